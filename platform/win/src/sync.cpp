@@ -1,0 +1,36 @@
+#include "win/sync.h"
+
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+pthread_mutex_t* native(CRITICAL_SECTION* cs) { return reinterpret_cast<pthread_mutex_t*>(cs->opaque); }
+static_assert(sizeof(pthread_mutex_t) <= sizeof(CRITICAL_SECTION::opaque));
+static_assert(alignof(pthread_mutex_t) <= alignof(CRITICAL_SECTION));
+}  // namespace
+
+void InitializeCriticalSection(CRITICAL_SECTION* cs) {
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(native(cs), &attr);
+  pthread_mutexattr_destroy(&attr);
+}
+
+void DeleteCriticalSection(CRITICAL_SECTION* cs) { pthread_mutex_destroy(native(cs)); }
+void EnterCriticalSection(CRITICAL_SECTION* cs) { pthread_mutex_lock(native(cs)); }
+BOOL TryEnterCriticalSection(CRITICAL_SECTION* cs) { return pthread_mutex_trylock(native(cs)) == 0 ? TRUE : FALSE; }
+void LeaveCriticalSection(CRITICAL_SECTION* cs) { pthread_mutex_unlock(native(cs)); }
+
+void Sleep(DWORD milliseconds) {
+  timespec ts{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {
+  }
+}
+
+DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
