@@ -31,9 +31,14 @@ namespace {
 std::mutex g_mutexInitLock;
 }  // namespace
 
+// The guard words are read without a lock while another thread may be initialising the mutex:
+// they are accessed atomically, and the middle word is written last, so a reader that sees all
+// three also sees the initialised critical section.
 bool mzComMutexC::isValid() const {
   const uintptr_t self = reinterpret_cast<uintptr_t>(this);
-  return m_guard[0] == self - sizeof(mzComMutexC) && m_guard[1] == self && m_guard[2] == self + sizeof(mzComMutexC);
+  return __atomic_load_n(&m_guard[1], __ATOMIC_ACQUIRE) == self &&
+         __atomic_load_n(&m_guard[0], __ATOMIC_RELAXED) == self - sizeof(mzComMutexC) &&
+         __atomic_load_n(&m_guard[2], __ATOMIC_RELAXED) == self + sizeof(mzComMutexC);
 }
 
 void mzComMutexC::lock() {
@@ -42,9 +47,9 @@ void mzComMutexC::lock() {
     if (!isValid()) {
       InitializeCriticalSection(&m_section);
       const uintptr_t self = reinterpret_cast<uintptr_t>(this);
-      m_guard[0] = self - sizeof(mzComMutexC);
-      m_guard[1] = self;
-      m_guard[2] = self + sizeof(mzComMutexC);
+      __atomic_store_n(&m_guard[0], self - sizeof(mzComMutexC), __ATOMIC_RELAXED);
+      __atomic_store_n(&m_guard[2], self + sizeof(mzComMutexC), __ATOMIC_RELAXED);
+      __atomic_store_n(&m_guard[1], self, __ATOMIC_RELEASE);
     }
   }
   EnterCriticalSection(&m_section);
@@ -57,12 +62,11 @@ void mzComMutexC::unlock() {
 mzComMutexC::~mzComMutexC() {
   if (!isValid()) return;
   DeleteCriticalSection(&m_section);
-  // Through volatile: the stores must survive the end of the object's lifetime, since the storage
-  // (static, zero-filled) may be locked or destroyed again.
-  volatile uintptr_t* guard = m_guard;
-  guard[0] = 0;
-  guard[1] = 0;
-  guard[2] = 0;
+  // Atomic stores: they must survive the end of the object's lifetime, since the storage (static,
+  // zero-filled) may be locked or destroyed again.
+  __atomic_store_n(&m_guard[1], 0, __ATOMIC_RELEASE);
+  __atomic_store_n(&m_guard[0], 0, __ATOMIC_RELAXED);
+  __atomic_store_n(&m_guard[2], 0, __ATOMIC_RELAXED);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -171,6 +171,7 @@ class mzSingletonT {
     T* made = nullptr;
     try {
       made = new T();
+      if (!made) throw std::bad_alloc();  // a class whose allocation yields null
     } catch (...) {
       s_state.store(0, std::memory_order_release);
       throw;

@@ -1,0 +1,796 @@
+// Text form and file form of meta trees: writer and parser. The README of this library documents
+// the grammar.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "tree_core.h"
+
+namespace korvtree {
+
+namespace {
+
+constexpr std::string_view kHeader = "!KORVMETA 1";
+constexpr std::string_view kTrailer = "!END";
+constexpr uint64_t kQuietNanMantissa = 0x8000000000000ull;
+constexpr int kMaxIndent = 64;
+
+inline bool isIdentStart(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+inline bool isIdentChar(unsigned char c) {
+  return isIdentStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
+}
+inline bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline bool isDelimiter(unsigned char c) {
+  return isSpace(c) || c == '{' || c == '}' || c == '=' || c == '#';
+}
+
+const char kHex[] = "0123456789ABCDEF";
+
+void appendHex(std::string& out, uint64_t v) {
+  char buf[16];
+  int n = 0;
+  do {
+    buf[n++] = kHex[v & 0xF];
+    v >>= 4;
+  } while (v);
+  while (n) out.push_back(buf[--n]);
+}
+
+void appendCodeEscape(std::string& out, uint32_t cp) {
+  out += "\\u{";
+  appendHex(out, cp);
+  out.push_back('}');
+}
+
+// Decodes one UTF-8 sequence (surrogate code points allowed) at p; returns its length, 0 when the
+// bytes are not a valid sequence.
+int decodeUtf8(const unsigned char* p, const unsigned char* e, uint32_t* cp) {
+  unsigned char c = *p;
+  int extra = c >= 0xF0 && c <= 0xF4 ? 3 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xC2 && c <= 0xDF ? 1 : -1;
+  if (extra < 0 || e - p <= extra) return 0;
+  uint32_t v = c & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    if ((p[k] & 0xC0) != 0x80) return 0;
+    v = (v << 6) | (p[k] & 0x3F);
+  }
+  if ((extra == 2 && v < 0x800) || (extra == 3 && (v < 0x10000 || v > 0x10FFFF))) return 0;
+  *cp = v;
+  return extra + 1;
+}
+
+void appendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Writes s between quotes. Printable text, including non-ASCII characters, is written as it is;
+// quotes, backslashes, control characters, surrogate code points and bytes that are not UTF-8 are
+// escaped.
+void appendQuoted(std::string& out, std::string_view s, char quote) {
+  out.push_back(quote);
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* e = p + s.size();
+  while (p < e) {
+    const auto* run = p;
+    while (p < e && *p >= 0x20 && *p < 0x7F && *p != '\\' && *p != static_cast<unsigned char>(quote)) ++p;
+    out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+    if (p == e) break;
+    unsigned char c = *p;
+    if (c == '\\' || c == static_cast<unsigned char>(quote)) {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+      ++p;
+    } else if (c == '\n') {
+      out += "\\n";
+      ++p;
+    } else if (c == '\r') {
+      out += "\\r";
+      ++p;
+    } else if (c == '\t') {
+      out += "\\t";
+      ++p;
+    } else if (c < 0x80) {
+      appendCodeEscape(out, c);
+      ++p;
+    } else {
+      uint32_t cp = 0;
+      int len = decodeUtf8(p, e, &cp);
+      if (len == 0) {
+        out += "\\x";
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 0xF]);
+        ++p;
+      } else if ((cp >= 0x80 && cp <= 0x9F) || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        appendCodeEscape(out, cp);
+        p += len;
+      } else {
+        out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(len));
+        p += len;
+      }
+    }
+  }
+  out.push_back(quote);
+}
+
+void appendName(std::string& out, uint32_t token) {
+  std::string_view s = keyText(token);
+  bool ident = !s.empty() && isIdentStart(static_cast<unsigned char>(s[0]));
+  for (size_t i = 1; ident && i < s.size(); ++i) ident = isIdentChar(static_cast<unsigned char>(s[i]));
+  if (ident) {
+    out.append(s);
+  } else {
+    appendQuoted(out, s, '\'');
+  }
+}
+
+void appendNumber(std::string& out, double d) {
+  if (std::isnan(d)) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    out += std::signbit(d) ? "-nan" : "+nan";
+    uint64_t mantissa = bits & 0xFFFFFFFFFFFFFull;
+    if (mantissa != kQuietNanMantissa) {
+      out += "(0x";
+      appendHex(out, mantissa);
+      out.push_back(')');
+    }
+    return;
+  }
+  if (std::isinf(d)) {
+    out += d < 0 ? "-inf" : "+inf";
+    return;
+  }
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, d);
+  out.append(buf, static_cast<size_t>(r.ptr - buf));
+}
+
+void appendVariant(std::string& out, const VariantValue& v) {
+  switch (v.kind) {
+    case VarKind::Empty: out += "%empty"; break;
+    case VarKind::Null: out += "%null"; break;
+    case VarKind::Bool: out += v.b ? "%bool(true)" : "%bool(false)"; break;
+    case VarKind::Int:
+    case VarKind::Int64: {
+      out += v.kind == VarKind::Int ? "%int(" : "%int64(";
+      char buf[24];
+      auto r = std::to_chars(buf, buf + sizeof buf, v.i);
+      out.append(buf, static_cast<size_t>(r.ptr - buf));
+      out.push_back(')');
+      break;
+    }
+    case VarKind::Double:
+      out += "%double(";
+      appendNumber(out, v.d);
+      out.push_back(')');
+      break;
+    case VarKind::String:
+      out += "%string(";
+      appendQuoted(out, v.s, '"');
+      out.push_back(')');
+      break;
+    case VarKind::Opaque: out += "%opaque"; break;
+  }
+}
+
+void appendValue(std::string& out, const Node* n) {
+  switch (n->kind) {
+    case Kind::None: break;
+    case Kind::Number: appendNumber(out, n->v.num); break;
+    case Kind::String: appendQuoted(out, stringValue(n), '"'); break;
+    case Kind::KeyToken:
+      out.push_back('@');
+      appendName(out, n->v.token);
+      break;
+    case Kind::Variant: appendVariant(out, *n->v.var); break;
+  }
+}
+
+// Children that are all leaves, few and short are written on their parent's line.
+bool childrenFitOnLine(const Node* n) {
+  int count = 0;
+  for (const Node* c = n->first; c; c = c->next) {
+    if (c->first || ++count > 8) return false;
+    if (c->kind == Kind::String && stringValue(c).size() > 32) return false;
+    if (c->kind == Kind::Variant) return false;
+  }
+  return true;
+}
+
+uint64_t writeTreeCounted(std::string& out, const Node* root, WriteOptions opts) {
+  if (!root) return 0;
+  uint64_t count = 0;
+  const char eol = opts.pretty ? '\n' : ' ';
+  int depth = 0;
+  auto indent = [&](int d) {
+    if (opts.pretty) out.append(static_cast<size_t>(2 * (d < kMaxIndent ? d : kMaxIndent)), ' ');
+  };
+  const Node* s = root;
+  for (;;) {
+    indent(depth);
+    appendNodeText(out, s);
+    ++count;
+    if (!s->first) {
+      out.push_back(eol);
+    } else if (childrenFitOnLine(s)) {
+      out += " {";
+      for (const Node* c = s->first; c; c = c->next) {
+        out.push_back(' ');
+        appendNodeText(out, c);
+        ++count;
+      }
+      out += " }";
+      out.push_back(eol);
+    } else {
+      out += " {";
+      out.push_back(eol);
+      s = s->first;
+      ++depth;
+      continue;
+    }
+    while (s != root && !s->next) {
+      s = s->parent;
+      --depth;
+      indent(depth);
+      out.push_back('}');
+      out.push_back(eol);
+    }
+    if (s == root) break;
+    s = s->next;
+  }
+  if (!opts.pretty && !out.empty() && out.back() == ' ') out.pop_back();
+  return count;
+}
+
+// ---- parser -----------------------------------------------------------------------------------
+struct Fail {};
+
+class Parser {
+ public:
+  Parser(std::string_view text, ParseError* error, uint32_t firstLine)
+      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()),
+        lineStart_(text.data()), line_(firstLine), error_(error) {}
+
+  // Parses one top-level node with its subtree. With a trailer, a line "!END <count>" must follow.
+  Node* run(bool trailer) {
+    Node* root = nullptr;
+    try {
+      root = parseDocument(trailer);
+    } catch (const Fail&) {
+      releaseNode(root ? root : pending_);
+      return nullptr;
+    }
+    return root;
+  }
+
+ private:
+  [[noreturn]] void fail(const char* at, std::string message) {
+    if (error_) {
+      // `at` may lie on an earlier line than the scanner (a trailer checked after blank lines).
+      const char* ls = lineStart_;
+      uint32_t line = line_;
+      if (at < ls) {
+        for (const char* q = at; q < lineStart_; ++q) line -= *q == '\n';
+        ls = at;
+        while (ls > begin_ && ls[-1] != '\n') --ls;
+      }
+      uint32_t column = 1;
+      for (const char* q = ls; q < at; ++q) {
+        if ((static_cast<unsigned char>(*q) & 0xC0) != 0x80) ++column;
+      }
+      error_->line = line;
+      error_->column = column;
+      error_->message = std::move(message);
+    }
+    throw Fail{};
+  }
+
+  std::string describe(const char* at) {
+    if (at >= end_) return "end of text";
+    unsigned char c = static_cast<unsigned char>(*at);
+    if (c >= 0x20 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
+    std::string s = "byte 0x";
+    s.push_back(kHex[c >> 4]);
+    s.push_back(kHex[c & 0xF]);
+    return s;
+  }
+
+  void skipSpace() {
+    while (p_ < end_) {
+      char c = *p_;
+      if (c == ' ' || c == '\t' || c == '\r') {
+        ++p_;
+      } else if (c == '\n') {
+        ++p_;
+        ++line_;
+        lineStart_ = p_;
+      } else if (c == '#') {
+        const void* nl = std::memchr(p_, '\n', static_cast<size_t>(end_ - p_));
+        p_ = nl ? static_cast<const char*>(nl) : end_;
+      } else {
+        break;
+      }
+    }
+  }
+
+  void expectDelimiter(const char* what) {
+    if (p_ < end_ && !isDelimiter(static_cast<unsigned char>(*p_))) {
+      fail(p_, std::string(what) + ": unexpected " + describe(p_));
+    }
+  }
+
+  Node* parseDocument(bool trailer) {
+    Node* root = nullptr;
+    Node* parent = nullptr;
+    uint64_t depth = 0, count = 0;
+    for (;;) {
+      skipSpace();
+      if (p_ == end_) break;
+      char c = *p_;
+      if (c == '}') {
+        if (depth == 0) fail(p_, "unexpected '}' without an open '{'");
+        ++p_;
+        parent = parent->parent;
+        --depth;
+        continue;
+      }
+      if (depth == 0 && root) {
+        if (trailer && c == '!') {
+          readTrailer(count);
+          return root;
+        }
+        fail(p_, "a document holds one top-level node; found another at " + describe(p_));
+      }
+      if (depth == 0 && c == '!' && trailer) fail(p_, "the document has no node");
+      Node* n = newNode();
+      n->location = line_;
+      if (depth == 0) {
+        root = n;
+        pending_ = n;
+      } else {
+        n->parent = parent;
+        if (Node* f = parent->first) {
+          Node* tail = f->prev;
+          tail->next = n;
+          n->prev = tail;
+          f->prev = n;
+        } else {
+          parent->first = n;
+        }
+      }
+      ++count;
+      parseHead(n);
+      skipSpace();
+      if (p_ < end_ && *p_ == '{') {
+        ++p_;
+        parent = n;
+        ++depth;
+      }
+    }
+    if (depth > 0) {
+      fail(end_, "missing '}': " + std::to_string(depth) + " open '{' at the end of the text");
+    }
+    if (!root) fail(p_, "the document has no node");
+    if (trailer) fail(end_, "the document is truncated: the '!END' line is missing");
+    return root;
+  }
+
+  void readTrailer(uint64_t count) {
+    const char* at = p_;
+    if (static_cast<size_t>(end_ - p_) < kTrailer.size() ||
+        std::string_view(p_, kTrailer.size()) != kTrailer) {
+      fail(at, "expected the '!END' line");
+    }
+    p_ += kTrailer.size();
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\t')) ++p_;
+    uint64_t stated = 0;
+    auto r = std::from_chars(p_, end_, stated);
+    if (r.ec != std::errc()) fail(p_, "expected the node count after '!END'");
+    p_ = r.ptr;
+    skipSpace();
+    if (p_ != end_) fail(p_, "unexpected " + describe(p_) + " after the '!END' line");
+    if (stated != count) {
+      fail(at, "the document is damaged: '!END' states " + std::to_string(stated) +
+                   " nodes, the text holds " + std::to_string(count));
+    }
+  }
+
+  void parseHead(Node* n) {
+    unsigned char c = static_cast<unsigned char>(*p_);
+    if (isIdentStart(c) || c == '\'') {
+      n->name = c == '\'' ? internKey(scanQuoted('\'')) : scanIdentToken();
+      expectDelimiter("name");
+      skipSpace();
+      if (p_ < end_ && *p_ == '=') {
+        ++p_;
+        skipSpace();
+        parseValue(n);
+      }
+      return;
+    }
+    if (c == '~') {
+      ++p_;
+      expectDelimiter("empty node");
+      return;
+    }
+    parseValue(n);
+  }
+
+  void parseValue(Node* n) {
+    if (p_ == end_) fail(p_, "a value is missing at the end of the text");
+    unsigned char c = static_cast<unsigned char>(*p_);
+    if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') {
+      n->v.num = scanNumber();
+      n->kind = Kind::Number;
+      expectDelimiter("number");
+    } else if (c == '"') {
+      assignString(n, scanQuoted('"'));
+      expectDelimiter("string");
+    } else if (c == '@') {
+      ++p_;
+      uint32_t token = 0;
+      if (p_ < end_ && *p_ == '\'') {
+        token = internKey(scanQuoted('\''));
+      } else if (p_ < end_ && isIdentStart(static_cast<unsigned char>(*p_))) {
+        token = scanIdentToken();
+      } else {
+        fail(p_, "a key name must follow '@'");
+      }
+      n->kind = Kind::KeyToken;
+      n->v.token = token;
+      expectDelimiter("key");
+    } else if (c == '%') {
+      assignVariant(n, scanVariant());
+      expectDelimiter("variant");
+    } else {
+      fail(p_, "unexpected " + describe(p_));
+    }
+  }
+
+  double scanNumber() {
+    const char* start = p_;
+    bool negative = false;
+    if (*p_ == '+' || *p_ == '-') {
+      negative = *p_ == '-';
+      ++p_;
+    }
+    auto rest = [&](std::string_view w) {
+      return static_cast<size_t>(end_ - p_) >= w.size() && std::string_view(p_, w.size()) == w;
+    };
+    if (p_ > start && rest("inf")) {
+      p_ += 3;
+      return negative ? -HUGE_VAL : HUGE_VAL;
+    }
+    if (p_ > start && rest("nan")) {
+      p_ += 3;
+      uint64_t mantissa = kQuietNanMantissa;
+      if (p_ < end_ && *p_ == '(') {
+        if (!rest("(0x")) fail(p_, "a NaN payload is written as (0x...)");
+        p_ += 3;
+        auto r = std::from_chars(p_, end_, mantissa, 16);
+        if (r.ec != std::errc() || r.ptr == end_ || *r.ptr != ')' || mantissa == 0 ||
+            mantissa > 0xFFFFFFFFFFFFFull) {
+          fail(p_, "bad NaN payload");
+        }
+        p_ = r.ptr + 1;
+      }
+      uint64_t bits = (negative ? 0x8000000000000000ull : 0) | 0x7FF0000000000000ull | mantissa;
+      double d;
+      std::memcpy(&d, &bits, sizeof d);
+      return d;
+    }
+    if (p_ == end_ || !((*p_ >= '0' && *p_ <= '9') || *p_ == '.')) fail(start, "bad number");
+    double d = 0;
+    auto r = std::from_chars(p_, end_, d, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) fail(start, "number out of range");
+    if (r.ec != std::errc()) fail(start, "bad number");
+    p_ = r.ptr;
+    return negative ? -d : d;
+  }
+
+  uint32_t scanIdentToken() {
+    const char* s = p_;
+    uint32_t h = 2166136261u;
+    while (p_ < end_ && isIdentChar(static_cast<unsigned char>(*p_))) {
+      h = (h ^ static_cast<unsigned char>(*p_)) * 16777619u;
+      ++p_;
+    }
+    auto len = static_cast<uint32_t>(p_ - s);
+    // Keys repeat a great deal within one document: a small table of the keys met so far saves
+    // the shared lookup.
+    for (uint32_t probe = 0; probe < 8; ++probe) {
+      KeySlot& slot = keys_[(h + probe) & (kKeySlots - 1)];
+      if (!slot.text) {
+        slot.text = s;
+        slot.length = len;
+        slot.token = internKey(std::string_view(s, len));
+        return slot.token;
+      }
+      if (slot.length == len && std::memcmp(slot.text, s, len) == 0) return slot.token;
+    }
+    return internKey(std::string_view(s, len));
+  }
+
+  // Reads a quoted text starting at the opening quote; the result stays valid until the next call.
+  std::string_view scanQuoted(char quote) {
+    const char* open = p_;
+    ++p_;
+    const char* s = p_;
+    while (p_ < end_) {
+      unsigned char c = static_cast<unsigned char>(*p_);
+      if (c == static_cast<unsigned char>(quote)) {
+        ++p_;
+        return std::string_view(s, static_cast<size_t>(p_ - 1 - s));
+      }
+      if (c == '\\' || c < 0x20 || c >= 0x80) break;
+      ++p_;
+    }
+    scratch_.assign(s, p_);
+    while (p_ < end_) {
+      unsigned char c = static_cast<unsigned char>(*p_);
+      if (c == static_cast<unsigned char>(quote)) {
+        ++p_;
+        return scratch_;
+      }
+      if (c < 0x20) fail(p_, "control character in quoted text; write it as an escape");
+      if (c >= 0x80) {
+        uint32_t cp = 0;
+        int len = decodeUtf8(reinterpret_cast<const unsigned char*>(p_),
+                             reinterpret_cast<const unsigned char*>(end_), &cp);
+        if (len == 0) fail(p_, "invalid UTF-8 in quoted text");
+        scratch_.append(p_, static_cast<size_t>(len));
+        p_ += len;
+        continue;
+      }
+      if (c != '\\') {
+        scratch_.push_back(static_cast<char>(c));
+        ++p_;
+        continue;
+      }
+      const char* esc = p_;
+      ++p_;
+      if (p_ == end_) break;
+      char e = *p_++;
+      switch (e) {
+        case '\\': scratch_.push_back('\\'); break;
+        case '"': scratch_.push_back('"'); break;
+        case '\'': scratch_.push_back('\''); break;
+        case 'n': scratch_.push_back('\n'); break;
+        case 'r': scratch_.push_back('\r'); break;
+        case 't': scratch_.push_back('\t'); break;
+        case 'x': {
+          unsigned v = 0;
+          auto r = std::from_chars(p_, p_ + (end_ - p_ >= 2 ? 2 : end_ - p_), v, 16);
+          if (r.ec != std::errc() || r.ptr != p_ + 2) fail(esc, "\\x takes two hex digits");
+          scratch_.push_back(static_cast<char>(v));
+          p_ += 2;
+          break;
+        }
+        case 'u': {
+          if (p_ == end_ || *p_ != '{') fail(esc, "\\u is written as \\u{hex}");
+          ++p_;
+          uint32_t cp = 0;
+          auto r = std::from_chars(p_, end_, cp, 16);
+          if (r.ec != std::errc() || r.ptr == end_ || *r.ptr != '}' || r.ptr - p_ > 6 || cp > 0x10FFFF) {
+            fail(esc, "bad \\u{...} escape");
+          }
+          p_ = r.ptr + 1;
+          appendUtf8(scratch_, cp);
+          break;
+        }
+        default: fail(esc, std::string("unknown escape \\") + (e >= 0x20 && e < 0x7F ? std::string(1, e) : "?"));
+      }
+    }
+    fail(open, "unterminated quoted text");
+  }
+
+  int64_t scanInteger(int64_t lo, int64_t hi) {
+    const char* s = p_;
+    if (p_ < end_ && *p_ == '+') ++p_;
+    int64_t v = 0;
+    auto r = std::from_chars(p_, end_, v);
+    if (r.ec != std::errc() || v < lo || v > hi) fail(s, "bad integer");
+    p_ = r.ptr;
+    return v;
+  }
+
+  VariantValue scanVariant() {
+    const char* at = p_;
+    ++p_;
+    const char* s = p_;
+    while (p_ < end_ && isIdentChar(static_cast<unsigned char>(*p_))) ++p_;
+    std::string_view kind(s, static_cast<size_t>(p_ - s));
+    VariantValue v;
+    auto open = [&] {
+      if (p_ == end_ || *p_ != '(') fail(p_, "'(' expected after %" + std::string(kind));
+      ++p_;
+    };
+    auto close = [&] {
+      if (p_ == end_ || *p_ != ')') fail(p_, "')' expected");
+      ++p_;
+    };
+    if (kind == "empty") {
+      v.kind = VarKind::Empty;
+    } else if (kind == "null") {
+      v.kind = VarKind::Null;
+    } else if (kind == "opaque") {
+      // Engine values without a text form read back as an empty variant.
+      v.kind = VarKind::Empty;
+    } else if (kind == "bool") {
+      open();
+      v.kind = VarKind::Bool;
+      if (static_cast<size_t>(end_ - p_) >= 4 && std::string_view(p_, 4) == "true") {
+        v.b = true;
+        p_ += 4;
+      } else if (static_cast<size_t>(end_ - p_) >= 5 && std::string_view(p_, 5) == "false") {
+        p_ += 5;
+      } else {
+        fail(p_, "true or false expected");
+      }
+      close();
+    } else if (kind == "int") {
+      open();
+      v.kind = VarKind::Int;
+      v.i = scanInteger(INT32_MIN, INT32_MAX);
+      close();
+    } else if (kind == "int64") {
+      open();
+      v.kind = VarKind::Int64;
+      v.i = scanInteger(INT64_MIN, INT64_MAX);
+      close();
+    } else if (kind == "double") {
+      open();
+      v.kind = VarKind::Double;
+      if (p_ == end_) fail(p_, "number expected");
+      v.d = scanNumber();
+      close();
+    } else if (kind == "string") {
+      open();
+      v.kind = VarKind::String;
+      if (p_ == end_ || *p_ != '"') fail(p_, "quoted text expected");
+      v.s = std::string(scanQuoted('"'));
+      close();
+    } else {
+      fail(at, "unknown variant kind %" + std::string(kind));
+    }
+    return v;
+  }
+
+  static constexpr uint32_t kKeySlots = 1024;
+  struct KeySlot {
+    const char* text = nullptr;
+    uint32_t length = 0;
+    uint32_t token = 0;
+  };
+
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+  const char* lineStart_;
+  uint32_t line_;
+  ParseError* error_;
+  Node* pending_ = nullptr;
+  std::string scratch_;
+  KeySlot keys_[kKeySlots];
+};
+
+thread_local std::string tlLastError;
+
+}  // namespace
+
+std::string ParseError::text() const {
+  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message;
+}
+
+void appendNodeText(std::string& out, const Node* n) {
+  if (!n) return;
+  if (n->name != kNoName) {
+    appendName(out, n->name);
+    if (n->kind != Kind::None) {
+      out += " = ";
+      appendValue(out, n);
+    }
+  } else if (n->kind != Kind::None) {
+    appendValue(out, n);
+  } else {
+    out.push_back('~');
+  }
+}
+
+void writeTree(std::string& out, const Node* root, WriteOptions opts) { writeTreeCounted(out, root, opts); }
+
+Node* parseText(std::string_view utf8, ParseError* error) {
+  Parser parser(utf8, error, 1);
+  return parser.run(false);
+}
+
+std::string fileForm(const Node* root) {
+  std::string out;
+  out.append(kHeader);
+  out.push_back('\n');
+  uint64_t count = writeTreeCounted(out, root, WriteOptions{true});
+  out.append(kTrailer);
+  out.push_back(' ');
+  out += std::to_string(count);
+  out.push_back('\n');
+  return out;
+}
+
+Node* parseFile(std::string_view bytes, ParseError* error) {
+  size_t skip = kHeader.size();
+  bool headerOk = bytes.size() > kHeader.size() && bytes.substr(0, kHeader.size()) == kHeader;
+  if (headerOk) {
+    if (bytes[skip] == '\r' && skip + 1 < bytes.size()) ++skip;
+    headerOk = bytes[skip] == '\n';
+  }
+  if (!headerOk) {
+    if (error) {
+      error->line = 1;
+      error->column = 1;
+      error->message = "not a meta document: the first line must be '!KORVMETA 1'";
+    }
+    return nullptr;
+  }
+  Parser parser(bytes.substr(skip + 1), error, 2);
+  return parser.run(true);
+}
+
+bool saveFile(const std::string& path, const Node* root) {
+  if (!root) return false;
+  std::string text = fileForm(root);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = std::fclose(f) == 0 && ok;
+  return ok;
+}
+
+Node* loadFile(const std::string& path, ParseError* error) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    if (error) {
+      error->line = 0;
+      error->column = 0;
+      error->message = "cannot open the file";
+    }
+    return nullptr;
+  }
+  std::string bytes;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  bool readError = std::ferror(f) != 0;
+  std::fclose(f);
+  if (readError) {
+    if (error) {
+      error->line = 0;
+      error->column = 0;
+      error->message = "cannot read the file";
+    }
+    return nullptr;
+  }
+  return parseFile(bytes, error);
+}
+
+const std::string& lastLoadError() { return tlLastError; }
+void setLastLoadError(std::string text) { tlLastError = std::move(text); }
+
+}  // namespace korvtree

@@ -1,0 +1,360 @@
+// Text and file forms (round trip, errors, damaged input) and the matching rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+#include "tree_core.h"
+
+using namespace korvtree;
+
+namespace {
+
+struct Owned {
+  Node* n;
+  explicit Owned(Node* node) : n(node) {}
+  ~Owned() { releaseNode(n); }
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+};
+
+Node* parseOk(std::string_view text) {
+  ParseError error;
+  Node* n = parseText(text, &error);
+  EXPECT_NE(n, nullptr) << error.text() << "\n" << text;
+  return n;
+}
+
+uint64_t bitsOf(double d) {
+  uint64_t b;
+  std::memcpy(&b, &d, sizeof b);
+  return b;
+}
+
+double fromBits(uint64_t b) {
+  double d;
+  std::memcpy(&d, &b, sizeof d);
+  return d;
+}
+
+// Node-for-node equality that also tells NaN payloads and -0 apart.
+void expectIdentical(const Node* a, const Node* b) {
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(keyText(a->name), keyText(b->name));
+  EXPECT_EQ(a->name, b->name);
+  ASSERT_EQ(a->kind, b->kind);
+  switch (a->kind) {
+    case Kind::Number: EXPECT_EQ(bitsOf(a->v.num), bitsOf(b->v.num)); break;
+    case Kind::String: EXPECT_EQ(stringValue(a), stringValue(b)); break;
+    case Kind::KeyToken: EXPECT_EQ(a->v.token, b->v.token); break;
+    case Kind::Variant:
+      EXPECT_EQ(a->v.var->kind, b->v.var->kind);
+      EXPECT_EQ(a->v.var->b, b->v.var->b);
+      EXPECT_EQ(a->v.var->i, b->v.var->i);
+      EXPECT_EQ(bitsOf(a->v.var->d), bitsOf(b->v.var->d));
+      EXPECT_EQ(a->v.var->s, b->v.var->s);
+      break;
+    case Kind::None: break;
+  }
+  const Node* x = a->first;
+  const Node* y = b->first;
+  for (; x && y; x = x->next, y = y->next) expectIdentical(x, y);
+  EXPECT_EQ(x, nullptr);
+  EXPECT_EQ(y, nullptr);
+}
+
+// A document with every kind of value and name.
+Node* sampleTree() {
+  Node* root = newNamed("PART");
+  const double numbers[] = {0.0, -0.0, 1.0, -2.5, 0.1, 1.0 / 3.0, 1e300, -1e-300, 5e-324,
+                            std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                            123456789012345678.0, HUGE_VAL, -HUGE_VAL,
+                            std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+                            fromBits(0x7FF0000000000001ull), fromBits(0xFFF4000000000abcull)};
+  Node* vals = createChildAt(root, "VAL", -1);
+  for (double d : numbers) appendChain(newNumber(d), vals);
+  const std::string strings[] = {"", "plain", "with \"quotes\" and 'single'", "line\nbreak\r\n\ttab",
+                                 std::string("nul\0inside", 10), "\x01\x1f\x7f control",
+                                 "back\\slash", "Grüße, 日本語, 😀", "\xc2\x85 next line (C1)",
+                                 "\xed\xa0\x80 lone surrogate", "\xff\xfe not UTF-8",
+                                 "a string that is far longer than thirty-two bytes, to force its own line",
+                                 "# not a comment {}="};
+  Node* strs = createChildAt(root, "STR", -1);
+  for (const std::string& s : strings) appendChain(newString(s), strs);
+  const char* names[] = {"FEATURE", "with space", "9starts_with_digit", "", "sym-bol.x", "quote'd",
+                         "ÄÖÜ"};
+  for (const char* name : names) {
+    Node* n = createChildAt(root, name, -1);
+    setNumber(n, 1);
+    appendChain(newNamed("INNER"), n);
+  }
+  Node* key = newNode();
+  setKeyToken(key, "poolPath");
+  appendChain(key, root);
+  Node* odd = newNode();
+  setKeyToken(odd, "needs quoting");
+  appendChain(odd, root);
+  appendChain(newNode(), root);  // neither name nor value
+  Node* anon = newNode();
+  appendChain(newNumber(4), anon);
+  appendChain(anon, root);
+  VariantValue vars[8];
+  vars[0].kind = VarKind::Empty;
+  vars[1].kind = VarKind::Null;
+  vars[2].kind = VarKind::Bool;
+  vars[2].b = true;
+  vars[3].kind = VarKind::Int;
+  vars[3].i = INT32_MIN;
+  vars[4].kind = VarKind::Int64;
+  vars[4].i = INT64_MAX;
+  vars[5].kind = VarKind::Double;
+  vars[5].d = -0.0;
+  vars[6].kind = VarKind::String;
+  vars[6].s = "v\"s\n";
+  vars[7].kind = VarKind::Bool;
+  for (VariantValue& v : vars) {
+    Node* n = newNode();
+    setVariant(n, v);
+    appendChain(n, root);
+  }
+  return root;
+}
+
+}  // namespace
+
+TEST(TreeText, RoundTripKeepsEveryNodeAndValue) {
+  Owned tree(sampleTree());
+  for (bool pretty : {true, false}) {
+    std::string text;
+    writeTree(text, tree.n, WriteOptions{pretty});
+    Owned back(parseOk(text));
+    expectIdentical(tree.n, back.n);
+    std::string again;
+    writeTree(again, back.n, WriteOptions{pretty});
+    EXPECT_EQ(text, again);
+    if (!pretty) {
+      EXPECT_EQ(text.find('\n'), std::string::npos);
+    }
+  }
+}
+
+TEST(TreeText, WrittenFormIsReadable) {
+  Owned tree(parseOk("PART { FEATURE { VAL { 1.5 } NAME { \"a\" } } POINT { 1 2 3 } }"));
+  std::string text;
+  writeTree(text, tree.n, WriteOptions{true});
+  EXPECT_EQ(text,
+            "PART {\n"
+            "  FEATURE {\n"
+            "    VAL { 1.5 }\n"
+            "    NAME { \"a\" }\n"
+            "  }\n"
+            "  POINT { 1 2 3 }\n"
+            "}\n");
+  std::string one;
+  appendNodeText(one, tree.n->first);
+  EXPECT_EQ(one, "FEATURE");
+  Node* v = newNamed("K");
+  setNumber(v, -0.0);
+  one.clear();
+  appendNodeText(one, v);
+  EXPECT_EQ(one, "K = -0");
+  releaseNode(v);
+}
+
+TEST(TreeText, LocationsAreSourceLines) {
+  Owned tree(parseOk("# comment\nPART {\n  A { 1 }\n\n  B\n}\n"));
+  EXPECT_EQ(tree.n->location, 2u);
+  EXPECT_EQ(tree.n->first->location, 3u);
+  EXPECT_EQ(tree.n->first->first->location, 3u);
+  EXPECT_EQ(tree.n->first->next->location, 5u);
+  Node* made = newNamed("NEW");
+  EXPECT_EQ(made->location, 0u);
+  releaseNode(made);
+}
+
+TEST(TreeText, BadInputGivesLineColumnAndNoTree) {
+  struct Case {
+    const char* text;
+    uint32_t line, column;
+    const char* message;
+  } cases[] = {
+      {"", 1, 1, "no node"},
+      {"  # only a comment\n", 2, 1, "no node"},
+      {"PART {\n  A\n", 3, 1, "missing '}'"},
+      {"PART }", 1, 6, "unexpected '}'"},
+      {"A B", 1, 3, "one top-level node"},
+      {"PART {\n  X = \"open\n}", 2, 12, "control character"},
+      {"PART { X = \"open", 1, 12, "unterminated"},
+      {"P { 1.2.3 }", 1, 8, "number"},
+      {"P { 1e999 }", 1, 5, "out of range"},
+      {"P { - }", 1, 5, "bad number"},
+      {"P { \"a\\q\" }", 1, 7, "unknown escape"},
+      {"P { \"\\u{110000}\" }", 1, 6, "\\u{"},
+      {"P { $ }", 1, 5, "unexpected '$'"},
+      {"P { %float(1) }", 1, 5, "unknown variant"},
+      {"P { %int(3000000000) }", 1, 10, "bad integer"},
+      {"P {\n\tÄ }", 2, 2, "byte 0xC3"},
+      {"P { @ }", 1, 6, "key name"},
+      {"P = }", 1, 5, "unexpected '}'"},
+      {"A{}{}", 1, 4, "one top-level node"},
+      {"P { \"\xff\" }", 1, 6, "invalid UTF-8"},
+  };
+  for (const Case& c : cases) {
+    ParseError error;
+    Node* n = parseText(c.text, &error);
+    EXPECT_EQ(n, nullptr) << c.text;
+    releaseNode(n);
+    EXPECT_EQ(error.line, c.line) << c.text << " -> " << error.text();
+    EXPECT_EQ(error.column, c.column) << c.text << " -> " << error.text();
+    EXPECT_NE(error.message.find(c.message), std::string::npos) << c.text << " -> " << error.text();
+  }
+}
+
+TEST(TreeText, FailedParsesLeaveNoNodesBehind) {
+  uint64_t live = stats().liveNodes;
+  ParseError error;
+  EXPECT_EQ(parseText("PART { A { 1 2 3 } B { \"x\" %string(\"y\") } C { \\ }", &error), nullptr);
+  EXPECT_EQ(stats().liveNodes, live);
+}
+
+TEST(TreeFile, SaveAndLoadRoundTrip) {
+  Owned tree(sampleTree());
+  char path[] = "/tmp/korvtree-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  ASSERT_TRUE(saveFile(path, tree.n));
+  ParseError error;
+  Owned back(loadFile(path, &error));
+  ASSERT_NE(back.n, nullptr) << error.text();
+  expectIdentical(tree.n, back.n);
+  EXPECT_EQ(back.n->location, 2u);  // the header is line 1
+  std::remove(path);
+
+  EXPECT_EQ(loadFile("/nonexistent/dir/file.meta", &error), nullptr);
+  EXPECT_FALSE(saveFile("/nonexistent/dir/file.meta", tree.n));
+}
+
+TEST(TreeFile, EveryTruncationIsRejected) {
+  Owned tree(sampleTree());
+  std::string file = fileForm(tree.n);
+  uint64_t live = stats().liveNodes;
+  for (size_t len = 0; len < file.size(); ++len) {
+    ParseError error;
+    // Dropping only the final line break leaves the document whole.
+    Node* n = parseFile(std::string_view(file.data(), len), &error);
+    if (len == file.size() - 1) {
+      EXPECT_NE(n, nullptr);
+    } else {
+      EXPECT_EQ(n, nullptr) << "prefix of " << len << " bytes was accepted";
+      EXPECT_FALSE(error.message.empty());
+    }
+    releaseNode(n);
+  }
+  EXPECT_EQ(stats().liveNodes, live);
+}
+
+TEST(TreeFile, RandomAndDamagedBytesGiveNoTree) {
+  Owned tree(sampleTree());
+  std::string file = fileForm(tree.n);
+  std::mt19937 rng(12345);
+  for (int i = 0; i < 300; ++i) {
+    std::string bytes(static_cast<size_t>(rng() % 2000), '\0');
+    for (char& c : bytes) c = static_cast<char>(rng());
+    if (i % 2) bytes = "!KORVMETA 1\n" + bytes;  // past the header check
+    ParseError error;
+    Node* n = parseFile(bytes, &error);
+    EXPECT_EQ(n, nullptr);
+    releaseNode(n);
+  }
+  // A damaged node count in the trailer is caught.
+  std::string wrong = file;
+  size_t at = wrong.rfind("!END ");
+  wrong.replace(at, std::string::npos, "!END 3\n");
+  ParseError error;
+  EXPECT_EQ(parseFile(wrong, &error), nullptr);
+  EXPECT_NE(error.message.find("damaged"), std::string::npos) << error.text();
+  // Single flipped bytes never crash; most are rejected.
+  for (size_t i = 0; i < file.size(); i += 7) {
+    std::string flipped = file;
+    flipped[i] = static_cast<char>(flipped[i] ^ 0x5A);
+    releaseNode(parseFile(flipped, &error));
+  }
+}
+
+TEST(TreeMatching, ComparisonRules) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int32_t mode;
+    bool equal;
+  } cases[] = {
+      {"PoolPath", "poolPath", 1, true},        // names ignore letter case
+      {"'ÄBC'", "'äbc'", 1, true},                  // Latin-1 capitals too
+      {"A { @PoolPath }", "A { @POOLPATH }", 1, true},
+      {"A { \"Text\" }", "A { \"text\" }", 1, false},  // string values keep their case
+      {"A { 0 }", "A { -0 }", 1, true},
+      {"A { +nan }", "A { -nan }", 1, true},   // NaNs are all alike here
+      {"A { 1 }", "A { 1.0000000000000002 }", 1, false},
+      {"A { 1 }", "A { \"1\" }", 1, false},
+      {"A { 1 }", "A { @X }", 1, false},
+      {"A { 1 2 }", "A { 1 }", 1, false},
+      {"A { 1 2 }", "A { 1 }", 0, true},        // mode 0: the nodes' own content only
+      {"A = 1", "A", 0, false},
+      {"A { B { C } }", "A { B { D } }", 1, false},
+      {"~", "~", 1, true},
+      {"A { %int(1) }", "A { %int64(1) }", 1, false},
+  };
+  for (const Case& c : cases) {
+    Owned a(parseOk(c.a));
+    Owned b(parseOk(c.b));
+    EXPECT_EQ(nodesEqual(a.n, b.n, c.mode), c.equal) << c.a << " vs " << c.b;
+    int32_t ab = compareNodes(a.n, b.n, c.mode);
+    int32_t ba = compareNodes(b.n, a.n, c.mode);
+    EXPECT_EQ(ab == 0, c.equal) << c.a << " vs " << c.b;
+    EXPECT_EQ(ab, -ba) << c.a << " vs " << c.b;
+  }
+  EXPECT_LT(compareNodes(Owned(parseOk("A { 1 }")).n, Owned(parseOk("A { 2 }")).n, 1), 0);
+  EXPECT_LT(compareNodes(Owned(parseOk("A { +inf }")).n, Owned(parseOk("A { +nan }")).n, 1), 0);
+  EXPECT_FALSE(nodesEqual(nullptr, nullptr, 1));
+}
+
+TEST(TreeMatching, FindByTemplate) {
+  Owned list(parseOk(
+      "L { POINT { 1 2 } LINE { 1 2 } point { 1 2 3 } POINT { X = 4 Y } \"s\" POINT }"));
+  struct Case {
+    const char* tmpl;
+    int32_t mode;
+    int index;  // of the expected child, -1 for none
+  } cases[] = {
+      {"POINT", 1, 0},
+      {"LINE", 1, 1},
+      {"line", 1, 1},             // keys ignore letter case
+      {"POINT { 3 }", 1, 2},      // a child of the template matches some child, in order
+      {"POINT { 1 3 }", 1, 2},
+      {"POINT { 3 1 }", 1, -1},   // order matters
+      {"POINT { Y }", 1, 3},
+      {"POINT { X = 4 }", 1, 3},
+      {"POINT { X = 5 }", 1, -1},
+      {"POINT { 3 }", 0, 0},      // mode 0 ignores the template's children
+      {"~ { 1 2 3 }", 1, 2},      // no name and no value: any node
+      {"\"s\"", 1, 4},
+      {"\"S\"", 1, -1},
+  };
+  for (const Case& c : cases) {
+    Owned t(parseOk(c.tmpl));
+    Node* found = findMatching(t.n, list.n->first, c.mode);
+    Node* expected = c.index < 0 ? nullptr : stepSiblings(list.n->first, c.index);
+    EXPECT_EQ(found, expected) << c.tmpl;
+  }
+  // The search starts at the given node.
+  Owned t(parseOk("POINT"));
+  EXPECT_EQ(findMatching(t.n, list.n->first->next, 1), stepSiblings(list.n->first, 2));
+  EXPECT_EQ(findMatching(t.n, nullptr, 1), nullptr);
+}
