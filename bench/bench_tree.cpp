@@ -152,6 +152,7 @@ void setCounters(benchmark::State& state, int64_t bytesPerIteration) {
 
 void BM_LoadText(benchmark::State& state) {
   const iKorvMetaApi* api = libs().api;
+  loadOnce();  // the first load, in a fresh process, measures the storage per node
   Str text(document().utf16);
   for (auto _ : state) {
     mzMetaNodeH root = nullptr;

@@ -68,10 +68,13 @@ class mzComServerStateEventC {
  private:
   friend struct mzComServerStateAccess;
 
-  // Layout shared with the engine: table pointer, newer, older, priority.
+  // Layout shared with the engine: table pointer, newer, older, priority, registration.
   mzComServerStateEventC* m_newer = nullptr;  // registered after this one (null for the newest)
   mzComServerStateEventC* m_older = nullptr;  // registered before this one (null for the oldest)
   int32_t m_priority;
+  // Number of this registration, unique in the process: a pass tells a listener that is still
+  // registered from a new one that took the place of a destroyed listener at the same address.
+  uint32_t m_registration = 0;
 };
 
 // Whether the listener is in the module's list.

@@ -125,10 +125,11 @@ bool more(mzTextStreamObjS& s) {
     s.pos = 0;
   }
   const size_t before = s.decoded.size();
-  char buffer[kChunk];
-  const size_t got = fileRead(s.file, buffer, sizeof buffer);
+  const size_t held = s.pending.size();
+  s.pending.resize(held + kChunk);
+  const size_t got = fileRead(s.file, s.pending.data() + held, kChunk);
+  s.pending.resize(held + got);
   if (got == 0) s.eof = true;
-  s.pending.append(buffer, got);
   if (!s.markChecked) checkMark(s);
   if (s.markChecked) decodePending(s);
   return s.decoded.size() > before || !s.eof;

@@ -75,6 +75,7 @@ class Str {
     ServiceTables::get().str->createFromUnits(text.data(), int32_t(text.size()), &h_);
   }
   Str(const char* utf8) { ServiceTables::get().str->createFromChars(utf8, -1, &h_); }
+  Str(const std::string& utf8) { ServiceTables::get().str->createFromChars(utf8.data(), int32_t(utf8.size()), &h_); }
   Str(const Str&) = delete;
   Str& operator=(const Str&) = delete;
   ~Str() { ServiceTables::get().str->release(&h_); }
@@ -114,13 +115,15 @@ class EnvScope {
     else
       ::unsetenv(name);
   }
-  ~EnvScope() {
+  ~EnvScope() { restore(); }
+  void restore() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
       if (it->second)
         ::setenv(it->first.c_str(), it->second->c_str(), 1);
       else
         ::unsetenv(it->first.c_str());
     }
+    saved_.clear();
   }
 
  private:

@@ -41,7 +41,7 @@ void setOpaqueHooks(const OpaqueHooks& hooks);
 
 struct HeapString;
 
-struct Node {
+struct alignas(64) Node {
   Node* parent;
   Node* first;   // first child
   Node* next;    // next sibling, null at the end of a chain
@@ -61,7 +61,7 @@ struct Node {
   uint8_t inlineLen;  // 1 + length for strings stored in v.inl, 0 otherwise
   uint16_t spare;
 };
-static_assert(sizeof(Node) == 64, "one node is one cache line");
+static_assert(sizeof(Node) == 64, "one node is one cache line");  // 32-bit builds pad to it
 
 constexpr uint32_t kNoName = 0;
 
@@ -83,6 +83,10 @@ void noteChange();
 
 // ---- creation and release ---------------------------------------------------------------------
 Node* newNode();                          // no name, no value
+// Bulk builders (the parser) look the calling thread's storage up once.
+struct ThreadData;
+ThreadData& threadData();
+Node* newNode(ThreadData& td);
 Node* newNamed(std::string_view key);
 Node* newNumber(double value);
 Node* newString(std::string_view utf8);

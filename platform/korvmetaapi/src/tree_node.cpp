@@ -161,7 +161,6 @@ struct LocalPool {
   }
 };
 
-thread_local LocalPool tlPool;
 
 // ---- identities and sort keys -----------------------------------------------------------------
 // Reserved per thread in blocks so that loading a large tree touches the shared counters rarely.
@@ -175,10 +174,8 @@ struct LocalIds {
   uint64_t nextKey = 0, keyEnd = 0;
   uint64_t siblingSteps = 0;
 };
-thread_local LocalIds tlIds;
 
-uint32_t takeIdentity() {
-  LocalIds& ids = tlIds;
+uint32_t takeIdentity(LocalIds& ids) {
   if (ids.nextId == ids.idEnd) {
     uint32_t start = gNextIdentity.fetch_add(kIdBlock, std::memory_order_relaxed);
     if (start == 0 || start + kIdBlock < start) {
@@ -191,8 +188,7 @@ uint32_t takeIdentity() {
   return ids.nextId++;
 }
 
-uint64_t takeSortKey() {
-  LocalIds& ids = tlIds;
+uint64_t takeSortKey(LocalIds& ids) {
   if (ids.nextKey == ids.keyEnd) {
     ids.nextKey = gNextSortKey.fetch_add(kIdBlock, std::memory_order_relaxed);
     ids.keyEnd = ids.nextKey + kIdBlock;
@@ -201,6 +197,18 @@ uint64_t takeSortKey() {
 }
 
 std::atomic<uint32_t> gChange{1};
+
+}  // namespace
+
+// Everything a thread keeps for itself, reached with one thread-local lookup.
+struct ThreadData {
+  LocalPool pool;
+  LocalIds ids;
+};
+
+namespace {
+
+thread_local ThreadData tlData;
 
 OpaqueHooks gHooks;
 
@@ -319,10 +327,10 @@ void noteChange() {
 }
 
 Stats stats() {
-  tlPool.flushLive();
+  tlData.pool.flushLive();
   SharedPool& sp = sharedPool();
   return Stats{static_cast<uint64_t>(std::max<int64_t>(0, sp.liveNodes.load())),
-               sp.pageBytes.load(), gHeapBytes.load(), tlIds.siblingSteps};
+               sp.pageBytes.load(), gHeapBytes.load(), tlData.ids.siblingSteps};
 }
 
 // ---- values -----------------------------------------------------------------------------------
@@ -379,15 +387,15 @@ void copyValue(Node* dst, const Node* src) {
   }
 }
 
-Node* rawNode() {
-  Node* n = tlPool.allocate();
+Node* rawNode(ThreadData& td) {
+  Node* n = td.pool.allocate();
   n->parent = nullptr;
   n->first = nullptr;
   n->next = nullptr;
   n->prev = n;
   n->v.num = 0;
-  n->sortKey = takeSortKey();
-  n->id = takeIdentity();
+  n->sortKey = takeSortKey(td.ids);
+  n->id = takeIdentity(td.ids);
   n->name = kNoName;
   n->location = 0;
   n->kind = Kind::None;
@@ -396,8 +404,8 @@ Node* rawNode() {
   return n;
 }
 
-Node* cloneContent(const Node* src) {
-  Node* n = rawNode();
+Node* cloneContent(ThreadData& td, const Node* src) {
+  Node* n = rawNode(td);
   n->name = src->name;
   n->sortKey = src->sortKey;
   n->location = src->location;
@@ -408,6 +416,7 @@ Node* cloneContent(const Node* src) {
 // Frees a node that is no longer linked anywhere, with its subtree, without recursion: the
 // children of every freed node are spliced into the work list through their sibling links.
 void freeSubtree(Node* n) {
+  LocalPool& pool = tlData.pool;
   Node* work = n;
   n->next = nullptr;
   while (work) {
@@ -419,7 +428,7 @@ void freeSubtree(Node* n) {
       work = x->first;
     }
     freeValue(x);
-    tlPool.release(x);
+    pool.release(x);
   }
 }
 
@@ -606,23 +615,25 @@ thread_local LocalCursors tlCursors;
 }  // namespace
 
 // ---- creation and release ---------------------------------------------------------------------
-Node* newNode() { return rawNode(); }
+ThreadData& threadData() { return tlData; }
+Node* newNode(ThreadData& td) { return rawNode(td); }
+Node* newNode() { return rawNode(tlData); }
 
 Node* newNamed(std::string_view key) {
-  Node* n = rawNode();
+  Node* n = rawNode(tlData);
   n->name = internKey(key);
   return n;
 }
 
 Node* newNumber(double value) {
-  Node* n = rawNode();
+  Node* n = rawNode(tlData);
   n->kind = Kind::Number;
   n->v.num = value;
   return n;
 }
 
 Node* newString(std::string_view utf8) {
-  Node* n = rawNode();
+  Node* n = rawNode(tlData);
   storeString(n, utf8);
   return n;
 }
@@ -749,7 +760,7 @@ Node* stepSiblings(Node* n, int32_t count) {
     ++at;
     ++steps;
   }
-  tlIds.siblingSteps += steps;
+  tlData.ids.siblingSteps += steps;
   if (!cur) return nullptr;
   CursorEntry* slot = hit;
   if (!slot) {
@@ -857,17 +868,18 @@ Node* createChildAt(Node* parent, std::string_view key, int32_t position) {
 }
 
 // ---- copies -----------------------------------------------------------------------------------
-Node* copyShallow(const Node* n) { return n ? cloneContent(n) : nullptr; }
+Node* copyShallow(const Node* n) { return n ? cloneContent(tlData, n) : nullptr; }
 
 Node* copyNode(const Node* src) {
   if (!src) return nullptr;
-  Node* root = cloneContent(src);
+  ThreadData& td = tlData;
+  Node* root = cloneContent(td, src);
   const Node* s = src;
   Node* d = root;
   for (;;) {
     if (s->first) {
       s = s->first;
-      Node* c = cloneContent(s);
+      Node* c = cloneContent(td, s);
       c->parent = d;
       d->first = c;
       d = c;
@@ -879,7 +891,7 @@ Node* copyNode(const Node* src) {
     }
     if (s == src) break;
     s = s->next;
-    Node* c = cloneContent(s);
+    Node* c = cloneContent(td, s);
     Node* head = d->parent->first;
     c->parent = d->parent;
     c->prev = d;
@@ -942,73 +954,71 @@ Node* findMatching(const Node* tmpl, Node* start, int32_t mode) {
 
 // ---- text helpers -----------------------------------------------------------------------------
 void utf16ToUtf8(std::u16string_view in, std::string& out) {
-  out.clear();
-  out.reserve(in.size() + in.size() / 4);
-  for (size_t i = 0; i < in.size(); ++i) {
-    uint32_t c = in[i];
+  out.resize(in.size() * 3);  // the most one code unit can take
+  char* o = out.data();
+  const char16_t* p = in.data();
+  const char16_t* e = p + in.size();
+  while (p < e) {
+    uint32_t c = *p++;
     if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
+      *o++ = static_cast<char>(c);
       continue;
     }
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
-      ++i;
+    if (c >= 0xD800 && c <= 0xDBFF && p < e && *p >= 0xDC00 && *p <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
     }
     if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *o++ = static_cast<char>(0xC0 | (c >> 6));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *o++ = static_cast<char>(0xE0 | (c >> 12));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *o++ = static_cast<char>(0xF0 | (c >> 18));
+      *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
 }
 
 void utf8ToUtf16(std::string_view in, std::u16string& out) {
-  out.clear();
-  out.reserve(in.size());
+  out.resize(in.size());  // never more code units than bytes
+  char16_t* o = out.data();
   const auto* p = reinterpret_cast<const unsigned char*>(in.data());
   const auto* e = p + in.size();
   while (p < e) {
     uint32_t c = *p;
     if (c < 0x80) {
-      out.push_back(static_cast<char16_t>(c));
+      *o++ = static_cast<char16_t>(c);
       ++p;
       continue;
     }
     int extra = c >= 0xF0 && c <= 0xF4 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
-    if (extra < 0 || e - p <= extra) {
-      out.push_back(u'\uFFFD');
-      ++p;
-      continue;
-    }
-    uint32_t v = c & (0x3F >> extra);
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
+    uint32_t v = c & (0x3F >> (extra < 0 ? 0 : extra));
+    bool ok = extra > 0 && e - p > extra;
+    for (int k = 1; ok && k <= extra; ++k) {
       if ((p[k] & 0xC0) != 0x80) ok = false;
       v = (v << 6) | (p[k] & 0x3F);
     }
     if (ok && ((extra == 2 && v < 0x800) || (extra == 3 && (v < 0x10000 || v > 0x10FFFF)))) ok = false;
     if (!ok) {
-      out.push_back(u'\uFFFD');
+      *o++ = u'\uFFFD';
       ++p;
       continue;
     }
     p += extra + 1;
     if (v >= 0x10000) {
       v -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+      *o++ = static_cast<char16_t>(0xD800 + (v >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(v));
+      *o++ = static_cast<char16_t>(v);
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
 }
 
 }  // namespace korvtree

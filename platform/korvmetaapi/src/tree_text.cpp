@@ -360,7 +360,7 @@ class Parser {
         fail(p_, "a document holds one top-level node; found another at " + describe(p_));
       }
       if (depth == 0 && c == '!' && trailer) fail(p_, "the document has no node");
-      Node* n = newNode();
+      Node* n = newNode(td_);
       n->location = line_;
       if (depth == 0) {
         root = n;
@@ -688,6 +688,7 @@ class Parser {
   uint32_t line_;
   ParseError* error_;
   Node* pending_ = nullptr;
+  ThreadData& td_ = threadData();
   std::string scratch_;
   KeySlot keys_[kKeySlots];
 };
@@ -718,6 +719,8 @@ void appendNodeText(std::string& out, const Node* n) {
 void writeTree(std::string& out, const Node* root, WriteOptions opts) { writeTreeCounted(out, root, opts); }
 
 Node* parseText(std::string_view utf8, ParseError* error) {
+  // A text that holds a whole file (read by the caller) is taken in the file form.
+  if (utf8.substr(0, kHeader.size()) == kHeader) return parseFile(utf8, error);
   Parser parser(utf8, error, 1);
   return parser.run(false);
 }

@@ -236,6 +236,10 @@ TEST(TreeFile, SaveAndLoadRoundTrip) {
   expectIdentical(tree.n, back.n);
   EXPECT_EQ(back.n->location, 2u);  // the header is line 1
   std::remove(path);
+  // The file form handed over as text is read as a file.
+  Owned fromText(parseText(fileForm(tree.n), &error));
+  ASSERT_NE(fromText.n, nullptr) << error.text();
+  expectIdentical(tree.n, fromText.n);
 
   EXPECT_EQ(loadFile("/nonexistent/dir/file.meta", &error), nullptr);
   EXPECT_FALSE(saveFile("/nonexistent/dir/file.meta", tree.n));

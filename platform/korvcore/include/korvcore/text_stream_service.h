@@ -7,8 +7,10 @@
 // byte-order mark, UTF-16LE and UTF-16BE (each with its mark), and Latin-1. Writing at the start
 // of an empty file first writes the encoding's mark (if it has one). Reading at the start of a file
 // looks for a mark and takes the encoding it names; without one the stream's encoding holds.
-// Invalid input becomes U+FFFD. Lines end at "\r\n", "\n" or "\r". Texts are UTF-16. Every
-// operation returns 0 on success and 1 on failure. One stream is used by one thread at a time.
+// Invalid input becomes U+FFFD. Lines end at "\r\n", "\n" or "\r". Texts are UTF-16. A stream
+// reads ahead, so it either reads or writes: after its first read its writes fail, and after its
+// first write its reads fail. Every operation returns 0 on success and 1 on failure. One stream is
+// used by one thread at a time.
 #include <cstddef>
 #include <cstdint>
 

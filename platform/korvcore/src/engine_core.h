@@ -1,0 +1,74 @@
+#pragma once
+// Inside of the engine object: its state, shared by the engine's interfaces and its built-in
+// components.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "korvcore/engine.h"
+
+namespace korv::engine {
+
+// Identifier rules: equal lengths, then equal raw bytes, or equal names (exact when the first
+// begins with "mzI", else ignoring case).
+bool idEqual(const mzEngineIIDS& a, const mzEngineIIDS& b);
+bool idLess(const mzEngineIIDS& a, const mzEngineIIDS& b);
+constexpr mzEngineIIDS nameId(const char* name) {
+  mzEngineIIDS id{0, {}};
+  for (int i = 0; i < 31 && name[i] != 0; ++i) id.data[i] = name[i];
+  return id;
+}
+struct IdLessF {
+  bool operator()(const mzEngineIIDS& a, const mzEngineIIDS& b) const { return idLess(a, b); }
+};
+
+// Reference held in a container; released by its owner outside the engine's lock.
+struct HeldObjectS {
+  uint32_t cookie;
+  mzEngineIIDS id;
+  mzEngineUnknownI* object;
+  int32_t flags;
+};
+
+struct NamedBlockS {
+  std::vector<unsigned char> bytes;
+};
+
+class EngineStateC {
+ public:
+  std::mutex lock;
+  korvEngineStatsS stats{};
+  uint32_t nextCookie = 0;
+  int32_t failExports = 0;
+  int32_t failStarts = 0;
+  int32_t failStartResult = 1;
+  std::vector<mzEngineServerStateS*> records;
+  std::vector<HeldObjectS> classObjects;
+  std::vector<HeldObjectS> runningObjects;
+  std::map<mzEngineIIDS, mzEngineUnknownI*, IdLessF> services;
+  std::map<mzEngineIIDS, mzEngineIIDS, IdLessF> firstPairs;
+  std::map<mzEngineIIDS, mzEngineIIDS, IdLessF> secondPairs;
+  std::map<mzEngineIIDS, std::unique_ptr<int32_t>, IdLessF> mutexes;
+  std::map<mzEngineIIDS, std::unique_ptr<NamedBlockS>, IdLessF> blocks;
+
+  // Posted calls, per thread id.
+  std::condition_variable posted;
+  std::map<uint32_t, std::deque<std::pair<void (*)(void*), void*>>> queues;
+};
+
+EngineStateC& state();
+uint32_t currentThreadId();
+
+// Runs the calling thread's queued calls; with a time, waits up to it for a first call when none
+// is queued. Returns the number of calls run.
+int32_t runEvents(int32_t milliseconds);
+
+// New built-in components (count 1), or null when `classId` names none.
+mzEngineUnknownI* createBuiltIn(const mzEngineIIDS& classId);
+
+}  // namespace korv::engine
