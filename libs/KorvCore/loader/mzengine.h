@@ -139,8 +139,11 @@ class mzISystemMarshallerV5 : public mzISystemMarshaller {
   virtual int32_t reserved27() = 0;
   virtual int32_t reserved28() = 0;
   virtual int32_t reserved29() = 0;
-  // 30: runs a call by name on another thread; not offered by this engine yet (returns 1).
-  virtual int32_t reserved30() = 0;
+  // 30: runs target's invokeByName (name, flags, arguments, result, exception) on the thread with
+  // id `threadId` and returns its result code; 1 when the call cannot be carried over.
+  virtual uint32_t invokeOnThread(uint64_t threadId, const mzComPtrT<mzIDispatch>& target, const mzComStringC& name,
+                                  uint32_t flags, const mzComVariantArrayC& arguments, mzComVariantC& result,
+                                  mzComPtrT<mzIException>& exception) = 0;
 
  protected:
   ~mzISystemMarshallerV5() = default;

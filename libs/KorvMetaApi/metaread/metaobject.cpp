@@ -47,6 +47,13 @@ metaTreePtrT putValue(metaTreePtrT keyed, metaTreePtrT value, int copy) {
 
 metaObjectVirtualDataBaseC::metaObjectVirtualDataBaseC(const metaObjectVirtualDataBaseC& other, int owned) {
   if (!other.m_node) return;
+  if (owned == 0) {
+    // A view that must not own: share the node. Copying an owned node and then dropping
+    // ownership of the copy would leave the copy to nobody.
+    m_node = other.m_node;
+    setOwned(false);
+    return;
+  }
   takeFrom(other);
   if (owned != -1) setOwned(owned != 0);
 }

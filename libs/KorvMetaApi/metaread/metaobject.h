@@ -166,4 +166,18 @@ class metaObjectC : public virtual metaObjectVirtualDataBaseC {
 
   // An enumerator standing on the first child (empty without a node).
   metaObjEnumC enumChildren(bool fixed = false) const;
+
+  // ---- whole trees (defined with the custom-storage processing, customstorage.cpp)
+  // A view over the root of the tree read from the file / built from the text; empty when it
+  // cannot be read. With `afterLoad` set the custom-storage load passes run on the new root. With
+  // owned 0 the view shares the root (the caller adopts it); with owned 1 it owns a copy.
+  static metaObjectC loadFromFile(const mzComStringC& path, int owned, int afterLoad = 1);
+  static metaObjectC fromString(const mzComStringC& text, int owned, int afterLoad = 1);
+  // Writes the tree under the node (after the custom-storage write preparation); the tree
+  // library's result, 0 without a node.
+  int32_t saveToFile(const mzComStringC& path, int32_t layout = 1, int32_t reserved = 0) const;
+  // Sets `out` to "" and then to the text of the tree; 1, or 0 without a node.
+  int32_t writeToString(mzComStringC& out, int32_t layout = 1, int32_t reserved = 0) const;
+  // The text of the tree as a new string; empty without a node.
+  mzComStringC toString(int32_t layout = 1, int32_t reserved = 0) const;
 };

@@ -96,7 +96,11 @@ class MarshallerC final : public mzEngineMarshallerI, public mzEngineExternalCon
   int32_t reserved27() override { return 1; }
   int32_t reserved28() override { return 1; }
   int32_t reserved29() override { return 1; }
-  int32_t reserved30() override { return 1; }
+  uint32_t invokeOnThread(uint64_t threadId, const mzComPtrT<mzIDispatch>& target, const mzComStringC& name,
+                          uint32_t flags, const mzComVariantArrayC& arguments, mzComVariantC& result,
+                          mzComPtrT<mzIException>& exception) override {
+    return marshalInvoke(threadId, target, name, flags, arguments, result, exception);
+  }
 
   int32_t getState(int32_t& value) override {
     std::lock_guard<std::mutex> guard(state().lock);
@@ -176,7 +180,9 @@ mzEngineUnknownI* createBuiltIn(const mzEngineIIDS& classId) {
   if (idEqual(classId, kMarshaller)) return static_cast<mzEngineMarshallerI*>(new MarshallerC());
   if (idEqual(classId, kMutexMgr)) return new MutexMgrC();
   if (idEqual(classId, kSharedMemoryMgr)) return new SharedMemoryMgrC();
-  return nullptr;
+  if (mzEngineUnknownI* symbol = createSymbol(classId)) return symbol;
+  if (mzEngineUnknownI* helper = createHelpfu(classId)) return helper;
+  return createScriptable(classId);
 }
 
 }  // namespace korv::engine

@@ -68,7 +68,18 @@ uint32_t currentThreadId();
 // is queued. Returns the number of calls run.
 int32_t runEvents(int32_t milliseconds);
 
+// The marshaller's call by name on another thread (engine_marshal.cpp).
+uint32_t marshalInvoke(uint64_t threadId, const mzComPtrT<mzIDispatch>& target, const mzComStringC& name,
+                       uint32_t flags, const mzComVariantArrayC& arguments, mzComVariantC& result,
+                       mzComPtrT<mzIException>& exception);
+
 // New built-in components (count 1), or null when `classId` names none.
 mzEngineUnknownI* createBuiltIn(const mzEngineIIDS& classId);
+// The script symbol reference "MZSCR.Symbol" (engine_symbol.cpp) and the scriptable classes made
+// creatable by name (engine_scriptable.cpp); null when `classId` names none.
+mzEngineUnknownI* createSymbol(const mzEngineIIDS& classId);
+mzEngineUnknownI* createScriptable(const mzEngineIIDS& classId);
+// The helper component "brxtools.helpfu" (engine_helpfu.cpp); null when `classId` names another.
+mzEngineUnknownI* createHelpfu(const mzEngineIIDS& classId);
 
 }  // namespace korv::engine

@@ -395,7 +395,6 @@ TEST_F(EngineTest, MarshallerKeepsPairsValueAndConnectionState) {
   int32_t read = 0;
   EXPECT_EQ(marshaller->getValue(read), 0);
   EXPECT_EQ(read, 1);
-  EXPECT_EQ(marshaller->reserved30(), 1);
 
   RecordS record;
   engine->attachServerState(&record.state);

@@ -119,6 +119,24 @@ class mzEngineServiceFrameworkI : public mzEngineUnknownI {  // "mzIComServiceFr
   ~mzEngineServiceFrameworkI() = default;
 };
 
+// The framework types that the marshaller's call by name passes through unchanged; the engine only
+// reads the one pointer a holder keeps (the interface's "mzIUnknown" base).
+class mzComVariantC;
+class mzIDispatch;
+class mzIException;
+template <class I>
+class mzComPtrT;
+
+// Call shape of an object answering "mzIDispatch": position 3 after the three of mzIUnknown.
+class mzEngineDispatchI : public mzEngineUnknownI {
+ public:
+  virtual uint32_t invokeByName(const mzComStringC& name, uint32_t flags, const mzComVariantArrayC& arguments,
+                                mzComVariantC& result, mzComPtrT<mzIException>& exception) = 0;
+
+ protected:
+  ~mzEngineDispatchI() = default;
+};
+
 class mzEngineMarshallerI : public mzEngineUnknownI {  // "mzISystemMarshaller", "mzISystemMarshallerV5"
  public:
   // 3, 4: (key record, value record, module) stores a pair in the engine's first or second map;
@@ -150,7 +168,14 @@ class mzEngineMarshallerI : public mzEngineUnknownI {  // "mzISystemMarshaller",
   virtual int32_t reserved27() = 0;
   virtual int32_t reserved28() = 0;
   virtual int32_t reserved29() = 0;
-  virtual int32_t reserved30() = 0;  // call on another thread: not offered yet, returns 1
+  // 30: runs the target's invokeByName (name, flags, arguments, result, exception) on the thread
+  // with id `threadId` and returns its result code. A call for another thread is queued for it and
+  // runs in that thread's next event wait; the caller waits, serving its own queue meanwhile. 1 when
+  // the target is empty or does not answer "mzIDispatch", the thread id is 0, the thread has ended
+  // before the call ran, or the call raised an exception.
+  virtual uint32_t invokeOnThread(uint64_t threadId, const mzComPtrT<mzIDispatch>& target, const mzComStringC& name,
+                                  uint32_t flags, const mzComVariantArrayC& arguments, mzComVariantC& result,
+                                  mzComPtrT<mzIException>& exception) = 0;
 
  protected:
   ~mzEngineMarshallerI() = default;

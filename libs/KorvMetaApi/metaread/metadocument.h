@@ -1,0 +1,168 @@
+#pragma once
+// Document base views: the small layer of views under the 2D and 3D models.
+//
+// - mDocumentC under every document (2D, 3D, mesh), mDocumentAttrC under every document
+//   attribute view;
+// - m2dBaseObjC and m3dBaseObjC under every 2D and 3D model view;
+// - m3dGeomOpBaseC under every 3D view that can be scaled and transformed: its scale and transform
+//   forward to the implementation registered for the node's key under "m3dGeomOpBaseC";
+// - m2dDocumentC (m2dBaseObjC, mDocumentC) and m3dDocumentC (m3dGeomOpBaseC, mDocumentC), the two
+//   document interfaces, and the attribute views m2dDocAttrC and m3dDocAttrC (their bases in
+//   opposite orders).
+// The string leaf metaObjStrC, the last view of this layer, lives with the other leaves
+// (metaleaf.h).
+//
+// None of these classes holds data: the node handle and the owned bit live in the one virtual base
+// metaObjectVirtualDataBaseC, however many metaObjectC parts a view combines (m3dDocumentC has
+// two). Only the most-derived class initialises the virtual base: every constructor below names it
+// with the node it is given, which takes effect only when that class is the complete object; the
+// metaObjectC parts then keep the node the virtual base holds. Bases are built in declaration
+// order and torn down in reverse; a throw from a later part destroys the parts already built, and
+// the virtual base (releasing an owned node) only when the throwing object's most-derived
+// constructor built it. Destroying a view through a pointer to any of its bases destroys the whole
+// object (the destructor is the virtual base's one virtual operation).
+//
+// Views over nodes that a view does not own never release them; a view that owns its node releases
+// it exactly once, in the virtual base's destructor.
+#include <cstdint>
+
+#include "KorvCore/loader/mzmathtypes.h"
+#include "KorvCore/loader/mzstring.h"
+#include "KorvMetaApi/metaread/metaleaf.h"
+#include "KorvMetaApi/metaread/metaobject.h"
+#include "KorvMetaApi/metaread/metaregistry.h"
+#include "KorvMetaApi/metaread/metatree.h"
+
+// ---- construction forms ------------------------------------------------------------------------
+
+// Points an empty view at other's node with the owned flag, for the forms that build a view from
+// another view with an owned flag. With owned 0 the view shares other's node and owns nothing:
+// taking a copy of an owned node and then clearing the owned bit would leave a copy that nobody
+// releases. Otherwise the copy rules apply (an owned node is copied and the copy owned, a shared
+// one shared), then the owned bit is set from owned unless it is -1. Nothing when the view holds a
+// node already (a more-derived part has set it) or other holds none.
+void metaViewTakeNode(metaObjectVirtualDataBaseC& self, const metaObjectVirtualDataBaseC& other, int owned);
+
+// The construction forms of a view class with one direct base:
+// - the prototype form (no node; how the registry's prototypes are built);
+// - the node form (node, owned): the view holds the node and owns it when owned is non-zero;
+// - the copy form: a view of the source's node by the ownership rules, keeping the source's bit;
+// - assignment through the virtual base's rules.
+#define META_VIEW_FORMS(Cls, Base)                                                                   \
+  Cls() = default;                                                                                   \
+  Cls(metaTreePtrT node, int owned) : metaObjectVirtualDataBaseC(node, owned), Base(node, owned) {} \
+  Cls(const Cls& other) : metaObjectVirtualDataBaseC(other, -1), Base(other) {}                      \
+  Cls& operator=(const Cls& other) = default;
+
+// The same for a class with two direct bases, each holding a metaObjectC part. The accessors of
+// the shared node are restated so that they are not ambiguous between the two parts.
+#define META_VIEW_FORMS2(Cls, Base1, Base2)                                                         \
+  Cls() = default;                                                                                  \
+  Cls(metaTreePtrT node, int owned)                                                                 \
+      : metaObjectVirtualDataBaseC(node, owned), Base1(node, owned), Base2(node, owned) {}          \
+  Cls(const Cls& other) : metaObjectVirtualDataBaseC(other, -1), Base1(other), Base2(other) {}      \
+  Cls& operator=(const Cls& other) = default;                                                       \
+  META_VIEW_SHARED_NODE_ACCESSORS
+
+// The node accessors of a view with several metaObjectC parts: all of them read the one node of
+// the virtual base.
+#define META_VIEW_SHARED_NODE_ACCESSORS                                          \
+  metaTreePtrT getNodeOfBase() const noexcept { return getNode(); }             \
+  bool isValid() const noexcept { return getNode() != nullptr; }
+
+// The typed cast of a class that is looked up under its interface base's name but must be an X:
+// the prototype registered for the node's key under that name, when it is an X.
+#define META_SUBINTERFACE_CAST(X)                                                             \
+ public:                                                                                      \
+  static metaObjPrototypeRefC<X> castFromNode(metaTreePtrT node) { return metaCastFromNode<X>(node); }
+
+// ---- the base views ----------------------------------------------------------------------------
+
+// Under every document view. Its node comes from the other parts of the document.
+class mDocumentC : public metaObjectC {
+ public:
+  META_VIEW_FORMS(mDocumentC, metaObjectC)
+  ~mDocumentC() override = default;
+};
+
+// Under every document attribute view.
+class mDocumentAttrC : public metaObjectC {
+ public:
+  META_VIEW_FORMS(mDocumentAttrC, metaObjectC)
+  ~mDocumentAttrC() override = default;
+};
+
+// Under every 2D model view.
+class m2dBaseObjC : public metaObjectC {
+ public:
+  META_VIEW_FORMS(m2dBaseObjC, metaObjectC)
+  ~m2dBaseObjC() override = default;
+};
+
+// Under every 3D model view.
+class m3dBaseObjC : public metaObjectC {
+ public:
+  META_VIEW_FORMS(m3dBaseObjC, metaObjectC)
+  // A view of another view's node (by the ownership rules), with the owned flag (-1 keeps it).
+  m3dBaseObjC(const metaObjectVirtualDataBaseC& other, int owned) : metaObjectVirtualDataBaseC(), metaObjectC() {
+    metaViewTakeNode(*this, other, owned);
+  }
+  ~m3dBaseObjC() override = default;
+};
+
+// Under every 3D view that can be scaled and transformed.
+class m3dGeomOpBaseC : public m3dBaseObjC {
+  META_INTERFACE_CLASS(m3dGeomOpBaseC, "m3dGeomOpBaseC")
+
+ public:
+  META_VIEW_FORMS(m3dGeomOpBaseC, m3dBaseObjC)
+  m3dGeomOpBaseC(const metaObjectVirtualDataBaseC& other, int owned)
+      : metaObjectVirtualDataBaseC(), m3dBaseObjC(other, owned) {}
+  ~m3dGeomOpBaseC() override = default;
+
+  // Scales by the factor / transforms by the column-major matrix. These versions hand the call to
+  // the implementation registered for the node's key; 0 (and nothing changes) when there is none
+  // or when that implementation does not override the operation. An exception passes on after the
+  // prototype is pointed back at its previous node.
+  virtual int32_t scale(double factor);
+  virtual int32_t transform(const matrixC4x4<double>& m);
+
+  // Scale / transform every child of the node (only those named key when key is not empty)
+  // through the implementation registered for the child's key; children without one are skipped,
+  // and results are ignored.
+  void scaleChildren(double factor, const mzComStringC& key);
+  void transformChildren(const matrixC4x4<double>& m, const mzComStringC& key);
+};
+
+// The 2D document interface (drawings and figures). Its operations are the 2D model's.
+class m2dDocumentC : public m2dBaseObjC, public mDocumentC {
+  META_INTERFACE_CLASS(m2dDocumentC, "m2dDocumentC")
+
+ public:
+  META_VIEW_FORMS2(m2dDocumentC, m2dBaseObjC, mDocumentC)
+  ~m2dDocumentC() override = default;
+};
+
+// The 3D document interface (parts, assemblies, parametric documents). Its first two operations
+// are scale and transform; the others are the 3D model's.
+class m3dDocumentC : public m3dGeomOpBaseC, public mDocumentC {
+  META_INTERFACE_CLASS(m3dDocumentC, "m3dDocumentC")
+
+ public:
+  META_VIEW_FORMS2(m3dDocumentC, m3dGeomOpBaseC, mDocumentC)
+  m3dDocumentC(const metaObjectVirtualDataBaseC& other, int owned)
+      : metaObjectVirtualDataBaseC(), m3dGeomOpBaseC(other, owned), mDocumentC() {}
+  ~m3dDocumentC() override = default;
+};
+
+class m2dDocAttrC : public mDocumentAttrC, public m2dBaseObjC {
+ public:
+  META_VIEW_FORMS2(m2dDocAttrC, mDocumentAttrC, m2dBaseObjC)
+  ~m2dDocAttrC() override = default;
+};
+
+class m3dDocAttrC : public m3dBaseObjC, public mDocumentAttrC {
+ public:
+  META_VIEW_FORMS2(m3dDocAttrC, m3dBaseObjC, mDocumentAttrC)
+  ~m3dDocAttrC() override = default;
+};

@@ -1,0 +1,15 @@
+#include "KorvMetaApi/model3d/m3dfeature.h"
+
+META_REGISTER_HELPER(m3dFeatBaseC, m3dFeatGenC, "m3dFeatGenC")
+META_REGISTER_HELPER(m3dFeatBaseC, m3dGeomOpBaseC, "m3dGeomOpBaseC")
+META_REGISTER_HELPER(m3dFeatCutC, m3dFeatGenC, "m3dFeatGenC")
+META_REGISTER_HELPER(m3dFeatCutC, m3dGeomOpBaseC, "m3dGeomOpBaseC")
+META_REGISTER_HELPER(m3dFeatBlendC, m3dFeatGenC, "m3dFeatGenC")
+META_REGISTER_HELPER(m3dFeatBlendC, m3dGeomOpBaseC, "m3dGeomOpBaseC")
+META_REGISTER_HELPER(m3dFeatDrillingC, m3dFeatGenC, "m3dFeatGenC")
+META_REGISTER_HELPER(m3dFeatDrillingC, m3dGeomOpBaseC, "m3dGeomOpBaseC")
+META_REGISTER_HELPER(m3dFeatPatternC, m3dFeatGenC, "m3dFeatGenC")
+META_REGISTER_HELPER(m3dFeatPatternC, m3dGeomOpBaseC, "m3dGeomOpBaseC")
+META_REGISTER_HELPER(m3dFeatSweepC, m3dFeatGenC, "m3dFeatGenC")
+META_REGISTER_HELPER(m3dFeatSweepC, m3dGeomOpBaseC, "m3dGeomOpBaseC")
+META_REGISTER_HELPER(m3dFeatPatternBaseFeatC, m3dGeomOpBaseC, "m3dGeomOpBaseC")
