@@ -245,9 +245,24 @@ bool proxyObjectCPrivate::tryInvoke(const proxyClassInfoS* record, const mzComSt
   return false;
 }
 
+namespace {
+// Fallbacks pass a call on to other objects, which may pass it on again; a default member that
+// hands back its own object (directly or through a cycle) would do so without end.
+constexpr int kMaxFallbackDepth = 32;
+thread_local int t_fallbackDepth = 0;
+
+struct FallbackDepthGuardC {
+  FallbackDepthGuardC() { ++t_fallbackDepth; }
+  ~FallbackDepthGuardC() { --t_fallbackDepth; }
+  bool exceeded() const { return t_fallbackDepth > kMaxFallbackDepth; }
+};
+}  // namespace
+
 uint32_t proxyObjectCPrivate::invokeOn(mzIDispatch* object, const mzComStringC& name, uint32_t kinds,
                                        proxyAutoParaListC& parameters, mzComVariantC& result) {
   if (!object) return 1;
+  FallbackDepthGuardC depth;
+  if (depth.exceeded()) return 1;
   mzComPtrT<mzIException> dropped;
   return object->invokeByName(name, kinds, parameters.toVariantArray(), result, dropped);
 }
@@ -285,6 +300,8 @@ bool proxyObjectCPrivate::invokeMember(const mzComStringC& name, uint32_t kinds,
     mzComVariantC indexed;
     mzComPtrT<mzIException> dropped;
     bool found = false;
+    FallbackDepthGuardC depth;
+    if (depth.exceeded()) return false;
     if (m_owner->invokeByName(name, proxyKindCall, all.copyRange(0, 1), indexed, dropped) == 0) {
       if (mzComPtrT<mzIDispatch> target = dispatchOf(indexed))
         found = target->invokeByName(mzComStringC(), proxyKindSet, all.copyRange(1, all.size() - 1), result,

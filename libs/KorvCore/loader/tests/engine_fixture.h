@@ -13,31 +13,19 @@
 #include <functional>
 #include <string>
 
+#include "KorvCore/loader/tests/fresh_process.h"
 #include "KorvCore/loader/mzcombase.h"
 #include "korvcore/engine.h"
 
-#define CHILD_CHECK(cond)                                                      \
-  do {                                                                         \
-    if (!(cond)) {                                                             \
-      std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-      std::fflush(stderr);                                                     \
-      _exit(2);                                                                \
-    }                                                                          \
-  } while (0)
 
 namespace engine_fixture {
 
 inline void runWithEngine(const std::function<void()>& body) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        setenv("BRELLIX", KORV_TEST_BRELLIX_DIR, 1);
-        setenv("BRELLIX_NOSTARTENV", "1", 1);
-        body();
-        std::fflush(stderr);
-        _exit(0);
-      },
-      testing::ExitedWithCode(0), "");
+  runInFreshProcess([&] {
+    setenv("BRELLIX", KORV_TEST_BRELLIX_DIR, 1);
+    setenv("BRELLIX_NOSTARTENV", "1", 1);
+    body();
+  });
 }
 
 // The engine library's test interface (the library the loader loads from the install tree).

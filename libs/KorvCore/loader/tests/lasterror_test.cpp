@@ -10,18 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "KorvCore/loader/tests/fresh_process.h"
 #include "KorvCore/loader/mzexception.h"
 #include "KorvCore/loader/mzlasterror.h"
 #include "KorvCore/loader/mzserverstate.h"
 
-#define CHILD_CHECK(cond)                                                      \
-  do {                                                                         \
-    if (!(cond)) {                                                             \
-      std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-      std::fflush(stderr);                                                     \
-      _exit(2);                                                                \
-    }                                                                          \
-  } while (0)
 
 namespace {
 

@@ -15,35 +15,17 @@
 #include <thread>
 #include <vector>
 
+#include "KorvCore/loader/tests/fresh_process.h"
 #include "KorvCore/loader/mzbuildprofile.h"
 #include "KorvCore/loader/mzloader.h"
 #include "KorvCore/loader/mzservices.h"
 #include "win/messagebox.h"
 #include "win/unicode.h"
 
-#define CHILD_CHECK(cond)                                                      \
-  do {                                                                         \
-    if (!(cond)) {                                                             \
-      std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-      std::fflush(stderr);                                                     \
-      _exit(2);                                                                \
-    }                                                                          \
-  } while (0)
 
 namespace {
 
 const std::string kBrellix = KORV_TEST_BRELLIX_DIR;
-
-void runInFreshProcess(const std::function<void()>& body) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        body();
-        std::fflush(stderr);
-        _exit(0);
-      },
-      testing::ExitedWithCode(0), "");
-}
 
 std::string currentFolder() {
   char buffer[4096];

@@ -13,18 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "KorvCore/loader/tests/fresh_process.h"
 #include "KorvCore/loader/mzlog.h"
 #include "KorvCore/loader/mzprocess.h"
 #include "win/messagebox.h"
 
-#define CHILD_CHECK(cond)                                                      \
-  do {                                                                         \
-    if (!(cond)) {                                                             \
-      std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-      std::fflush(stderr);                                                     \
-      _exit(2);                                                                \
-    }                                                                          \
-  } while (0)
 
 namespace {
 
@@ -207,17 +200,6 @@ TEST_F(MzLog, NestedTracedFunctionsKeepTheirFramesPaired) {
   EXPECT_EQ(tracedOuter(1), 3);
   EXPECT_EQ(g_workDone, 6);
   EXPECT_TRUE(entries().empty());
-}
-
-void runInFreshProcess(const std::function<void()>& body) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        body();
-        std::fflush(stderr);
-        _exit(0);
-      },
-      testing::ExitedWithCode(0), "");
 }
 
 TEST(MzLogProcess, UnitsAreDeregisteredAtUnload) {

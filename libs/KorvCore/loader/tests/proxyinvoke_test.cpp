@@ -157,6 +157,18 @@ const proxyMethodS kHolderMethods[] = {
 };
 PROXY_DEFINE_CLASS(HolderProxyC, proxyObjectC, "HolderProxyC", kHolderMethods)
 
+// An object whose default member hands out the object itself.
+class SelfProxyC : public proxyObjectC {
+  PROXY_DECLARE_CLASS(SelfProxyC)
+ public:
+  mzComPtrT<mzIDispatch> Default() { return mzComPtrT<mzIDispatch>(static_cast<mzIDispatch*>(this)); }
+};
+const proxyMethodS kSelfMethods[] = {
+    {"", proxyKindCall, 0, &proxyStubT<&SelfProxyC::Default>::stub},
+    {nullptr, 0, 0, nullptr},
+};
+PROXY_DEFINE_CLASS(SelfProxyC, proxyObjectC, "SelfProxyC", kSelfMethods)
+
 // Hand-written stub with an out-parameter whose write-back succeeds or fails as the argument says.
 class WriterProxyC : public proxyObjectC {
   PROXY_DECLARE_CLASS(WriterProxyC)
@@ -312,6 +324,11 @@ TEST_F(ProxyInvoke, DefaultMemberFallbacks) {
   EXPECT_EQ(set.code, 0u);
   EXPECT_EQ(box.lastIndex, 3);
   EXPECT_EQ(text(box.leaf->stored), "value");
+}
+
+TEST_F(ProxyInvoke, ADefaultMemberReturningItsOwnObjectEndsAsAMissingMember) {
+  ProxyPtrT<SelfProxyC> self(new SelfProxyC());
+  EXPECT_EQ(call(*self, "Anything", args()).code, 4u);
 }
 
 TEST_F(ProxyInvoke, ExceptionsBecomeExceptionObjects) {

@@ -10,32 +10,14 @@
 #include <functional>
 #include <string>
 
+#include "KorvCore/loader/tests/fresh_process.h"
 #include "KorvCore/loader/mzengine.h"
 #include "KorvCore/loader/mzresource.h"
 #include "KorvCore/loader/mzserverstate.h"
 #include "win/messagebox.h"
 
-#define CHILD_CHECK(cond)                                                      \
-  do {                                                                         \
-    if (!(cond)) {                                                             \
-      std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-      std::fflush(stderr);                                                     \
-      _exit(2);                                                                \
-    }                                                                          \
-  } while (0)
 
 namespace {
-
-void runInFreshProcess(const std::function<void()>& body) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        body();
-        std::fflush(stderr);
-        _exit(0);
-      },
-      testing::ExitedWithCode(0), "");
-}
 
 // The engine's inspection exports (the engine must already be mapped).
 struct Registries {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "KorvCore/loader/tests/fresh_process.h"
 #include "KorvCore/loader/mzvariant.h"
 #include "metatest.h"
 #include "win/messagebox.h"
@@ -17,27 +18,8 @@ using namespace metatest;
 
 namespace {
 
-#define CHILD_CHECK(cond)                                                      \
-  do {                                                                         \
-    if (!(cond)) {                                                             \
-      std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-      std::fflush(stderr);                                                     \
-      _exit(2);                                                                \
-    }                                                                          \
-  } while (0)
 
 // The binding is process-wide state: each case runs in a re-executed copy of this program.
-void runInFreshProcess(const std::function<void()>& body) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        body();
-        std::fflush(stderr);
-        _exit(0);
-      },
-      testing::ExitedWithCode(0), "");
-}
-
 bool treeLibraryLoaded() {
   const std::string path = std::string(KORV_TEST_BRELLIX_DIR) + "/bin/x86/64/KorvMetaApi.so";
   void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);

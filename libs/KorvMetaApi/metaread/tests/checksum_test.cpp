@@ -1,0 +1,119 @@
+// Subtree checksums: the CRC-32, the checksummed text and the "MOCRC" node's passes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "KorvMetaApi/metaread/metachecksum.h"
+#include "KorvMetaApi/metaread/metaleaf.h"
+#include "metatest.h"
+
+namespace {
+
+using metatest::child;
+using metatest::str;
+using metatest::textOf;
+
+class Checksum : public metatest::MetaTest {
+ protected:
+  metaTreePtrT findKey(metaTreePtrT parent, const char* key) { return metaObjectC(parent, 0).findChild(mzComStringC(key)); }
+};
+
+TEST(Crc32, PublishedCheckValue) {
+  EXPECT_EQ(metaTreeCrcC::crc32("123456789", 9), 0xCBF43926u);
+  EXPECT_EQ(metaTreeCrcC::crc32("", 0), 0u);
+  EXPECT_EQ(metaTreeCrcC::crc32("a", 1), 0xE8B7BE43u);
+}
+
+TEST_F(Checksum, TextLeavesOutNumbersAndCustomStorage) {
+  metaTreePtrT root = parse(
+      "P { A { 1.5 } K = -2 MOCRC { CRCVALUE { 5 } } B { \"s\" @KEY } MOREF { X { \"hidden\" } } }");
+  const metaTreeCrcC crc(root, 1);
+  EXPECT_EQ(str(crc.text()), "PAVALVALB\"s\"@KEY");
+  // Only the numbers differ: the same text and checksum.
+  metaTreePtrT other = parse("P { A { 99 } K = 7 B { \"s\" @KEY } }");
+  const metaTreeCrcC same(other, 1);
+  EXPECT_EQ(str(same.text()), str(crc.text()));
+  EXPECT_EQ(same.crc(), crc.crc());
+  const std::string bytes = crc.text().toByteString();
+  EXPECT_EQ(crc.crc(), metaTreeCrcC::crc32(bytes.data(), uint32_t(bytes.size())));
+  // Without topOnly the siblings after the start node count as well.
+  EXPECT_EQ(str(metaTreeCrcC(child(root, 0), 0).text()), "AVALVALB\"s\"@KEY");
+  EXPECT_EQ(metaTreeCrcC(nullptr, 1).crc(), 0u);
+}
+
+TEST_F(Checksum, StoredBeforeWritingAndVerified) {
+  metaTreePtrT root = parse("DOC { PART { A { 1 } B { \"x\" } MOCRC } }");
+  metaTreePtrT part = child(root, 0);
+  metaObjectCRCC mocrc(child(part, 2), 0);
+
+  const mzComStringC text = metaObjectC(root, 0).toString();  // the write preparation stores it
+  int32_t found = 0;
+  const int32_t stored = mocrc.getCrcValue(found);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(uint32_t(stored), metaTreeCrcC(part, 1).crc());
+  EXPECT_EQ(metaObjIntC(findKey(child(part, 2), "CRCTYPE"), 0).get(), 0);
+  EXPECT_EQ(mocrc.verify(), 1);
+
+  // The written document verifies too.
+  const metaObjectC loaded = metaObjectC::fromString(text, 1);
+  EXPECT_EQ(metaObjectCRCC(child(child(loaded.getNode(), 0), 2), 0).verify(), 1);
+
+  // Changing a number keeps the checksum; adding a node does not.
+  metaObjIntNodeC(child(child(part, 0), 0), 0).set(42);
+  EXPECT_EQ(mocrc.verify(), 1);
+  metaTreeCreateChildAt(part, mzComStringC("C"), -1);
+  EXPECT_EQ(mocrc.verify(), 0);
+  EXPECT_EQ(mocrc.beforeWrite(nullptr), 1);
+  EXPECT_EQ(mocrc.verify(), 1);
+}
+
+TEST_F(Checksum, ReferencedNodeIsChecksummed) {
+  metaTreePtrT root = parse("DOC { PART { A } OTHER { B { \"b\" } } MOCRC }");
+  metaObjectCRCC mocrc(child(root, 2), 0);
+  EXPECT_EQ(mocrc.hasReference(), 0);
+  metaObjectRefC ref;
+  mocrc.getReference(ref);
+  EXPECT_EQ(mocrc.hasReference(), 1);
+  ref.setTarget(child(root, 1));
+  ASSERT_EQ(mocrc.beforeWrite(nullptr), 1);
+  int32_t found = 0;
+  EXPECT_EQ(uint32_t(mocrc.getCrcValue(found)), metaTreeCrcC(child(root, 1), 1).crc());
+
+  // The reference survives writing and loading; the loaded checksum still matches its target.
+  const metaObjectC loaded = metaObjectC::fromString(metaObjectC(root, 0).toString(), 1);
+  EXPECT_EQ(metaObjectCRCC(child(loaded.getNode(), 2), 0).verify(), 1);
+
+  // A reference that resolves to nothing falls back to the parent.
+  ref.setTarget(nullptr);
+  ASSERT_EQ(mocrc.beforeWrite(nullptr), 1);
+  EXPECT_EQ(uint32_t(mocrc.getCrcValue(found)), metaTreeCrcC(root, 1).crc());
+}
+
+TEST_F(Checksum, NothingToChecksum) {
+  metaTreePtrT root = parse("MOCRC");
+  metaObjectCRCC mocrc(root, 0);
+  EXPECT_EQ(mocrc.beforeWrite(nullptr), 0);
+  EXPECT_EQ(textOf(root), "MOCRC");  // nothing stored
+  EXPECT_EQ(mocrc.verify(), 0);
+  metaObjectCRCC empty;
+  EXPECT_EQ(empty.beforeWrite(nullptr), 0);
+  EXPECT_EQ(empty.verify(), 0);
+  EXPECT_EQ(empty.hasReference(), 0);
+
+  // A missing value reads as 0, so only a checksum of 0 verifies; verify adds the empty child.
+  metaTreePtrT doc = parse("DOC { MOCRC }");
+  metaObjectCRCC unstored(child(doc, 0), 0);
+  EXPECT_EQ(unstored.verify(), metaTreeCrcC(doc, 1).crc() == 0 ? 1 : 0);
+  EXPECT_EQ(textOf(child(doc, 0)), "MOCRC { CRCVALUE }");
+}
+
+TEST_F(Checksum, DeepTreeIsWalkedWithoutRecursion) {
+  metaTreePtrT root = parse("DOC { MOCRC }");
+  metaTreePtrT node = root;
+  for (int i = 0; i < 100000; ++i) node = metaTreeCreateChildAt(node, mzComStringC("L"), -1);
+  const metaTreeCrcC crc(root, 1);
+  EXPECT_EQ(crc.text().length(), 3 + 100000);
+  EXPECT_EQ(metaObjectCRCC(child(root, 0), 0).beforeWrite(nullptr), 1);
+}
+
+}  // namespace
