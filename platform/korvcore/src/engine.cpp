@@ -111,13 +111,6 @@ constexpr mzEngineIIDS kClassFactory = nameId("mzIClassFactory");
 
 std::atomic<int32_t> g_references{0};
 
-// Stores `value` (add-ref'd) into a caller's slot, releasing what the slot held.
-void assignOut(mzEngineUnknownI*& out, mzEngineUnknownI* value) {
-  mzEngineUnknownI* old = out;
-  if (value) value->addRef();
-  out = value;
-  if (old) old->release();
-}
 
 // --- server-state passes over a module's record. The module guards its own list while it
 // registers listeners; the passes read it as the module left it.
@@ -224,9 +217,7 @@ class ServiceFrameworkC final : public mzEngineServiceFrameworkI {
       found = it->second;
       found->addRef();
     }
-    mzEngineUnknownI* old = out;
-    out = found;
-    if (old) old->release();
+    transferOut(out, found);
     return 0;
   }
 
@@ -478,9 +469,7 @@ class EngineC final : public mzEngineComEngineI,
     if (!a) return 1;
     mzEngineUnknownI* found = findRunning(*reinterpret_cast<const mzEngineIIDS*>(a));
     if (!found) return 1;
-    mzEngineUnknownI* old = out;
-    out = found;
-    if (old) old->release();
+    transferOut(out, found);
     return 0;
   }
 

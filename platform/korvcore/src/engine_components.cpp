@@ -16,30 +16,6 @@ constexpr mzEngineIIDS kConStateV2 = nameId("mzIExternalConStateV2");
 constexpr mzEngineIIDS kMutexMgr = nameId("mzIComMutexMgr");
 constexpr mzEngineIIDS kSharedMemoryMgr = nameId("mzIComSharedMemoryMgr");
 
-// Counted heap object; the most derived class lists its interfaces in answer().
-template <class Derived>
-class CountedT {
- public:
-  virtual ~CountedT() = default;
-
- protected:
-  int32_t add() { return ++m_count; }
-  int32_t drop() {
-    const int32_t count = --m_count;
-    if (count == 0) delete static_cast<Derived*>(this);
-    return count;
-  }
-
- private:
-  std::atomic<int32_t> m_count{1};
-};
-
-void assignOut(mzEngineUnknownI*& out, mzEngineUnknownI* value) {
-  mzEngineUnknownI* old = out;
-  value->addRef();
-  out = value;
-  if (old) old->release();
-}
 
 class MarshallerC final : public mzEngineMarshallerI, public mzEngineExternalConStateI, public CountedT<MarshallerC> {
  public:

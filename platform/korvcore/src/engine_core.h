@@ -1,6 +1,7 @@
 #pragma once
 // Inside of the engine object: its state, shared by the engine's interfaces and its built-in
 // components.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -25,6 +26,39 @@ constexpr mzEngineIIDS nameId(const char* name) {
 }
 struct IdLessF {
   bool operator()(const mzEngineIIDS& a, const mzEngineIIDS& b) const { return idLess(a, b); }
+};
+
+// Stores `value` (add-ref'd) into a caller's interface slot, releasing what the slot held.
+inline void assignOut(mzEngineUnknownI*& out, mzEngineUnknownI* value) {
+  mzEngineUnknownI* old = out;
+  if (value) value->addRef();
+  out = value;
+  if (old) old->release();
+}
+
+// Places `value`, whose reference the caller already holds, into a slot, releasing what it held.
+inline void transferOut(mzEngineUnknownI*& out, mzEngineUnknownI* value) {
+  mzEngineUnknownI* old = out;
+  out = value;
+  if (old) old->release();
+}
+
+// Reference count of a heap object of the engine; the creator holds the first reference.
+template <class Derived>
+class CountedT {
+ public:
+  virtual ~CountedT() = default;
+
+ protected:
+  int32_t add() { return ++m_count; }
+  int32_t drop() {
+    const int32_t count = --m_count;
+    if (count == 0) delete static_cast<Derived*>(this);
+    return count;
+  }
+
+ private:
+  std::atomic<int32_t> m_count{1};
 };
 
 // Reference held in a container; released by its owner outside the engine's lock.

@@ -134,10 +134,7 @@ class HelpfuC final : public mzEngineDispatchI {
  public:
   int32_t queryInterface(const mzEngineIIDS& id, mzEngineUnknownI*& out) override {
     if (!idEqual(id, kUnknown) && !idEqual(id, kDispatch)) return 1;
-    addRef();
-    mzEngineUnknownI* old = out;
-    out = this;
-    if (old) old->release();
+    assignOut(out, this);
     return 0;
   }
   int32_t addRef() override { return ++m_count; }

@@ -33,10 +33,7 @@ class ExceptionC final : public mzEngineExceptionI {
 
   int32_t queryInterface(const mzEngineIIDS& id, mzEngineUnknownI*& out) override {
     if (!engine::idEqual(id, kUnknown) && !engine::idEqual(id, kException)) return 1;
-    addRef();
-    mzEngineUnknownI* old = out;
-    out = this;
-    if (old) old->release();
+    engine::assignOut(out, this);
     return 0;
   }
   int32_t addRef() override { return ++m_count; }
@@ -55,9 +52,7 @@ class ExceptionC final : public mzEngineExceptionI {
       inner = m_inner.get();
       if (inner) inner->addRef();
     }
-    mzEngineUnknownI* old = out;
-    out = inner;
-    if (old) old->release();
+    engine::transferOut(out, inner);
     return 0;
   }
   // Appends at the end of the chain; an object that is no exception leaves the chain as it is.
@@ -159,10 +154,7 @@ class ScriptObjectC final : public mzEngineDispatchI {
 
   int32_t queryInterface(const mzEngineIIDS& id, mzEngineUnknownI*& out) override {
     if (!engine::idEqual(id, kUnknown) && !engine::idEqual(id, kDispatch)) return 1;
-    addRef();
-    mzEngineUnknownI* old = out;
-    out = this;
-    if (old) old->release();
+    engine::assignOut(out, this);
     return 0;
   }
   int32_t addRef() override { return ++m_count; }

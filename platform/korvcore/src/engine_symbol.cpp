@@ -26,10 +26,7 @@ class SymbolC final : public mzEngineSymbolRefI, public mzEngineDispatchI {
     else if (idEqual(id, kDispatch))
       answer = static_cast<mzEngineDispatchI*>(this);
     if (!answer) return 1;
-    answer->addRef();
-    mzEngineUnknownI* old = out;
-    out = answer;
-    if (old) old->release();
+    assignOut(out, answer);
     return 0;
   }
   int32_t addRef() override { return ++m_count; }
