@@ -13,6 +13,15 @@ struct vectorC3d {
 };
 static_assert(sizeof(vectorC3d<double>) == 3 * sizeof(double), "three doubles in storage order");
 
+// A 2D point or vector: x, y in storage order.
+struct vectorC2d {
+  double x = 0.0;
+  double y = 0.0;
+
+  friend bool operator==(const vectorC2d&, const vectorC2d&) = default;
+};
+static_assert(sizeof(vectorC2d) == 2 * sizeof(double), "two doubles in storage order");
+
 template <class T>
 class matrixC4x4 {
  public:

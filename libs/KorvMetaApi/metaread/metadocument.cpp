@@ -1,6 +1,7 @@
 #include "KorvMetaApi/metaread/metadocument.h"
 
 #include "KorvMetaApi/metaread/metaenum.h"
+#include "KorvMetaApi/metaread/metaleaf.h"
 
 void metaViewTakeNode(metaObjectVirtualDataBaseC& self, const metaObjectVirtualDataBaseC& other, int owned) {
   if (self.getNode() || !other.getNode()) return;
@@ -49,3 +50,37 @@ void m3dGeomOpBaseC::scaleChildren(double factor, const mzComStringC& key) {
 void m3dGeomOpBaseC::transformChildren(const matrixC4x4<double>& m, const mzComStringC& key) {
   forEachRegisteredChild(getNode(), key, [&m](m3dGeomOpBaseC& impl) { impl.transform(m); });
 }
+
+// ---- document preferences and the 2D document interface ----------------------------------------
+
+double mDocumentPrefsC::getUnitBase() {
+  const metaTreePtrT node = getOrCreateChild("UNITBASE");
+  return node ? metaObjDoubleC(node, 0).get() : 0.0;
+}
+
+void mDocumentPrefsC::setUnitBase(double unitBase) {
+  const metaTreePtrT node = getOrCreateChild("UNITBASE");
+  if (node) metaObjDoubleC(node, 0).set(unitBase);
+}
+
+int32_t m2dDocumentC::approximateShapes(int32_t mode, const pageMemC<mzComStringC>& keys) {
+  return metaForward(this, &m2dDocumentC::approximateShapes, mode, keys);
+}
+
+void m2dDocumentC::convertUnitBase(double newUnitBase) {
+  metaForward(this, &m2dDocumentC::convertUnitBase, newUnitBase);
+}
+
+pageMemC<metaTreePtrT> m2dDocumentC::collectDocumentNodes() {
+  return metaForward(this, &m2dDocumentC::collectDocumentNodes);
+}
+
+int32_t m2dDocumentC::getBoundingBox(double min[2], double max[2]) {
+  return metaForward(this, &m2dDocumentC::getBoundingBox, min, max);
+}
+
+void m2dDocumentC::scale(double factor) { metaForward(this, &m2dDocumentC::scale, factor); }
+
+m2dDocAttrC m2dDocumentC::getAttributes() { return metaForward(this, &m2dDocumentC::getAttributes); }
+
+m2dDocPrefsC m2dDocumentC::getPreferences() { return metaForward(this, &m2dDocumentC::getPreferences); }

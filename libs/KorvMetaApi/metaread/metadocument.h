@@ -32,6 +32,7 @@
 #include "KorvMetaApi/metaread/metaobject.h"
 #include "KorvMetaApi/metaread/metaregistry.h"
 #include "KorvMetaApi/metaread/metatree.h"
+#include "KorvMetaApi/metaread/pagemem.h"
 
 // ---- construction forms ------------------------------------------------------------------------
 
@@ -134,13 +135,53 @@ class m3dGeomOpBaseC : public m3dBaseObjC {
   void transformChildren(const matrixC4x4<double>& m, const mzComStringC& key);
 };
 
-// The 2D document interface (drawings and figures). Its operations are the 2D model's.
+// Under every document's preferences; carries the unit base "UNITBASE", the size of the
+// document's length unit.
+class mDocumentPrefsC : public metaObjectC {
+ public:
+  META_VIEW_FORMS(mDocumentPrefsC, metaObjectC)
+  ~mDocumentPrefsC() override = default;
+
+  // The stored unit base (the child is created when missing); 0 when it holds no value.
+  double getUnitBase();
+  // Stores the unit base (the child is created when missing).
+  void setUnitBase(double unitBase);
+};
+
+class m2dDocAttrC;
+class m2dDocPrefsC;
+class m2dDimsC;
+class m2dExplodedDimsC;
+
+// The 2D document interface (drawings and figures). A view of this class forwards each of its
+// seven operations to the class registered for its node's key ("DRAWING", "FIGURE"); the results
+// below are those of a node without one. The operations' bodies for drawings and figures are the
+// 2D model's (model2d).
 class m2dDocumentC : public m2dBaseObjC, public mDocumentC {
   META_INTERFACE_CLASS(m2dDocumentC, "m2dDocumentC")
 
  public:
   META_VIEW_FORMS2(m2dDocumentC, m2dBaseObjC, mDocumentC)
   ~m2dDocumentC() override = default;
+
+  // Replaces curves by lines, arcs and circles (mode 1: the listed keys stay; mode 0: the listed
+  // keys are converted); the number of pieces made. 0 here.
+  virtual int32_t approximateShapes(int32_t mode, const pageMemC<mzComStringC>& keys);
+  // Rewrites every coordinate in the new unit base and stores it. Nothing here.
+  virtual void convertUnitBase(double newUnitBase);
+  // The nodes of this document and of the documents it holds. Empty here.
+  virtual pageMemC<metaTreePtrT> collectDocumentNodes();
+  // The box of the document's shapes: 1 when found, 0 when not. 0 here.
+  virtual int32_t getBoundingBox(double min[2], double max[2]);
+  // Scales every coordinate and length by the factor. Nothing here.
+  virtual void scale(double factor);
+  // The attribute / preference child as the base view; a view without a node here.
+  virtual m2dDocAttrC getAttributes();
+  virtual m2dDocPrefsC getPreferences();
+
+  // "DIMS" and "EXPLDIMS", created when missing (defined by the 2D model).
+  m2dDimsC getDims();
+  m2dExplodedDimsC getExplodedDims();
 };
 
 // The 3D document interface (parts, assemblies, parametric documents). Its first two operations
@@ -159,6 +200,12 @@ class m2dDocAttrC : public mDocumentAttrC, public m2dBaseObjC {
  public:
   META_VIEW_FORMS2(m2dDocAttrC, mDocumentAttrC, m2dBaseObjC)
   ~m2dDocAttrC() override = default;
+};
+
+class m2dDocPrefsC : public mDocumentPrefsC {
+ public:
+  META_VIEW_FORMS(m2dDocPrefsC, mDocumentPrefsC)
+  ~m2dDocPrefsC() override = default;
 };
 
 class m3dDocAttrC : public m3dBaseObjC, public mDocumentAttrC {

@@ -4,11 +4,31 @@
 // "TEXT" under "mBaseShape2dC"); the other kinds are found through their base shapes.
 #include "KorvMetaApi/model2d/mbaseshape2d.h"
 
+class mExtAttrListC;
+class mObjPoint2dC;
+
 // Base part of every figure item.
 class m2dShapeBaseC : public m2dBaseObjC {
  public:
   META_VIEW_FORMS(m2dShapeBaseC, m2dBaseObjC)
   ~m2dShapeBaseC() override = default;
+
+  // Figure-item operations (m2dfigure.cpp).
+  // The extended attributes "EXTATTRLIST" (created when missing) / whether the item has them.
+  mExtAttrListC getExtAttrList();
+  bool hasExtAttrList() const;
+  // The item's classification: "CLASSIFICATION" of a "SHAPEATTR" entry, else the text of the
+  // extended attribute "BRX_CLASSIFICATION" (name ignoring case); empty when there is none.
+  mzComStringC getClassification();
+  // The group flag "GROUP" ("YES" or "NO").
+  mzComStringC getGroup();
+  void setGroup(const mzComStringC& text);
+  void setGroupFlag(bool grouped);
+  bool isGroup();
+  // The item referred to by the reference child "MOREF" (a view without a node when it does not
+  // resolve), and storing a new target there.
+  m2dShapeBaseC getShapeRef();
+  void setShapeRef(metaTreePtrT target);
 };
 
 // The node forms hand the node to the figure-item part; the geometry branch is built empty and
@@ -19,6 +39,15 @@ class m2dShapeBaseC : public m2dBaseObjC {
   Cls(const Cls& other) : metaObjectVirtualDataBaseC(other, -1), m2dShapeBaseC(other), Geometry(other) {} \
   Cls& operator=(const Cls& other) = default;                                                        \
   META_VIEW_SHARED_NODE_ACCESSORS
+
+class m2dLineC : public m2dShapeBaseC, public mBaseLine2dC {
+ public:
+  M2D_SHAPE_FORMS(m2dLineC, mBaseLine2dC)
+  ~m2dLineC() override = default;
+  static mzComStringC keyName() { return mBaseLine2dC::keyName(); }
+  // Whether the node's own key is "LINE".
+  bool isLine() const { return static_cast<const m2dShapeBaseC&>(*this).isKey(keyName()); }
+};
 
 class m2dArcC : public m2dShapeBaseC, public mBaseArc2dC {
  public:
@@ -62,4 +91,15 @@ class m2dTextC : public m2dShapeBaseC, public mBaseShape2dC {
   m2dTextC& operator=(const m2dTextC& other) = default;
   META_VIEW_SHARED_NODE_ACCESSORS
   ~m2dTextC() override = default;
+
+  // Text operations (m2dfigure.cpp): "HEIGHT", "TEXTBH" (created when missing) and the position
+  // "POINT".
+  double getHeight();
+  void setHeight(double height);
+  double getTextBH();
+  void setTextBH(double value);
+  mObjPoint2dC getPosition();
+  // Scales the position, "HEIGHT" and "TEXTBH" / moves the position only. Both answer 1.
+  int32_t scale(double factor) override;
+  int32_t transform(const double m[9]) override;
 };

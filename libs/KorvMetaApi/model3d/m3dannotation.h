@@ -6,6 +6,8 @@
 #include "KorvMetaApi/metaread/metaclasses.h"
 #include "KorvMetaApi/metaread/metacontainer.h"
 #include "KorvMetaApi/metaread/metadocument.h"
+#include "KorvMetaApi/metaread/pagemem.h"
+#include "KorvMetaApi/model3d/m3dshape.h"
 
 class m3dAnnotationC : public m3dGeomOpBaseC {
   // The prototype of a child's key, when its class is an annotation.
@@ -14,6 +16,9 @@ class m3dAnnotationC : public m3dGeomOpBaseC {
  public:
   META_VIEW_FORMS(m3dAnnotationC, m3dGeomOpBaseC)
   ~m3dAnnotationC() override = default;
+
+  // The "FACD" text (created empty when missing).
+  mzComStringC getFacd();
 };
 
 #define M3D_ANNOTATION_KIND(Cls)                      \
@@ -24,11 +29,66 @@ class m3dAnnotationC : public m3dGeomOpBaseC {
     ~Cls() override = default;                        \
   };
 
-M3D_ANNOTATION_KIND(m3dAnnotationCosSketchC)
-M3D_ANNOTATION_KIND(m3dAnnotationEdgeC)
-M3D_ANNOTATION_KIND(m3dAnnotationFaceC)
-M3D_ANNOTATION_KIND(m3dAnnotationPointC)
-M3D_ANNOTATION_KIND(m3dAnnotationThreadC)
+// An annotation kind that scales and moves itself.
+#define M3D_ANNOTATION_GEOM_KIND(Cls)                 \
+  class Cls : public m3dAnnotationC {                 \
+   public:                                            \
+    META_CLASS_KEYNAME(Cls)                           \
+    META_VIEW_FORMS(Cls, m3dAnnotationC)              \
+    ~Cls() override = default;                        \
+    int32_t scale(double factor) override;            \
+    int32_t transform(const matrixC4x4<double>& m) override; \
+  };
+
+// The cosmetic sketch: a placement "MAT", its 2D shapes "COSSHAPES" and an optional centre line
+// "CENTER", in sketch coordinates like a sketch.
+class m3dAnnotationCosSketchC : public m3dAnnotationC {
+ public:
+  META_CLASS_KEYNAME(m3dAnnotationCosSketchC)
+  META_VIEW_FORMS(m3dAnnotationCosSketchC, m3dAnnotationC)
+  ~m3dAnnotationCosSketchC() override = default;
+  int32_t scale(double factor) override;
+  // A mirroring move keeps the placement right-handed (y axis negated) and mirrors the 2D shapes
+  // in y, so that every shape lands where the move takes it.
+  int32_t transform(const matrixC4x4<double>& m) override;
+  matrixC4x4<double> getMatrix() const;
+  metaObjMatrix4x4C getMatrixObject();
+  void setMatrix(const matrixC4x4<double>& m);
+  // "COSSHAPES" and "CENTER", both created when missing.
+  m3dCosShapesC getCosShapes();
+  m3dCenterLineC getCenterLine();
+  // The centre line's 2D end points (result of its getEndPoints), and the same mapped through
+  // "MAT" into part space (always 1).
+  int32_t getCenterLinePoints(vectorC2d& start, vectorC2d& end);
+  int32_t getCenterLinePoints3d(vectorC3d<double>& start, vectorC3d<double>& end);
+};
+
+// The view of a returned copy of a cosmetic sketch.
+class m3dCosSketchRetC : public m3dAnnotationCosSketchC {
+ public:
+  META_VIEW_FORMS(m3dCosSketchRetC, m3dAnnotationCosSketchC)
+  ~m3dCosSketchRetC() override = default;
+};
+
+M3D_ANNOTATION_GEOM_KIND(m3dAnnotationEdgeC)
+M3D_ANNOTATION_GEOM_KIND(m3dAnnotationFaceC)
+M3D_ANNOTATION_GEOM_KIND(m3dAnnotationPointC)
+class m3dAnnotationThreadSpecificationContainerC;
+class m3dAnnotationThreadSpecificationC;
+
+// A thread annotation: its specification sits in the "ANNOTATIONTHREADSPEC" container.
+class m3dAnnotationThreadC : public m3dAnnotationC {
+ public:
+  META_CLASS_KEYNAME(m3dAnnotationThreadC)
+  META_VIEW_FORMS(m3dAnnotationThreadC, m3dAnnotationC)
+  ~m3dAnnotationThreadC() override = default;
+  // The specification's operation, through the container.
+  int32_t scale(double factor) override;
+  int32_t transform(const matrixC4x4<double>& m) override;
+  // The container (created when missing) and its specification.
+  m3dAnnotationThreadSpecificationContainerC getSpecificationContainer();
+  m3dAnnotationThreadSpecificationC getThreadSpecification();
+};
 
 // A set of annotations: its children of any key, each seen as the annotation registered for it.
 class m3dAnnotationSetC : public metaObjListObjectCommonBaseTemplateC<m3dAnnotationC>, public m3dGeomOpBaseC {
@@ -37,6 +97,11 @@ class m3dAnnotationSetC : public metaObjListObjectCommonBaseTemplateC<m3dAnnotat
  public:
   META_VIEW_FORMS2(m3dAnnotationSetC, metaObjListObjectCommonBaseTemplateC<m3dAnnotationC>, m3dGeomOpBaseC)
   ~m3dAnnotationSetC() override = default;
+
+  // The index-th child (any key); a view without node when out of range.
+  m3dAnnotationC getAnnotation(int32_t index) const;
+  // A cosmetic-sketch view of every child, in order.
+  pageMemC<m3dAnnotationCosSketchC> getCosmeticSketches() const;
 };
 
 #define M3D_ANNOTATION_SET_KIND(Cls)                  \
@@ -47,11 +112,28 @@ class m3dAnnotationSetC : public metaObjListObjectCommonBaseTemplateC<m3dAnnotat
     ~Cls() override = default;                        \
   };
 
-M3D_ANNOTATION_SET_KIND(m3dAnnotationSetCosmeticDrawsC)
-M3D_ANNOTATION_SET_KIND(m3dAnnotationSetCustomDimC)
-M3D_ANNOTATION_SET_KIND(m3dAnnotationSetEdgeC)
-M3D_ANNOTATION_SET_KIND(m3dAnnotationSetFaceC)
-M3D_ANNOTATION_SET_KIND(m3dAnnotationSetPointC)
+// A set that scales and moves its children (those of one key when childKey is not empty).
+#define M3D_ANNOTATION_SET_GEOM_KIND(Cls, childKey)                                                  \
+  class Cls : public m3dAnnotationSetC {                                                            \
+   public:                                                                                          \
+    META_CLASS_KEYNAME(Cls)                                                                         \
+    META_VIEW_FORMS(Cls, m3dAnnotationSetC)                                                         \
+    ~Cls() override = default;                                                                      \
+    int32_t scale(double factor) override {                                                         \
+      scaleChildren(factor, mzComStringC(childKey, -1));                                            \
+      return 1;                                                                                     \
+    }                                                                                               \
+    int32_t transform(const matrixC4x4<double>& m) override {                                       \
+      transformChildren(m, mzComStringC(childKey, -1));                                             \
+      return 1;                                                                                     \
+    }                                                                                               \
+  };
+
+M3D_ANNOTATION_SET_GEOM_KIND(m3dAnnotationSetCosmeticDrawsC, "ANNOTATIONCOSSKETCH")
+M3D_ANNOTATION_SET_GEOM_KIND(m3dAnnotationSetCustomDimC, "")
+M3D_ANNOTATION_SET_GEOM_KIND(m3dAnnotationSetEdgeC, "")
+M3D_ANNOTATION_SET_GEOM_KIND(m3dAnnotationSetFaceC, "")
+M3D_ANNOTATION_SET_GEOM_KIND(m3dAnnotationSetPointC, "")
 M3D_ANNOTATION_SET_KIND(m3dAnnotationSetThreadC)
 
 // The annotation sets of a document: children of any key whose class is an annotation set.
@@ -60,4 +142,17 @@ class m3dAnnotationSetsC : public metaObjListObjectCommonBaseTemplateC<m3dAnnota
   META_CLASS_KEYNAME(m3dAnnotationSetsC)
   META_VIEW_FORMS2(m3dAnnotationSetsC, metaObjListObjectCommonBaseTemplateC<m3dAnnotationSetC>, m3dGeomOpBaseC)
   ~m3dAnnotationSetsC() override = default;
+  // The index-th set; a view without node when out of range.
+  m3dAnnotationSetC getSet(int32_t index) const;
+  // The first set with the key, appended when missing.
+  m3dAnnotationSetC getSetByKey(const mzComStringC& key);
+  // Every annotation set.
+  int32_t scale(double factor) override {
+    scaleChildren(factor, mzComStringC());
+    return 1;
+  }
+  int32_t transform(const matrixC4x4<double>& m) override {
+    transformChildren(m, mzComStringC());
+    return 1;
+  }
 };

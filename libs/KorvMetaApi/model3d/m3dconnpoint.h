@@ -10,6 +10,16 @@ class m3dConnPointC : public m3dGeomOpBaseC {
   META_CLASS_KEYNAME(m3dConnPointC)
   META_VIEW_FORMS(m3dConnPointC, m3dGeomOpBaseC)
   ~m3dConnPointC() override = default;
+  // Scales the placement's translation.
+  int32_t scale(double factor) override;
+  // The placement becomes T * M, its y axis negated when that mirrors (the frame stays
+  // right-handed).
+  int32_t transform(const matrixC4x4<double>& m) override;
+  matrixC4x4<double> getMatrix() const;
+  metaObjMatrix4x4C getMatrixObject();
+  void setMatrix(const double values[16]);
+  mzComStringC getName() const;
+  static bool isConnPointNode(metaTreePtrT node);
 };
 
 // The "CONNPOINT" children.
@@ -18,6 +28,14 @@ class m3dConnectionsC : public metaObjKeyContainerTemplateC<m3dConnPointC>, publ
   META_CLASS_KEYNAME(m3dConnectionsC)
   META_VIEW_FORMS2(m3dConnectionsC, metaObjKeyContainerTemplateC<m3dConnPointC>, m3dGeomOpBaseC)
   ~m3dConnectionsC() override = default;
+  int32_t scale(double factor) override {
+    scaleChildren(factor, mzComStringC("CONNPOINT", -1));
+    return 1;
+  }
+  int32_t transform(const matrixC4x4<double>& m) override {
+    transformChildren(m, mzComStringC("CONNPOINT", -1));
+    return 1;
+  }
 };
 
 class m3dBoundingBoxC : public m3dGeomOpBaseC {
@@ -25,4 +43,11 @@ class m3dBoundingBoxC : public m3dGeomOpBaseC {
   META_CLASS_KEYNAME(m3dBoundingBoxC)
   META_VIEW_FORMS(m3dBoundingBoxC, m3dGeomOpBaseC)
   ~m3dBoundingBoxC() override = default;
+  // Corners: "POINTS3D" index 0 the minimum, index 1 the maximum.
+  int32_t scale(double factor) override;
+  // Maps the two stored corners and stores their componentwise minimum and maximum, so the
+  // minimum corner stays below the maximum under any rotation.
+  int32_t transform(const matrixC4x4<double>& m) override;
+  metaObjListPoint3dContainerC getPoints();
+  int32_t hasPoints() const;
 };

@@ -23,6 +23,9 @@ class m3dAnnotationCustomDimRefPointC : public m3dGeomOpBaseC {
   META_CLASS_KEYNAME(m3dAnnotationCustomDimRefPointC)
   META_VIEW_FORMS(m3dAnnotationCustomDimRefPointC, m3dGeomOpBaseC)
   ~m3dAnnotationCustomDimRefPointC() override = default;
+  // "POINT3D" scaled / moved as a point.
+  int32_t scale(double factor) override;
+  int32_t transform(const matrixC4x4<double>& m) override;
 };
 
 // The "ANNOCUSTDIMREFPOINT" children.

@@ -3,12 +3,7 @@
 // under the 3D documents'.
 #include "KorvMetaApi/metaread/metadocument.h"
 
-class mDocumentPrefsC : public metaObjectC {
- public:
-  META_VIEW_FORMS(mDocumentPrefsC, metaObjectC)
-  ~mDocumentPrefsC() override = default;
-};
-
+// mDocumentPrefsC (with the unit base) lives with the other document base views.
 class m3dDocPrefsC : public mDocumentPrefsC {
  public:
   META_VIEW_FORMS(m3dDocPrefsC, mDocumentPrefsC)

@@ -20,6 +20,7 @@ struct m3dFeatAxisS {
   int32_t directionClass = directionNone;
   int32_t tag = 0;                    // the part document's; not read here
   metaTreePtrT node = nullptr;        // the feature the axis belongs to; not read here
+  double diameter = 0;                // of the cylinder around the axis (set by the features)
 
   // Classifies the axis against `reference` (unit length; not normalised here): perpendicular when
   // |cos| < 1e-8, parallel when |cos| > 0.99999999. Returns 1 and sets directionClass when it is

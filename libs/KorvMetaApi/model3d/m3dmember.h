@@ -23,6 +23,10 @@ class m3dToolDocumentC : public m3dDocumentContainerC {
   META_CLASS_KEYNAME(m3dToolDocumentC)
   META_VIEW_FORMS(m3dToolDocumentC, m3dDocumentContainerC)
   ~m3dToolDocumentC() override = default;
+  // The tool's document ("PART", else "ASSEMBLY"), through its registered implementation; 0
+  // without one.
+  int32_t scale(double factor) override;
+  int32_t transform(const matrixC4x4<double>& m) override;
 };
 
 // The "TOOLDOC" children. Its container base comes second, so it is built after the geometry
@@ -32,4 +36,7 @@ class m3dToolDocumentsC : public m3dGeomOpBaseC, public metaObjKeyContainerTempl
   META_CLASS_KEYNAME(m3dToolDocumentsC)
   META_VIEW_FORMS2(m3dToolDocumentsC, m3dGeomOpBaseC, metaObjKeyContainerTemplateC<m3dToolDocumentC>)
   ~m3dToolDocumentsC() override = default;
+  // Every "TOOLDOC" child.
+  int32_t scale(double factor) override;
+  int32_t transform(const matrixC4x4<double>& m) override;
 };

@@ -29,4 +29,9 @@ class m3dAnnotationThreadSpecificationContainerC : public m3dGeomOpBaseC {
   META_CLASS_KEYNAME(m3dAnnotationThreadSpecificationContainerC)
   META_VIEW_FORMS(m3dAnnotationThreadSpecificationContainerC, m3dGeomOpBaseC)
   ~m3dAnnotationThreadSpecificationContainerC() override = default;
+  // The first child, of any key, as the specification (a view without node when there is none).
+  m3dAnnotationThreadSpecificationC getSpecification() const;
+  // The specification's operation; 0 without one.
+  int32_t scale(double factor) override;
+  int32_t transform(const matrixC4x4<double>& m) override;
 };
