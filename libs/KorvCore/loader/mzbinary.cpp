@@ -15,7 +15,7 @@ const mzBinaryServiceS* binaries() { return getBinaryService(); }
 const mzDataStreamServiceS* streams() { return getDataStreamService(); }
 
 template <class T>
-int32_t streamOp(int32_t (*mzDataStreamServiceS::*op)(mzDataStreamH, T*), mzDataStreamH stream, T* value) {
+int32_t streamOp(int32_t (*mzDataStreamServiceS::*op)(mzDataStreamH, T), mzDataStreamH stream, T value) {
   const mzDataStreamServiceS* s = streams();
   if (!s) return 1;
   return (s->*op)(stream, value);
@@ -167,36 +167,31 @@ mzComDataStreamC& mzComDataStreamC::operator=(const mzComDataStreamC& other) {
 }
 
 int32_t mzComDataStreamC::writeDouble(mzDataStreamH stream, const double* value) {
-  const mzDataStreamServiceS* s = streams();
-  return s ? s->writeDouble(stream, value) : 1;
+  return streamOp(&mzDataStreamServiceS::writeDouble, stream, value);
 }
 int32_t mzComDataStreamC::readDouble(mzDataStreamH stream, double* value) {
   return streamOp(&mzDataStreamServiceS::readDouble, stream, value);
 }
 int32_t mzComDataStreamC::writeBool(mzDataStreamH stream, const bool* value) {
-  const mzDataStreamServiceS* s = streams();
-  return s ? s->writeBool(stream, value) : 1;
+  return streamOp(&mzDataStreamServiceS::writeBool, stream, value);
 }
 int32_t mzComDataStreamC::readBool(mzDataStreamH stream, bool* value) {
   return streamOp(&mzDataStreamServiceS::readBool, stream, value);
 }
 int32_t mzComDataStreamC::writeInt(mzDataStreamH stream, const int32_t* value) {
-  const mzDataStreamServiceS* s = streams();
-  return s ? s->writeInt(stream, value) : 1;
+  return streamOp(&mzDataStreamServiceS::writeInt, stream, value);
 }
 int32_t mzComDataStreamC::readInt(mzDataStreamH stream, int32_t* value) {
   return streamOp(&mzDataStreamServiceS::readInt, stream, value);
 }
 int32_t mzComDataStreamC::writeUInt(mzDataStreamH stream, const uint32_t* value) {
-  const mzDataStreamServiceS* s = streams();
-  return s ? s->writeUInt(stream, value) : 1;
+  return streamOp(&mzDataStreamServiceS::writeUInt, stream, value);
 }
 int32_t mzComDataStreamC::readUInt(mzDataStreamH stream, uint32_t* value) {
   return streamOp(&mzDataStreamServiceS::readUInt, stream, value);
 }
 int32_t mzComDataStreamC::writeInt64(mzDataStreamH stream, const int64_t* value) {
-  const mzDataStreamServiceS* s = streams();
-  return s ? s->writeInt64(stream, value) : 1;
+  return streamOp(&mzDataStreamServiceS::writeInt64, stream, value);
 }
 int32_t mzComDataStreamC::readInt64(mzDataStreamH stream, int64_t* value) {
   return streamOp(&mzDataStreamServiceS::readInt64, stream, value);

@@ -513,46 +513,6 @@ bool mzIIDSFromText(mzIIDS& out, const mzComStringC& text) { return mzIIDSFromTe
 
 // ---- receivers ---------------------------------------------------------------------------------
 
-int32_t mzIByteReceiverImpl::queryInterface(const mzIIDS& id, mzIUnknown*& out) {
-  mzComSlotRelease(out);
-  if (mzIIDSEqual(id, IID_mzIByteReceiver())) {
-    mzComSlotAssign(out, static_cast<mzIUnknown*>(static_cast<mzIByteReceiver*>(this)));
-    return 0;
-  }
-  return mzComBaseC::queryInterface(id, out) == 0 ? 0 : 1;
-}
-
-int32_t mzIByteReceiverImpl::receive(const char* data, int32_t count) {
-  if (count <= 0) return 0;
-  if (!data) return 1;
-  try {
-    m_buffer.append(data, static_cast<size_t>(count));
-  } catch (const std::bad_alloc&) {
-    return 1;
-  }
-  return 0;
-}
-
-int32_t mzIWCharReceiverImpl::queryInterface(const mzIIDS& id, mzIUnknown*& out) {
-  mzComSlotRelease(out);
-  if (mzIIDSEqual(id, IID_mzIWCharReceiver())) {
-    mzComSlotAssign(out, static_cast<mzIUnknown*>(static_cast<mzIWCharReceiver*>(this)));
-    return 0;
-  }
-  return mzComBaseC::queryInterface(id, out) == 0 ? 0 : 1;
-}
-
-int32_t mzIWCharReceiverImpl::receive(const char16_t* data, int32_t count) {
-  if (count <= 0) return 0;
-  if (!data) return 1;
-  try {
-    m_buffer.append(data, static_cast<size_t>(count));
-  } catch (const std::bad_alloc&) {
-    return 1;
-  }
-  return 0;
-}
-
 mzByteSinkS mzByteSinkOf(mzIByteReceiver* receiver) { return mzByteSinkS{receiver, &deliverBytes}; }
 
 mzWCharSinkS mzWCharSinkOf(mzIWCharReceiver* receiver) { return mzWCharSinkS{receiver, &deliverUnits}; }

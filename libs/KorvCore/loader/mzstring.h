@@ -17,6 +17,7 @@
 #include <compare>
 #include <concepts>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "KorvCore/loader/mzcombase.h"
@@ -269,33 +270,41 @@ class mzIWCharReceiver : public mzIUnknown {
 };
 MZ_INTERFACE_ID(mzIWCharReceiver, IID_mzIWCharReceiver)
 
-class mzIByteReceiverImpl : public mzComBaseC, public mzIByteReceiver {
+// A receiver that collects the text the string service hands it. queryInterface releases what
+// `out` holds and answers the receiver's interface with this receiver, other ids as mzComBaseC
+// (result 0 or 1).
+template <class Receiver, class Char>
+class mzTextReceiverT : public mzComBaseC, public Receiver {
  public:
-  // Releases what out holds; answers "mzIByteReceiver" with this receiver, other ids as mzComBaseC
-  // (result 0 or 1).
-  int32_t queryInterface(const mzIIDS& id, mzIUnknown*& out) override;
+  int32_t queryInterface(const mzIIDS& id, mzIUnknown*& out) override {
+    mzComSlotRelease(out);
+    if (mzIIDSEqual(id, mzInterfaceIdOf<Receiver>())) {
+      mzComSlotAssign(out, static_cast<mzIUnknown*>(static_cast<Receiver*>(this)));
+      return 0;
+    }
+    return mzComBaseC::queryInterface(id, out) == 0 ? 0 : 1;
+  }
   int32_t addRef() override { return mzComBaseC::addRef(); }
   int32_t release() override { return mzComBaseC::releaseRef(false); }
-  int32_t receive(const char* data, int32_t count) override;
+  int32_t receive(const Char* data, int32_t count) override {
+    if (count <= 0) return 0;
+    if (!data) return 1;
+    try {
+      m_buffer.append(data, static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+      return 1;
+    }
+    return 0;
+  }
 
-  std::string getData() const { return m_buffer; }
-
- private:
-  std::string m_buffer;
-};
-
-class mzIWCharReceiverImpl : public mzComBaseC, public mzIWCharReceiver {
- public:
-  int32_t queryInterface(const mzIIDS& id, mzIUnknown*& out) override;
-  int32_t addRef() override { return mzComBaseC::addRef(); }
-  int32_t release() override { return mzComBaseC::releaseRef(false); }
-  int32_t receive(const char16_t* data, int32_t count) override;
-
-  std::u16string getData() const { return m_buffer; }
+  std::basic_string<Char> getData() const { return m_buffer; }
 
  private:
-  std::u16string m_buffer;
+  std::basic_string<Char> m_buffer;
 };
+
+class mzIByteReceiverImpl : public mzTextReceiverT<mzIByteReceiver, char> {};
+class mzIWCharReceiverImpl : public mzTextReceiverT<mzIWCharReceiver, char16_t> {};
 
 // The sinks through which the service reaches a receiver (receiver pointer plus delivery function).
 mzByteSinkS mzByteSinkOf(mzIByteReceiver* receiver);
