@@ -94,12 +94,15 @@ bool nameIs(const mzEngineIIDS* id, const char* name) {
   return id && id->length == 0 && std::strncmp(id->data, name, sizeof id->data) == 0;
 }
 
-class ResourceRegistry final : public mzEngineResourceRegistryI {
+// The registries are process-wide objects: no counting; every query is answered by the engine's
+// registry lookup, so either registry hands out the other.
+template <class Interface>
+class StaticRegistryT : public Interface {
  public:
   int32_t queryInterface(const mzEngineIIDS& id, mzEngineUnknownI*& out) override {
     void* found = nullptr;
     if (nameIs(&id, "mzIUnknown")) {
-      found = this;
+      found = static_cast<mzEngineUnknownI*>(this);
     } else if (korvResourceRegistriesQuery(&id, &found) != 0) {
       return 1;
     }
@@ -108,6 +111,10 @@ class ResourceRegistry final : public mzEngineResourceRegistryI {
   }
   int32_t addRef() override { return 1; }
   int32_t release() override { return 1; }
+};
+
+class ResourceRegistry final : public StaticRegistryT<mzEngineResourceRegistryI> {
+ public:
 
   int32_t registerBundle(const mzResourceBundleS* bundle) override {
     return guarded([&]() -> int32_t {
@@ -135,20 +142,8 @@ class ResourceRegistry final : public mzEngineResourceRegistryI {
   }
 };
 
-class TranslationRegistry final : public mzEngineTranslationRegistryI {
+class TranslationRegistry final : public StaticRegistryT<mzEngineTranslationRegistryI> {
  public:
-  int32_t queryInterface(const mzEngineIIDS& id, mzEngineUnknownI*& out) override {
-    void* found = nullptr;
-    if (nameIs(&id, "mzIUnknown")) {
-      found = this;
-    } else if (korvResourceRegistriesQuery(&id, &found) != 0) {
-      return 1;
-    }
-    out = static_cast<mzEngineUnknownI*>(found);
-    return 0;
-  }
-  int32_t addRef() override { return 1; }
-  int32_t release() override { return 1; }
 
   int32_t registerDomain(const mzComStringC* domain) override {
     return guarded([&]() -> int32_t {
