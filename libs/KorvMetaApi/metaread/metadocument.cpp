@@ -2,6 +2,7 @@
 
 #include "KorvMetaApi/metaread/metaenum.h"
 #include "KorvMetaApi/metaread/metaleaf.h"
+#include "KorvMetaApi/model3d/m3ddocprefs.h"
 
 void metaViewTakeNode(metaObjectVirtualDataBaseC& self, const metaObjectVirtualDataBaseC& other, int owned) {
   if (self.getNode() || !other.getNode()) return;
@@ -84,3 +85,32 @@ void m2dDocumentC::scale(double factor) { metaForward(this, &m2dDocumentC::scale
 m2dDocAttrC m2dDocumentC::getAttributes() { return metaForward(this, &m2dDocumentC::getAttributes); }
 
 m2dDocPrefsC m2dDocumentC::getPreferences() { return metaForward(this, &m2dDocumentC::getPreferences); }
+
+// ---- the 3D document interface -----------------------------------------------------------------
+
+pageMemC<metaTreePtrT> m3dDocumentC::collectPartNodes() { return metaForward(this, &m3dDocumentC::collectPartNodes); }
+
+pageMemC<metaTreePtrT> m3dDocumentC::collectDocumentNodes() {
+  return metaForward(this, &m3dDocumentC::collectDocumentNodes);
+}
+
+void m3dDocumentC::collectCosmeticSketches(const matrixC4x4<double>& view, metaObjectC& target) {
+  metaForward(this, &m3dDocumentC::collectCosmeticSketches, view, target);
+}
+
+void m3dDocumentC::collectFeatureAxes(const matrixC4x4<double>& view, pageMemC<m3dFeatAxisS>& axes, int32_t keepAll) {
+  metaForward(this, &m3dDocumentC::collectFeatureAxes, view, axes, keepAll);
+}
+
+void m3dDocumentC::convertUnitBase(double newUnitBase, bool alsoTools) {
+  metaForward(this, &m3dDocumentC::convertUnitBase, newUnitBase, alsoTools);
+}
+
+void m3dDocumentC::expandPatterns(bool alsoTools) { metaForward(this, &m3dDocumentC::expandPatterns, alsoTools); }
+void m3dDocumentC::copyBodies(bool alsoTools) { metaForward(this, &m3dDocumentC::copyBodies, alsoTools); }
+void m3dDocumentC::splitSweeps(bool alsoTools) { metaForward(this, &m3dDocumentC::splitSweeps, alsoTools); }
+void m3dDocumentC::applyDraftHistories(bool flag) { metaForward(this, &m3dDocumentC::applyDraftHistories, flag); }
+
+m3dDocAttrC m3dDocumentC::getAttributes() { return metaForward(this, &m3dDocumentC::getAttributes); }
+
+m3dDocPrefsC m3dDocumentC::getPreferences() { return metaForward(this, &m3dDocumentC::getPreferences); }

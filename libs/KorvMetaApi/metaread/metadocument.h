@@ -184,6 +184,10 @@ class m2dDocumentC : public m2dBaseObjC, public mDocumentC {
   m2dExplodedDimsC getExplodedDims();
 };
 
+struct m3dFeatAxisS;
+class m3dDocAttrC;
+class m3dDocPrefsC;
+
 // The 3D document interface (parts, assemblies, parametric documents). Its first two operations
 // are scale and transform; the others are the 3D model's.
 class m3dDocumentC : public m3dGeomOpBaseC, public mDocumentC {
@@ -194,6 +198,28 @@ class m3dDocumentC : public m3dGeomOpBaseC, public mDocumentC {
   m3dDocumentC(const metaObjectVirtualDataBaseC& other, int owned)
       : metaObjectVirtualDataBaseC(), m3dGeomOpBaseC(other, owned), mDocumentC() {}
   ~m3dDocumentC() override = default;
+
+  // The document operations after scale and transform. Each hands the call to the class
+  // registered for the node's key under "m3dDocumentC"; the results below are those of a node
+  // without one (nothing changes).
+  // The part nodes of the document / the document nodes it holds, itself included. Empty here.
+  virtual pageMemC<metaTreePtrT> collectPartNodes();
+  virtual pageMemC<metaTreePtrT> collectDocumentNodes();
+  // Appends copies of the cosmetic sketches that can be shown for the view (third column of the
+  // view matrix) to target. Nothing here.
+  virtual void collectCosmeticSketches(const matrixC4x4<double>& view, metaObjectC& target);
+  // Appends the feature axes parallel or perpendicular to the view (all with keepAll). Nothing here.
+  virtual void collectFeatureAxes(const matrixC4x4<double>& view, pageMemC<m3dFeatAxisS>& axes, int32_t keepAll);
+  // Rewrites every length for the new unit base (the tool documents too with alsoTools).
+  virtual void convertUnitBase(double newUnitBase, bool alsoTools);
+  // The feature-list passes (the tool documents too with alsoTools, where the pass visits them).
+  virtual void expandPatterns(bool alsoTools);
+  virtual void copyBodies(bool alsoTools);
+  virtual void splitSweeps(bool alsoTools);
+  virtual void applyDraftHistories(bool flag);
+  // The attribute / preference child; a view without node here.
+  virtual m3dDocAttrC getAttributes();
+  virtual m3dDocPrefsC getPreferences();
 };
 
 class m2dDocAttrC : public mDocumentAttrC, public m2dBaseObjC {

@@ -61,6 +61,10 @@ class m3dAnnotationCosSketchC : public m3dAnnotationC {
   // "MAT" into part space (always 1).
   int32_t getCenterLinePoints(vectorC2d& start, vectorC2d& end);
   int32_t getCenterLinePoints3d(vectorC3d<double>& start, vectorC3d<double>& end);
+  // 1 when the sketch has a "CENTER".
+  int32_t hasCenterLine() const;
+  // The document number of the part the sketch was collected from ("COSSKETCHOWNERPARTNR").
+  void setOwnerPartNumber(int32_t number);
 };
 
 // The view of a returned copy of a cosmetic sketch.

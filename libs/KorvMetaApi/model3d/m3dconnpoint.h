@@ -5,6 +5,8 @@
 #include "KorvMetaApi/metaread/metacontainer.h"
 #include "KorvMetaApi/metaread/metadocument.h"
 
+class m3dConnectionsC;
+
 class m3dConnPointC : public m3dGeomOpBaseC {
  public:
   META_CLASS_KEYNAME(m3dConnPointC)
@@ -20,6 +22,8 @@ class m3dConnPointC : public m3dGeomOpBaseC {
   void setMatrix(const double values[16]);
   mzComStringC getName() const;
   static bool isConnPointNode(metaTreePtrT node);
+  // The nearest "CONNECT" above the point (no node when there is none).
+  m3dConnectionsC getOwningConnections() const;
 };
 
 // The "CONNPOINT" children.
@@ -36,6 +40,11 @@ class m3dConnectionsC : public metaObjKeyContainerTemplateC<m3dConnPointC>, publ
     transformChildren(m, mzComStringC("CONNPOINT", -1));
     return 1;
   }
+  int32_t getCount() const { return count(); }
+  m3dConnPointC getConnPoint(int32_t index) const { return get(index); }
+  // The first "CONNPOINT" child named name (children of other keys never count); no node when
+  // none.
+  m3dConnPointC findConnPoint(const mzComStringC& name) const;
 };
 
 class m3dBoundingBoxC : public m3dGeomOpBaseC {

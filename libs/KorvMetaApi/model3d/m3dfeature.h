@@ -23,6 +23,7 @@
 #include "KorvMetaApi/model3d/m3dfeataxis.h"
 
 class m3dFeatureBaseCollectionC;
+class m3dFeatMirrorBaseFeatsC;
 class m3dOffsetPlaneParamC;
 class m3dRotPlaneParamC;
 class m3dPartC;
@@ -129,6 +130,27 @@ class m3dFeatGenC : public m3dGeomOpBaseC {
 
   // The part that holds the feature list this feature stands in (no node when there is none).
   m3dPartC getOwnerPart() const;
+
+  // ---- face colour (m3dfacecolor.cpp)
+  // True when the feature's annotation sets hold exactly one face colour annotation; rgb then
+  // holds its "R", "G", "B" values (0 for a missing one). Otherwise false, rgb unchanged. Reading
+  // never creates anything.
+  bool getFaceColor(double rgb[3]) const;
+  // Replaces the face colour annotations of "ANNOTATIONSETFEAT" by one holding rgb unchanged.
+  void setFaceColor(const double rgb[3]);
+
+  // ---- mirror features (m3dmirror.cpp)
+  // "MIRRORPLANENAME" (empty when missing; nothing is created).
+  mzComStringC getMirrorPlaneName() const;
+  // "FPBASEFEATS" (created when missing).
+  m3dFeatMirrorBaseFeatsC getMirrorBaseFeats();
+  // 1 when the node has a "PLANE" child.
+  int32_t hasPlane() const;
+  // Replaces this mirror feature by mirrored copies of its base features, their sketches and
+  // planes, appended to its collection; true when it was replaced (the view then has no node).
+  // False, and nothing changes, when the collection, the plane, a base feature or its sketch
+  // cannot be found.
+  bool resolveMirror();
 
   // ---- the feature in its collection (m3dpartitems.cpp; the same as the m3dFeat... functions
   // declared there)
@@ -266,9 +288,71 @@ class m3dFeatDrillingC : public m3dFeatGenC {
 
   // A drilling removes material.
   int32_t getBooleanOperation() override { return 1; }
+
+  // ---- the drilling's own members (m3ddrilling.cpp)
+  // A view of a new free-standing "DRILLING" node held with the owned flag.
+  static m3dFeatDrillingC createNew(int owned);
+
+  int32_t scale(double factor) override;
+  int32_t transform(const matrixC4x4<double>& m) override;
+  int32_t collectAxes(pageMemC<m3dFeatAxisS>& axes) override;
+  int32_t expand() override;
+  bool isAxisParallel(const double direction[3]) override;
+
+  double getDepth(int32_t* found = nullptr);
+  void setDepth(double v);
+  double getDiameter(int32_t* found = nullptr);
+  void setDiameter(double v);
+  int32_t getInverted();
+  void setInverted(int32_t v);
+  double getCounterboreDepth(int32_t* found = nullptr);
+  void setCounterboreDepth(double v);
+  bool hasCounterboreDepth() const;
+  double getCounterboreDiameter(int32_t* found = nullptr);
+  void setCounterboreDiameter(double v);
+  bool hasCounterboreDiameter() const;
+  double getCountersinkDepth(int32_t* found = nullptr);
+  void setCountersinkDepth(double v);
+  bool hasCountersinkDepth() const;
+  double getCountersinkAngle(int32_t* found = nullptr);
+  void setCountersinkAngle(double v);
+  double getEndCounterboreDepth(int32_t* found = nullptr);
+  void setEndCounterboreDepth(double v);
+  bool hasEndCounterboreDepth() const;
+  double getEndCounterboreDiameter(int32_t* found = nullptr);
+  void setEndCounterboreDiameter(double v);
+  bool hasEndCounterboreDiameter() const;
+  double getEndCountersinkDepth(int32_t* found = nullptr);
+  void setEndCountersinkDepth(double v);
+  bool hasEndCountersinkDepth() const;
+  double getEndCountersinkAngle(int32_t* found = nullptr);
+  void setEndCountersinkAngle(double v);
+  void setConic(int32_t v);
+  void setConeAngle(double v);
+  void setSinkAngle(double v);
+  vectorC3d<double> getStartPoint();
+  void setStartPoint(const vectorC3d<double>& p);
+  vectorC3d<double> getDirection();
+  void setDirection(const vectorC3d<double>& d);
+  vectorC3d<double> getOrientation();
+  void setOrientation(const vectorC3d<double>& o);
+  bool hasAnnotationSets() const;
+  // Origin STARTPOINT, x axis ORIENTATION, y axis DIRECTION x ORIENTATION, z = x x y.
+  matrixC4x4<double> getCoordinateSystem();
+  // Describes the same hole from its other end.
+  void reverse();
+
+  static mzComStringC directionKeyName() { return mzComStringC("DIRECTION", -1); }
+  static mzComStringC orientationKeyName() { return mzComStringC("ORIENTATION", -1); }
+  static mzComStringC startPointKeyName() { return mzComStringC("STARTPOINT", -1); }
+  static mzComStringC threadSetKeyName() { return mzComStringC("ANNOTATIONSETTHREAD", -1); }
 };
 
 class m3dFeatPatternBaseFeatC;
+class m3dFeatPatternSketchC;
+class m3dSketchC;
+class featPatternResolutionC;
+class mObjPoint3dC;
 
 class m3dFeatPatternC : public m3dFeatGenC {
  public:
@@ -280,6 +364,30 @@ class m3dFeatPatternC : public m3dFeatGenC {
 
   // "FPBASEFEAT" (created when missing).
   m3dFeatPatternBaseFeatC getBaseFeature();
+
+  // Pattern views and operations (m3dpattern.h, m3dpatternresolve.h).
+  m3dFeatPatternSketchC getPatternSketch();
+  m3dFeatGenC findBaseFeature() const;
+  m3dSketchC getBaseFeatureSketch() const;
+  matrixC4x4<double> getPositionMatrix(const vectorC2d& position);
+  int32_t resolve(featPatternResolutionC& resolution);
+  bool isBasePointOnPatternPlane();
+  bool isBaseAxisParallelToPatternNormal();
+  bool isBaseSketchSameDirection();
+  bool isBaseSketchPerpendicular();
+  bool isBaseSketchParallel();
+  bool isBaseSketchCoplanar();
+
+  int32_t scale(double factor) override;
+  int32_t transform(const matrixC4x4<double>& m) override;
+  int32_t collectAxes(pageMemC<m3dFeatAxisS>& axes) override;
+  int32_t getBooleanOperation() override;
+  int32_t expand() override;
+  int32_t collectUsedNames(pageMemC<mzComStringC>& names) override;
+  int32_t renameReference(const mzComStringC& oldName, const mzComStringC& newName) override;
+  bool isAxisParallel(const double direction[3]) override { return false; }
+  m3dFeatureBaseCollectionC& getHistory(m3dFeatureBaseCollectionC& out) override;
+  bool hasHistory() override { return true; }
 };
 
 // The names of the sketches a sweep sweeps "SWEEPSKLIST", one string per child.
@@ -321,6 +429,13 @@ class m3dFeatPatternBaseFeatC : public m3dGeomOpBaseC {
 
   mzComStringC getName();
   void setName(const mzComStringC& name);
+  // The reference point "POINT3D" (m3dpattern.h).
+  mObjPoint3dC getPoint();
+  void setPoint(double x, double y, double z);
+
+  // "POINT3D" scaled / mapped as a point; both 1.
+  int32_t scale(double factor) override;
+  int32_t transform(const matrixC4x4<double>& m) override;
 };
 
 // File name, format name and version of a foreign feature "FEATINFO".
@@ -332,6 +447,14 @@ class m3dFeatForeignInfoC : public m3dBaseObjC {
   mzComStringC getFileName();
   mzComStringC getFormatName();
   mzComStringC getFormatVersion();
+
+  // (m3dforeign.cpp) The file name is stored as a plain name: any folder or drive part is cut
+  // off, and a name that is no file name at all ("", ".", "..") is stored empty.
+  void setFileName(const mzComStringC& name);
+  void setFormatName(const mzComStringC& name);
+  void setFormatVersion(const mzComStringC& version);
+  // "FILENAME" reduced the same way: the name to join to a target folder (empty when unusable).
+  mzComStringC getPlainFileName();
 };
 
 // The bytes of a foreign feature's file "FEATDATA", as binary data.
@@ -350,4 +473,14 @@ class m3dFeatForeignC : public m3dFeatGenC {
 
   m3dFeatForeignInfoC getInfo();
   m3dFeatForeignDataC getData();
+
+  // (m3dforeign.cpp) Writes the stored bytes to the file at path (created or overwritten): 1
+  // when every byte was written, 0 (no file touched) when there are none or they cannot be read.
+  int32_t writeDataToFile(const mzComStringC& path);
+  // The stored bytes as a string (UTF-8); their number, 0 (out empty) when there are none.
+  int32_t getDataAsText(mzComStringC& out);
+  // Records the format and the file's plain name, then stores the file's bytes in a new
+  // "FEATDATA": 1 when the whole file was read; 0 leaves "FEATDATA" empty (the names are
+  // written in any case).
+  int32_t setData(const mzComStringC& formatName, const mzComStringC& formatVersion, const mzComStringC& path);
 };

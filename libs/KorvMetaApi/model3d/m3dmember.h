@@ -27,6 +27,8 @@ class m3dToolDocumentC : public m3dDocumentContainerC {
   // without one.
   int32_t scale(double factor) override;
   int32_t transform(const matrixC4x4<double>& m) override;
+  // The tool's document node: its "PART", else its "ASSEMBLY" child; null when neither.
+  metaTreePtrT getDocumentNode() const;
 };
 
 // The "TOOLDOC" children. Its container base comes second, so it is built after the geometry
@@ -39,4 +41,6 @@ class m3dToolDocumentsC : public m3dGeomOpBaseC, public metaObjKeyContainerTempl
   // Every "TOOLDOC" child.
   int32_t scale(double factor) override;
   int32_t transform(const matrixC4x4<double>& m) override;
+  int32_t getCount() const { return count(); }
+  m3dToolDocumentC getToolDocument(int32_t index) const { return get(index); }
 };

@@ -37,6 +37,9 @@ class m3dFeatureBaseCollectionC : public metaObjListObjectCommonBaseTemplateC<m3
   // is a node, else as the last child. A view of the node placed; no node when the collection or
   // the feature has none.
   m3dFeatGenC insertFeature(const m3dFeatGenC& feature, int copy, metaTreePtrT before, metaTreePtrT after);
+  // A new child node with the key at the end of the collection (m3dmirror.cpp); no node when the
+  // collection has none.
+  m3dFeatGenC appendNewFeature(const mzComStringC& key);
 
   // Renames the feature found by oldName and every reference to it in the collection, and the
   // part's detail levels with it. False (nothing changes) when no feature is named oldName.

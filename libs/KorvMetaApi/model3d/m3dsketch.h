@@ -87,11 +87,24 @@ class m3dSketchC : public m3dSketchBaseC, public m3dFeatGenC {
   int32_t isUsedByPatternBase() const;
 };
 
+class m3dFeatPatternSketchPointsC;
+class m3dFeatPatternRotCenterPointC;
+
+// The sketch of a feature pattern: its placement, the positions "FPSKETCHPOINTS" and an optional
+// rotation centre "FPSKETCHROTCP" (m3dpattern.h).
 class m3dFeatPatternSketchC : public m3dSketchBaseC {
  public:
   META_CLASS_KEYNAME(m3dFeatPatternSketchC)
   META_VIEW_FORMS(m3dFeatPatternSketchC, m3dSketchBaseC)
   ~m3dFeatPatternSketchC() override = default;
+
+  m3dFeatPatternSketchPointsC getSketchPoints();
+  m3dFeatPatternRotCenterPointC getRotationCenter();
+  bool hasRotationCenter() const;
+
+  // The sketch scale, then the positions and (when present) the centre; 1. Transforming moves the
+  // placement only.
+  int32_t scale(double factor) override;
 };
 
 class m3dSketchOnPlaneParamC : public metaObjStrC {

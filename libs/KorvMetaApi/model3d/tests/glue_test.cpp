@@ -142,9 +142,10 @@ TEST_F(Model3dGlue, SkeletonOperationsForwardToNothing) {
   metaTreePtrT root = parse("R { TRANSZ PART }");
   const std::string before = textOf(root);
   EXPECT_EQ(m3dGeomOpBaseC(child(root, 0), 0).transform(matrixC4x4<double>()), 0);
-  EXPECT_EQ(m3dPartC(child(root, 1), 0).scale(2.0), 0);
   EXPECT_EQ(m3dPartC().scale(2.0), 0);
   EXPECT_EQ(textOf(root), before);
+  // The part scales its content (its list and tool documents are made for it).
+  EXPECT_EQ(m3dPartC(child(root, 1), 0).scale(2.0), 1);
   EXPECT_EQ(m3dGeomOpBaseC::castFromNode(child(root, 1)).prototype->getNode(), nullptr);
 }
 
