@@ -138,7 +138,8 @@ M3D_ANNOTATION_SET_GEOM_KIND(m3dAnnotationSetCustomDimC, "")
 M3D_ANNOTATION_SET_GEOM_KIND(m3dAnnotationSetEdgeC, "")
 M3D_ANNOTATION_SET_GEOM_KIND(m3dAnnotationSetFaceC, "")
 M3D_ANNOTATION_SET_GEOM_KIND(m3dAnnotationSetPointC, "")
-M3D_ANNOTATION_SET_KIND(m3dAnnotationSetThreadC)
+// The thread set scales and moves its thread annotations with the feature that carries it.
+M3D_ANNOTATION_SET_GEOM_KIND(m3dAnnotationSetThreadC, "")
 
 // The annotation sets of a document: children of any key whose class is an annotation set.
 class m3dAnnotationSetsC : public metaObjListObjectCommonBaseTemplateC<m3dAnnotationSetC>, public m3dGeomOpBaseC {

@@ -28,15 +28,16 @@ void scaleIfPresent(metaObjectC& self, const char* name, double f) {
   value.set(value.get() * f);
 }
 
-vectorC3d<double> readPoint(metaObjectC& self, const char* name) {
+vectorC3d<double> readPoint(const metaObjPoint3dC& view) {
   vectorC3d<double> p{};
   int32_t ok = 0;
-  if (const metaTreePtrT node = self.getOrCreateChild(name)) metaObjPoint3dC(node, 0).getPoint(p, ok);
-  return p;
+  if (view.isValid()) view.getPoint(p, ok);
+  return ok ? p : vectorC3d<double>{};
 }
 
-void writePoint(metaObjectC& self, const char* name, const vectorC3d<double>& p) {
-  if (const metaTreePtrT node = self.getOrCreateChild(name)) metaObjPoint3dC(node, 0).setPoint(p);
+// Exactly three doubles.
+void writePoint(metaObjPoint3dC view, const vectorC3d<double>& p) {
+  if (view.isValid()) view.setPoint(p);
 }
 
 // The linear part of m applied to v, brought to unit length. A zero vector stays zero: it has no
@@ -64,14 +65,14 @@ bool m3dVectorsParallel(const double a[3], const double b[3]) {
   return std::fabs(1 - std::fabs(c)) <= 1e-10;
 }
 
-mDrillingStartPointC m3dDrillingStartPointView(m3dFeatDrillingC& d) {
-  return mDrillingStartPointC(d.getOrCreateChild("STARTPOINT"), 0);
+mDrillingStartPointC m3dFeatDrillingC::getStartPointView() {
+  return mDrillingStartPointC(getOrCreateChild("STARTPOINT"), 0);
 }
-mDrillingDirectionC m3dDrillingDirectionView(m3dFeatDrillingC& d) {
-  return mDrillingDirectionC(d.getOrCreateChild("DIRECTION"), 0);
+mDrillingDirectionC m3dFeatDrillingC::getDirectionView() {
+  return mDrillingDirectionC(getOrCreateChild("DIRECTION"), 0);
 }
-mDrillingOrientationC m3dDrillingOrientationView(m3dFeatDrillingC& d) {
-  return mDrillingOrientationC(d.getOrCreateChild("ORIENTATION"), 0);
+mDrillingOrientationC m3dFeatDrillingC::getOrientationView() {
+  return mDrillingOrientationC(getOrCreateChild("ORIENTATION"), 0);
 }
 
 m3dFeatDrillingC m3dFeatDrillingC::createNew(int owned) {
@@ -120,12 +121,12 @@ void m3dFeatDrillingC::setConic(int32_t v) {
 void m3dFeatDrillingC::setConeAngle(double v) { writeDouble(*this, "CONEANGLE", v); }
 void m3dFeatDrillingC::setSinkAngle(double v) { writeDouble(*this, "SINKANGLE", v); }
 
-vectorC3d<double> m3dFeatDrillingC::getStartPoint() { return readPoint(*this, "STARTPOINT"); }
-void m3dFeatDrillingC::setStartPoint(const vectorC3d<double>& p) { writePoint(*this, "STARTPOINT", p); }
-vectorC3d<double> m3dFeatDrillingC::getDirection() { return readPoint(*this, "DIRECTION"); }
-void m3dFeatDrillingC::setDirection(const vectorC3d<double>& d) { writePoint(*this, "DIRECTION", d); }
-vectorC3d<double> m3dFeatDrillingC::getOrientation() { return readPoint(*this, "ORIENTATION"); }
-void m3dFeatDrillingC::setOrientation(const vectorC3d<double>& o) { writePoint(*this, "ORIENTATION", o); }
+vectorC3d<double> m3dFeatDrillingC::getStartPoint() { return readPoint(getStartPointView()); }
+void m3dFeatDrillingC::setStartPoint(const vectorC3d<double>& p) { writePoint(getStartPointView(), p); }
+vectorC3d<double> m3dFeatDrillingC::getDirection() { return readPoint(getDirectionView()); }
+void m3dFeatDrillingC::setDirection(const vectorC3d<double>& d) { writePoint(getDirectionView(), d); }
+vectorC3d<double> m3dFeatDrillingC::getOrientation() { return readPoint(getOrientationView()); }
+void m3dFeatDrillingC::setOrientation(const vectorC3d<double>& o) { writePoint(getOrientationView(), o); }
 
 matrixC4x4<double> m3dFeatDrillingC::getCoordinateSystem() {
   const vectorC3d<double> o = getStartPoint(), d = getDirection(), x = getOrientation();

@@ -21,11 +21,6 @@ M3D_DRILLING_POINT_VIEW(mDrillingOrientationC, "ORIENTATION")
 
 #undef M3D_DRILLING_POINT_VIEW
 
-// The three point children of a drilling, created when missing.
-mDrillingStartPointC m3dDrillingStartPointView(m3dFeatDrillingC& drilling);
-mDrillingDirectionC m3dDrillingDirectionView(m3dFeatDrillingC& drilling);
-mDrillingOrientationC m3dDrillingOrientationView(m3dFeatDrillingC& drilling);
-
 // Parallel in either sense: |1 - |cos|| <= 1e-10. A zero vector has no direction and is parallel
 // to nothing.
 bool m3dVectorsParallel(const double a[3], const double b[3]);

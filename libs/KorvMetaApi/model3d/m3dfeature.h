@@ -30,6 +30,9 @@ class m3dPartC;
 class m3dFeatBlendChamferC;
 class m3dFeatBlendRoundC;
 class m3dFeatBlendSelectionC;
+class mDrillingStartPointC;
+class mDrillingDirectionC;
+class mDrillingOrientationC;
 
 // The numeric parameters "PARAM" of a feature, one number per child. A body reads them as a
 // three-vector: element 0 the distance (extrusion) or angle in degrees (revolution), elements 1
@@ -337,6 +340,10 @@ class m3dFeatDrillingC : public m3dFeatGenC {
   vectorC3d<double> getOrientation();
   void setOrientation(const vectorC3d<double>& o);
   bool hasAnnotationSets() const;
+  // The point children as their views (m3ddrilling.h), created when missing.
+  mDrillingStartPointC getStartPointView();
+  mDrillingDirectionC getDirectionView();
+  mDrillingOrientationC getOrientationView();
   // Origin STARTPOINT, x axis ORIENTATION, y axis DIRECTION x ORIENTATION, z = x x y.
   matrixC4x4<double> getCoordinateSystem();
   // Describes the same hole from its other end.

@@ -72,6 +72,7 @@ featPatternResolutionC::~featPatternResolutionC() = default;
 
 void featPatternResolutionC::clear() {
   m_planes.removeAllChildren();
+  m_planeEntries.clear();
   m_sketches.removeAllChildren();
   m_features.removeAllChildren();
 }
@@ -79,7 +80,10 @@ void featPatternResolutionC::clear() {
 int32_t featPatternResolutionC::planeCount() const { return m_planes.count(); }
 int32_t featPatternResolutionC::sketchCount() const { return m_sketches.count(); }
 int32_t featPatternResolutionC::featureCount() const { return m_features.count(); }
-void featPatternResolutionC::clearPlanes() { m_planes.removeAll(m3dPlaneC::keyName()); }
+void featPatternResolutionC::clearPlanes() {
+  m_planes.removeAll(m3dPlaneC::keyName());
+  m_planeEntries.clear();
+}
 void featPatternResolutionC::clearSketches() { m_sketches.removeAll(m3dSketchC::keyName()); }
 
 m3dPlaneC featPatternResolutionC::findOrCreatePlane(const m3dFeatureBaseCollectionC& collection, int32_t limit,
@@ -91,11 +95,12 @@ m3dPlaneC featPatternResolutionC::findOrCreatePlane(const m3dFeatureBaseCollecti
     for (metaTreePtrT f = metaTreeGetFirstChild(collection.getNode()); f && i < limit;
          f = metaTreeGetNextSibling(f), ++i)
       if (m3dFeatGenC::isPlane(f) && planeFits(sketchMatrix(f), target)) return m3dPlaneC(f, 0);
-    for (metaTreePtrT p = metaTreeGetFirstChild(m_planes.getNode()); p; p = metaTreeGetNextSibling(p))
-      if (planeFits(sketchMatrix(p), target)) return m3dPlaneC(p, 0);
+    for (const planeEntryS& p : m_planeEntries)
+      if (planeFits(p.matrix, target)) return m3dPlaneC(p.node, 0);
   }
   m3dAbsPlaneC plane(name, target, 0);
   m_planes.appendChild(plane.getNode());
+  m_planeEntries.push_back({plane.getNode(), sketchMatrix(plane.getNode())});
   return m3dPlaneC(plane.getNode(), 0);
 }
 

@@ -6,6 +6,7 @@
 // features); the pattern's history receives duplicates of them in build order: planes, then
 // sketches, then features.
 #include <cstdint>
+#include <vector>
 
 #include "KorvCore/loader/mzmathtypes.h"
 #include "KorvCore/loader/mzstring.h"
@@ -51,6 +52,14 @@ class featPatternResolutionC {
  private:
   mzComStringC m_name;
   metaObjKeyContainerTemplateC<m3dPlaneC> m_planes;
+  // The planes of m_planes with their placements, in the same order: every position compares
+  // its target with all planes made so far, and reading them from the tree each time dominated
+  // large patterns.
+  struct planeEntryS {
+    metaTreePtrT node;
+    matrixC4x4<double> matrix;
+  };
+  std::vector<planeEntryS> m_planeEntries;
   metaObjKeyContainerTemplateC<m3dSketchC> m_sketches;
   metaObjListContainerC m_features;
 };

@@ -7,6 +7,7 @@
 #include "../../metaread/tests/metatest.h"
 #include "KorvMetaApi/model3d/m3ddrilling.h"
 #include "KorvMetaApi/model3d/m3dfeature.h"
+#include "KorvMetaApi/model3d/m3dannotation.h"
 #include "KorvMetaApi/model3d/m3dpartitems.h"
 
 using namespace metatest;
@@ -14,6 +15,19 @@ using namespace metatest;
 namespace {
 
 class Drilling : public MetaTest {};
+
+// Records the factor it is scaled by in its "SEEN" child; registered for "TESTANNOT".
+class RecordingAnnotationC : public m3dAnnotationC {
+ public:
+  static mzComStringC keyName() { return mzComStringC("TESTANNOT"); }
+  using m3dAnnotationC::m3dAnnotationC;
+  int32_t scale(double factor) override {
+    metaObjDoubleC(getOrCreateChild("SEEN"), 0).set(factor);
+    return 1;
+  }
+};
+
+META_REGISTER_HELPER_UNCHECKED(RecordingAnnotationC, m3dGeomOpBaseC, "m3dGeomOpBaseC")
 
 using vec = vectorC3d<double>;
 
@@ -180,6 +194,18 @@ TEST_F(Drilling, CollectAxesGathersTheHistorysAxes) {
   EXPECT_EQ(axes[1].diameter, 5);
   expectVec(axes[1].start, {1, 2, 0}, "axis start");
   expectVec(axes[1].end, {1, 2, 10}, "axis end");
+}
+
+TEST_F(Drilling, ScaleReachesThreadAnnotationsAndHistory) {
+  metaTreePtrT node = parse(
+      "DRILLING { ANNOTATIONSETS { ANNOTATIONSETTHREAD { TESTANNOT { } } }"
+      " HISTORY { CUT { NAME { \"C\" } TYP { EXTRUDE } PARAM { 10 0 0 } } } }");
+  m3dFeatDrillingC(node, 0).scale(3);
+  metaTreePtrT annotation = metaTreeGetFirstChild(metaTreeGetFirstChild(metaTreeGetFirstChild(node)));
+  ASSERT_EQ(nameOf(annotation), "TESTANNOT");
+  EXPECT_EQ(metaTreeReadNumber(metaTreeGetFirstChild(metaObjectC(annotation, 0).findChild(mzComStringC("SEEN")))), 3);
+  metaTreePtrT cut = metaTreeGetFirstChild(metaObjectC(node, 0).findChild(mzComStringC("HISTORY")));
+  EXPECT_EQ(m3dFeatGenC(cut, 0).getParamValue(), 30);
 }
 
 TEST_F(Drilling, ThreadSetAndCoordinateSystem) {

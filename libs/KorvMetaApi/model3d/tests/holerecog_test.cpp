@@ -398,6 +398,23 @@ TEST_F(HoleRecog, ThreadMovesToTheDrillingAndSetsItsDirection) {
   expectVec(d.getDirection(), {-1, 0, 0}, "direction");
 }
 
+TEST_F(HoleRecog, CosmeticDrawingOfTheSketchBecomesTheDrillingsCosmeticSketch) {
+  metaTreePtrT part = parse(
+      ("PART { ITEMS { SKETCH { NAME { \"Sk\" } " + std::string(kMat) +
+       " ANNOTATIONSETS { ANNOTATIONSETCOSDRAWS { ANNOTATIONCOSSKETCH { MAT { 1 0 0 0 0 1 0 0 0 0 1 0 7 8 9 1 } } } }"
+       " LOOP { CIRCLE { POINT { 0 0 } RAD { 1 } } } }"
+       " CUT { NAME { \"C\" } TYP { EXTRUDE } USED { \"Sk\" } PARAM { 3 0 0 } } } }")
+          .c_str());
+  recognize(part);
+  m3dFeatDrillingC d(child(childByKey(part, "ITEMS"), 0), 0);
+  metaTreePtrT cos = childByKey(childByKey(d.getNode(), "ANNOTATIONSETS"), "ANNOTATIONCOSSKETCH");
+  ASSERT_NE(cos, nullptr);
+  EXPECT_EQ(m3dAnnotationCosSketchC(cos, 0).getMatrix()[12], 7);
+  // Every new drilling carries a thread set, empty here.
+  ASSERT_TRUE(d.getThreadAnnotationSet().isValid());
+  EXPECT_EQ(d.getThreadAnnotationSet().count(), 0);
+}
+
 TEST_F(HoleRecog, SharedSketchStaysAndPatternFollowsTheDrilling) {
   metaTreePtrT part = parse(
       ("PART { PARTLOD { PARTLODENTS { PARTLODENT { NAME { \"L\" } PARTLODEXCFEATLST { \"Sk\" \"X\" \"Hole\" } } } }"
