@@ -1,5 +1,8 @@
 #include "KorvMetaApi/model3d/m3dfeatutil.h"
 
+#include "KorvMetaApi/metaread/metaleaf.h"
+#include "KorvMetaApi/metaread/metaobject.h"
+
 matrixC4x4<double> m3dMatrixFromValues(const double* values, bool transpose) {
   matrixC4x4<double> m;
   if (!values) return m;
@@ -35,4 +38,13 @@ void m3dAppendNames(pageMemC<mzComStringC>& names, const pageMemC<mzComStringC>&
     return;
   }
   for (int32_t i = 0; i < more.count(); ++i) names.add(more[i]);
+}
+
+metaTreePtrT m3dChildOf(metaTreePtrT node, const char* key) {
+  return node ? metaObjectC(node, 0).findChild(mzComStringC(key)) : nullptr;
+}
+
+mzComStringC m3dChildString(metaTreePtrT node, const char* key) {
+  const metaTreePtrT child = m3dChildOf(node, key);
+  return child ? metaObjStrC(child, 0).get() : mzComStringC();
 }

@@ -5,6 +5,7 @@
 
 #include "KorvCore/loader/mzmathtypes.h"
 #include "KorvCore/loader/mzstring.h"
+#include "KorvMetaApi/metaread/metatree.h"
 #include "KorvMetaApi/metaread/pagemem.h"
 
 // A matrix of the 16 values in storage order; transposed when `transpose` is set.
@@ -18,3 +19,8 @@ vectorC3d<double> transformSketchPoint(const matrixC4x4<double>& m, double x, do
 pageMemC<mzComStringC> m3dCopyNames(const pageMemC<mzComStringC>& names);
 int32_t m3dRemoveNameAt(pageMemC<mzComStringC>& names, int32_t index);
 void m3dAppendNames(pageMemC<mzComStringC>& names, const pageMemC<mzComStringC>& more);
+
+// Reads without creating: the first child of `node` with the key (null when none), and the text
+// of such a child (empty when none).
+metaTreePtrT m3dChildOf(metaTreePtrT node, const char* key);
+mzComStringC m3dChildString(metaTreePtrT node, const char* key);

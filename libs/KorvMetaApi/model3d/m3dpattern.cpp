@@ -1,3 +1,4 @@
+#include "KorvMetaApi/model3d/m3dfeatutil.h"
 #include "KorvMetaApi/model3d/m3dpattern.h"
 
 #include <cmath>
@@ -11,14 +12,8 @@ constexpr double kDegPerRad = 180.0 / 3.141592653589793;
 
 mzComStringC key(const char* text) { return mzComStringC(text); }
 
-metaTreePtrT childOf(metaTreePtrT node, const char* k) {
-  return node ? metaObjectC(node, 0).findChild(key(k)) : nullptr;
-}
-
-mzComStringC stringOf(metaTreePtrT node, const char* k) {
-  const metaTreePtrT c = childOf(node, k);
-  return c ? metaObjStrC(c, 0).get() : mzComStringC();
-}
+metaTreePtrT childOf(metaTreePtrT node, const char* k) { return m3dChildOf(node, k); }
+mzComStringC stringOf(metaTreePtrT node, const char* k) { return m3dChildString(node, k); }
 
 vectorC3d<double> point3dOf(metaTreePtrT node) {
   vectorC3d<double> p;

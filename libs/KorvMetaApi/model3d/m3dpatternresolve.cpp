@@ -1,3 +1,4 @@
+#include "KorvMetaApi/model3d/m3dfeatutil.h"
 #include "KorvMetaApi/model3d/m3dpatternresolve.h"
 
 #include <cmath>
@@ -9,14 +10,8 @@ namespace {
 
 mzComStringC key(const char* text) { return mzComStringC(text); }
 
-metaTreePtrT childOf(metaTreePtrT node, const char* k) {
-  return node ? metaObjectC(node, 0).findChild(key(k)) : nullptr;
-}
-
-mzComStringC stringOf(metaTreePtrT node, const char* k) {
-  const metaTreePtrT c = childOf(node, k);
-  return c ? metaObjStrC(c, 0).get() : mzComStringC();
-}
+metaTreePtrT childOf(metaTreePtrT node, const char* k) { return m3dChildOf(node, k); }
+mzComStringC stringOf(metaTreePtrT node, const char* k) { return m3dChildString(node, k); }
 
 mzComStringC number(uint32_t n) { return mzComStringC::number(n, 10); }
 
