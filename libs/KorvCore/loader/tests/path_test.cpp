@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 
+#include "KorvCore/loader/tests/test_env.h"
 #include "KorvCore/loader/mziids.h"
 #include "KorvCore/loader/mzpath.h"
 #include "KorvCore/loader/mzservices.h"
@@ -38,41 +39,6 @@ std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/korv-path-XXXXXX";
-    m_path = mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
-  }
-  const std::string& path() const { return m_path; }
-  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
- private:
-  std::string m_path;
-};
-
-// Sets or removes an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (m_old) setenv(m_name.c_str(), m_old->c_str(), 1);
-    else unsetenv(m_name.c_str());
-  }
-
- private:
-  std::string m_name;
-  std::optional<std::string> m_old;
-};
 
 // ---- recording wrapper of the engine's path service ----------------------------------------------
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "KorvCore/loader/tests/test_env.h"
 #include "KorvCore/loader/mzstartenv.h"
 #include "win/registry.h"
 #include "win/unicode.h"
@@ -30,45 +31,6 @@ std::u16string w(const std::string& text) { return korvUtf8ToUtf16(text); }
 std::string n(const std::u16string& text) { return korvUtf16ToUtf8(text); }
 
 // Sets or unsets a process variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : m_name(name) {
-    if (const char* old = getenv(name)) m_old = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (m_old) setenv(m_name.c_str(), m_old->c_str(), 1);
-    else unsetenv(m_name.c_str());
-  }
-
- private:
-  std::string m_name;
-  std::optional<std::string> m_old;
-};
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/korv-startenv-XXXXXX";
-    m_path = mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(m_path, ignored);
-  }
-  const std::string& path() const { return m_path; }
-  std::string write(const std::string& relative, const std::string& bytes) const {
-    const fs::path file = fs::path(m_path) / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-    return file.string();
-  }
-
- private:
-  std::string m_path;
-};
-
 // Reads the start.env files for a module at modulePath into a fresh table set.
 std::unique_ptr<mzSysTables> readFrom(const std::string& modulePath) {
   auto tables = std::make_unique<mzSysTables>(w(modulePath));
