@@ -1,7 +1,7 @@
 // Hole recognition over a generated part: each cut looks up its sketch and its pattern by name
-// in the item list, so the cost per feature grows with the part. Reported as time per feature for
-// parts with thousands of cuts (revolved counterbored holes, extruded circles and cuts that are no
-// hole, in turn).
+// in the item list, and every drilling is looked up in the exclusion lists of the part's levels
+// of detail. Reported as time per feature for parts with thousands of cuts (revolved counterbored
+// holes, extruded circles and cuts that are no hole, in turn); it should stay flat as the part grows.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -24,9 +24,16 @@ std::string line(double x0, double y0, double x1, double y1) {
          " " + std::to_string(y1) + " } }";
 }
 
-// The text of a part with `cuts` cuts, each on its own sketch.
-std::string partText(int64_t cuts) {
-  std::string s = "PART { ITEMS {";
+// The text of a part with `cuts` cuts, each on its own sketch. With `detailLevel`, a level of
+// detail excludes every cut, so that each drilling takes over an entry of a long list.
+std::string partText(int64_t cuts, bool detailLevel) {
+  std::string s = "PART {";
+  if (detailLevel) {
+    s += " PARTLOD { PARTLODENTS { PARTLODENT { NAME { \"Simple\" } PARTLODEXCFEATLST {";
+    for (int64_t i = 0; i < cuts; ++i) s += " \"C" + std::to_string(i) + "\"";
+    s += " } } } }";
+  }
+  s += " ITEMS {";
   for (int64_t i = 0; i < cuts; ++i) {
     const std::string n = std::to_string(i);
     s += " SKETCH { NAME { \"S" + n + "\" }" + kMat;
@@ -50,10 +57,10 @@ std::string partText(int64_t cuts) {
   return s + " } }";
 }
 
-void BM_RecognizeHoles(benchmark::State& state) {
+void runRecognition(benchmark::State& state, bool detailLevel) {
   useInstallTree();
   const int64_t cuts = state.range(0);
-  const mzComStringC text(partText(cuts).c_str());
+  const mzComStringC text(partText(cuts, detailLevel).c_str());
   for (auto _ : state) {
     state.PauseTiming();
     const metaTreePtrT part = metaTreeFromString(text);
@@ -66,6 +73,11 @@ void BM_RecognizeHoles(benchmark::State& state) {
   state.counters["per_feature"] =
       benchmark::Counter(static_cast<double>(cuts), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RecognizeHoles)->RangeMultiplier(4)->Range(256, 4096)->Unit(benchmark::kMillisecond);
+
+void BM_RecognizeHoles(benchmark::State& state) { runRecognition(state, false); }
+void BM_RecognizeHolesWithDetailLevel(benchmark::State& state) { runRecognition(state, true); }
+
+BENCHMARK(BM_RecognizeHoles)->RangeMultiplier(4)->Range(256, 16384)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecognizeHolesWithDetailLevel)->RangeMultiplier(4)->Range(256, 16384)->Unit(benchmark::kMillisecond);
 
 }  // namespace

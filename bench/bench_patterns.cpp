@@ -85,7 +85,7 @@ void runDetection(benchmark::State& state, const std::string& text, int64_t posi
 }
 
 // The builders' tolerance of 0.5 degrees allows at most 720 positions on a circle; a finer one
-// keeps thousands of positions recognisable.
+// keeps thousands of positions recognisable (up to 36000).
 void BM_DetectCircle(benchmark::State& state) {
   runDetection<featPatternGeomCircleC>(state, circleText(state.range(0)), state.range(0), 0.01);
 }
@@ -99,9 +99,9 @@ void BM_DetectGrid(benchmark::State& state) {
   runDetection<featPatternGeomLinearC>(state, gridText(state.range(0)), side * side);
 }
 
-BENCHMARK(BM_DetectCircle)->RangeMultiplier(4)->Range(256, 4096)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DetectRow)->RangeMultiplier(4)->Range(256, 16384)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DetectGrid)->RangeMultiplier(4)->Range(256, 16384)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DetectCircle)->RangeMultiplier(4)->Range(256, 16384)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DetectRow)->RangeMultiplier(4)->Range(256, 65536)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DetectGrid)->RangeMultiplier(4)->Range(256, 65536)->Unit(benchmark::kMicrosecond);
 
 // A part with a body on its sketch and a row pattern of it with `count` positions. With
 // `sharedPlane` the body's sketch lies in the pattern plane, so that every copy's sketch lies in

@@ -52,6 +52,14 @@ void m3dGeomOpBaseC::transformChildren(const matrixC4x4<double>& m, const mzComS
   forEachRegisteredChild(getNode(), key, [&m](m3dGeomOpBaseC& impl) { impl.transform(m); });
 }
 
+mzComStringC mDocumentC::getName(bool* ok) {
+  const metaTreePtrT node = getOrCreateChild("NAME");
+  int32_t found = 0;
+  mzComStringC name = node ? metaObjStrC(node, 0).get(found) : mzComStringC();
+  if (ok) *ok = found != 0;
+  return name;
+}
+
 // ---- document preferences and the 2D document interface ----------------------------------------
 
 double mDocumentPrefsC::getUnitBase() {
@@ -98,8 +106,8 @@ void m3dDocumentC::collectCosmeticSketches(const matrixC4x4<double>& view, metaO
   metaForward(this, &m3dDocumentC::collectCosmeticSketches, view, target);
 }
 
-void m3dDocumentC::collectFeatureAxes(const matrixC4x4<double>& view, pageMemC<m3dFeatAxisS>& axes, int32_t keepAll) {
-  metaForward(this, &m3dDocumentC::collectFeatureAxes, view, axes, keepAll);
+void m3dDocumentC::collectAxes(const matrixC4x4<double>& view, pageMemC<m3dFeatAxisS>& axes, int32_t keepAll) {
+  metaForward(this, &m3dDocumentC::collectAxes, view, axes, keepAll);
 }
 
 void m3dDocumentC::convertUnitBase(double newUnitBase, bool alsoTools) {
@@ -107,9 +115,9 @@ void m3dDocumentC::convertUnitBase(double newUnitBase, bool alsoTools) {
 }
 
 void m3dDocumentC::expandPatterns(bool alsoTools) { metaForward(this, &m3dDocumentC::expandPatterns, alsoTools); }
-void m3dDocumentC::copyBodies(bool alsoTools) { metaForward(this, &m3dDocumentC::copyBodies, alsoTools); }
-void m3dDocumentC::splitSweeps(bool alsoTools) { metaForward(this, &m3dDocumentC::splitSweeps, alsoTools); }
-void m3dDocumentC::applyDraftHistories(bool flag) { metaForward(this, &m3dDocumentC::applyDraftHistories, flag); }
+void m3dDocumentC::expandBodyCopies(bool alsoTools) { metaForward(this, &m3dDocumentC::expandBodyCopies, alsoTools); }
+void m3dDocumentC::expandSweepCopies(bool alsoTools) { metaForward(this, &m3dDocumentC::expandSweepCopies, alsoTools); }
+void m3dDocumentC::expandDrafts(bool flag) { metaForward(this, &m3dDocumentC::expandDrafts, flag); }
 
 m3dDocAttrC m3dDocumentC::getAttributes() { return metaForward(this, &m3dDocumentC::getAttributes); }
 

@@ -84,6 +84,8 @@ class mDocumentC : public metaObjectC {
  public:
   META_VIEW_FORMS(mDocumentC, metaObjectC)
   ~mDocumentC() override = default;
+  // "NAME" (the key node is created when missing); "" and ok false when it holds no text.
+  mzComStringC getName(bool* ok = nullptr);
 };
 
 // Under every document attribute view.
@@ -187,6 +189,10 @@ class m2dDocumentC : public m2dBaseObjC, public mDocumentC {
 struct m3dFeatAxisS;
 class m3dDocAttrC;
 class m3dDocPrefsC;
+class m3dAnnotationSetsC;
+class m3dConnectionsC;
+class m3dBoundingBoxC;
+class mGeomRepresentationsC;
 
 // The 3D document interface (parts, assemblies, parametric documents). Its first two operations
 // are scale and transform; the others are the 3D model's.
@@ -209,17 +215,44 @@ class m3dDocumentC : public m3dGeomOpBaseC, public mDocumentC {
   // view matrix) to target. Nothing here.
   virtual void collectCosmeticSketches(const matrixC4x4<double>& view, metaObjectC& target);
   // Appends the feature axes parallel or perpendicular to the view (all with keepAll). Nothing here.
-  virtual void collectFeatureAxes(const matrixC4x4<double>& view, pageMemC<m3dFeatAxisS>& axes, int32_t keepAll);
+  virtual void collectAxes(const matrixC4x4<double>& view, pageMemC<m3dFeatAxisS>& axes, int32_t keepAll);
   // Rewrites every length for the new unit base (the tool documents too with alsoTools).
   virtual void convertUnitBase(double newUnitBase, bool alsoTools);
   // The feature-list passes (the tool documents too with alsoTools, where the pass visits them).
   virtual void expandPatterns(bool alsoTools);
-  virtual void copyBodies(bool alsoTools);
-  virtual void splitSweeps(bool alsoTools);
-  virtual void applyDraftHistories(bool flag);
+  virtual void expandBodyCopies(bool alsoTools);
+  virtual void expandSweepCopies(bool alsoTools);
+  virtual void expandDrafts(bool flag);
   // The attribute / preference child; a view without node here.
   virtual m3dDocAttrC getAttributes();
   virtual m3dDocPrefsC getPreferences();
+
+  // ---- the document's own values and children (defined by the 3D model, m3ddocument.cpp)
+  // "DOCNR" (the key node is created when missing by both); 0 and ok false when it holds none.
+  int32_t getDocNumber(bool* ok = nullptr);
+  void setDocNumber(int32_t number);
+  // "ANNOTATIONSETS", "CONNECT", "BBOX3D", "GEOMREPS", each created when missing.
+  m3dAnnotationSetsC getAnnotationSets();
+  m3dConnectionsC getConnections();
+  m3dBoundingBoxC getBoundingBox();
+  mGeomRepresentationsC getGeomRepresentations();
+  // The same children tested, nothing created.
+  bool hasAnnotationSets() const;
+  bool hasConnections() const;
+  bool hasBoundingBox() const;
+  bool hasGeomRepresentations() const;
+  // The node's key is "PART".
+  bool isPart() const;
+  // 1 when the document's model type "MTYP" is "NEG" (a negative body), else 0.
+  int32_t isNegative();
+  // Writes "DOCNR" = first, first + 1, ... over collectDocumentNodes in order; the last number
+  // written (first - 1 for an empty list).
+  int32_t numberDocuments(int32_t first);
+  // The first node of collectDocumentNodes whose "DOCNR" is number (a missing one reads 0); null
+  // when none.
+  metaTreePtrT findDocumentNodeByNumber(int32_t number);
+  // The prototype registered for the node's key under "m3dDocumentC", not bound; null when none.
+  static m3dDocumentC* findImplementation(metaTreePtrT node);
 };
 
 class m2dDocAttrC : public mDocumentAttrC, public m2dBaseObjC {
@@ -234,8 +267,15 @@ class m2dDocPrefsC : public mDocumentPrefsC {
   ~m2dDocPrefsC() override = default;
 };
 
+class mDocumentNamePrefixC;
+
+// Under every 3D document's attribute view (the part's and the assembly's).
 class m3dDocAttrC : public m3dBaseObjC, public mDocumentAttrC {
  public:
   META_VIEW_FORMS2(m3dDocAttrC, m3dBaseObjC, mDocumentAttrC)
   ~m3dDocAttrC() override = default;
+
+  // The document name prefixes "DOCNAMEPRE", created when missing (defined by the 3D model,
+  // m3ddocument.cpp).
+  mDocumentNamePrefixC getDocumentNamePrefix();
 };

@@ -55,14 +55,30 @@ class pageMemC {
   const T* at(int32_t i) const noexcept { return (i >= 0 && i < m_count) ? &(*this)[i] : nullptr; }
   T& last() noexcept { return (*this)[m_count - 1]; }
 
-  // Adds one page: the page table grows by one entry, the new page is zeroed and its elements
-  // constructed. Existing pages stay where they are.
+  // Position of the first element equal to value (T's operator==; strings compare case-sensitively),
+  // -1 when none is.
+  int32_t indexOf(const T& value) const {
+    for (int32_t i = 0; i < m_count; ++i)
+      if ((*this)[i] == value) return i;
+    return -1;
+  }
+
+  // Adds one page: the new page is zeroed and its elements constructed. Existing pages stay where
+  // they are. The page table doubles when it is full, so filling n elements copies O(n / N) table
+  // entries in all.
   void grow() {
-    T** table = static_cast<T**>(std::malloc(sizeof(T*) * static_cast<std::size_t>(m_pageCount + 1)));
-    if (!table) throw std::bad_alloc();
+    const int32_t tableEntries = m_tableBytes / static_cast<int32_t>(sizeof(T*));
+    T** table = m_pages;
+    int32_t newBytes = m_tableBytes;
+    if (m_pageCount == tableEntries) {
+      const int32_t entries = tableEntries < 4 ? 4 : tableEntries * 2;
+      table = static_cast<T**>(std::malloc(sizeof(T*) * static_cast<std::size_t>(entries)));
+      if (!table) throw std::bad_alloc();
+      newBytes = static_cast<int32_t>(sizeof(T*)) * entries;
+    }
     void* raw = std::malloc(sizeof(T) * N);
     if (!raw) {
-      std::free(table);
+      if (table != m_pages) std::free(table);
       throw std::bad_alloc();
     }
     std::memset(raw, 0, sizeof(T) * N);
@@ -73,14 +89,16 @@ class pageMemC {
     } catch (...) {
       while (built > 0) page[--built].~T();
       std::free(raw);
-      std::free(table);
+      if (table != m_pages) std::free(table);
       throw;
     }
-    if (m_pageCount > 0) std::memcpy(table, m_pages, sizeof(T*) * static_cast<std::size_t>(m_pageCount));
-    std::free(m_pages);
-    m_pages = table;
+    if (table != m_pages) {
+      if (m_pageCount > 0) std::memcpy(table, m_pages, sizeof(T*) * static_cast<std::size_t>(m_pageCount));
+      std::free(m_pages);
+      m_pages = table;
+      m_tableBytes = newBytes;
+    }
     m_pages[m_pageCount++] = page;
-    m_tableBytes = static_cast<int32_t>(sizeof(T*)) * m_pageCount;
   }
 
   // The next element (growing when full); it counts as added.
@@ -113,7 +131,7 @@ class pageMemC {
 
  private:
   T** m_pages = nullptr;    // page table
-  int32_t m_tableBytes = 0; // size of the page table in bytes
+  int32_t m_tableBytes = 0; // allocated size of the page table in bytes
   int32_t m_pageCount = 0;
   int32_t m_count = 0;
 };

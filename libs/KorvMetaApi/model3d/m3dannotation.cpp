@@ -14,15 +14,29 @@ META_REGISTER_HELPER(m3dAnnotationSetThreadC, m3dGeomOpBaseC, "m3dGeomOpBaseC")
 META_REGISTER_HELPER(m3dAnnotationSetsC, m3dGeomOpBaseC, "m3dGeomOpBaseC")
 
 #include "KorvMetaApi/model3d/m3dgeomops.h"
-#include "KorvMetaApi/model3d/m3dthreadspec.h"
 #include "KorvMetaApi/model3d/m3dshape.h"
 #include "KorvMetaApi/model3d/m3dsketch.h"
+#include "KorvMetaApi/model3d/m3dthreadspec.h"
+#include "KorvMetaApi/model3d/mdocclassify.h"
+#include "KorvMetaApi/model3d/mrcclass.h"
 
 namespace {
 
 mzComStringC key(const char* text) { return mzComStringC(text, -1); }
 
 const double kMirrorY[9] = {1, 0, 0, 0, -1, 0, 0, 0, 1};
+
+// The class instance written in the annotation's "FACD" text (created empty when missing). The
+// view owns the parsed tree, which goes with it; it has no node when the text gives no tree.
+mRCClassInstanceC parseClassInstance(m3dAnnotationC& annotation) {
+  const metaObjectC parsed = metaObjectC::fromString(annotation.getFacd(), 0, 1);
+  return mRCClassInstanceC(parsed.getNode(), 1);
+}
+
+// The string value of the instance's property (exact name); "" when there is none.
+mzComStringC stringProperty(mRCClassInstanceC& instance, const char* name) {
+  return mRCClassInstanceStringPropertyC(instance.findProperty(key(name), true), 0).getValue();
+}
 
 }  // namespace
 
@@ -65,13 +79,70 @@ m3dAnnotationThreadSpecificationC m3dAnnotationThreadC::getThreadSpecification()
 
 int32_t m3dAnnotationThreadC::scale(double factor) { return getSpecificationContainer().scale(factor); }
 
-int32_t m3dAnnotationThreadC::transform(const matrixC4x4<double>& m) { return getSpecificationContainer().transform(m); }
+int32_t m3dAnnotationThreadC::transform(const matrixC4x4<double>& m) {
+  return getSpecificationContainer().transform(m);
+}
 
 mzComStringC m3dAnnotationC::getFacd() { return metaObjStrC(getOrCreateChild("FACD"), 0).get(); }
 
 m3dAnnotationC m3dAnnotationSetC::getAnnotation(int32_t index) const { return m3dAnnotationC(get(index), 0); }
 
+pageMemC<m3dAnnotationC> m3dAnnotationSetC::findAnnotationsByClassName(const mzComStringC& className) {
+  pageMemC<m3dAnnotationC> found;
+  for (int32_t i = 0; i < count(); ++i) {
+    m3dAnnotationC annotation = getAnnotation(i);
+    mRCClassInstanceC instance = parseClassInstance(annotation);
+    // A text that gives no tree names no class, not even the empty one.
+    if (instance.isValid() && instance.getName() == className) found.add(annotation);
+  }
+  return found;
+}
+
+pageMemC<m3dAnnotationC> m3dAnnotationSetC::findAnnotationsByClassReference(const mzComStringC& className,
+                                                                            const mDocClassifyIdInfoC& idInfo) {
+  pageMemC<m3dAnnotationC> found;
+  mDocClassifyIdInfoC record(idInfo.getNode(), 0);
+  for (int32_t i = 0; i < count(); ++i) {
+    m3dAnnotationC annotation = getAnnotation(i);
+    mRCClassInstanceC instance = parseClassInstance(annotation);
+    if (!instance.isValid() || instance.getName() != key("ECLASSREF")) continue;
+    if (stringProperty(instance, "CLASSNAME") != className) continue;
+    if (stringProperty(instance, "CLASSID") != record.getClassId()) continue;
+    if (stringProperty(instance, "INSTID") != record.getInstId()) continue;
+    found.add(annotation);
+  }
+  return found;
+}
+
+int32_t m3dAnnotationSetCosmeticDrawsC::scale(double factor) {
+  scaleChildren(factor, m3dAnnotationCosSketchC::keyName());
+  return 1;
+}
+
+int32_t m3dAnnotationSetCosmeticDrawsC::transform(const matrixC4x4<double>& m) {
+  transformChildren(m, m3dAnnotationCosSketchC::keyName());
+  return 1;
+}
+
+int32_t m3dAnnotationSetCosmeticDrawsC::getCosSketchCount() const {
+  return metaObjectC(getNode(), 0).countChildrenWithKey(m3dAnnotationCosSketchC::keyName());
+}
+
+m3dCosSketchRetC m3dAnnotationSetCosmeticDrawsC::getCosSketch(int32_t index) const {
+  const metaObjectC self(getNode(), 0);
+  return m3dCosSketchRetC(self.findChildByKeyNr(index, m3dAnnotationCosSketchC::keyName()), 0);
+}
+
 m3dAnnotationSetC m3dAnnotationSetsC::getSet(int32_t index) const { return m3dAnnotationSetC(get(index), 0); }
+
+pageMemC<m3dAnnotationC> m3dAnnotationSetsC::findAnnotationsByClassName(const mzComStringC& className) {
+  pageMemC<m3dAnnotationC> found;
+  for (int32_t i = 0; i < count(); ++i) {
+    pageMemC<m3dAnnotationC> inSet = getSet(i).findAnnotationsByClassName(className);
+    for (int32_t j = 0; j < inSet.count(); ++j) found.add(inSet[j]);
+  }
+  return found;
+}
 
 m3dAnnotationSetC m3dAnnotationSetsC::getSetByKey(const mzComStringC& setKey) {
   metaObjectC self(getNode(), 0);
@@ -87,10 +158,11 @@ pageMemC<m3dAnnotationCosSketchC> m3dAnnotationSetC::getCosmeticSketches() const
   return out;
 }
 
-matrixC4x4<double> m3dAnnotationCosSketchC::getMatrix() const {
+matrixC4x4<double> m3dAnnotationCosSketchC::getMatrix(bool* ok) const {
   matrixC4x4<double> m;
-  int32_t ok = 0;
-  if (metaTreePtrT mat = findChild(key("MAT"))) metaObjMatrix4x4C(mat, 0).getMatrix(m, ok);
+  int32_t valid = 0;
+  if (metaTreePtrT mat = findChild(key("MAT"))) metaObjMatrix4x4C(mat, 0).getMatrix(m, valid);
+  if (ok) *ok = valid != 0;
   return m;
 }
 

@@ -3,11 +3,17 @@
 // point, thread, cosmetic sketch), the six annotation sets, each a list of children of any key
 // seen as m3dAnnotationC, and the list of annotation sets "ANNOTATIONSETS". All are registered
 // under "m3dGeomOpBaseC".
+//
+// Every annotation carries a "FACD" text: the text form of a run-time class instance whose "NAME"
+// is the annotation's class. The searches below parse that text for each annotation and compare
+// the instance with what is asked for; an empty or unreadable text matches nothing.
 #include "KorvMetaApi/metaread/metaclasses.h"
 #include "KorvMetaApi/metaread/metacontainer.h"
 #include "KorvMetaApi/metaread/metadocument.h"
 #include "KorvMetaApi/metaread/pagemem.h"
 #include "KorvMetaApi/model3d/m3dshape.h"
+
+class mDocClassifyIdInfoC;
 
 class m3dAnnotationC : public m3dGeomOpBaseC {
   // The prototype of a child's key, when its class is an annotation.
@@ -51,7 +57,8 @@ class m3dAnnotationCosSketchC : public m3dAnnotationC {
   // A mirroring move keeps the placement right-handed (y axis negated) and mirrors the 2D shapes
   // in y, so that every shape lands where the move takes it.
   int32_t transform(const matrixC4x4<double>& m) override;
-  matrixC4x4<double> getMatrix() const;
+  // "MAT" when it holds 16 values (ok true), else the identity (ok false); nothing created.
+  matrixC4x4<double> getMatrix(bool* ok = nullptr) const;
   metaObjMatrix4x4C getMatrixObject();
   void setMatrix(const matrixC4x4<double>& m);
   // "COSSHAPES" and "CENTER", both created when missing.
@@ -102,10 +109,20 @@ class m3dAnnotationSetC : public metaObjListObjectCommonBaseTemplateC<m3dAnnotat
   META_VIEW_FORMS2(m3dAnnotationSetC, metaObjListObjectCommonBaseTemplateC<m3dAnnotationC>, m3dGeomOpBaseC)
   ~m3dAnnotationSetC() override = default;
 
-  // The index-th child (any key); a view without node when out of range.
+  // The index-th child (any key); a view without node when out of range. Nothing is created.
   m3dAnnotationC getAnnotation(int32_t index) const;
   // A cosmetic-sketch view of every child, in order.
   pageMemC<m3dAnnotationCosSketchC> getCosmeticSketches() const;
+
+  // The annotations whose class instance is named className (exact), in child order. Reading the
+  // texts creates an empty "FACD" in annotations that have none.
+  pageMemC<m3dAnnotationC> findAnnotationsByClassName(const mzComStringC& className);
+  // The annotations that refer to the classification class className used by the record: the
+  // instance is named "ECLASSREF" and its string properties "CLASSNAME", "CLASSID" and "INSTID"
+  // equal className and the record's class and instance ids (a missing property reads as "").
+  // In child order; the record's "CLASSID" and "INSTID" are created when missing.
+  pageMemC<m3dAnnotationC> findAnnotationsByClassReference(const mzComStringC& className,
+                                                           const mDocClassifyIdInfoC& idInfo);
 };
 
 #define M3D_ANNOTATION_SET_KIND(Cls)                  \
@@ -116,30 +133,43 @@ class m3dAnnotationSetC : public metaObjListObjectCommonBaseTemplateC<m3dAnnotat
     ~Cls() override = default;                        \
   };
 
-// A set that scales and moves its children (those of one key when childKey is not empty).
-#define M3D_ANNOTATION_SET_GEOM_KIND(Cls, childKey)                                                  \
-  class Cls : public m3dAnnotationSetC {                                                            \
-   public:                                                                                          \
-    META_CLASS_KEYNAME(Cls)                                                                         \
-    META_VIEW_FORMS(Cls, m3dAnnotationSetC)                                                         \
-    ~Cls() override = default;                                                                      \
-    int32_t scale(double factor) override {                                                         \
-      scaleChildren(factor, mzComStringC(childKey, -1));                                            \
-      return 1;                                                                                     \
-    }                                                                                               \
-    int32_t transform(const matrixC4x4<double>& m) override {                                       \
-      transformChildren(m, mzComStringC(childKey, -1));                                             \
-      return 1;                                                                                     \
-    }                                                                                               \
+// A set that scales and moves every child registered for the operations, whatever its key.
+#define M3D_ANNOTATION_SET_GEOM_KIND(Cls)                                 \
+  class Cls : public m3dAnnotationSetC {                                 \
+   public:                                                               \
+    META_CLASS_KEYNAME(Cls)                                              \
+    META_VIEW_FORMS(Cls, m3dAnnotationSetC)                              \
+    ~Cls() override = default;                                           \
+    int32_t scale(double factor) override {                              \
+      scaleChildren(factor, mzComStringC());                             \
+      return 1;                                                          \
+    }                                                                    \
+    int32_t transform(const matrixC4x4<double>& m) override {            \
+      transformChildren(m, mzComStringC());                              \
+      return 1;                                                          \
+    }                                                                    \
   };
 
-M3D_ANNOTATION_SET_GEOM_KIND(m3dAnnotationSetCosmeticDrawsC, "ANNOTATIONCOSSKETCH")
-M3D_ANNOTATION_SET_GEOM_KIND(m3dAnnotationSetCustomDimC, "")
-M3D_ANNOTATION_SET_GEOM_KIND(m3dAnnotationSetEdgeC, "")
-M3D_ANNOTATION_SET_GEOM_KIND(m3dAnnotationSetFaceC, "")
-M3D_ANNOTATION_SET_GEOM_KIND(m3dAnnotationSetPointC, "")
+// The cosmetic drawings: only its "ANNOTATIONCOSSKETCH" children are scaled and moved.
+class m3dAnnotationSetCosmeticDrawsC : public m3dAnnotationSetC {
+ public:
+  META_CLASS_KEYNAME(m3dAnnotationSetCosmeticDrawsC)
+  META_VIEW_FORMS(m3dAnnotationSetCosmeticDrawsC, m3dAnnotationSetC)
+  ~m3dAnnotationSetCosmeticDrawsC() override = default;
+  int32_t scale(double factor) override;
+  int32_t transform(const matrixC4x4<double>& m) override;
+  // The number of "ANNOTATIONCOSSKETCH" children, and the index-th of them (a view without node
+  // when out of range).
+  int32_t getCosSketchCount() const;
+  m3dCosSketchRetC getCosSketch(int32_t index) const;
+};
+
+M3D_ANNOTATION_SET_GEOM_KIND(m3dAnnotationSetCustomDimC)
+M3D_ANNOTATION_SET_GEOM_KIND(m3dAnnotationSetEdgeC)
+M3D_ANNOTATION_SET_GEOM_KIND(m3dAnnotationSetFaceC)
+M3D_ANNOTATION_SET_GEOM_KIND(m3dAnnotationSetPointC)
 // The thread set scales and moves its thread annotations with the feature that carries it.
-M3D_ANNOTATION_SET_GEOM_KIND(m3dAnnotationSetThreadC, "")
+M3D_ANNOTATION_SET_GEOM_KIND(m3dAnnotationSetThreadC)
 
 // The annotation sets of a document: children of any key whose class is an annotation set.
 class m3dAnnotationSetsC : public metaObjListObjectCommonBaseTemplateC<m3dAnnotationSetC>, public m3dGeomOpBaseC {
@@ -147,10 +177,12 @@ class m3dAnnotationSetsC : public metaObjListObjectCommonBaseTemplateC<m3dAnnota
   META_CLASS_KEYNAME(m3dAnnotationSetsC)
   META_VIEW_FORMS2(m3dAnnotationSetsC, metaObjListObjectCommonBaseTemplateC<m3dAnnotationSetC>, m3dGeomOpBaseC)
   ~m3dAnnotationSetsC() override = default;
-  // The index-th set; a view without node when out of range.
+  // The index-th set (any key); a view without node when out of range. Nothing is created.
   m3dAnnotationSetC getSet(int32_t index) const;
   // The first set with the key, appended when missing.
   m3dAnnotationSetC getSetByKey(const mzComStringC& key);
+  // The search by class name over every set in child order: the first set's matches first.
+  pageMemC<m3dAnnotationC> findAnnotationsByClassName(const mzComStringC& className);
   // Every annotation set.
   int32_t scale(double factor) override {
     scaleChildren(factor, mzComStringC());

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "KorvMetaApi/metaread/metaleaf.h"
+#include "KorvMetaApi/model3d/m3dfeatutil.h"
 #include "KorvMetaApi/model3d/m3dpartitems.h"
 
 namespace {
@@ -42,10 +43,12 @@ void writePoint(metaObjPoint3dC view, const vectorC3d<double>& p) {
 
 // The linear part of m applied to v, brought to unit length. A zero vector stays zero: it has no
 // direction to keep, and dividing by its length would write NaN into the tree.
-vectorC3d<double> mapDirection(const matrixC4x4<double>& m, const vectorC3d<double>& v) {
-  vectorC3d<double> r{m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
-                      m[2] * v.x + m[6] * v.y + m[10] * v.z};
-  const double len = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+// Not vectorC3d::normalized(): that one measures with hypot and divides, this one scales by the
+// reciprocal of the plain square-root length and also turns an infinite or NaN length into zero;
+// the stored directions keep their values bit for bit.
+vectorC3d<double> mapUnitDirection(const matrixC4x4<double>& m, const vectorC3d<double>& v) {
+  const vectorC3d<double> r = m.mapDirection(v);
+  const double len = std::sqrt(r.dot(r));
   if (!(len > 0) || !std::isfinite(len)) return vectorC3d<double>{};
   const double inv = 1.0 / len;
   return {r.x * inv, r.y * inv, r.z * inv};
@@ -56,14 +59,6 @@ const char* const kOptionalLengths[] = {"COUNTERBOREDEPTH",    "COUNTERBOREDIAME
                                         "ENDCOUNTERSINKDEPTH", "ENDCOUNTERBOREDEPTH",   "ENDCOUNTERBOREDIAMETER"};
 
 }  // namespace
-
-bool m3dVectorsParallel(const double a[3], const double b[3]) {
-  const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-  const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
-  if (!(la > 0) || !(lb > 0)) return false;
-  const double c = (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb);
-  return std::fabs(1 - std::fabs(c)) <= 1e-10;
-}
 
 mDrillingStartPointC m3dFeatDrillingC::getStartPointView() {
   return mDrillingStartPointC(getOrCreateChild("STARTPOINT"), 0);
@@ -130,12 +125,9 @@ void m3dFeatDrillingC::setOrientation(const vectorC3d<double>& o) { writePoint(g
 
 matrixC4x4<double> m3dFeatDrillingC::getCoordinateSystem() {
   const vectorC3d<double> o = getStartPoint(), d = getDirection(), x = getOrientation();
-  const vectorC3d<double> y{d.y * x.z - d.z * x.y, d.z * x.x - d.x * x.z, d.x * x.y - d.y * x.x};
-  const vectorC3d<double> z{x.y * y.z - x.z * y.y, x.z * y.x - x.x * y.z, x.x * y.y - x.y * y.x};
+  // x the orientation, y = direction x orientation, z = x x y.
   matrixC4x4<double> m;
-  const double values[16] = {x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, o.x, o.y, o.z, 1};
-  for (int i = 0; i < 16; ++i) m[i] = values[i];
-  return m;
+  return matrixC4x4<double>::setFromAxes(m, o, x, d.cross(x));
 }
 
 // ---- the feature slots ---------------------------------------------------------------------------
@@ -145,8 +137,7 @@ int32_t m3dFeatDrillingC::scale(double factor) {
   if (!isValid()) return 1;
   setDepth(getDepth() * factor);
   setDiameter(getDiameter() * factor);
-  const vectorC3d<double> p = getStartPoint();
-  setStartPoint({p.x * factor, p.y * factor, p.z * factor});
+  setStartPoint(getStartPoint() * factor);
   for (const char* name : kOptionalLengths) scaleIfPresent(*this, name, factor);
   return 1;
 }
@@ -155,27 +146,19 @@ int32_t m3dFeatDrillingC::transform(const matrixC4x4<double>& m) {
   m3dFeatGenC::transform(m);  // annotation sets and alternate history
   if (!isValid()) return 1;
   const double s = m[15];  // the drilling's length factor
-  const vectorC3d<double> p = getStartPoint();
-  const vectorC3d<double> q{m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
-                            m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
-  setDirection(mapDirection(m, getDirection()));
-  setOrientation(mapDirection(m, getOrientation()));
+  const vectorC3d<double> q = m.mapPoint(getStartPoint());
+  setDirection(mapUnitDirection(m, getDirection()));
+  setOrientation(mapUnitDirection(m, getOrientation()));
   setDepth(getDepth() * s);
   setDiameter(getDiameter() * s);
-  setStartPoint({q.x * s, q.y * s, q.z * s});
+  setStartPoint(q * s);
   for (const char* name : kOptionalLengths) scaleIfPresent(*this, name, s);
   return 1;
 }
 
 int32_t m3dFeatDrillingC::collectAxes(pageMemC<m3dFeatAxisS>& axes) {
   // Only looks at the history: collecting axes must not leave an empty "HISTORY" behind.
-  const metaTreePtrT history = findChild(key("HISTORY"));
-  for (metaTreePtrT child = metaTreeGetFirstChild(history); child; child = metaTreeGetNextSibling(child)) {
-    pageMemC<m3dFeatAxisS> own;
-    m3dFeatGenC(child, 0).collectAxes(own);
-    for (int32_t i = 0; i < own.count(); ++i) axes.add(own[i]);
-  }
-  return axes.count();
+  return m3dCollectFeatureAxes(findChild(key("HISTORY")), axes);
 }
 
 int32_t m3dFeatDrillingC::expand() {
@@ -197,10 +180,9 @@ void m3dFeatDrillingC::reverse() {
   const double depth = getDepth();
   const vectorC3d<double> d = getDirection();
   const vectorC3d<double> p = getStartPoint();
-  setStartPoint({p.x + d.x * depth, p.y + d.y * depth, p.z + d.z * depth});
-  setDirection({d.x * -1.0, d.y * -1.0, d.z * -1.0});
-  const vectorC3d<double> o = getOrientation();
-  setOrientation({o.x * -1.0, o.y * -1.0, o.z * -1.0});
+  setStartPoint(p + d * depth);
+  setDirection(d * -1.0);
+  setOrientation(getOrientation() * -1.0);
   setInverted(getInverted() == 0 ? 1 : 0);
   const double cbd = getCounterboreDepth(), ecbd = getEndCounterboreDepth();
   setCounterboreDepth(ecbd);

@@ -21,6 +21,3 @@ M3D_DRILLING_POINT_VIEW(mDrillingOrientationC, "ORIENTATION")
 
 #undef M3D_DRILLING_POINT_VIEW
 
-// Parallel in either sense: |1 - |cos|| <= 1e-10. A zero vector has no direction and is parallel
-// to nothing.
-bool m3dVectorsParallel(const double a[3], const double b[3]);

@@ -9,44 +9,28 @@ namespace {
 
 const char* const kChannels[3] = {"R", "G", "B"};
 
-// The string of an existing child, empty when the child or its value is missing.
-mzComStringC peekString(metaTreePtrT node, const char* key) {
-  const metaTreePtrT child = metaObjectC(node, 0).findChild(mzComStringC(key));
-  return child ? metaObjStrC(child, 0).get() : mzComStringC();
-}
-
 }  // namespace
 
 bool m3dIsFaceColorText(const mzComStringC& facd) {
   if (facd.length() == 0) return false;
-  const metaObjectC parsed = metaObjectC::fromString(facd, 1);
-  return parsed.isValid() && mRCBaseC(parsed.getNode(), 0).peekName() == m3dFaceColorInstanceName();
+  const metaObjectC parsed = metaObjectC::fromString(facd, 0, 1);
+  const mRCClassInstanceC instance(parsed.getNode(), 1);  // releases the parsed tree
+  return instance.isValid() && instance.peekName() == m3dFaceColorInstanceName();
 }
 
 bool m3dFeatGenC::getFaceColor(double rgb[3]) const {
+  // A feature without annotation sets has no colour, and reading it adds none.
   const metaTreePtrT sets = findChild(mzComStringC("ANNOTATIONSETS"));
   if (!sets) return false;
-  // Every annotation of every set counts; the text of the one colour is read when it is alone.
-  mzComStringC colour;
-  int32_t found = 0;
-  for (metaTreePtrT set = metaTreeGetFirstChild(sets); set; set = metaTreeGetNextSibling(set)) {
-    for (metaTreePtrT annotation = metaTreeGetFirstChild(set); annotation;
-         annotation = metaTreeGetNextSibling(annotation)) {
-      const mzComStringC facd = peekString(annotation, "FACD");
-      if (!m3dIsFaceColorText(facd)) continue;
-      if (++found > 1) return false;
-      colour = facd;
-    }
-  }
-  if (found != 1) return false;
+  // Colour annotations of every set count; the colour is read only when there is exactly one.
+  pageMemC<m3dAnnotationC> found = m3dAnnotationSetsC(sets, 0).findAnnotationsByClassName(m3dFaceColorInstanceName());
+  if (found.count() != 1) return false;
 
-  const metaObjectC parsed = metaObjectC::fromString(colour, 1);  // owns the parsed tree
-  mRCClassInstanceC instance(parsed.getNode(), 0);
-  mRCClassInstancePropertiesC properties(instance.findChild(mRCClassInstancePropertiesC::keyName()), 0);
+  const metaObjectC parsed = metaObjectC::fromString(found[0].getFacd(), 0, 1);
+  mRCClassInstanceC instance(parsed.getNode(), 1);  // releases the parsed tree
   for (int i = 0; i < 3; ++i) {
-    const mRCClassInstancePropertyC property = properties.findProperty(mzComStringC(kChannels[i]), mzComStringC());
-    const metaTreePtrT value = property.findChild(mzComStringC("VALUE"));
-    rgb[i] = value ? metaObjDoubleC(value, 0).get() : 0.0;
+    const mRCClassInstancePropertyC property = instance.findProperty(mzComStringC(kChannels[i]), true);
+    rgb[i] = mRCClassInstanceDoublePropertyC(property, 0).getValue();  // 0 when missing
   }
   return true;
 }
@@ -59,7 +43,7 @@ void m3dFeatGenC::setFaceColor(const double rgb[3]) {
   removeFaceColorAnnotations();  // only those of "ANNOTATIONSETFEAT"
 
   m3dAnnotationFeatureC annotation(set.createChild(m3dAnnotationFeatureC::keyName()), 0);
-  const mRCClassInstanceC instance = createRCClassInstance(1);
+  const mRCClassInstanceC instance = newRCClassInstance(1);
   mRCClassInstanceC(instance.getNode(), 0).setName(m3dFaceColorInstanceName());
   mRCClassInstancePropertiesC properties = mRCClassInstanceC(instance.getNode(), 0).getProperties();
   for (int i = 0; i < 3; ++i) {

@@ -2,7 +2,9 @@
 // Face colours of features. A feature's colour is a feature annotation "ANNOTATIONFEAT" (in the
 // set "ANNOTATIONSETFEAT" of its "ANNOTATIONSETS") whose "FACD" text is the tree text of a
 // classification instance named "SYS_FaceAttributeColor" with the double properties "R", "G"
-// and "B". The read and write operations are m3dFeatGenC::getFaceColor and setFaceColor.
+// and "B". The read and write operations are m3dFeatGenC::getFaceColor and setFaceColor; the
+// reader searches every set of the feature by class name and takes the colour only when exactly one
+// annotation carries it (the search gives an empty "FACD" to annotations without one).
 #include "KorvCore/loader/mzstring.h"
 #include "KorvMetaApi/model3d/m3dfeature.h"
 

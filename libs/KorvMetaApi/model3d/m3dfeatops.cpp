@@ -7,6 +7,7 @@
 
 #include "KorvMetaApi/model3d/m3dfeatblend.h"
 #include "KorvMetaApi/model3d/m3dfeature.h"
+#include "KorvMetaApi/model3d/m3dfeatutil.h"
 #include "KorvMetaApi/model3d/m3dpartitems.h"
 #include "KorvMetaApi/model3d/m3dplane.h"
 #include "KorvMetaApi/model3d/m3dshape.h"
@@ -16,40 +17,10 @@ namespace {
 
 mzComStringC str(const char* text) { return mzComStringC(text, -1); }
 
-// The history step of a rename: every feature of the alternate history follows the rename. Called
-// by the overriding classes instead of the base slot, which would hand the call on to the
-// prototype again when the caller holds a view of the concrete class.
-int32_t renameInHistory(metaTreePtrT feature, const mzComStringC& oldName, const mzComStringC& newName) {
-  metaTreePtrT history = metaObjectC(feature, 0).findChild(str("HISTORY"));
-  if (!history) return 0;
-  int32_t count = 0;
-  metaObjEnumC e(metaTreeGetFirstChild(history));
-  if (e.isValid()) do {
-      count += m3dFeatGenC(e.current(), 0).renameReference(oldName, newName);
-    } while (e.next());
-  return count;
-}
-
 // The key token of "TYP"; empty, and nothing created, when there is none.
 mzComStringC peekType(const metaObjectC& view) {
   metaTreePtrT typ = view.findChild(str("TYP"));
   return typ ? metaObjKeyC(typ, 0).get() : mzComStringC();
-}
-
-double det3(const matrixC4x4<double>& m) {
-  return m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
-         m[8] * (m[1] * m[6] - m[5] * m[2]);
-}
-
-matrixC4x4<double> product(const matrixC4x4<double>& a, const matrixC4x4<double>& b) {
-  matrixC4x4<double> r;
-  for (int c = 0; c < 4; ++c)
-    for (int row = 0; row < 4; ++row) {
-      double s = 0;
-      for (int k = 0; k < 4; ++k) s += a[k * 4 + row] * b[c * 4 + k];
-      r[c * 4 + row] = s;
-    }
-  return r;
 }
 
 // The sketch a body is built on: the feature named by "USED" in the body's collection; null when
@@ -59,19 +30,6 @@ metaTreePtrT bodySketch(m3dFeatBodyC& body) {
   if (!parent) return nullptr;
   metaTreePtrT sketch = m3dFeatureBaseCollectionC(parent, 0).findFeatureByName(body.getUsed()).getNode();
   return (sketch && metaObjectC(sketch, 0).isKey(str("SKETCH"))) ? sketch : nullptr;
-}
-
-vectorC3d<double> place(const matrixC4x4<double>& m, const sketch2d::vec2& p) {
-  return {m[0] * p.x + m[4] * p.y + m[12], m[1] * p.x + m[5] * p.y + m[13], m[2] * p.x + m[6] * p.y + m[14]};
-}
-
-// Parallel in either sense: |1 - |cos|| <= 1e-10. A zero vector is parallel to nothing.
-bool parallel3(const double a[3], const double b[3]) {
-  const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-  const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
-  if (!(la > 0) || !(lb > 0)) return false;
-  const double c = (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb);
-  return std::fabs(1 - std::fabs(c)) <= 1e-10;
 }
 
 m3dFeatAxisS axisRecord(const vectorC3d<double>& start, const vectorC3d<double>& end, double diameter) {
@@ -116,7 +74,8 @@ void revolveAxis(metaTreePtrT sketchNode, pageMemC<m3dFeatAxisS>& axes) {
   const double second = distance(feet[3], feet[2]);
   const int k = first > second ? 0 : 2;  // a tie takes the second diagonal
   const matrixC4x4<double> m = sketch.getMatrix();
-  axes.add(axisRecord(place(m, feet[k]), place(m, feet[k + 1]), 2 * widest));
+  const sketch2d::vec2 &from = feet[k], &to = feet[k + 1];
+  axes.add(axisRecord(transformSketchPoint(m, from.x, from.y), transformSketchPoint(m, to.x, to.y), 2 * widest));
 }
 
 // The axes of the circles an extruded body pushes out (or cuts): one per loop that is one circle,
@@ -125,7 +84,7 @@ void extrudeAxes(metaTreePtrT sketchNode, const vectorC3d<double>& param, bool c
   m3dSketchBaseC sketch(sketchNode, 0);
   const int selector = param.z == 1 ? 2 : (param.y == 1 ? 1 : 0);
   const matrixC4x4<double> m = sketch.getMatrix();
-  const vectorC3d<double> n{param.x * m[8], param.x * m[9], param.x * m[10]};
+  const vectorC3d<double> n = m.getZAxis() * param.x;
   const int32_t loops = sketch.getLoopCount();
   for (int32_t i = 0; i < loops; ++i) {
     metaObjectC loop(sketch.getLoop(i).getNode(), 0);
@@ -136,8 +95,8 @@ void extrudeAxes(metaTreePtrT sketchNode, const vectorC3d<double>& param, bool c
     sketch2d::vec2 c{};
     double r = 0;
     sketch2d::getCenter(circle, c, r);
-    const vectorC3d<double> p = place(m, c);
-    const vectorC3d<double> plus{p.x + n.x, p.y + n.y, p.z + n.z}, minus{p.x - n.x, p.y - n.y, p.z - n.z};
+    const vectorC3d<double> p = transformSketchPoint(m, c.x, c.y);
+    const vectorC3d<double> plus = p + n, minus = p - n;
     if (selector == 0) axes.add(axisRecord(p, plus, 2 * r));
     else if (selector == 1) axes.add(axisRecord(p, minus, 2 * r));
     else axes.add(axisRecord(minus, plus, 2 * r));
@@ -185,13 +144,13 @@ bool m3dFeatBodyC::isAxisParallel(const double direction[3]) {
     vectorC3d<double> p{}, q{};
     if (!sketch.getCenterLinePoints3d(p, q)) return false;
     const double axis[3] = {q.x - p.x, q.y - p.y, q.z - p.z};
-    return parallel3(axis, direction);
+    return m3dVectorsParallel(axis, direction);
   }
   const matrixC4x4<double> m = sketch.getMatrix();
   const double normal[3] = {m[8], m[9], m[10]};
   sketch2d::vec2 centre{};
   double radius = 0;
-  return parallel3(normal, direction) && sketch.getCircleProfile(&centre, &radius) != 0;
+  return m3dVectorsParallel(normal, direction) && sketch.getCircleProfile(&centre, &radius) != 0;
 }
 
 int32_t m3dFeatBodyC::collectUsedNames(pageMemC<mzComStringC>& names) {
@@ -235,10 +194,7 @@ int32_t m3dPlaneC::scale(double factor) {
   m3dFeatGenC::scale(factor);
   if (!isValid()) return 1;
   matrixC4x4<double> m = getMatrix();
-  m[12] *= factor;
-  m[13] *= factor;
-  m[14] *= factor;
-  setMatrix(m);
+  setMatrix(m.scaleTranslation(factor));
   if (isOffsetPlane()) {
     int32_t flip = 0;
     double offset = 0;
@@ -254,8 +210,8 @@ int32_t m3dPlaneC::transform(const matrixC4x4<double>& t) {
   if (!isValid()) return 0;
   // From now on the plane is placed by its matrix alone.
   if (!isAbsPlane()) setType(str("ABS_PLANE"));
-  matrixC4x4<double> m = product(t, getMatrix());
-  if (det3(m) < 0) {  // a mirroring transform: keep the plane right-handed
+  matrixC4x4<double> m = t * getMatrix();
+  if (m.isMirror()) {  // a mirroring transform: keep the plane right-handed
     m[4] = -m[4];
     m[5] = -m[5];
     m[6] = -m[6];
@@ -352,8 +308,7 @@ int32_t m3dBlendRefSurfaceC::transform(const matrixC4x4<double>& m) {
   if (!isValid()) return 1;
   metaObjPoint3dC(getOrCreateChild("POINT3D"), 0).transform(m);
   matrixC4x4<double> rotation = m;
-  rotation[12] = rotation[13] = rotation[14] = 0;
-  metaObjPoint3dC(getOrCreateChild("VEC3D"), 0).transform(rotation);
+  metaObjPoint3dC(getOrCreateChild("VEC3D"), 0).transform(rotation.setTranslation({}));
   return 1;
 }
 

@@ -130,15 +130,20 @@ int32_t m3dFeatGenC::renameReference(const mzComStringC& oldName, const mzComStr
     metaObjPrototypeBindingC binding(impl, getNode());
     count = impl->renameReference(oldName, newName);
   }
-  // The history's features refer to items of the same part: they follow the rename as well. The
-  // enumerator stays valid should a rename change the list.
-  if (hasHistory()) {
-    const metaTreePtrT history = findChild(mzComStringC("HISTORY"));
-    metaObjEnumC e(metaTreeGetFirstChild(history));
-    if (e.isValid()) do {
-        count += m3dFeatGenC(e.current(), 0).renameReference(oldName, newName);
-      } while (e.next());
-  }
+  // The history's features refer to items of the same part: they follow the rename as well.
+  if (hasHistory()) count += renameInHistory(getNode(), oldName, newName);
+  return count;
+}
+
+int32_t m3dFeatGenC::renameInHistory(metaTreePtrT feature, const mzComStringC& oldName, const mzComStringC& newName) {
+  const metaTreePtrT history = feature ? metaObjectC(feature, 0).findChild(mzComStringC("HISTORY")) : nullptr;
+  if (!history) return 0;
+  int32_t count = 0;
+  // The enumerator stays valid should a rename change the list.
+  metaObjEnumC e(metaTreeGetFirstChild(history));
+  if (e.isValid()) do {
+      count += m3dFeatGenC(e.current(), 0).renameReference(oldName, newName);
+    } while (e.next());
   return count;
 }
 
@@ -351,3 +356,12 @@ mzComStringC m3dFeatForeignInfoC::getFormatVersion() { return readStr(*this, "FM
 
 m3dFeatForeignInfoC m3dFeatForeignC::getInfo() { return m3dFeatForeignInfoC(getOrCreateChild("FEATINFO"), 0); }
 m3dFeatForeignDataC m3dFeatForeignC::getData() { return m3dFeatForeignDataC(getOrCreateChild("FEATDATA"), 0); }
+
+int32_t m3dCollectFeatureAxes(metaTreePtrT collection, pageMemC<m3dFeatAxisS>& axes) {
+  for (metaTreePtrT f = metaTreeGetFirstChild(collection); f; f = metaTreeGetNextSibling(f)) {
+    pageMemC<m3dFeatAxisS> own;
+    m3dFeatGenC(f, 0).collectAxes(own);
+    for (int32_t i = 0; i < own.count(); ++i) axes.add(own[i]);
+  }
+  return axes.count();
+}

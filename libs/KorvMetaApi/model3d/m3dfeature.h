@@ -182,10 +182,18 @@ class m3dFeatGenC : public m3dGeomOpBaseC {
   // The prototype that serves this node under "m3dFeatGenC", or null when none does or when it
   // is this object.
   m3dFeatGenC* forwardTarget();
+  // The history step of a rename: every feature of the node's alternate history "HISTORY" follows
+  // the rename (nothing when there is none); the count of renamed references. The overriding
+  // classes call this instead of the base slot, which would hand the call on to the prototype
+  // again when the caller holds a view of the concrete class.
+  static int32_t renameInHistory(metaTreePtrT feature, const mzComStringC& oldName, const mzComStringC& newName);
 };
 
 // Whether the node's name token equals the key (exact); false for a null node or one without name.
 bool m3dNodeHasKey(metaTreePtrT node, const char* key);
+// Appends the axes of every child feature of `collection` in child order (nothing for a null
+// node); the count of axes then held.
+int32_t m3dCollectFeatureAxes(metaTreePtrT collection, pageMemC<m3dFeatAxisS>& axes);
 
 // The common part of the features that make or remove a body from a sketch; "TYP" tells an
 // extrusion from a revolution.

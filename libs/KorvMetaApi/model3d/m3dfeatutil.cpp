@@ -1,7 +1,20 @@
 #include "KorvMetaApi/model3d/m3dfeatutil.h"
 
+#include <cmath>
+
+#include "KorvMetaApi/metaread/metacontainer.h"
 #include "KorvMetaApi/metaread/metaleaf.h"
 #include "KorvMetaApi/metaread/metaobject.h"
+
+// The lengths are plain square roots (not the hypot of vectorC3d::length), as the tolerance test
+// has always been made.
+bool m3dVectorsParallel(const double a[3], const double b[3]) {
+  const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+  const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+  if (!(la > 0) || !(lb > 0)) return false;
+  const double c = (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb);
+  return std::fabs(1 - std::fabs(c)) <= 1e-10;
+}
 
 matrixC4x4<double> m3dMatrixFromValues(const double* values, bool transpose) {
   matrixC4x4<double> m;
@@ -12,7 +25,7 @@ matrixC4x4<double> m3dMatrixFromValues(const double* values, bool transpose) {
 }
 
 vectorC3d<double> transformSketchPoint(const matrixC4x4<double>& m, double x, double y) {
-  return {m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13], m[2] * x + m[6] * y + m[14]};
+  return m.mapPoint({x, y, 0.0});
 }
 
 pageMemC<mzComStringC> m3dCopyNames(const pageMemC<mzComStringC>& names) {
@@ -47,4 +60,11 @@ metaTreePtrT m3dChildOf(metaTreePtrT node, const char* key) {
 mzComStringC m3dChildString(metaTreePtrT node, const char* key) {
   const metaTreePtrT child = m3dChildOf(node, key);
   return child ? metaObjStrC(child, 0).get() : mzComStringC();
+}
+
+matrixC4x4<double> m3dChildMatrix(metaTreePtrT node) {
+  matrixC4x4<double> m;
+  int32_t ok = 0;
+  if (const metaTreePtrT mat = m3dChildOf(node, "MAT")) metaObjMatrix4x4C(mat, 0).getMatrix(m, ok);
+  return m;
 }

@@ -1,12 +1,16 @@
 #pragma once
-// Small helpers of the feature family: matrices from value arrays, sketch points placed in part
-// space, and lists of names.
+// Small helpers of the feature family: the parallel test of directions, matrices from value
+// arrays and placements, sketch points placed in part space, and lists of names.
 #include <cstdint>
 
 #include "KorvCore/loader/mzmathtypes.h"
 #include "KorvCore/loader/mzstring.h"
 #include "KorvMetaApi/metaread/metatree.h"
 #include "KorvMetaApi/metaread/pagemem.h"
+
+// Parallel in either sense: |1 - |cos|| <= 1e-10. A zero vector has no direction and is parallel
+// to nothing.
+bool m3dVectorsParallel(const double a[3], const double b[3]);
 
 // A matrix of the 16 values in storage order; transposed when `transpose` is set.
 matrixC4x4<double> m3dMatrixFromValues(const double* values, bool transpose);
@@ -24,3 +28,6 @@ void m3dAppendNames(pageMemC<mzComStringC>& names, const pageMemC<mzComStringC>&
 // of such a child (empty when none).
 metaTreePtrT m3dChildOf(metaTreePtrT node, const char* key);
 mzComStringC m3dChildString(metaTreePtrT node, const char* key);
+// The placement "MAT" of `node`, read without creating it: the identity when there is none or it
+// does not hold 16 values.
+matrixC4x4<double> m3dChildMatrix(metaTreePtrT node);

@@ -16,7 +16,7 @@ void m3dScalePoint3dChild(metaObjectC& self, const char* name, double f) {
   vectorC3d<double> p;
   int32_t ok = 0;
   point.getPoint(p, ok);
-  point.setPoint({p.x * f, p.y * f, p.z * f});
+  point.setPoint(p * f);
 }
 
 // A point takes the whole matrix, a direction (w = 0) its rotation part only.
@@ -25,8 +25,7 @@ void m3dTransformPoint3dChild(metaObjectC& self, const char* name, const matrixC
   vectorC3d<double> p;
   int32_t ok = 0;
   point.getPoint(p, ok);
-  point.setPoint({m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12] * w, m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13] * w,
-                  m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14] * w});
+  point.setPoint(m.mapDirection(p) + m.getTranslation() * w);
 }
 
 m3dAnnotationThreadSpecificationC m3dAnnotationThreadSpecificationContainerC::getSpecification() const {

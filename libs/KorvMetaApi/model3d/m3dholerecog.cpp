@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -132,15 +134,133 @@ const holeFormS kHoleForms[] = {
 };
 // clang-format on
 
+// The node a name leads to in a feature list: the first node of that name in depth-first order
+// over the list's children and, after each child, the features of its alternate history (the
+// order of m3dFeatureBaseCollectionC::findFeatureByName), kept up to date as the pass changes the
+// list, so that a lookup costs no walk over the list.
+//
+// Every child of the list owns a slot; the nodes of its subtree (itself, then its history) follow
+// one another within the slot. The children start on even slots, and a drilling takes the odd
+// slot in front of the cut it replaces: it is only ever placed directly before that cut, which
+// leaves the list right after, so no two placements compete for one slot.
+class nameIndexC {
+ public:
+  explicit nameIndexC(metaTreePtrT list) {
+    int64_t slot = 0;
+    for (metaTreePtrT c = metaTreeGetFirstChild(list); c; c = metaTreeGetNextSibling(c)) add(c, slot += 2);
+  }
+  metaTreePtrT find(const mzComStringC& name) const {
+    const auto it = m_byName.find(name);
+    return it == m_byName.end() || it->second.empty() ? nullptr : it->second.begin()->second;
+  }
+  // Indexes a node placed directly before `next`, a child already indexed.
+  void addBefore(metaTreePtrT node, metaTreePtrT next) { add(node, m_items.at(next).slot - 1); }
+  void remove(metaTreePtrT item) {
+    const auto it = m_items.find(item);
+    if (it == m_items.end()) return;
+    for (const entryS& e : it->second.entries) {
+      const auto names = m_byName.find(e.name);
+      names->second.erase(e.order);
+      if (names->second.empty()) m_byName.erase(names);
+    }
+    m_items.erase(it);
+  }
+  // Indexes a child anew after its subtree changed.
+  void refresh(metaTreePtrT item) {
+    const auto it = m_items.find(item);
+    if (it == m_items.end()) return;
+    const int64_t slot = it->second.slot;
+    remove(item);
+    add(item, slot);
+  }
+
+ private:
+  using orderT = std::pair<int64_t, int64_t>;  // slot, position within the slot
+  struct entryS {
+    mzComStringC name;
+    orderT order;
+  };
+  struct itemS {
+    int64_t slot = 0;
+    std::vector<entryS> entries;
+  };
+
+  void add(metaTreePtrT item, int64_t slot) {
+    itemS& record = m_items[item];
+    record.slot = slot;
+    int64_t position = 0;
+    collect(item, record, position);
+  }
+  void collect(metaTreePtrT node, itemS& record, int64_t& position) {
+    const orderT order{record.slot, position++};
+    // Read only: a node without a name counts as named by the empty string.
+    mzComStringC name = peekString(node, "NAME");
+    m_byName[name].emplace(order, node);
+    record.entries.push_back({std::move(name), order});
+    if (const metaTreePtrT history = metaObjectC(node, 0).findChild(key("HISTORY")))
+      for (metaTreePtrT c = metaTreeGetFirstChild(history); c; c = metaTreeGetNextSibling(c))
+        collect(c, record, position);
+  }
+
+  std::map<mzComStringC, std::map<orderT, metaTreePtrT>> m_byName;
+  std::unordered_map<metaTreePtrT, itemS> m_items;
+};
+
+// The "FEATPATTERN" children of a list by the name of their base feature, first child first.
+class patternIndexC {
+ public:
+  explicit patternIndexC(metaTreePtrT list) {
+    int64_t order = 0;
+    for (metaTreePtrT c = metaTreeGetFirstChild(list); c; c = metaTreeGetNextSibling(c), ++order)
+      if (m3dNodeHasKey(c, "FEATPATTERN")) m_byBase[baseName(c)].emplace(order, c);
+  }
+  metaTreePtrT find(const mzComStringC& name) const {
+    const auto it = m_byBase.find(name);
+    return it == m_byBase.end() || it->second.empty() ? nullptr : it->second.begin()->second;
+  }
+  // Re-files a pattern whose base feature is now named `newName`.
+  void rename(metaTreePtrT pattern, const mzComStringC& oldName, const mzComStringC& newName) {
+    auto& from = m_byBase[oldName];
+    for (auto it = from.begin(); it != from.end(); ++it)
+      if (it->second == pattern) {
+        m_byBase[newName].emplace(it->first, pattern);
+        from.erase(it);
+        return;
+      }
+  }
+  // The base feature name as the pattern lookup of the feature model reads it (creating the
+  // keyed children when missing).
+  static mzComStringC baseName(metaTreePtrT pattern) {
+    const metaTreePtrT base = metaObjectC(pattern, 0).getOrCreateChild("FPBASEFEAT");
+    return metaObjStrC(metaObjectC(base, 0).getOrCreateChild("NAME"), 0).get();
+  }
+
+ private:
+  std::map<mzComStringC, std::map<int64_t, metaTreePtrT>> m_byBase;
+};
+
 // How often each name is used by the features of a list, kept up to date as features change, so
 // that a sketch's last user is found without asking every feature again.
 class nameUseCountC {
  public:
-  explicit nameUseCountC(metaTreePtrT list) {
+  nameUseCountC(metaTreePtrT list, const nameIndexC& names) : m_names(names) {
     for (metaTreePtrT c = metaTreeGetFirstChild(list); c; c = metaTreeGetNextSibling(c)) add(c, 1);
   }
   // Counts (delta 1) or uncounts (delta -1) the names the feature uses.
   void add(metaTreePtrT feature, int32_t delta) {
+    if (m3dNodeHasKey(feature, "FEATPATTERN")) {
+      // A pattern uses its base feature's name when that names another feature (the pattern's own
+      // answer, found here through the index instead of a walk over the list).
+      mzComStringC used;
+      if (const metaTreePtrT base = metaObjectC(feature, 0).findChild(key("FPBASEFEAT")))
+        if (metaObjectC(base, 0).findChild(key("NAME"))) {
+          const mzComStringC name = peekString(base, "NAME");
+          const metaTreePtrT found = m_names.find(name);
+          if (found && found != feature) used = name;
+        }
+      m_count[used] += delta;
+      return;
+    }
     pageMemC<mzComStringC> names;
     m3dFeatGenC(feature, 0).collectUsedNames(names);
     for (int32_t i = 0; i < names.count(); ++i) m_count[names[i]] += delta;
@@ -151,6 +271,7 @@ class nameUseCountC {
   }
 
  private:
+  const nameIndexC& m_names;
   std::map<mzComStringC, int32_t> m_count;
 };
 
@@ -184,27 +305,23 @@ void holeRecognizerC::recognizeHolesInAssembly(metaTreePtrT assembly) {
 }
 
 void holeRecognizerC::recognizeHolesInPart(metaTreePtrT part) {
-  const metaTreePtrT itemsNode = metaObjectC(part, 0).findChild(key("ITEMS"));
-  if (itemsNode) {
-    m3dFeatureBaseCollectionC items(itemsNode, 0);
-    metaObjectC list(itemsNode, 0);
+  if (const metaTreePtrT itemsNode = metaObjectC(part, 0).findChild(key("ITEMS"))) {
     const bool negative = peekKey(part, "MTYP") == key("NEG");
     const char* wanted = negative ? "BASE" : "CUT";
     uint32_t number = 1;
-    nameUseCountC useCount(itemsNode);
-    for (int32_t i = 0; i < list.getChildCount();) {
-      const metaTreePtrT x = list.getChildAt(i);
-      if (!m3dNodeHasKey(x, wanted)) {
-        ++i;
-        continue;
-      }
+    // Name lookups, pattern lookups and use counts go through indexes kept in step with the
+    // list, and the list is walked by its node handles: each feature costs the same however long
+    // the list is.
+    nameIndexC names(itemsNode);
+    nameUseCountC useCount(itemsNode, names);
+    std::unique_ptr<patternIndexC> patterns;  // built when the first hole is found
+    for (metaTreePtrT x = metaTreeGetFirstChild(itemsNode), next = nullptr; x; x = next) {
+      next = metaTreeGetNextSibling(x);
+      if (!m3dNodeHasKey(x, wanted)) continue;
       m3dFeatBodyC body(x, 0);
       const mzComStringC sketchName = body.getUsed();
-      const metaTreePtrT sketch = items.findFeatureByName(sketchName).getNode();
-      if (!m3dNodeHasKey(sketch, "SKETCH") || !isHoleFeature(sketch, x)) {
-        ++i;
-        continue;
-      }
+      const metaTreePtrT sketch = names.find(sketchName);
+      if (!m3dNodeHasKey(sketch, "SKETCH") || !isHoleFeature(sketch, x)) continue;
       // A thread of another diameter than the bore does not belong to this hole.
       bool threadFits = true;
       const m3dAnnotationSetThreadC threads = body.getThreadAnnotationSet();
@@ -217,31 +334,36 @@ void holeRecognizerC::recognizeHolesInPart(metaTreePtrT part) {
         const double d = dia ? metaObjDoubleC(dia, 0).get() : 0.0;
         if (std::fabs(d - 2 * radius) > kTol) threadFits = false;
       }
-      if (!threadFits) {
-        ++i;
-        continue;
-      }
-      const m3dFeatGenC pattern = body.findPatternOfFeature();
+      if (!threadFits) continue;
+      // The pattern of the cut: the first pattern of the list whose base feature bears its name.
+      if (!patterns) patterns = std::make_unique<patternIndexC>(itemsNode);
+      const mzComStringC cutName = metaObjStrC(metaObjectC(x, 0).getOrCreateChild("NAME"), 0).get();
+      const metaTreePtrT pattern = patterns->find(cutName);
       m3dFeatDrillingC drilling = createDrilling(number, sketch, x);
-      list.insertChild(x, nullptr, drilling.getNode());
+      metaTreeInsertBefore(drilling.getNode(), x);
+      names.addBefore(drilling.getNode(), x);
       const mzComStringC drillingName = drilling.getName();
-      if (pattern.isValid()) {
-        useCount.add(pattern.getNode(), -1);
-        m3dFeatPatternC(pattern.getNode(), 0).getBaseFeature().setName(drillingName);
+      if (pattern) {
+        useCount.add(pattern, -1);
+        m3dFeatPatternC(pattern, 0).getBaseFeature().setName(drillingName);
+        patterns->rename(pattern, cutName, drillingName);
         // The pattern's copies of the cut are out of date.
-        metaObjectC(pattern.getNode(), 0).removeChild(key("HISTORY"));
-        useCount.add(pattern.getNode(), 1);
+        metaObjectC(pattern, 0).removeChild(key("HISTORY"));
+        names.refresh(pattern);
+        useCount.add(pattern, 1);
       }
       useCount.add(x, -1);
-      list.removeAt(list.indexOfChild(x));
+      names.remove(x);
+      metaTreeReleaseNode(metaTreeDetach(x));
       useCount.add(drilling.getNode(), 1);
       // The sketch goes with the cut only when nothing else builds on it.
       if (metaTreeGetParent(sketch) == itemsNode && useCount.uses(sketchName) == 0) {
         useCount.add(sketch, -1);
-        list.removeAt(list.indexOfChild(sketch));
+        names.remove(sketch);
+        metaTreeReleaseNode(metaTreeDetach(sketch));
       }
       ++number;
-      i = list.indexOfChild(drilling.getNode()) + 1;
+      next = metaTreeGetNextSibling(drilling.getNode());
     }
   }
   updateLevelOfDetailExclusions(part);
@@ -501,38 +623,99 @@ m3dFeatDrillingC holeRecognizerC::createDrilling(uint32_t number, metaTreePtrT s
   return m3dFeatDrillingC(d.getNode(), 0);
 }
 
+namespace {
+
+// The names of an exclusion list by text, each with its entries in list order, kept up to date as
+// entries are renamed and removed.
+class exclusionIndexC {
+ public:
+  explicit exclusionIndexC(metaTreePtrT list) {
+    int64_t order = 0;
+    mzComStringC value;
+    for (metaTreePtrT n = metaTreeGetFirstChild(list); n; n = metaTreeGetNextSibling(n), ++order) {
+      if (!metaTreeHoldsString(n)) continue;
+      metaTreeReadStringInto(n, value);
+      m_byName[value].emplace(order, n);
+      m_entries.emplace(n, entryS{value, order});
+    }
+  }
+  // The first entry with the text; null when none.
+  metaTreePtrT find(const mzComStringC& name) const {
+    const auto it = m_byName.find(name);
+    return it == m_byName.end() || it->second.empty() ? nullptr : it->second.begin()->second;
+  }
+  int64_t orderOf(metaTreePtrT entry) const { return m_entries.at(entry).order; }
+  void rename(metaTreePtrT entry, const mzComStringC& name) {
+    entryS& e = m_entries.at(entry);
+    m_byName[e.name].erase(e.order);
+    metaTreeSetString(entry, name);
+    e.name = name;
+    m_byName[name].emplace(e.order, entry);
+  }
+  void remove(metaTreePtrT entry) {
+    const auto it = m_entries.find(entry);
+    m_byName[it->second.name].erase(it->second.order);
+    m_entries.erase(it);
+    metaTreeReleaseNode(metaTreeDetach(entry));
+  }
+
+ private:
+  struct entryS {
+    mzComStringC name;
+    int64_t order;
+  };
+  std::map<mzComStringC, std::map<int64_t, metaTreePtrT>> m_byName;
+  std::unordered_map<metaTreePtrT, entryS> m_entries;
+};
+
+}  // namespace
+
 void holeRecognizerC::updateLevelOfDetailExclusions(metaTreePtrT part) {
   // The levels of detail sit in the part's "PARTLOD", where the part's other operations keep them.
   const metaTreePtrT lod = metaObjectC(part, 0).findChild(key("PARTLOD"));
   const metaTreePtrT entries = metaObjectC(lod, 0).findChild(key("PARTLODENTS"));
   const metaTreePtrT items = metaObjectC(part, 0).findChild(key("ITEMS"));
   if (!entries || !items) return;
+  // Each drilling's name and the names of its history, in item order.
+  struct drillingS {
+    mzComStringC name;
+    std::vector<mzComStringC> history;
+  };
+  std::vector<drillingS> drillings;
   for (metaTreePtrT item = metaTreeGetFirstChild(items); item; item = metaTreeGetNextSibling(item)) {
     if (!isDrillingNode(item)) continue;
     // Only looks: a drilling without history gains no empty one here.
     const metaTreePtrT history = metaObjectC(item, 0).findChild(key("HISTORY"));
     if (!history) continue;
-    const mzComStringC drillingName = peekString(item, "NAME");
-    for (metaTreePtrT entry = metaTreeGetFirstChild(entries); entry; entry = metaTreeGetNextSibling(entry)) {
-      if (!m3dNodeHasKey(entry, "PARTLODENT")) continue;
-      const metaTreePtrT listNode = metaObjectC(entry, 0).findChild(key("PARTLODEXCFEATLST"));
-      if (!listNode) continue;
-      m3dPartDetailLevelExcludeFeatureListC list(listNode, 0);
-      std::vector<mzComStringC> found;
-      int32_t smallest = -1;
-      for (metaTreePtrT f = metaTreeGetFirstChild(history); f; f = metaTreeGetNextSibling(f)) {
-        const mzComStringC name = peekString(f, "NAME");
-        const int32_t pos = list.find(name);
-        if (pos < 0) continue;
-        found.push_back(name);
-        if (smallest < 0 || pos < smallest) smallest = pos;
+    drillingS d{peekString(item, "NAME"), {}};
+    for (metaTreePtrT f = metaTreeGetFirstChild(history); f; f = metaTreeGetNextSibling(f))
+      d.history.push_back(peekString(f, "NAME"));
+    drillings.push_back(std::move(d));
+  }
+  if (drillings.empty()) return;
+  // The lists are independent of one another: each is brought up to date for all drillings in
+  // turn, through an index of its names instead of a search per name.
+  for (metaTreePtrT entry = metaTreeGetFirstChild(entries); entry; entry = metaTreeGetNextSibling(entry)) {
+    if (!m3dNodeHasKey(entry, "PARTLODENT")) continue;
+    const metaTreePtrT listNode = metaObjectC(entry, 0).findChild(key("PARTLODEXCFEATLST"));
+    if (!listNode) continue;
+    exclusionIndexC list(listNode);
+    for (const drillingS& d : drillings) {
+      // The history's names on the list, and the first entry among them: that one names the
+      // drilling, the others go.
+      std::vector<const mzComStringC*> found;
+      metaTreePtrT first = nullptr;
+      for (const mzComStringC& name : d.history) {
+        const metaTreePtrT at = list.find(name);
+        if (!at) continue;
+        found.push_back(&name);
+        if (!first || list.orderOf(at) < list.orderOf(first)) first = at;
       }
-      metaObjectC listView(listNode, 0);
-      for (const mzComStringC& name : found) {
-        const int32_t pos = list.find(name);
-        if (pos < 0) continue;
-        if (pos == smallest) metaTreeSetString(list.getNodeAt(pos), drillingName);
-        else listView.removeAt(pos);
+      for (const mzComStringC* name : found) {
+        const metaTreePtrT at = list.find(*name);
+        if (!at) continue;
+        if (at == first) list.rename(at, d.name);
+        else list.remove(at);
       }
     }
   }

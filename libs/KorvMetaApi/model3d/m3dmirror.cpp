@@ -4,13 +4,12 @@
 
 #include "KorvMetaApi/metaread/metaleaf.h"
 #include "KorvMetaApi/metaread/metatree.h"
+#include "KorvMetaApi/model3d/m3dfeatutil.h"
 #include "KorvMetaApi/model3d/m3dpartitems.h"
 #include "KorvMetaApi/model3d/m3dplane.h"
 #include "KorvMetaApi/model3d/m3dsketch.h"
 
 namespace {
-
-double dot(const vectorC3d<double>& a, const vectorC3d<double>& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // The string of an existing child, empty when the child or its value is missing.
 mzComStringC peekString(metaTreePtrT node, const char* key) {
@@ -21,15 +20,6 @@ mzComStringC peekString(metaTreePtrT node, const char* key) {
 void writeString(metaTreePtrT node, const char* key, const mzComStringC& value) {
   metaObjectC view(node, 0);
   if (const metaTreePtrT child = view.getOrCreateChild(key)) metaObjStrC(child, 0).set(value);
-}
-
-// "MAT" of an existing child read without creating it: the identity unless it holds 16 values.
-matrixC4x4<double> peekMatrix(metaTreePtrT node) {
-  matrixC4x4<double> m;
-  int32_t ok = 0;
-  if (const metaTreePtrT mat = metaObjectC(node, 0).findChild(mzComStringC("MAT"))) metaObjMatrix4x4C(mat, 0).getMatrix(m, ok);
-  if (!ok) m = matrixC4x4<double>();
-  return m;
 }
 
 // Depth-first, as the collection's own lookup: the first child named `name`, else the first match
@@ -67,20 +57,15 @@ matrixC4x4<double> reflectionMatrix(const vectorC3d<double>& p, const vectorC3d<
   matrixC4x4<double> r;
   for (int col = 0; col < 3; ++col)
     for (int row = 0; row < 3; ++row) r[col * 4 + row] = (row == col ? 1.0 : 0.0) - 2.0 * nv[row] * nv[col];
-  const double d = 2.0 * dot(p, n);
-  r[12] = d * n.x;
-  r[13] = d * n.y;
-  r[14] = d * n.z;
-  return r;
+  return r.setTranslation(n * (2.0 * p.dot(n)));
 }
 
 double planeDistance(const vectorC3d<double>& p, const vectorC3d<double>& n, const vectorC3d<double>& q) {
-  return std::fabs(dot({q.x - p.x, q.y - p.y, q.z - p.z}, n));
+  return std::fabs((q - p).dot(n));
 }
 
 vectorC3d<double> projectOntoPlane(const vectorC3d<double>& p, const vectorC3d<double>& n, const vectorC3d<double>& q) {
-  const double d = dot({q.x - p.x, q.y - p.y, q.z - p.z}, n);
-  return {q.x - d * n.x, q.y - d * n.y, q.z - d * n.z};
+  return q - n * (q - p).dot(n);
 }
 
 // ---- views --------------------------------------------------------------------------------------
@@ -130,8 +115,8 @@ bool m3dFeatGenC::resolveMirror() {
     }
   }
 
-  const matrixC4x4<double> mq = peekMatrix(planeNode);
-  const matrixC4x4<double> r = reflectionMatrix({mq[12], mq[13], mq[14]}, {mq[8], mq[9], mq[10]});
+  const matrixC4x4<double> mq = m3dChildMatrix(planeNode);
+  const matrixC4x4<double> r = reflectionMatrix(mq.getTranslation(), mq.getZAxis());
   const mzComStringC suffix =
       mzComStringC("_MIOP") + mzComStringC::number(static_cast<unsigned>(collection.getFeatureCount()), 10);
 
@@ -145,7 +130,7 @@ bool m3dFeatGenC::resolveMirror() {
     if (on && m3dSketchOnC(on, 0).hasPlane()) {
       const metaTreePtrT plane = findByName(collection.getNode(), m3dSketchOnC(on, 0).getPlaneName());
       m3dPlaneC mirrored(collection.appendNewFeature(m3dPlaneC::keyName()).getNode(), 0);
-      mirrored.setMatrix(plane ? peekMatrix(plane) : matrixC4x4<double>());
+      mirrored.setMatrix(m3dChildMatrix(plane));
       mirrored.transform(r);
       mirrored.setName(peekString(plane, "NAME") + suffix);
       metaObjectC copyView(sketch.getNode(), 0);

@@ -15,41 +15,6 @@ mzComStringC key(const char* text) { return mzComStringC(text, -1); }
 using vec3 = vectorC3d<double>;
 using mat4 = matrixC4x4<double>;
 
-double dot(const vec3& a, const vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-vec3 cross(const vec3& a, const vec3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-vec3 sub(const vec3& a, const vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double length(const vec3& a) { return std::sqrt(dot(a, a)); }
-vec3 normalised(const vec3& a) {
-  const double l = length(a);
-  return l > 0 ? vec3{a.x / l, a.y / l, a.z / l} : a;
-}
-vec3 column(const mat4& m, int c) { return {m[4 * c], m[4 * c + 1], m[4 * c + 2]}; }
-vec3 mapPoint(const mat4& m, double x, double y) {
-  return {m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13], m[2] * x + m[6] * y + m[14]};
-}
-
-// A * B, column-major.
-mat4 multiply(const mat4& a, const mat4& b) {
-  mat4 r;
-  for (int c = 0; c < 4; ++c)
-    for (int row = 0; row < 4; ++row) {
-      double s = 0;
-      for (int k = 0; k < 4; ++k) s += a[4 * k + row] * b[4 * c + k];
-      r[4 * c + row] = s;
-    }
-  return r;
-}
-
-mat4 translation(const vec3& p) {
-  mat4 t;
-  t[12] = p.x;
-  t[13] = p.y;
-  t[14] = p.z;
-  return t;
-}
-
 // The right-handed rotation by deg degrees about the unit axis a.
 mat4 rotation(const vec3& a, double deg) {
   const double phi = deg * 3.141592653589793 / 180.0, c = std::cos(phi), s = std::sin(phi), t = 1 - c;
@@ -69,12 +34,12 @@ mat4 rotation(const vec3& a, double deg) {
 // The signed angle (degrees, 0..360) from n to v about the axis a: both are mapped into the frame
 // whose columns are n, a x n and a (its rigid inverse is the transpose) and compared in its xy plane.
 double signedAngleAboutAxis(vec3 n, vec3 v, vec3 a) {
-  a = normalised(a);
-  n = normalised(n);
-  v = normalised(v);
-  const vec3 b = cross(a, n);
-  const vec3 np{dot(n, n), dot(b, n), dot(a, n)};
-  const vec3 vp{dot(n, v), dot(b, v), dot(a, v)};
+  a = a.normalized();
+  n = n.normalized();
+  v = v.normalized();
+  const vec3 b = a.cross(n);
+  const vec3 np{n.dot(n), b.dot(n), a.dot(n)};
+  const vec3 vp{n.dot(v), b.dot(v), a.dot(v)};
   double phi = std::atan2(np.x * vp.y - np.y * vp.x, np.x * vp.x + np.y * vp.y) * 180.0 / 3.141592653589793;
   if (phi > 360) phi -= 360;
   if (phi < 0) phi += 360;
@@ -116,10 +81,6 @@ m3dPartConstructionItemsC m3dPartC::getConstructionItems() {
   return m3dPartConstructionItemsC(metaObjectC(getNode(), 0).getOrCreateChild(m3dPartConstructionItemsC::keyName()), 0);
 }
 
-mGeomRepresentationsC m3dPartC::getGeomRepresentations() {
-  return mGeomRepresentationsC(metaObjectC(getNode(), 0).getOrCreateChild(mGeomRepresentationsC::keyName()), 0);
-}
-
 m3dPartDetailLevelC m3dPartC::getDetailLevel() {
   if (!getNode()) return m3dPartDetailLevelC();
   return m3dPartDetailLevelC(metaObjectC(getNode(), 0).getOrCreateChild(m3dPartDetailLevelC::keyName()), 0);
@@ -131,11 +92,6 @@ int32_t m3dPartC::hasConstructionItems() const {
 
 int32_t m3dPartC::hasToolDocuments() const { return metaObjectC(getNode(), 0).hasChild(key("TOOLDOCS")) ? 1 : 0; }
 
-int32_t m3dPartC::getDocNumber() {
-  const metaTreePtrT node = metaObjectC(getNode(), 0).getOrCreateChild("DOCNR");
-  return node ? metaObjIntC(node, 0).get() : 0;
-}
-
 mzComStringC m3dPartC::getModelType(int32_t* found) {
   int32_t ok = 0;
   mzComStringC type;
@@ -143,8 +99,6 @@ mzComStringC m3dPartC::getModelType(int32_t* found) {
   if (found) *found = ok;
   return type;
 }
-
-int32_t m3dPartC::isNegative() { return getModelType() == key("NEG") ? 1 : 0; }
 
 void m3dPartC::swapBaseAndCutFeatures() {
   if (getNode()) getItems().swapBaseAndCutFeatures();
@@ -226,24 +180,25 @@ void m3dPartC::collectCosmeticSketches(const matrixC4x4<double>& view, metaObjec
 
   pageMemC<m3dAnnotationCosSketchC> sketches = getCosmeticSketches();
   const int32_t docNumber = getDocNumber();
-  const vec3 v = column(view, 2);
+  const vec3 v = view.getZAxis();
   for (int32_t i = 0; i < sketches.count(); ++i) {
     m3dAnnotationCosSketchC& sketch = sketches[i];
     const mat4 m = sketch.getMatrix();
-    const vec3 n = column(m, 2);
+    const vec3 n = m.getZAxis();
     mat4 placed = m;
-    if (!(std::fabs(dot(n, v)) >= 0.99999999)) {
+    if (!(std::fabs(n.dot(v)) >= 0.99999999)) {
       if (!sketch.hasCenterLine()) continue;
       vectorC2d s2, e2;
       sketch.getCenterLinePoints(s2, e2);
-      const vec3 p1 = mapPoint(m, s2.x, s2.y), p2 = mapPoint(m, e2.x, e2.y);
-      const vec3 d = sub(p2, p1);
+      const vec3 p1 = m.mapPoint({s2.x, s2.y, 0.0}), p2 = m.mapPoint({e2.x, e2.y, 0.0});
+      const vec3 d = p2 - p1;
       // A centre line of no length gives no axis to turn about.
-      if (!(length(d) > 0)) continue;
-      const vec3 a = normalised(d);
-      if (!(std::fabs(dot(a, v)) <= 1e-8)) continue;
+      if (!(d.length() > 0)) continue;
+      const vec3 a = d.normalized();
+      if (!(std::fabs(a.dot(v)) <= 1e-8)) continue;
       const double phi = signedAngleAboutAxis(n, v, a);
-      placed = multiply(multiply(multiply(translation(p1), rotation(a, phi)), translation({-p1.x, -p1.y, -p1.z})), m);
+      // Turned about the centre line: moved to the origin, rotated, moved back.
+      placed = mat4().setTranslation(p1) * rotation(a, phi) * mat4().setTranslation(p1 * -1.0) * m;
     }
     m3dCosSketchRetC copy(sketch.copyNode(1), 1);
     if (!copy.isValid()) continue;
@@ -253,7 +208,7 @@ void m3dPartC::collectCosmeticSketches(const matrixC4x4<double>& view, metaObjec
   }
 }
 
-void m3dPartC::collectFeatureAxes(const matrixC4x4<double>& view, pageMemC<m3dFeatAxisS>& axes, int32_t keepAll) {
+void m3dPartC::collectAxes(const matrixC4x4<double>& view, pageMemC<m3dFeatAxisS>& axes, int32_t keepAll) {
   if (!getNode()) return;
   pageMemC<m3dFeatAxisS> gathered;
   m3dPartItemsC items = getItems();
@@ -263,7 +218,7 @@ void m3dPartC::collectFeatureAxes(const matrixC4x4<double>& view, pageMemC<m3dFe
     for (int32_t k = 0; k < own.count(); ++k) gathered.add(own[k]);
   }
   const int32_t docNumber = getDocNumber();
-  const vec3 v = column(view, 2);
+  const vec3 v = view.getZAxis();
   for (int32_t i = 0; i < gathered.count(); ++i) {
     m3dFeatAxisS record = gathered[i];
     record.tag = docNumber;
@@ -307,19 +262,19 @@ void m3dPartC::expandPatterns(bool alsoTools) {
   if (alsoTools) forEachToolDocument(*this, [](m3dDocumentC& d) { d.expandPatterns(true); });
 }
 
-void m3dPartC::copyBodies(bool alsoTools) {
+void m3dPartC::expandBodyCopies(bool alsoTools) {
   if (!getNode()) return;
   getItems().copyBodies(m3dPartItemsC::copyAllBodies);
-  if (alsoTools) forEachToolDocument(*this, [](m3dDocumentC& d) { d.copyBodies(true); });
+  if (alsoTools) forEachToolDocument(*this, [](m3dDocumentC& d) { d.expandBodyCopies(true); });
 }
 
-void m3dPartC::splitSweeps(bool alsoTools) {
+void m3dPartC::expandSweepCopies(bool alsoTools) {
   if (!getNode()) return;
   getItems().splitSweeps();
-  if (alsoTools) forEachToolDocument(*this, [](m3dDocumentC& d) { d.splitSweeps(true); });
+  if (alsoTools) forEachToolDocument(*this, [](m3dDocumentC& d) { d.expandSweepCopies(true); });
 }
 
-void m3dPartC::applyDraftHistories(bool) {
+void m3dPartC::expandDrafts(bool) {
   if (getNode()) getItems().applyDraftHistories();
 }
 

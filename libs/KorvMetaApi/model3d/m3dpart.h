@@ -40,16 +40,16 @@ class m3dPartC : public m3dDocumentC {
   void collectCosmeticSketches(const matrixC4x4<double>& view, metaObjectC& target) override;
   // Appends the features' axes stamped with the part's document number: all with keepAll, else
   // those parallel or perpendicular to the view direction, classified.
-  void collectFeatureAxes(const matrixC4x4<double>& view, pageMemC<m3dFeatAxisS>& axes, int32_t keepAll) override;
+  void collectAxes(const matrixC4x4<double>& view, pageMemC<m3dFeatAxisS>& axes, int32_t keepAll) override;
   // Rescales the part by old/new unit base and stores the new one (0 counts as 1; a new base of 0,
   // or the stored one, changes nothing). With alsoTools the tool documents are scaled by the same
   // ratio (their own unit base stays).
   void convertUnitBase(double newUnitBase, bool alsoTools) override;
   // The feature-list passes; the first three visit the tool documents' documents with alsoTools.
   void expandPatterns(bool alsoTools) override;
-  void copyBodies(bool alsoTools) override;
-  void splitSweeps(bool alsoTools) override;
-  void applyDraftHistories(bool flag) override;
+  void expandBodyCopies(bool alsoTools) override;
+  void expandSweepCopies(bool alsoTools) override;
+  void expandDrafts(bool flag) override;
   // "PARTATTR" / "PARTPREFS", created when missing.
   m3dDocAttrC getAttributes() override;
   m3dDocPrefsC getPreferences() override;
@@ -64,17 +64,14 @@ class m3dPartC : public m3dDocumentC {
   m3dPartAttrC getPartAttributes();
   m3dPartDocPrefsC getPartPrefs();
   m3dPartConstructionItemsC getConstructionItems();
-  mGeomRepresentationsC getGeomRepresentations();
   // The part's levels of detail "PARTLOD" (created when missing).
   m3dPartDetailLevelC getDetailLevel();
   int32_t hasConstructionItems() const;
   int32_t hasToolDocuments() const;
-  // "DOCNR" (created when missing); 0 when it holds no number.
-  int32_t getDocNumber();
+  // The document number, the representations and the negative-body test are the document's own
+  // (m3dDocumentC::getDocNumber, getGeomRepresentations, isNegative).
   // The key value of "MTYP" (created when missing); found 0 and empty when it holds none.
   mzComStringC getModelType(int32_t* found = nullptr);
-  // 1 for the model type "NEG" (a tool body), else 0.
-  int32_t isNegative();
   // "BASE" features become "CUT" and the other way round.
   void swapBaseAndCutFeatures();
   // Appends the "DOCNAMEPRE" strings of the attributes to names.

@@ -22,13 +22,6 @@ vectorC3d<double> point3dOf(metaTreePtrT node) {
   return p;
 }
 
-matrixC4x4<double> matrixOf(metaTreePtrT sketchNode) {
-  matrixC4x4<double> m;
-  int32_t ok = 0;
-  if (const metaTreePtrT mat = childOf(sketchNode, "MAT")) metaObjMatrix4x4C(mat, 0).getMatrix(m, ok);
-  return m;
-}
-
 double polarAngle(const vectorC2d& v) {
   double a = std::atan2(-v.y, v.x) * kDegPerRad;
   if (a > 360.0) a -= 360.0;
@@ -36,12 +29,9 @@ double polarAngle(const vectorC2d& v) {
   return a;
 }
 
-matrixC4x4<double> translation(double x, double y, double z) {
+matrixC4x4<double> translation(const vectorC3d<double>& p) {
   matrixC4x4<double> t;
-  t[12] = x;
-  t[13] = y;
-  t[14] = z;
-  return t;
+  return t.setTranslation(p);
 }
 
 // Nested base-feature queries (a pattern of a pattern) end here: a malformed document may name
@@ -77,18 +67,11 @@ double angleBetween2d(const vectorC2d& a, const vectorC2d& b) {
 }
 
 matrixC4x4<double> m3dInvertRigid(const matrixC4x4<double>& m) {
-  matrixC4x4<double> r;
-  for (int c = 0; c < 3; ++c)
-    for (int row = 0; row < 3; ++row) r[c * 4 + row] = m[row * 4 + c];
-  for (int row = 0; row < 3; ++row)
-    r[12 + row] = -(r[row] * m[12] + r[4 + row] * m[13] + r[8 + row] * m[14]);
-  return r;
+  matrixC4x4<double> r(false);
+  return m.invertRigid(r);
 }
 
-vectorC3d<double> m3dMapPoint(const matrixC4x4<double>& m, const vectorC3d<double>& p) {
-  return {p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
-          p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]};
-}
+vectorC3d<double> m3dMapPoint(const matrixC4x4<double>& m, const vectorC3d<double>& p) { return m.mapPoint(p); }
 
 // ---- the pattern's parts ------------------------------------------------------------------------
 
@@ -108,7 +91,7 @@ int32_t m3dFeatPatternBaseFeatC::scale(double factor) {
 
 int32_t m3dFeatPatternBaseFeatC::transform(const matrixC4x4<double>& m) {
   if (!isValid()) return 1;
-  const vectorC3d<double> p = m3dMapPoint(m, point3dOf(getPoint().getNode()));
+  const vectorC3d<double> p = m.mapPoint(point3dOf(getPoint().getNode()));
   setPoint(p.x, p.y, p.z);
   return 1;
 }
@@ -171,11 +154,10 @@ m3dSketchC m3dFeatPatternC::getBaseFeatureSketch() const {
 
 matrixC4x4<double> m3dFeatPatternC::getPositionMatrix(const vectorC2d& a) {
   const metaTreePtrT sketch = childOf(getNode(), "FPSKETCH");
-  const matrixC4x4<double> m = matrixOf(sketch);
+  const matrixC4x4<double> m = m3dChildMatrix(sketch);
   const matrixC4x4<double> mi = m3dInvertRigid(m);
   const vectorC3d<double> b = point3dOf(childOf(childOf(getNode(), "FPBASEFEAT"), "POINT3D"));
-  const vectorC3d<double> w = m3dMapPoint(m, {a.x, a.y, 0.0});
-  const matrixC4x4<double> t = translation(w.x - b.x, w.y - b.y, w.z - b.z);
+  const matrixC4x4<double> t = translation(m.mapPoint({a.x, a.y, 0.0}) - b);
 
   const metaTreePtrT centreNode = childOf(sketch, "FPSKETCHROTCP");
   if (!centreNode) return t;
@@ -183,11 +165,9 @@ matrixC4x4<double> m3dFeatPatternC::getPositionMatrix(const vectorC2d& a) {
   int32_t ok = 0;
   metaObjPoint2dC(centreNode, 0).getPoint(c.x, c.y, ok);
 
-  const double n[3] = {m[8], m[9], m[10]};
-  const double bo[3] = {b.x - m[12], b.y - m[13], b.z - m[14]};
-  const double d = m3dPatternDot(n, bo);
-  const vectorC3d<double> q{b.x - d * n[0], b.y - d * n[1], b.z - d * n[2]};
-  const vectorC3d<double> qs = m3dMapPoint(mi, q);
+  // The base point dropped onto the pattern plane, in sketch coordinates.
+  const vectorC3d<double> n = m.getZAxis();
+  const vectorC3d<double> qs = mi.mapPoint(b - n * n.dot(b - m.getTranslation()));
   const vectorC2d u{qs.x - c.x, qs.y - c.y};
   const vectorC2d ac{a.x - c.x, a.y - c.y};
   if (std::hypot(ac.x, ac.y) <= 1e-5) return t;
@@ -198,13 +178,9 @@ matrixC4x4<double> m3dFeatPatternC::getPositionMatrix(const vectorC2d& a) {
   rz[1] = std::sin(theta);
   rz[4] = -std::sin(theta);
   rz[5] = std::cos(theta);
-  const matrixC4x4<double> ta = translation(a.x, a.y, 0.0);
-  const matrixC4x4<double> tai = translation(-a.x, -a.y, 0.0);
-  matrixC4x4<double> r = m3dMultiply4x4(m, ta);
-  r = m3dMultiply4x4(r, rz);
-  r = m3dMultiply4x4(r, tai);
-  r = m3dMultiply4x4(r, mi);
-  return m3dMultiply4x4(r, t);
+  const matrixC4x4<double> ta = translation({a.x, a.y, 0.0});
+  const matrixC4x4<double> tai = translation({-a.x, -a.y, 0.0});
+  return m * ta * rz * tai * mi * t;
 }
 
 namespace {
@@ -217,9 +193,9 @@ struct patternFramesS {
 
 patternFramesS framesOf(const m3dFeatPatternC& p) {
   patternFramesS f{};
-  const matrixC4x4<double> m = matrixOf(childOf(p.getNode(), "FPSKETCH"));
+  const matrixC4x4<double> m = m3dChildMatrix(childOf(p.getNode(), "FPSKETCH"));
   const m3dSketchC s = p.getBaseFeatureSketch();
-  const matrixC4x4<double> m2 = matrixOf(s.getNode());
+  const matrixC4x4<double> m2 = m3dChildMatrix(s.getNode());
   for (int i = 0; i < 3; ++i) {
     f.n[i] = m[8 + i];
     f.o[i] = m[12 + i];
@@ -233,15 +209,13 @@ patternFramesS framesOf(const m3dFeatPatternC& p) {
 }  // namespace
 
 bool m3dFeatPatternC::isBasePointOnPatternPlane() {
-  const matrixC4x4<double> m = matrixOf(childOf(getNode(), "FPSKETCH"));
+  const matrixC4x4<double> m = m3dChildMatrix(childOf(getNode(), "FPSKETCH"));
   const vectorC3d<double> b = point3dOf(childOf(childOf(getNode(), "FPBASEFEAT"), "POINT3D"));
-  const double n[3] = {m[8], m[9], m[10]};
-  const double d[3] = {b.x - m[12], b.y - m[13], b.z - m[14]};
-  return std::fabs(m3dPatternDot(n, d)) < 1e-8;
+  return std::fabs(m.getZAxis().dot(b - m.getTranslation())) < 1e-8;
 }
 
 bool m3dFeatPatternC::isBaseAxisParallelToPatternNormal() {
-  const matrixC4x4<double> m = matrixOf(childOf(getNode(), "FPSKETCH"));
+  const matrixC4x4<double> m = m3dChildMatrix(childOf(getNode(), "FPSKETCH"));
   const double n[3] = {m[8], m[9], m[10]};
   m3dFeatGenC base = findBaseFeature();
   return base.getNode() && base.isAxisParallel(n);
@@ -260,9 +234,7 @@ bool m3dFeatPatternC::isBaseSketchPerpendicular() {
 bool m3dFeatPatternC::isBaseSketchParallel() {
   const patternFramesS f = framesOf(*this);
   if (!f.hasSketch) return false;
-  const double lengths = std::sqrt(m3dPatternDot(f.n, f.n)) * std::sqrt(m3dPatternDot(f.n2, f.n2));
-  if (lengths == 0.0) return false;
-  return std::fabs(1.0 - std::fabs(m3dPatternDot(f.n, f.n2)) / lengths) <= 1e-10;
+  return m3dVectorsParallel(f.n, f.n2);
 }
 
 bool m3dFeatPatternC::isBaseSketchCoplanar() {
@@ -296,12 +268,7 @@ int32_t m3dFeatPatternC::transform(const matrixC4x4<double>& m) {
 int32_t m3dFeatPatternC::collectAxes(pageMemC<m3dFeatAxisS>& axes) {
   m3dFeatureBaseCollectionC history;
   getHistory(history);
-  for (metaTreePtrT f = metaTreeGetFirstChild(history.getNode()); f; f = metaTreeGetNextSibling(f)) {
-    pageMemC<m3dFeatAxisS> own;
-    m3dFeatGenC(f, 0).collectAxes(own);
-    for (int32_t i = 0; i < own.count(); ++i) axes.add(own[i]);
-  }
-  return axes.count();
+  return m3dCollectFeatureAxes(history.getNode(), axes);
 }
 
 int32_t m3dFeatPatternC::getBooleanOperation() {

@@ -35,7 +35,8 @@ bool m3dPatternIsPerpendicular(const double a[3], const double b[3]);
 bool m3dPatternAgree(const double a[3], const double b[3], double t);
 // The counter-clockwise angle from a to b in degrees, in [0, 360].
 double angleBetween2d(const vectorC2d& a, const vectorC2d& b);
-// The inverse of a rigid placement: rotation transposed, translation -(R^T t).
+// The inverse of a rigid placement: rotation transposed, translation -(R^T t), the last row as in
+// m (matrixC4x4::invertRigid).
 matrixC4x4<double> m3dInvertRigid(const matrixC4x4<double>& m);
-// The first three components of m * (p, 1).
+// The first three components of m * (p, 1) (matrixC4x4::mapPoint).
 vectorC3d<double> m3dMapPoint(const matrixC4x4<double>& m, const vectorC3d<double>& p);

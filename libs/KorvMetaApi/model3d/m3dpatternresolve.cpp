@@ -21,18 +21,9 @@ metaTreePtrT newScratchNode() {
   return scratch.getNode();
 }
 
-matrixC4x4<double> sketchMatrix(metaTreePtrT sketch) {
-  matrixC4x4<double> m;
-  int32_t ok = 0;
-  if (const metaTreePtrT mat = childOf(sketch, "MAT")) metaObjMatrix4x4C(mat, 0).getMatrix(m, ok);
-  return m;
-}
-
 // The plane's origin lies in the target plane and both normals agree (same sense).
 bool planeFits(const matrixC4x4<double>& q, const matrixC4x4<double>& g) {
-  double d = 0.0;
-  for (int i = 0; i < 3; ++i) d += q[8 + i] * (q[12 + i] - g[12 + i]);
-  if (!(std::fabs(d) < 1e-8)) return false;
+  if (!(std::fabs(q.getZAxis().dot(q.getTranslation() - g.getTranslation())) < 1e-8)) return false;
   for (int i = 0; i < 3; ++i)
     if (!(std::fabs(g[8 + i] - q[8 + i]) <= 1e-8)) return false;
   return true;
@@ -89,13 +80,13 @@ m3dPlaneC featPatternResolutionC::findOrCreatePlane(const m3dFeatureBaseCollecti
     int32_t i = 0;
     for (metaTreePtrT f = metaTreeGetFirstChild(collection.getNode()); f && i < limit;
          f = metaTreeGetNextSibling(f), ++i)
-      if (m3dFeatGenC::isPlane(f) && planeFits(sketchMatrix(f), target)) return m3dPlaneC(f, 0);
+      if (m3dFeatGenC::isPlane(f) && planeFits(m3dChildMatrix(f), target)) return m3dPlaneC(f, 0);
     for (const planeEntryS& p : m_planeEntries)
       if (planeFits(p.matrix, target)) return m3dPlaneC(p.node, 0);
   }
   m3dAbsPlaneC plane(name, target, 0);
   m_planes.appendChild(plane.getNode());
-  m_planeEntries.push_back({plane.getNode(), sketchMatrix(plane.getNode())});
+  m_planeEntries.push_back({plane.getNode(), m3dChildMatrix(plane.getNode())});
   return m3dPlaneC(plane.getNode(), 0);
 }
 
@@ -156,7 +147,7 @@ int32_t m3dFeatPatternC::resolve(featPatternResolutionC& r) {
       const metaTreePtrT history = childOf(d.getNode(), "HISTORY");
       const metaTreePtrT s = metaTreeGetFirstChild(history);
       const metaTreePtrT e = s ? metaTreeGetNextSibling(s) : nullptr;
-      const matrixC4x4<double> m = s ? sketchMatrix(s) : matrixC4x4<double>();
+      const matrixC4x4<double> m = m3dChildMatrix(s);
       m3dPlaneC plane = r.findOrCreatePlane(collection, idx, n + "_PLANE_" + number(c), m, 0);
       if (s) {
         const mzComStringC sketchName = n + "_" + stringOf(s, "NAME") + "_" + number(c);
@@ -180,8 +171,8 @@ int32_t m3dFeatPatternC::resolve(featPatternResolutionC& r) {
       m3dFeatSweepSketchListC list = w.getSketchList();
       for (int32_t j = 0; j < list.count(); ++j) {
         const m3dSketchC k(collection.findFeatureByName(list.get(j)).getNode(), 0);
-        const matrixC4x4<double> mk = k.getNode() ? sketchMatrix(k.getNode()) : matrixC4x4<double>();
-        m3dPlaneC plane = r.findOrCreatePlane(collection, idx, n + "_PLANE_" + number(c), m3dMultiply4x4(p, mk), 0);
+        const matrixC4x4<double> mk = m3dChildMatrix(k.getNode());
+        m3dPlaneC plane = r.findOrCreatePlane(collection, idx, n + "_PLANE_" + number(c), p * mk, 0);
         const m3dSketchC copy = r.copySketch(k, n + "_SKETCH_" + number(c), p, plane.getName());
         int32_t found = 0;
         list.setString(j, copy.getNode() ? stringOf(copy.getNode(), "NAME") : mzComStringC(), found);
@@ -191,12 +182,12 @@ int32_t m3dFeatPatternC::resolve(featPatternResolutionC& r) {
     }
   } else {
     const m3dSketchC ks = getBaseFeatureSketch();
-    const matrixC4x4<double> ms = ks.getNode() ? sketchMatrix(ks.getNode()) : matrixC4x4<double>();
+    const matrixC4x4<double> ms = m3dChildMatrix(ks.getNode());
     const mzComStringC baseName = b ? stringOf(b, "NAME") : mzComStringC();
     uint32_t i = 1;
     for (const vectorC2d& a : positions) {
       const matrixC4x4<double> p = getPositionMatrix(a);
-      m3dPlaneC plane = r.findOrCreatePlane(collection, idx, n + " Plane " + number(i), m3dMultiply4x4(p, ms), 0);
+      m3dPlaneC plane = r.findOrCreatePlane(collection, idx, n + " Plane " + number(i), p * ms, 0);
       const m3dSketchC copy = r.copySketch(ks, n + "_SKETCH_" + number(i), p, plane.getName());
       if (b) {
         const metaTreePtrT f = metaTreeCopyNode(b);

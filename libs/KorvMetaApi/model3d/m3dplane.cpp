@@ -100,10 +100,7 @@ m3dOffsetPlaneC::m3dOffsetPlaneC(const m3dFeatGenC& reference, const mzComString
   m3dFeatGenC ref(reference.getNode(), 0);
   matrixC4x4<double> m = ref.getMatrix();
   const double s = flip ? -offset : offset;
-  m[12] += s * m[8];
-  m[13] += s * m[9];
-  m[14] += s * m[10];
-  setMatrix(m);
+  setMatrix(m.setTranslation(m.getTranslation() + m.getZAxis() * s));
   setOffsetPlane(flip ? 1 : 0, offset, ref.getName());
 }
 

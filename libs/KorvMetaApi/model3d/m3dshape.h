@@ -35,7 +35,9 @@ double length(vec2 a);
 bool pointsEqual2d(const sketch2d::vec2& a, const sketch2d::vec2& b, double tol);
 // Parallel or anti-parallel (1 - |cos| within 1e-10); a zero vector counts as parallel.
 bool areParallel2d(const sketch2d::vec2& u, const sketch2d::vec2& v);
-// Foot of p on the line through a and b; returns the distance of p from that line.
+// Foot of p on the line through a and b; returns the distance of p from that line. Not the shared
+// projectPointOnLine2d (mzmatrix.h): for a and b that coincide this gives NaN (foot and distance),
+// which the centre-line tests rely on, where the shared one falls back to the point a.
 double projectPointOnLine2d(const sketch2d::vec2& p, const sketch2d::vec2& a, const sketch2d::vec2& b,
                             sketch2d::vec2& foot);
 // Centre of the circle through three points; 0 when they are collinear.

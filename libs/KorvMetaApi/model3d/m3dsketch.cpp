@@ -5,6 +5,8 @@
 
 #include "KorvMetaApi/metaread/metaenum.h"
 #include "KorvMetaApi/model3d/m3dannotation.h"
+#include "KorvMetaApi/model3d/m3dfeatutil.h"
+#include "KorvMetaApi/model3d/m3dgeomops.h"
 #include "KorvMetaApi/model3d/m3dpartitems.h"
 
 META_REGISTER_HELPER(m3dSketchC, m3dFeatGenC, "m3dFeatGenC")
@@ -21,37 +23,15 @@ mzComStringC key(const char* text) { return mzComStringC(text, -1); }
 // The y mirror of sketch coordinates, column-major 3x3.
 const double kMirrorY[9] = {1, 0, 0, 0, -1, 0, 0, 0, 1};
 
-vectorC3d<double> mapPoint(const matrixC4x4<double>& m, double x, double y, double z, double w) {
-  return {m[0] * x + m[4] * y + m[8] * z + m[12] * w, m[1] * x + m[5] * y + m[9] * z + m[13] * w,
-          m[2] * x + m[6] * y + m[10] * z + m[14] * w};
-}
-
 }  // namespace
 
-matrixC4x4<double> m3dMultiply4x4(const matrixC4x4<double>& a, const matrixC4x4<double>& b) {
-  matrixC4x4<double> out;
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) {
-      double s = 0;
-      for (int k = 0; k < 4; ++k) s += a[k * 4 + r] * b[c * 4 + k];
-      out[c * 4 + r] = s;
-    }
-  return out;
-}
+matrixC4x4<double> m3dMultiply4x4(const matrixC4x4<double>& a, const matrixC4x4<double>& b) { return a * b; }
 
-double m3dDeterminant3x3(const matrixC4x4<double>& m) {
-  return m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
-         m[8] * (m[1] * m[6] - m[5] * m[2]);
-}
+double m3dDeterminant3x3(const matrixC4x4<double>& m) { return m.determinant3x3(); }
 
 // ---- sketch base ---------------------------------------------------------------------------------
 
-matrixC4x4<double> m3dSketchBaseC::getMatrix() const {
-  matrixC4x4<double> m;
-  int32_t ok = 0;
-  if (metaTreePtrT mat = findChild(key("MAT"))) metaObjMatrix4x4C(mat, 0).getMatrix(m, ok);
-  return m;
-}
+matrixC4x4<double> m3dSketchBaseC::getMatrix() const { return m3dChildMatrix(getNode()); }
 
 metaObjMatrix4x4C m3dSketchBaseC::getMatrixObject() { return metaObjMatrix4x4C(getOrCreateChild("MAT"), 0); }
 
@@ -73,8 +53,8 @@ int32_t m3dSketchBaseC::getCenterLinePoints3d(vectorC3d<double>& start, vectorC3
   sketch2d::vec2 s, e;
   if (!getCenterLinePoints(s, e)) return 0;
   const matrixC4x4<double> m = getMatrix();
-  start = mapPoint(m, s.x, s.y, 0, 1);
-  end = mapPoint(m, e.x, e.y, 0, 1);
+  start = m.mapPoint({s.x, s.y, 0.0});
+  end = m.mapPoint({e.x, e.y, 0.0});
   return 1;
 }
 
@@ -87,8 +67,8 @@ int32_t m3dSketchBaseC::scale(double factor) {
 }
 
 int32_t m3dSketchBaseC::transform(const matrixC4x4<double>& m) {
-  matrixC4x4<double> placed = m3dMultiply4x4(m, getMatrix());
-  if (m3dDeterminant3x3(placed) < 0) {
+  matrixC4x4<double> placed = m * getMatrix();
+  if (placed.isMirror()) {
     placed[4] = -placed[4];
     placed[5] = -placed[5];
     placed[6] = -placed[6];
@@ -247,7 +227,7 @@ int32_t m3dSketchC::scale(double factor) {
 
 int32_t m3dSketchC::transform(const matrixC4x4<double>& m) {
   m3dFeatGenC::transform(m);  // annotation sets and alternate history
-  const bool mirrors = m3dDeterminant3x3(m3dMultiply4x4(m, m3dSketchBaseC::getMatrix())) < 0;
+  const bool mirrors = (m * m3dSketchBaseC::getMatrix()).isMirror();
   m3dSketchBaseC::transform(m);
   getSketchOn().transform(m);
   if (mirrors) {
@@ -272,16 +252,10 @@ int32_t m3dSketchC::collectUsedNames(pageMemC<mzComStringC>& names) {
 }
 
 int32_t m3dSketchC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
-  int32_t n = renamePlaneReference(oldName, newName);
+  const int32_t n = renamePlaneReference(oldName, newName);
   // The features of the alternate history follow the rename as well. (The feature base's own
   // form would forward back here by the node's key and count the plane twice.)
-  if (metaTreePtrT history = metaObjectC(getNode(), 0).findChild(key("HISTORY"))) {
-    metaObjEnumC e(metaTreeGetFirstChild(history));
-    if (e.isValid()) do {
-        n += m3dFeatGenC(e.current(), 0).renameReference(oldName, newName);
-      } while (e.next());
-  }
-  return n;
+  return n + renameInHistory(getNode(), oldName, newName);
 }
 
 m3dSketchShapeCollectionC m3dSketchC::getShapeCollection() {
@@ -333,30 +307,25 @@ int32_t m3dSketchOnC::hasPlane() const { return hasChild(key("PLANE")) ? 1 : 0; 
 int32_t m3dSketchOnC::hasFace() const { return hasChild(key("FACE")) ? 1 : 0; }
 m3dSketchOnFaceParamC m3dSketchOnC::getFace() { return m3dSketchOnFaceParamC(getOrCreateChild("FACE"), 0); }
 
-vectorC3d<double> m3dSketchOnC::getFacePoint() const {
-  vectorC3d<double> p;
-  int32_t ok = 0;
-  if (metaTreePtrT face = findChild(key("FACE")))
-    if (metaTreePtrT point = metaObjectC(face, 0).findChild(key("POINT3D"))) metaObjPoint3dC(point, 0).getPoint(p, ok);
-  return p;
-}
-
-vectorC3d<double> m3dSketchOnC::getFaceDirection() const {
+namespace {
+// The named value of the placement's "FACE", read without creating anything; zero when missing.
+vectorC3d<double> faceValue(metaTreePtrT face, const char* name) {
   vectorC3d<double> v;
   int32_t ok = 0;
-  if (metaTreePtrT face = findChild(key("FACE")))
-    if (metaTreePtrT vec = metaObjectC(face, 0).findChild(key("VEC3D"))) metaObjPoint3dC(vec, 0).getPoint(v, ok);
+  if (const metaTreePtrT child = m3dChildOf(face, name)) metaObjPoint3dC(child, 0).getPoint(v, ok);
   return v;
 }
+}  // namespace
+
+vectorC3d<double> m3dSketchOnC::getFacePoint() const { return faceValue(findChild(key("FACE")), "POINT3D"); }
+
+vectorC3d<double> m3dSketchOnC::getFaceDirection() const { return faceValue(findChild(key("FACE")), "VEC3D"); }
 
 int32_t m3dSketchOnC::scale(double factor) {
   const metaTreePtrT face = findChild(key("FACE"));
   if (!face) return 1;
-  metaObjPoint3dC point(metaObjectC(face, 0).getOrCreateChild("POINT3D"), 0);
-  vectorC3d<double> p;
-  int32_t ok = 0;
-  point.getPoint(p, ok);
-  point.setPoint({p.x * factor, p.y * factor, p.z * factor});
+  metaObjectC f(face, 0);
+  m3dScalePoint3dChild(f, "POINT3D", factor);
   return 1;
 }
 
@@ -364,13 +333,7 @@ int32_t m3dSketchOnC::transform(const matrixC4x4<double>& m) {
   const metaTreePtrT face = findChild(key("FACE"));
   if (!face) return 1;
   metaObjectC f(face, 0);
-  metaObjPoint3dC point(f.getOrCreateChild("POINT3D"), 0);
-  metaObjPoint3dC vec(f.getOrCreateChild("VEC3D"), 0);
-  vectorC3d<double> p, v;
-  int32_t ok = 0;
-  point.getPoint(p, ok);
-  vec.getPoint(v, ok);
-  point.setPoint(mapPoint(m, p.x, p.y, p.z, 1));
-  vec.setPoint(mapPoint(m, v.x, v.y, v.z, 0));
+  m3dTransformPoint3dChild(f, "POINT3D", m, 1);
+  m3dTransformPoint3dChild(f, "VEC3D", m, 0);
   return 1;
 }

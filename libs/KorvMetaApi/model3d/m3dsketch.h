@@ -18,7 +18,8 @@
 
 class m3dSketchOnC;
 
-// 4x4 helpers of the sketch placement (column-major, translation in elements 12 to 14).
+// 4x4 helpers of the sketch placement (column-major, translation in elements 12 to 14): a * b and
+// the determinant of the 3x3 part, the shared matrix operations under their older names.
 matrixC4x4<double> m3dMultiply4x4(const matrixC4x4<double>& a, const matrixC4x4<double>& b);
 double m3dDeterminant3x3(const matrixC4x4<double>& m);
 

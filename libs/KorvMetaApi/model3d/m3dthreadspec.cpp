@@ -13,12 +13,6 @@ vectorC3d<double> readPoint(const metaObjPoint3dC& point) {
   point.getPoint(p, ok);
   return p;
 }
-
-// p mapped by the whole matrix (the fourth row is not used).
-vectorC3d<double> mapPoint(const matrixC4x4<double>& m, const vectorC3d<double>& p) {
-  return {p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
-          p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]};
-}
 }  // namespace
 
 // ---- numbers -----------------------------------------------------------------------------------
@@ -69,8 +63,7 @@ int32_t m3dAnnotationThreadSpecificationC::scale(double factor) {
   setPitch(getPitch() * factor);
 
   const auto scalePoint = [factor](metaObjPoint3dC point) {
-    const vectorC3d<double> p = readPoint(point);
-    point.setPoint({p.x * factor, p.y * factor, p.z * factor});
+    point.setPoint(readPoint(point) * factor);
   };
   scalePoint(getAxisPointObject());
   scalePoint(getDiameterStartPointObject());
@@ -84,8 +77,8 @@ int32_t m3dAnnotationThreadSpecificationC::transform(const matrixC4x4<double>& m
   // The direction is carried as the difference of two mapped points, so the translation cancels.
   const vectorC3d<double> d = getAxisDirection();
   const vectorC3d<double> a = getAxisPoint();
-  const vectorC3d<double> q = mapPoint(m, {a.x + d.x, a.y + d.y, a.z + d.z});
-  const vectorC3d<double> moved = mapPoint(m, a);
+  const vectorC3d<double> q = m.mapPoint(a + d);
+  const vectorC3d<double> moved = m.mapPoint(a);
   setAxisPoint(moved.x, moved.y, moved.z);
   const vectorC3d<double> a2 = getAxisPoint();
   setAxisDirection(q.x - a2.x, q.y - a2.y, q.z - a2.z);

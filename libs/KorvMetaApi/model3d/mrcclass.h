@@ -1,35 +1,48 @@
 #pragma once
-// Run-time classification instances as the part model uses them: an instance "RCCINS" with a
-// "NAME" and a property list "RCIPL" whose children are properties, each with a "NAME"; double
-// properties "RCIPD" hold a "VALUE". Only the views the face colours need are here; none is
-// registered.
+// Run-time class instances, as the 3D model reads and writes them (annotation class texts, face
+// colours). An instance "RCCINS" holds its class name "NAME", its property values "RCIPL" (children
+// of any key, told apart by key: double "RCIPD" and string "RCIPS" values, each with a "NAME" and a
+// "VALUE") and one nested instance per inherited base class in "RCCIBC". None of these views is
+// registered: each is built directly by the operation that returns it. Getters create the keyed
+// child they read when it is missing.
 #include <cstdint>
 
 #include "KorvCore/loader/mzstring.h"
 #include "KorvMetaApi/metaread/metacontainer.h"
 #include "KorvMetaApi/metaread/metadocument.h"
 
+// Base of every run-time class view; its "NAME" is a class name or a property name.
 class mRCBaseC : public metaObjectC {
  public:
   META_VIEW_FORMS(mRCBaseC, metaObjectC)
+  // A view of another view's node (by the ownership rules), with the owned flag (-1 keeps it).
+  mRCBaseC(const metaObjectVirtualDataBaseC& other, int owned) : metaObjectVirtualDataBaseC(), metaObjectC() {
+    metaViewTakeNode(*this, other, owned);
+  }
   ~mRCBaseC() override = default;
 
-  // "NAME" (created when missing).
+  // "NAME" (created when missing); "" without a value.
   mzComStringC getName();
   void setName(const mzComStringC& name);
   // "NAME" without creating it (empty when missing).
   mzComStringC peekName() const;
 };
 
+// Base of property definitions and property values.
 class mRCClassPropertyBaseC : public mRCBaseC {
  public:
   META_VIEW_FORMS(mRCClassPropertyBaseC, mRCBaseC)
+  mRCClassPropertyBaseC(const metaObjectVirtualDataBaseC& other, int owned)
+      : metaObjectVirtualDataBaseC(), mRCBaseC(other, owned) {}
   ~mRCClassPropertyBaseC() override = default;
 };
 
+// A property value of any kind.
 class mRCClassInstancePropertyC : public mRCClassPropertyBaseC {
  public:
   META_VIEW_FORMS(mRCClassInstancePropertyC, mRCClassPropertyBaseC)
+  mRCClassInstancePropertyC(const metaObjectVirtualDataBaseC& other, int owned)
+      : metaObjectVirtualDataBaseC(), mRCClassPropertyBaseC(other, owned) {}
   ~mRCClassInstancePropertyC() override = default;
 };
 
@@ -39,20 +52,41 @@ class mRCClassInstanceDoublePropertyC : public mRCClassInstancePropertyC {
   META_VIEW_FORMS(mRCClassInstanceDoublePropertyC, mRCClassInstancePropertyC)
   // Views the node of any other view as a double property.
   mRCClassInstanceDoublePropertyC(const metaObjectVirtualDataBaseC& other, int owned)
-      : metaObjectVirtualDataBaseC(), mRCClassInstancePropertyC() {
-    metaViewTakeNode(*this, other, owned);
-  }
+      : metaObjectVirtualDataBaseC(), mRCClassInstancePropertyC(other, owned) {}
   ~mRCClassInstanceDoublePropertyC() override = default;
 
-  // "VALUE" (created when missing), 0 by default.
+  // "VALUE" (created when missing), 0 when it holds no number.
   double getValue();
   void setValue(double value);
 };
 
-class mRCClassInstancePropertyListBaseC : public metaObjListContainerC {
+class mRCClassInstanceStringPropertyC : public mRCClassInstancePropertyC {
  public:
-  META_VIEW_FORMS(mRCClassInstancePropertyListBaseC, metaObjListContainerC)
+  static mzComStringC keyName() { return mzComStringC("RCIPS", -1); }
+  META_VIEW_FORMS(mRCClassInstanceStringPropertyC, mRCClassInstancePropertyC)
+  // Views the node of any other view as a string property.
+  mRCClassInstanceStringPropertyC(const metaObjectVirtualDataBaseC& other, int owned)
+      : metaObjectVirtualDataBaseC(), mRCClassInstancePropertyC(other, owned) {}
+  ~mRCClassInstanceStringPropertyC() override = default;
+
+  // "VALUE" (created when missing), "" when it holds no text.
+  mzComStringC getValue();
+  void setValue(const mzComStringC& value);
+};
+
+// A list of property values: all children of the node, whatever their key, in order.
+class mRCClassInstancePropertyListBaseC : public metaObjListObjectCommonBaseTemplateC<mRCClassInstancePropertyC>,
+                                          public mRCBaseC {
+ public:
+  META_VIEW_FORMS2(mRCClassInstancePropertyListBaseC, metaObjListObjectCommonBaseTemplateC<mRCClassInstancePropertyC>,
+                   mRCBaseC)
   ~mRCClassInstancePropertyListBaseC() override = default;
+
+  // The index-th child, whatever its key; a view without node (found false) when out of range.
+  mRCClassInstancePropertyC getProperty(int32_t index, bool* found = nullptr) const;
+  // Always appends a new child with the key at the end of the list; a view without node when the
+  // list has none.
+  mRCClassInstancePropertyC appendPropertyWithKey(const mzComStringC& key);
 };
 
 class mRCClassInstancePropertiesC : public mRCClassInstancePropertyListBaseC {
@@ -61,24 +95,45 @@ class mRCClassInstancePropertiesC : public mRCClassInstancePropertyListBaseC {
   META_VIEW_FORMS(mRCClassInstancePropertiesC, mRCClassInstancePropertyListBaseC)
   ~mRCClassInstancePropertiesC() override = default;
 
-  // The index-th child, whatever its key; a view without node (found false) when out of range.
-  mRCClassInstancePropertyC getProperty(int32_t index, bool* found = nullptr) const;
-  // The first property whose "NAME" equals name (exact). When there is none and createKey is not
-  // empty, a new child with that key named name; otherwise a view without node, nothing created.
+  // The first property whose "NAME" equals name (exact), read without creating anything. When
+  // there is none and createKey is not empty, a new child with that key named name; otherwise a
+  // view without node, nothing created.
   mRCClassInstancePropertyC findProperty(const mzComStringC& name, const mzComStringC& createKey);
-  // Always appends a new child with the key.
-  mRCClassInstancePropertyC appendProperty(const mzComStringC& key);
 };
+
+class mRCClassInstanceBaseClassesC;
 
 class mRCClassInstanceC : public mRCBaseC {
  public:
   static mzComStringC keyName() { return mzComStringC("RCCINS", -1); }
   META_VIEW_FORMS(mRCClassInstanceC, mRCBaseC)
+  mRCClassInstanceC(const metaObjectVirtualDataBaseC& other, int owned)
+      : metaObjectVirtualDataBaseC(), mRCBaseC(other, owned) {}
   ~mRCClassInstanceC() override = default;
 
-  // "RCIPL" (created when missing).
+  // "RCIPL" / "RCCIBC" (created when missing).
   mRCClassInstancePropertiesC getProperties();
+  mRCClassInstanceBaseClassesC getBaseClasses();
+  // Whether the instance has an "RCCIBC" child (nothing created).
+  bool hasBaseClasses() const;
+
+  // The first property named name: the instance's own properties in order, then those of its
+  // base-class instances in order, each searched the same way (depth first). With caseSensitive
+  // false the names compare in lower case. A view without node when none matches. Creates "NAME"
+  // in the properties and "RCIPL" and "RCCIBC" in the instances it visits.
+  mRCClassInstancePropertyC findProperty(const mzComStringC& name, bool caseSensitive);
+
+  // Whether the view has a node named "RCCINS".
+  static bool isClassInstance(const metaObjectVirtualDataBaseC& view);
 };
 
-// A new free-standing "RCCINS" node, owned by the view when owned is non-zero.
-mRCClassInstanceC createRCClassInstance(int owned);
+// The base-class instances of an instance: its "RCCINS" children, in order.
+class mRCClassInstanceBaseClassesC : public metaObjKeyContainerTemplateC<mRCClassInstanceC>, public mRCBaseC {
+ public:
+  static mzComStringC keyName() { return mzComStringC("RCCIBC", -1); }
+  META_VIEW_FORMS2(mRCClassInstanceBaseClassesC, metaObjKeyContainerTemplateC<mRCClassInstanceC>, mRCBaseC)
+  ~mRCClassInstanceBaseClassesC() override = default;
+};
+
+// A new free-standing "RCCINS" node, belonging to no tree, owned by the view when owned is non-zero.
+mRCClassInstanceC newRCClassInstance(int owned);

@@ -108,7 +108,7 @@ TEST_F(FaceColor, ReaderTakesMissingChannelsAsZeroAndIgnoresOtherTexts) {
 }
 
 TEST_F(FaceColor, FindPropertyCreatesOnlyWithAKey) {
-  mRCClassInstanceC instance = createRCClassInstance(1);
+  mRCClassInstanceC instance = newRCClassInstance(1);
   EXPECT_EQ(nameOf(instance.getNode()), "RCCINS");
   mRCClassInstancePropertiesC list = instance.getProperties();
   const std::string before = textOf(instance.getNode());
@@ -119,7 +119,7 @@ TEST_F(FaceColor, FindPropertyCreatesOnlyWithAKey) {
   ASSERT_TRUE(made.isValid());
   EXPECT_EQ(nameOf(made.getNode()), "RCIPD");
   EXPECT_EQ(list.findProperty(mzComStringC("R"), mzComStringC("RCIPD")).getNode(), made.getNode());
-  EXPECT_NE(list.appendProperty(mzComStringC("RCIPD")).getNode(), made.getNode());
+  EXPECT_NE(list.appendPropertyWithKey(mzComStringC("RCIPD")).getNode(), made.getNode());
   bool found = true;
   EXPECT_FALSE(list.getProperty(2, &found).isValid());
   EXPECT_FALSE(found);

@@ -456,6 +456,94 @@ TEST_F(HoleRecog, NumberingRestartsInEveryPartOfAnAssembly) {
   EXPECT_EQ(nameText(child(nested, 0)), "Drilling 1");
 }
 
+// ---- lookups while the list changes --------------------------------------------------------------
+
+std::string circleSketch(const char* name, double radius) {
+  std::ostringstream o;
+  o << "SKETCH { NAME { \"" << name << "\" } " << kMat << " LOOP { CIRCLE { POINT { 0 0 } RAD { " << radius
+    << " } } } }";
+  return o.str();
+}
+
+std::string cutOn(const char* name, const char* sketch) {
+  return "CUT { NAME { \"" + std::string(name) + "\" } TYP { EXTRUDE } USED { \"" + sketch + "\" } PARAM { 3 0 0 } }";
+}
+
+// Names are looked up in list order with every drilling's history right after the drilling, as the
+// list stands when the cut comes up: earlier drillings and their copies count, removed items do not.
+TEST_F(HoleRecog, NamesAreFoundInTheListAsItStandsAtEachCut) {
+  struct Case {
+    const char* what;
+    std::string items;
+    const char* chain;
+    std::vector<double> diameters;  // of the drillings, in list order
+  };
+  const Case cases[] = {
+      // The second cut finds the copy of the sketch in the first drilling's history, which comes
+      // before the sketch itself; the sketch stays, it was not the one used.
+      {"a shared sketch behind its first cut", cutOn("C1", "S") + circleSketch("S", 1) + cutOn("C2", "S"),
+       "DRILLING SKETCH DRILLING", {2, 2}},
+      // The first drilling's history holds a copy of the cut named "K" in front of the sketch "K".
+      {"a name met first in a drilling's history", circleSketch("S1", 1) + cutOn("K", "S1") + circleSketch("K", 2) +
+                                                       cutOn("C2", "K"),
+       "DRILLING SKETCH CUT", {2}},
+      // Both cuts use the first sketch of the name, which goes once its last user is converted.
+      {"two sketches of one name", circleSketch("S", 1) + cutOn("C1", "S") + circleSketch("S", 2) + cutOn("C2", "S"),
+       "DRILLING SKETCH DRILLING", {2, 2}},
+      // The drilling takes the cut's place: the sketch behind the cut goes, the next cut still comes up.
+      {"sketches behind their cuts", cutOn("C1", "S1") + circleSketch("S1", 1) + cutOn("C2", "S2") +
+                                         circleSketch("S2", 1.5) + "PLANE { NAME { \"P\" } }",
+       "DRILLING DRILLING PLANE", {2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    metaTreePtrT part = parse(("PART { ITEMS { " + c.items + " } }").c_str());
+    recognize(part);
+    metaTreePtrT items = childByKey(part, "ITEMS");
+    EXPECT_EQ(chainNames(metaTreeGetFirstChild(items)), c.chain);
+    std::vector<double> diameters;
+    for (metaTreePtrT n = metaTreeGetFirstChild(items); n; n = metaTreeGetNextSibling(n))
+      if (nameOf(n) == "DRILLING") diameters.push_back(number(n, "DIAMETER"));
+    EXPECT_EQ(diameters, c.diameters);
+  }
+}
+
+// A pattern follows the first cut of its base name; once rebased, a later cut of that name has none.
+// The pattern's history goes at the first cut, before the second cut looks its sketch up.
+TEST_F(HoleRecog, PatternFollowsOnlyTheFirstCutOfItsBaseName) {
+  metaTreePtrT part = parse(("PART { ITEMS { FEATPATTERN { NAME { \"Pat\" } FPBASEFEAT { NAME { \"Hole\" } } HISTORY { " +
+                             circleSketch("S2", 3) + " } } " + circleSketch("S1", 1) + cutOn("Hole", "S1") +
+                             circleSketch("S2", 2) + cutOn("Hole", "S2") + " } }")
+                                .c_str());
+  recognize(part);
+  metaTreePtrT items = childByKey(part, "ITEMS");
+  ASSERT_EQ(chainNames(metaTreeGetFirstChild(items)), "FEATPATTERN DRILLING DRILLING");
+  EXPECT_EQ(nameText(childByKey(child(items, 0), "FPBASEFEAT")), "Drilling 1");
+  EXPECT_EQ(childByKey(child(items, 0), "HISTORY"), nullptr);
+  EXPECT_EQ(number(child(items, 2), "DIAMETER"), 4);
+}
+
+// Every level's list is brought up to date for every drilling; a name listed twice loses its
+// later entry, and each drilling takes the place of the first of its entries.
+TEST_F(HoleRecog, ExclusionListsOfEveryLevelFollowEveryDrilling) {
+  metaTreePtrT part = parse(("PART { PARTLOD { PARTLODENTS {"
+                             " PARTLODENT { NAME { \"A\" } PARTLODEXCFEATLST { \"C1\" \"S1\" \"S1\" \"C2\" \"S2\" \"X\" } }"
+                             " PARTLODENT { NAME { \"B\" } PARTLODEXCFEATLST { \"S2\" \"Q\" \"C1\" } } } }"
+                             " ITEMS { " + circleSketch("S1", 1) + cutOn("C1", "S1") + circleSketch("S2", 1) +
+                             cutOn("C2", "S2") + " } }")
+                                .c_str());
+  recognize(part);
+  std::vector<std::vector<std::string>> lists;
+  for (metaTreePtrT e = metaTreeGetFirstChild(childByKey(childByKey(part, "PARTLOD"), "PARTLODENTS")); e;
+       e = metaTreeGetNextSibling(e)) {
+    lists.emplace_back();
+    for (metaTreePtrT n = metaTreeGetFirstChild(childByKey(e, "PARTLODEXCFEATLST")); n; n = metaTreeGetNextSibling(n))
+      lists.back().push_back(str(metaTreeReadString(n)));
+  }
+  EXPECT_EQ(lists, (std::vector<std::vector<std::string>>{{"Drilling 1", "S1", "Drilling 2", "X"},
+                                                          {"Drilling 2", "Q", "Drilling 1"}}));
+}
+
 TEST_F(HoleRecog, NegativePartConvertsBaseFeatures) {
   metaTreePtrT part = parse(
       ("PART { MTYP { NEG } ITEMS { SKETCH { NAME { \"Sk\" } " + std::string(kMat) +

@@ -254,7 +254,7 @@ TEST_F(PartDoc, FeatureAxesAreStampedAndClassifiedAgainstTheView) {
     view[9] = c.dir[1];
     view[10] = c.dir[2];
     pageMemC<m3dFeatAxisS> axes;
-    m3dPartC(part, 0).collectFeatureAxes(view, axes, c.keepAll);
+    m3dPartC(part, 0).collectAxes(view, axes, c.keepAll);
     ASSERT_EQ(axes.count(), c.expected);
     for (int32_t i = 0; i < axes.count(); ++i) {
       EXPECT_EQ(axes[i].tag, 4);
