@@ -93,6 +93,15 @@ int32_t m3dBoundingBoxC::transform(const matrixC4x4<double>& m) {
   return 1;
 }
 
+m3dConnPointC m3dConnectionsC::findConnPoint(const mzComStringC& name) const {
+  const mzComStringC pointKey("CONNPOINT", -1);
+  for (metaTreePtrT c = metaTreeGetFirstChild(getNode()); c; c = metaTreeGetNextSibling(c)) {
+    m3dConnPointC point(c, 0);
+    if (point.isKey(pointKey) && point.getName() == name) return point;
+  }
+  return m3dConnPointC();
+}
+
 // ---- references --------------------------------------------------------------------------------
 
 void connPointOfReference(const mzComStringC& reference, m3dConnPointC& out, const m3dAsmC& assembly) {

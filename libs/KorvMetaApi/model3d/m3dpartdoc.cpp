@@ -21,15 +21,6 @@ m3dPartExprRefC m3dPartExprRefsC::findByTarget(metaTreePtrT target) const {
   return m3dPartExprRefC();
 }
 
-m3dConnPointC m3dConnectionsC::findConnPoint(const mzComStringC& name) const {
-  const mzComStringC pointKey("CONNPOINT", -1);
-  for (metaTreePtrT c = metaTreeGetFirstChild(getNode()); c; c = metaTreeGetNextSibling(c)) {
-    m3dConnPointC point(c, 0);
-    if (point.isKey(pointKey) && point.getName() == name) return point;
-  }
-  return m3dConnPointC();
-}
-
 m3dConnectionsC m3dConnPointC::getOwningConnections() const {
   return m3dConnectionsC(findAncestorWithKey(mzComStringC("CONNECT", -1)), 0);
 }
