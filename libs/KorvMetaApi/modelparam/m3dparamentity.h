@@ -59,11 +59,6 @@ M3D_PARAM_ENTITY_KIND(m3dParamClassificationValueInstanceC, m3dParamEntityC)
 M3D_PARAM_ENTITY_KIND(m3dParamFeatureC, m3dParamEntityC)
 M3D_PARAM_ENTITY_KIND(m3dParamFeatureInstanceC, m3dParamEntityC)
 M3D_PARAM_ENTITY_KIND(m3dParamFeatureVectorC, m3dParamEntityC)
-M3D_PARAM_ENTITY_KIND(m3dParamFeatureVectorDescC, m3dParamEntityC)
-M3D_PARAM_ENTITY_KIND(m3dParamFeatureVectorDoubleElementDescC, m3dParamEntityC)
-M3D_PARAM_ENTITY_KIND(m3dParamFeatureVectorVector2dElementDescC, m3dParamEntityC)
-M3D_PARAM_ENTITY_KIND(m3dParamFeatureVectorVector3dElementDescC, m3dParamEntityC)
-M3D_PARAM_ENTITY_KIND(m3dParamLocationC, m3dParamEntityC)
 
 // Entities without a key of their own: their lists take children of any key.
 class m3dParamRuntimeClassC : public m3dParamEntityC {
@@ -77,3 +72,7 @@ class m3dParamRuntimeClassPropertyC : public m3dParamEntityC {
   META_VIEW_FORMS(m3dParamRuntimeClassPropertyC, m3dParamEntityC)
   ~m3dParamRuntimeClassPropertyC() override = default;
 };
+
+// Entities with operations of their own.
+#include "KorvMetaApi/modelparam/m3dparamfeatvecdesc.h"
+#include "KorvMetaApi/modelparam/m3dparamlocation.h"
