@@ -52,13 +52,7 @@ void m3dGeomOpBaseC::transformChildren(const matrixC4x4<double>& m, const mzComS
   forEachRegisteredChild(getNode(), key, [&m](m3dGeomOpBaseC& impl) { impl.transform(m); });
 }
 
-mzComStringC mDocumentC::getName(bool* ok) {
-  const metaTreePtrT node = getOrCreateChild("NAME");
-  int32_t found = 0;
-  mzComStringC name = node ? metaObjStrC(node, 0).get(found) : mzComStringC();
-  if (ok) *ok = found != 0;
-  return name;
-}
+mzComStringC mDocumentC::getName(bool* ok) { return metaObjStrC::getChildString(*this, "NAME", ok); }
 
 // ---- document preferences and the 2D document interface ----------------------------------------
 

@@ -83,6 +83,14 @@ void metaObjDoubleC::set(double value) {
 // ---- metaObjStrC
 
 mzComStringC metaObjStrC::get(int32_t& found) const { return readString(valueNodeOf(*this), found); }
+mzComStringC metaObjStrC::getChildString(metaObjectC& owner, const char* key, bool* ok) {
+  const metaTreePtrT node = owner.getOrCreateChild(key);
+  int32_t found = 0;
+  mzComStringC text = node ? metaObjStrC(node, 0).get(found) : mzComStringC();
+  if (ok) *ok = found != 0;
+  return text;
+}
+
 mzComStringC metaObjStrC::get() const {
   int32_t found = 0;
   return get(found);

@@ -65,6 +65,10 @@ class metaObjStrC : public metaObjectC {
   mzComStringC get() const;
   void set(const mzComStringC& value);
   void set(const char* value);
+
+  // The string of owner's child named key, the child created when missing; "" and ok false when it
+  // holds none.
+  static mzComStringC getChildString(metaObjectC& owner, const char* key, bool* ok);
 };
 
 class metaObjKeyC : public metaObjectC {

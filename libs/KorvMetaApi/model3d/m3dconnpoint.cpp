@@ -16,13 +16,7 @@ mzComStringC key(const char* text) { return mzComStringC(text, -1); }
 
 // ---- connection points -------------------------------------------------------------------------
 
-mzComStringC m3dConnPointC::getName(bool* ok) {
-  const metaTreePtrT name = getOrCreateChild("NAME");
-  int32_t found = 0;
-  mzComStringC text = name ? metaObjStrC(name, 0).get(found) : mzComStringC();
-  if (ok) *ok = found != 0;
-  return text;
-}
+mzComStringC m3dConnPointC::getName(bool* ok) { return metaObjStrC::getChildString(*this, "NAME", ok); }
 
 mObjMatrix4x4C m3dConnPointC::getMatrixObject() {
   return mObjMatrix4x4C(getOrCreateChild(mObjMatrix4x4C::keyName()), 0);

@@ -248,30 +248,25 @@ m3dMateC m3dMatesC::getMate(int32_t index) const {
 
 m3dAsmC m3dMatesC::getAssembly() const { return m3dAsmC(parentOf(getNode()), 0); }
 
-pageMemC<m3dMateC> m3dMatesC::getMatesByFirstMember(const mzComStringC& path) const {
+// The mates, in order, whose first (second false) or second member path is path.
+pageMemC<m3dMateC> m3dMatesC::getMatesByMember(const mzComStringC& path, bool second) const {
   pageMemC<m3dMateC> out;
   const int32_t n = getCount();
   for (int32_t i = 0; i < n; ++i) {
     m3dMateC mate = getMate(i);
-    memberPathC first;
-    memberPathC second;
-    mate.getMemberPaths(first, second);
-    if (first.fullPath == path) out.add(mate);
+    memberPathC paths[2];
+    mate.getMemberPaths(paths[0], paths[1]);
+    if (paths[second ? 1 : 0].fullPath == path) out.add(mate);
   }
   return out;
 }
 
+pageMemC<m3dMateC> m3dMatesC::getMatesByFirstMember(const mzComStringC& path) const {
+  return getMatesByMember(path, false);
+}
+
 pageMemC<m3dMateC> m3dMatesC::getMatesBySecondMember(const mzComStringC& path) const {
-  pageMemC<m3dMateC> out;
-  const int32_t n = getCount();
-  for (int32_t i = 0; i < n; ++i) {
-    m3dMateC mate = getMate(i);
-    memberPathC first;
-    memberPathC second;
-    mate.getMemberPaths(first, second);
-    if (second.fullPath == path) out.add(mate);
-  }
-  return out;
+  return getMatesByMember(path, true);
 }
 
 pageMemC<pageMemC<m3dMateC>> m3dMatesC::groupMatesBySecondMember() const {

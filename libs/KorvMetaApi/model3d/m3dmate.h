@@ -133,6 +133,9 @@ class m3dMatesC : public metaObjListObjectCommonBaseTemplateC<m3dMateC>, public 
   // The mates grouped by joint: one group holds the mates that join the same two members in the
   // same order at the same two connection points. Groups are in order of first appearance.
   pageMemC<pageMemC<m3dMateC>> groupMatesByJoint() const;
+
+ private:
+  pageMemC<m3dMateC> getMatesByMember(const mzComStringC& path, bool second) const;
 };
 
 // The node is non-null, has a key and the key is "MEMBER".

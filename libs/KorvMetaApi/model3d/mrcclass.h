@@ -1,15 +1,30 @@
 #pragma once
-// Run-time class instances, as the 3D model reads and writes them (annotation class texts, face
-// colours). An instance "RCCINS" holds its class name "NAME", its property values "RCIPL" (children
-// of any key, told apart by key: double "RCIPD" and string "RCIPS" values, each with a "NAME" and a
-// "VALUE") and one nested instance per inherited base class in "RCCIBC". None of these views is
-// registered: each is built directly by the operation that returns it. Getters create the keyed
-// child they read when it is missing.
+// Run-time classes: a small class system kept entirely in tree nodes, read and written by the
+// annotation search, the face colours and the parametric annotations.
+//
+// A definition "RCCDEF" holds its class name "NAME", its property definitions "RCDPL" (children of
+// any key: double "RCDPD" and string "RCDPS" with a default "DEFVALUE", class-valued "RCDPCLASS"
+// naming the value's class in "CLNM", array "RCDPA" with the element kind in "TYPE", the element
+// class in "SUBTYPE" and the element definitions "RCDPAP") and its base classes "RCBL" (entries
+// "RCBE": the base's "NAME" and a modifier "RCIM"; a modifier other than 0 leaves that base out of
+// new instances).
+//
+// An instance "RCCINS" holds its class name "NAME", its property values "RCIPL" (children of any
+// key, told apart by key: "RCIPD" and "RCIPS" with a "VALUE", "RCIPCLASS" with a nested "RCCINS",
+// "RCIPA" with "TYPE", "SUBTYPE" and the element values "RCIPAP") and one nested instance per
+// inherited base class in "RCCIBC".
+//
+// None of these views is registered: each is built directly by the operation that returns it.
+// Getters create the keyed child they read when it is missing; the has/is tests and the counts
+// create nothing. Views handed out by the accessors do not own their nodes; a free instance node
+// (newRCClassInstance, createRCClassInstance) is owned by the view it is handed to.
 #include <cstdint>
 
 #include "KorvCore/loader/mzstring.h"
 #include "KorvMetaApi/metaread/metacontainer.h"
 #include "KorvMetaApi/metaread/metadocument.h"
+#include "KorvMetaApi/metaread/metaleaf.h"
+#include "KorvMetaApi/metaread/pagemem.h"
 
 // Base of every run-time class view; its "NAME" is a class name or a property name.
 class mRCBaseC : public metaObjectC {
@@ -26,6 +41,12 @@ class mRCBaseC : public metaObjectC {
   void setName(const mzComStringC& name);
   // "NAME" without creating it (empty when missing).
   mzComStringC peekName() const;
+  // "TYPE" / "SUBTYPE" of array properties (created when missing); "" without a value.
+  mzComStringC getType();
+  void setType(const mzComStringC& type);
+  void setType(const char* type);
+  mzComStringC getSubType();
+  void setSubType(const mzComStringC& subType);
 };
 
 // Base of property definitions and property values.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../../metaread/tests/metatest.h"
+#include "m3dtest.h"
 #include "KorvMetaApi/metaread/metacontainer.h"
 #include "KorvMetaApi/metaread/metaleaf.h"
 #include "KorvMetaApi/model3d/m3dasm.h"
@@ -15,23 +15,13 @@
 #include "KorvMetaApi/model3d/m3dpart.h"
 
 using namespace metatest;
+using namespace m3dtest;
 
 namespace {
 
-mzComStringC s(const char* text) { return mzComStringC(text, -1); }
-metaTreePtrT childByKey(metaTreePtrT node, const char* key) { return metaObjectC(node, 0).findChild(s(key)); }
-std::vector<double> values(metaTreePtrT node) {
-  metaObjValueBufferC buffer;
-  metaObjListValContainerT<double>(node, 0).getValues(buffer);
-  return std::vector<double>(buffer.data, buffer.data + buffer.count());
-}
 double number(metaTreePtrT node, const char* key) {
   const metaTreePtrT n = childByKey(node, key);
   return n ? metaObjDoubleC(n, 0).get() : -1;
-}
-std::vector<double> translation(metaTreePtrT holder) {
-  const std::vector<double> m = values(childByKey(holder, "MAT"));
-  return m.size() == 16 ? std::vector<double>(m.begin() + 12, m.begin() + 15) : std::vector<double>();
 }
 void expectNear(const std::vector<double>& got, const std::vector<double>& want) {
   ASSERT_EQ(got.size(), want.size());

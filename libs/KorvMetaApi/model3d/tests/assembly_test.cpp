@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../../metaread/tests/metatest.h"
+#include "m3dtest.h"
 #include "KorvMetaApi/metaread/metacontainer.h"
 #include "KorvMetaApi/metaread/metaleaf.h"
 #include "KorvMetaApi/model3d/m3dasm.h"
@@ -12,27 +12,17 @@
 #include "KorvMetaApi/model3d/m3dpart.h"
 
 using namespace metatest;
+using namespace m3dtest;
 
 namespace {
 
-mzComStringC s(const char* text) { return mzComStringC(text, -1); }
-metaTreePtrT childByKey(metaTreePtrT node, const char* key) { return metaObjectC(node, 0).findChild(s(key)); }
 // Follows the keys down from node (first child of each key).
 metaTreePtrT path(metaTreePtrT node, std::initializer_list<const char*> keys) {
   for (const char* key : keys) node = childByKey(node, key);
   return node;
 }
-std::vector<double> values(metaTreePtrT node) {
-  metaObjValueBufferC buffer;
-  metaObjListValContainerT<double>(node, 0).getValues(buffer);
-  return std::vector<double>(buffer.data, buffer.data + buffer.count());
-}
 // The first box point of a document.
 std::vector<double> boxPoint(metaTreePtrT doc) { return values(child(path(doc, {"BBOX3D", "POINTS3D"}), 0)); }
-std::vector<double> translation(metaTreePtrT member) {
-  const std::vector<double> m = values(childByKey(member, "MAT"));
-  return m.size() == 16 ? std::vector<double>(m.begin() + 12, m.begin() + 15) : std::vector<double>();
-}
 double unitBase(metaTreePtrT doc, const char* prefsKey) {
   const metaTreePtrT unit = path(doc, {prefsKey, "UNITBASE"});
   return unit ? metaObjDoubleC(unit, 0).get() : -1;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../../metaread/tests/metatest.h"
+#include "m3dtest.h"
 #include "KorvMetaApi/metaread/metaclasses.h"
 #include "KorvMetaApi/metaread/metacontainer.h"
 #include "KorvMetaApi/metaread/metadocument.h"
@@ -20,11 +20,10 @@
 #include "KorvMetaApi/model3d/mgeomrep.h"
 
 using namespace metatest;
+using namespace m3dtest;
 
 namespace {
 
-mzComStringC s(const char* text) { return mzComStringC(text, -1); }
-metaTreePtrT childByKey(metaTreePtrT node, const char* key) { return metaObjectC(node, 0).findChild(s(key)); }
 
 // ---- a test document class ------------------------------------------------------------------------
 

@@ -3,16 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "../../metaread/tests/metatest.h"
+#include "m3dtest.h"
 #include "KorvMetaApi/model3d/m3dasm.h"
 #include "KorvMetaApi/model3d/m3dmate.h"
 
 using namespace metatest;
+using namespace m3dtest;
 
 namespace {
 
-mzComStringC s(const char* text) { return mzComStringC(text, -1); }
-metaTreePtrT childByKey(metaTreePtrT node, const char* key) { return metaObjectC(node, 0).findChild(s(key)); }
 
 #define IDENTITY "MAT { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 }"
 // A half turn about x: the member's z axis points along the assembly's -z.

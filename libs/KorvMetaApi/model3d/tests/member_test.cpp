@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../../metaread/tests/metatest.h"
+#include "m3dtest.h"
 #include "KorvMetaApi/metaread/metacontainer.h"
 #include "KorvMetaApi/metaread/metaleaf.h"
 #include "KorvMetaApi/model3d/m3dasm.h"
@@ -12,16 +12,10 @@
 #include "KorvMetaApi/model3d/m3dpart.h"
 
 using namespace metatest;
+using namespace m3dtest;
 
 namespace {
 
-mzComStringC s(const char* text) { return mzComStringC(text, -1); }
-metaTreePtrT childByKey(metaTreePtrT node, const char* key) { return metaObjectC(node, 0).findChild(s(key)); }
-std::vector<double> values(metaTreePtrT node) {
-  metaObjValueBufferC buffer;
-  metaObjListValContainerT<double>(node, 0).getValues(buffer);
-  return std::vector<double>(buffer.data, buffer.data + buffer.count());
-}
 std::vector<double> matrixValues(const matrixC4x4<double>& m) { return std::vector<double>(m.data(), m.data() + 16); }
 std::string docName(metaTreePtrT member) {
   const m3dDocumentC doc = m3dMemberC(member, 0).getDocument();
