@@ -1,0 +1,302 @@
+#include "KorvMetaApi/modelparam/m3dparamrefs.h"
+
+#include "KorvMetaApi/metaread/metaleaf.h"
+#include "KorvMetaApi/modelparam/m3dparamdocument.h"
+
+namespace {
+
+metaObjectC& nodeView(m3dParamDocumentC& doc) { return static_cast<m3dGeomOpBaseC&>(doc); }
+
+// The holders in the document list candidateKey whose reference list refsKey names target (a
+// position in the document list targetKey), once per naming entry, in document order. Nothing for
+// a view without node.
+template <class C>
+pageMemC<C> holdersOf(const m3dParamEntityC& target, const char* candidateKey, const char* refsKey,
+                      const char* targetKey) {
+  pageMemC<C> out;
+  const metaTreePtrT node = target.getNode();
+  if (!node) return out;
+  m3dParamDocumentC doc = target.getDocument();
+  if (!doc.isValid()) return out;
+  const metaObjectC candidates(nodeView(doc).getOrCreateChild(candidateKey), 0);
+  const metaObjectC targets(nodeView(doc).getOrCreateChild(targetKey), 0);
+  const int32_t count = candidates.getChildCount();
+  for (int32_t p = 0; p < count; ++p) {
+    C candidate(candidates.getChildAt(p), 0);
+    const m3dParamReferenceListC refs(candidate.getOrCreateChild(refsKey), 0);
+    const int32_t refCount = refs.count();
+    for (int32_t j = 0; j < refCount; ++j) {
+      bool found = false;
+      const int32_t position = refs.getReference(j, &found);
+      if (found && position >= 0 && targets.getChildAt(position) == node) out.add(candidate);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---- reference lists ---------------------------------------------------------------------------
+
+int32_t m3dParamReferenceListC::getReference(int32_t index, bool* found) const {
+  if (found) *found = false;
+  if (index < 0) return 0;
+  const metaTreePtrT node = metaObjListContainerC::get(index);
+  if (!node || !metaTreeHoldsNumber(node)) return 0;
+  int32_t ok = 0;
+  const int32_t value = metaNumberToInt32(metaTreeReadNumber(node), ok);
+  if (found) *found = ok != 0;
+  return ok ? value : 0;
+}
+
+bool m3dParamReferenceListC::append(int32_t reference) {
+  if (!isValid()) return false;
+  appendValues(&reference, 1);
+  return true;
+}
+
+// ---- annotations -------------------------------------------------------------------------------
+
+m3dParamAnnotationInstanceReferencesC m3dParamAnnotationC::getInstanceReferences() {
+  return m3dParamAnnotationInstanceReferencesC(getOrCreateChild(m3dParamAnnotationInstanceReferencesC::keyName()), 0);
+}
+
+int32_t m3dParamAnnotationC::getInstanceCount() { return getInstanceReferences().count(); }
+
+m3dParamAnnotationInstanceC m3dParamAnnotationC::getInstance(int32_t index) {
+  bool found = false;
+  const int32_t position = getInstanceReferences().getReference(index, &found);
+  return found ? getDocument().getAnnotationInstance(position) : m3dParamAnnotationInstanceC();
+}
+
+int32_t m3dParamAnnotationC::addInstanceReference(int32_t reference) {
+  return getInstanceReferences().append(reference) ? 1 : 0;
+}
+
+int32_t m3dParamAnnotationC::findInstanceByReferences(int32_t locationRef, int32_t featureVectorRef) {
+  for (int32_t i = 0; i < getInstanceCount(); ++i) {
+    m3dParamAnnotationInstanceC instance = getInstance(i);
+    if (!instance.isValid()) continue;
+    bool hasLocation = false;
+    bool hasVector = false;
+    if (instance.getLocationRef(&hasLocation) != locationRef || !hasLocation) continue;
+    if (instance.getFeatureVectorRef(&hasVector) != featureVectorRef || !hasVector) continue;
+    return getInstanceReferences().getReference(i);
+  }
+  return -1;
+}
+
+int32_t m3dParamAnnotationC::getRuntimeClassRef(bool* found) { return m3dParamReadInt(*this, "PRCCREF", found); }
+
+m3dParamRuntimeClassC m3dParamAnnotationC::getRuntimeClass() {
+  bool found = false;
+  const int32_t position = getRuntimeClassRef(&found);
+  return found ? getDocument().getRuntimeClass(position) : m3dParamRuntimeClassC();
+}
+
+int32_t m3dParamAnnotationC::getType(bool* found) { return m3dParamReadInt(*this, "TYPE", found); }
+
+pageMemC<m3dParamFeatureC> m3dParamAnnotationC::getFeatures() {
+  return holdersOf<m3dParamFeatureC>(*this, "PFEATS", "PANNOREFS", "PANNOS");
+}
+
+pageMemC<m3dParamModelC> m3dParamAnnotationC::getModels() {
+  return holdersOf<m3dParamModelC>(*this, "PMODELS", "PANNOREFS", "PANNOS");
+}
+
+int32_t m3dParamAnnotationInstanceC::getAnnotationRef(bool* found) { return m3dParamReadInt(*this, "PANNOREF", found); }
+
+m3dParamAnnotationC m3dParamAnnotationInstanceC::getAnnotation() {
+  bool found = false;
+  const int32_t position = getAnnotationRef(&found);
+  return found ? getDocument().getAnnotation(position) : m3dParamAnnotationC();
+}
+
+int32_t m3dParamAnnotationInstanceC::getAnnotationType() {
+  m3dParamAnnotationC annotation = getAnnotation();
+  return annotation.getType();
+}
+
+int32_t m3dParamAnnotationInstanceC::getFeatureVectorRef(bool* found) {
+  return m3dParamReadInt(*this, "PFEATUREVECTORREF", found);
+}
+
+void m3dParamAnnotationInstanceC::setFeatureVectorRef(int32_t reference) {
+  m3dParamWriteInt(*this, "PFEATUREVECTORREF", reference);
+}
+
+m3dParamFeatureVectorC m3dParamAnnotationInstanceC::getFeatureVector() {
+  bool found = false;
+  const int32_t position = getFeatureVectorRef(&found);
+  return found ? getDocument().getFeatureVector(position) : m3dParamFeatureVectorC();
+}
+
+int32_t m3dParamAnnotationInstanceC::getLocationRef(bool* found) { return m3dParamReadInt(*this, "PLOCATIONREF", found); }
+
+void m3dParamAnnotationInstanceC::setLocationRef(int32_t reference) { m3dParamWriteInt(*this, "PLOCATIONREF", reference); }
+
+m3dParamLocationC m3dParamAnnotationInstanceC::getLocation() {
+  bool found = false;
+  const int32_t position = getLocationRef(&found);
+  return found ? getDocument().getLocation(position) : m3dParamLocationC();
+}
+
+pageMemC<m3dParamFeatureInstanceC> m3dParamAnnotationInstanceC::getFeatureInstances() {
+  return holdersOf<m3dParamFeatureInstanceC>(*this, "PFEATIS", "PANNOIREFS", "PANNOIS");
+}
+
+pageMemC<m3dParamModelInstanceC> m3dParamAnnotationInstanceC::getModelInstances() {
+  return holdersOf<m3dParamModelInstanceC>(*this, "PMODELIS", "PANNOIREFS", "PANNOIS");
+}
+
+// ---- attachments -------------------------------------------------------------------------------
+
+m3dParamAttachmentInstanceReferencesC m3dParamAttachmentC::getInstanceReferences() {
+  return m3dParamAttachmentInstanceReferencesC(getOrCreateChild(m3dParamAttachmentInstanceReferencesC::keyName()), 0);
+}
+
+int32_t m3dParamAttachmentC::getInstanceCount() { return getInstanceReferences().count(); }
+
+m3dParamAttachmentInstanceC m3dParamAttachmentC::getInstance(int32_t index) {
+  bool found = false;
+  const int32_t position = getInstanceReferences().getReference(index, &found);
+  return found ? getDocument().getAttachmentInstance(position) : m3dParamAttachmentInstanceC();
+}
+
+int32_t m3dParamAttachmentC::addInstanceReference(int32_t reference) {
+  return getInstanceReferences().append(reference) ? 1 : 0;
+}
+
+int32_t m3dParamAttachmentC::getModelRef(bool* found) { return m3dParamReadInt(*this, "PMODELREF", found); }
+
+m3dParamModelC m3dParamAttachmentC::getModel() {
+  bool found = false;
+  const int32_t position = getModelRef(&found);
+  return found ? getDocument().getModel(position) : m3dParamModelC();
+}
+
+mzComStringC m3dParamAttachmentC::getIdent(bool* found) { return m3dParamReadString(*this, "IDENT", found); }
+
+int32_t m3dParamAttachmentInstanceC::getAttachmentRef(bool* found) { return m3dParamReadInt(*this, "PATTACHREF", found); }
+
+m3dParamAttachmentC m3dParamAttachmentInstanceC::getAttachment() {
+  bool found = false;
+  const int32_t position = getAttachmentRef(&found);
+  return found ? getDocument().getAttachment(position) : m3dParamAttachmentC();
+}
+
+mzComStringC m3dParamAttachmentInstanceC::getAttachmentIdent() {
+  m3dParamAttachmentC attachment = getAttachment();
+  return attachment.getIdent();
+}
+
+pageMemC<m3dParamModelInstanceC> m3dParamAttachmentInstanceC::getModelInstances() {
+  return holdersOf<m3dParamModelInstanceC>(*this, "PMODELIS", "PATTACHIREFS", "PATTACHIS");
+}
+
+// ---- attributes --------------------------------------------------------------------------------
+
+m3dParamAttributeInstanceReferencesC m3dParamAttributeC::getInstanceReferences() {
+  return m3dParamAttributeInstanceReferencesC(getOrCreateChild(m3dParamAttributeInstanceReferencesC::keyName()), 0);
+}
+
+int32_t m3dParamAttributeC::getInstanceCount() { return getInstanceReferences().count(); }
+
+m3dParamAttributeInstanceC m3dParamAttributeC::getInstance(int32_t index) {
+  bool found = false;
+  const int32_t position = getInstanceReferences().getReference(index, &found);
+  return found ? getDocument().getAttributeInstance(position) : m3dParamAttributeInstanceC();
+}
+
+int32_t m3dParamAttributeC::addInstanceReference(int32_t reference) {
+  return getInstanceReferences().append(reference) ? 1 : 0;
+}
+
+m3dParamAttributeInstanceC m3dParamAttributeC::findInstanceByValue(const mzComStringC& text) {
+  for (int32_t i = 0; i < getInstanceCount(); ++i) {
+    m3dParamAttributeInstanceC instance = getInstance(i);
+    if (instance.isValid() && instance.getValue() == text) return instance;
+  }
+  return m3dParamAttributeInstanceC();
+}
+
+int32_t m3dParamAttributeC::getModelRef(bool* found) { return m3dParamReadInt(*this, "PMODELREF", found); }
+
+m3dParamModelC m3dParamAttributeC::getModel() {
+  bool found = false;
+  const int32_t position = getModelRef(&found);
+  return found ? getDocument().getModel(position) : m3dParamModelC();
+}
+
+int32_t m3dParamAttributeC::getType(bool* found) { return m3dParamReadInt(*this, "TYPE", found); }
+
+bool m3dParamAttributeC::isType0Or5() {
+  const int32_t type = getType();
+  return type == 0 || type == 5;
+}
+
+bool m3dParamAttributeC::isType1Or6() {
+  const int32_t type = getType();
+  return type == 1 || type == 6;
+}
+
+bool m3dParamAttributeC::isType2Or7() {
+  const int32_t type = getType();
+  return type == 2 || type == 7;
+}
+
+bool m3dParamAttributeC::isType3Or8() {
+  const int32_t type = getType();
+  return type == 3 || type == 8;
+}
+
+int32_t m3dParamAttributeInstanceC::getAttributeRef(bool* found) {
+  return m3dParamReadInt(*this, "PATTRIBUTEREF", found);
+}
+
+m3dParamAttributeC m3dParamAttributeInstanceC::getAttribute() {
+  bool found = false;
+  const int32_t position = getAttributeRef(&found);
+  return found ? getDocument().getAttribute(position) : m3dParamAttributeC();
+}
+
+mzComStringC m3dParamAttributeInstanceC::getAttributeName() {
+  m3dParamAttributeC attribute = getAttribute();
+  return attribute.getName();
+}
+
+int32_t m3dParamAttributeInstanceC::getAttributeType() {
+  m3dParamAttributeC attribute = getAttribute();
+  return attribute.getType();
+}
+
+bool m3dParamAttributeInstanceC::isAttributeType0Or5() { return getAttribute().isType0Or5(); }
+bool m3dParamAttributeInstanceC::isAttributeType1Or6() { return getAttribute().isType1Or6(); }
+bool m3dParamAttributeInstanceC::isAttributeType2Or7() { return getAttribute().isType2Or7(); }
+bool m3dParamAttributeInstanceC::isAttributeType3Or8() { return getAttribute().isType3Or8(); }
+
+mzComStringC m3dParamAttributeInstanceC::getValue(bool* found) { return m3dParamReadString(*this, "VALUE", found); }
+
+void m3dParamAttributeInstanceC::setValue(const mzComStringC& value) { m3dParamWriteString(*this, "VALUE", value); }
+
+bool m3dParamAttributeInstanceC::getValueAsBool() { return getValue().toInt() != 0; }
+
+double m3dParamAttributeInstanceC::getValueAsDouble() { return getValue().toDouble(); }
+
+int32_t m3dParamAttributeInstanceC::getValueAsLong() { return getValue().toInt(); }
+
+pageMemC<m3dParamModelInstanceC> m3dParamAttributeInstanceC::getModelInstances() {
+  pageMemC<m3dParamModelInstanceC> out;
+  const metaTreePtrT node = getNode();
+  if (!node) return out;
+  m3dParamAttributeC attribute = getAttribute();
+  if (!attribute.isValid()) return out;  // without attribute no holder finds it by name
+  const mzComStringC name = attribute.getName();
+  m3dParamDocumentC doc = getDocument();
+  const int32_t count = doc.getModelInstanceCount();
+  for (int32_t i = 0; i < count; ++i) {
+    m3dParamModelInstanceC holder = doc.getModelInstance(i);
+    if (holder.getAttributeInstanceByName(name).getNode() == node) out.add(holder);
+  }
+  return out;
+}

@@ -1,0 +1,122 @@
+#pragma once
+// Translations of an entity's text: the dictionary "PTRANSS" under any parametric entity, whose
+// "PAIR" children each hold a language "PLANG" and the translated text "PTRANS" (both strings), in
+// the order they were added. The same language may appear in several pairs; lookups take the first.
+// The dictionary only grows.
+#include <cstdint>
+
+#include "KorvCore/loader/mzstring.h"
+#include "KorvMetaApi/metaread/metacontainer.h"
+#include "KorvMetaApi/metaread/metadocument.h"
+#include "KorvMetaApi/metaread/metaleaf.h"
+#include "KorvMetaApi/metaread/metaobject.h"
+#include "KorvMetaApi/modelparam/m3dparamentity.h"
+
+// A dictionary entry: the key view over its Key::keyName() child, the value view over its
+// Value::keyName() child (each created when missing).
+template <class Key, class Value>
+class metaObjDictPairTemplateC : public metaObjectC {
+ public:
+  static mzComStringC keyName() { return mzComStringC("PAIR", -1); }
+
+  metaObjDictPairTemplateC() noexcept = default;
+  metaObjDictPairTemplateC(metaTreePtrT node, int owned) noexcept
+      : metaObjectVirtualDataBaseC(node, owned), metaObjectC(node, owned) {}
+  // The same node; the owned flag is kept.
+  explicit metaObjDictPairTemplateC(const metaObjectC& view) : metaObjectVirtualDataBaseC(), metaObjectC(view, -1) {}
+  metaObjDictPairTemplateC(const metaObjDictPairTemplateC& other)
+      : metaObjectVirtualDataBaseC(), metaObjectC(other, -1) {}
+  metaObjDictPairTemplateC& operator=(const metaObjDictPairTemplateC& other) = default;
+  ~metaObjDictPairTemplateC() override = default;
+
+  Key getKey() { return Key(getOrCreateChild(Key::keyName()), 0); }
+  Value getValue() { return Value(getOrCreateChild(Value::keyName()), 0); }
+};
+
+// A dictionary: its "PAIR" children, in the order they were added.
+template <class Key, class Value>
+class metaObjDictTemplateC : public metaObjKeyContainerTemplateC<metaObjDictPairTemplateC<Key, Value>> {
+ public:
+  using PairC = metaObjDictPairTemplateC<Key, Value>;
+  using metaObjKeyContainerTemplateC<PairC>::metaObjKeyContainerTemplateC;
+  metaObjDictTemplateC(const metaObjDictTemplateC& other)
+      : metaObjectVirtualDataBaseC(), metaObjKeyContainerTemplateC<PairC>(other) {}
+  metaObjDictTemplateC& operator=(const metaObjDictTemplateC& other) = default;
+  ~metaObjDictTemplateC() override = default;
+
+  using metaObjKeyContainerTemplateC<PairC>::count;
+
+  // A new last "PAIR" child; a pair view without node when the dictionary has none.
+  PairC addPair() {
+    if (!this->getNode()) return PairC();
+    return PairC(this->createChild(PairC::keyName()), 0);
+  }
+
+  // The first pair whose key node equals key's node by the tree's node comparison (name, value
+  // and subtree); children that are not pairs are skipped. Gives every pair it passes a key child
+  // when it has none. A pair view without node when none matches.
+  PairC findPair(const Key& key) {
+    if (!this->getNode() || !key.isValid()) return PairC();
+    const mzComStringC pairKey = PairC::keyName();
+    for (metaTreePtrT child = metaTreeGetFirstChild(this->getNode()); child; child = metaTreeGetNextSibling(child)) {
+      PairC pair(child, 0);
+      if (!pair.isKey(pairKey)) continue;
+      if (pair.getKey().compareNode(key, 1)) return pair;
+    }
+    return PairC();
+  }
+};
+
+class m3dParamLanguageC : public metaObjStrC {
+ public:
+  static mzComStringC keyName() { return mzComStringC("PLANG", -1); }
+  m3dParamLanguageC(metaTreePtrT node, int owned) noexcept
+      : metaObjectVirtualDataBaseC(node, owned), metaObjStrC(node, owned) {}
+  // A view of another view's node (by the ownership rules), with the owned flag (-1 keeps it).
+  m3dParamLanguageC(const metaObjectC& view, int owned) : metaObjectVirtualDataBaseC(), metaObjStrC() {
+    metaViewTakeNode(*this, view, owned);
+  }
+  // A new free "PLANG" node, owned when owned is non-zero.
+  explicit m3dParamLanguageC(int owned);
+  m3dParamLanguageC(const m3dParamLanguageC& other) : metaObjectVirtualDataBaseC(), metaObjStrC(other) {}
+  m3dParamLanguageC& operator=(const m3dParamLanguageC& other) = default;
+  ~m3dParamLanguageC() override = default;
+};
+
+class m3dParamTranslationC : public metaObjStrC {
+ public:
+  static mzComStringC keyName() { return mzComStringC("PTRANS", -1); }
+  m3dParamTranslationC(metaTreePtrT node, int owned) noexcept
+      : metaObjectVirtualDataBaseC(node, owned), metaObjStrC(node, owned) {}
+  m3dParamTranslationC(const m3dParamTranslationC& other) : metaObjectVirtualDataBaseC(), metaObjStrC(other) {}
+  m3dParamTranslationC& operator=(const m3dParamTranslationC& other) = default;
+  ~m3dParamTranslationC() override = default;
+};
+
+using m3dParamTranslationPairC = metaObjDictPairTemplateC<m3dParamLanguageC, m3dParamTranslationC>;
+
+class m3dParamTranslationsC : public metaObjDictTemplateC<m3dParamLanguageC, m3dParamTranslationC> {
+ public:
+  static mzComStringC keyName() { return mzComStringC("PTRANSS", -1); }
+  m3dParamTranslationsC(metaTreePtrT node, int owned) noexcept
+      : metaObjectVirtualDataBaseC(node, owned), metaObjDictTemplateC(node, owned) {}
+  m3dParamTranslationsC(const m3dParamTranslationsC& other)
+      : metaObjectVirtualDataBaseC(), metaObjDictTemplateC(other) {}
+  m3dParamTranslationsC& operator=(const m3dParamTranslationsC& other) = default;
+  ~m3dParamTranslationsC() override = default;
+
+  // findPair with a temporary free language node holding the text; the temporary is released
+  // before the call returns.
+  m3dParamTranslationPairC findPairByText(const mzComStringC& language);
+};
+
+// The entity operations on its translations.
+// The entity's "PTRANSS" (created when missing).
+m3dParamTranslationsC getTranslations(m3dParamEntityC& entity);
+// Appends a pair of the language and the text, whatever pairs exist already; 1, or 0 when the
+// entity has no node.
+int32_t addTranslation(m3dParamEntityC& entity, const mzComStringC& language, const mzComStringC& text);
+// The number of pairs.
+int32_t getTranslationCount(m3dParamEntityC& entity);
+// The text of the first pair for the language; empty when there is none.
+mzComStringC getTranslation(m3dParamEntityC& entity, const mzComStringC& language);
