@@ -17,6 +17,8 @@
 class m3dParamFeatureC;
 class m3dParamFeatureInstanceC;
 class m3dParamLocationC;
+class m3dParamModelC;
+class m3dParamFeatureVectorC;
 
 // A copy of a paged array: the same count, element i assigned from the source's element i (views
 // share their nodes).
