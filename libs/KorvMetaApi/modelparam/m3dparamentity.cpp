@@ -74,3 +74,29 @@ m3dParamDocumentC m3dParamEntityC::getDocument() const {
 }
 
 mzComStringC m3dParamEntityC::getName(bool* found) { return m3dParamReadString(*this, "NAME", found); }
+
+m3dParamEntityC* m3dParamEntityC::prototypeForKey(const mzComStringC& key) {
+  return dynamic_cast<m3dParamEntityC*>(metaObjectInterfaceHlpGlbC::findHelper(interfaceIndex(), key));
+}
+
+// ---- single references: a reference that holds no number names no entity -------------------
+
+int32_t m3dParamEntityC::getModelRef(bool* found) { return m3dParamReadInt(*this, "PMODELREF", found); }
+
+m3dParamModelC m3dParamEntityC::getModelByRef() {
+  bool found = false;
+  const int32_t position = getModelRef(&found);
+  return found ? getDocument().getModel(position) : m3dParamModelC();
+}
+
+m3dParamLocationC m3dParamEntityC::getLocationByRef() {
+  bool found = false;
+  const int32_t position = m3dParamReadInt(*this, "PLOCATIONREF", &found);
+  return found ? getDocument().getLocation(position) : m3dParamLocationC();
+}
+
+m3dParamFeatureVectorC m3dParamEntityC::getFeatureVectorByRef() {
+  bool found = false;
+  const int32_t position = m3dParamReadInt(*this, "PFEATUREVECTORREF", &found);
+  return found ? getDocument().getFeatureVector(position) : m3dParamFeatureVectorC();
+}

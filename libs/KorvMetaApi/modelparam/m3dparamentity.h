@@ -18,6 +18,9 @@ class m3dParamAttributeC;
 class m3dParamAttributeInstanceC;
 class m3dParamFeatureC;
 class m3dParamFeatureInstanceC;
+class m3dParamFeatureVectorC;
+class m3dParamLocationC;
+class m3dParamModelC;
 class m3dParamModelInstanceC;
 class m3dParamModelInstanceReferencesC;
 
@@ -39,6 +42,16 @@ class m3dParamEntityC : public m3dGeomOpBaseC {
   m3dParamDocumentC getDocument() const;
   // "NAME" (the key node is created when missing); "" and found false when it holds none.
   mzComStringC getName(bool* found = nullptr);
+
+  // The prototype registered under "m3dParamEntityC" for the node key; null when there is none.
+  static m3dParamEntityC* prototypeForKey(const mzComStringC& key);
+
+  // "PMODELREF" and the document's model at that position.
+  int32_t getModelRef(bool* found = nullptr);
+  m3dParamModelC getModelByRef();
+  // The document's location at "PLOCATIONREF" / feature vector at "PFEATUREVECTORREF".
+  m3dParamLocationC getLocationByRef();
+  m3dParamFeatureVectorC getFeatureVectorByRef();
 };
 
 // Helpers of the entity views: an int or string keyed value (the key node created when missing;
@@ -57,10 +70,20 @@ void m3dParamWriteString(metaObjectC& owner, const char* key, const mzComStringC
   };
 
 // Entities without a key of their own: their lists take children of any key.
+class m3dParamRuntimeClassPropertyC;
+class m3dParamRuntimeClassPropertyReferencesC;
+
 class m3dParamRuntimeClassC : public m3dParamEntityC {
  public:
   META_VIEW_FORMS(m3dParamRuntimeClassC, m3dParamEntityC)
   ~m3dParamRuntimeClassC() override = default;
+
+  // The class's properties: "PRCCPREFS" (created when missing), positions in "PRCCPS"; the same
+  // rules as the lists of a model instance (m3dparammodelinst.cpp).
+  m3dParamRuntimeClassPropertyReferencesC getPropertyReferences();
+  bool addPropertyReference(int32_t id);
+  int32_t getPropertyCount();
+  m3dParamRuntimeClassPropertyC getProperty(int32_t index);
 };
 
 class m3dParamRuntimeClassPropertyC : public m3dParamEntityC {

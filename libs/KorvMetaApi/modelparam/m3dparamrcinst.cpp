@@ -1,0 +1,68 @@
+#include "KorvMetaApi/modelparam/m3dparamrcinst.h"
+
+#include "KorvMetaApi/modelparam/m3dparamdocument.h"
+
+// ---- the parametric side -----------------------------------------------------------------------
+
+mzComStringC getRuntimeClassName(m3dParamRuntimeClassC& runtimeClass, bool* found) {
+  return m3dParamReadString(runtimeClass, "PNAME", found);
+}
+
+m3dParamRuntimeClassPropertyReferencesC getRuntimeClassPropertyReferences(m3dParamRuntimeClassC& runtimeClass) {
+  return m3dParamRuntimeClassPropertyReferencesC(
+      runtimeClass.getOrCreateChild(m3dParamRuntimeClassPropertyReferencesC::keyName()), 0);
+}
+
+int32_t getRuntimeClassPropertyCount(m3dParamRuntimeClassC& runtimeClass) {
+  return getRuntimeClassPropertyReferences(runtimeClass).count();
+}
+
+m3dParamRuntimeClassPropertyC getRuntimeClassProperty(m3dParamRuntimeClassC& runtimeClass, int32_t index) {
+  if (index < 0) return m3dParamRuntimeClassPropertyC();
+  bool found = false;
+  const int32_t position = getRuntimeClassPropertyReferences(runtimeClass).getReference(index, &found);
+  return found ? runtimeClass.getDocument().getRuntimeClassProperty(position) : m3dParamRuntimeClassPropertyC();
+}
+
+mzComStringC getRuntimeClassPropertyName(m3dParamRuntimeClassPropertyC& property, bool* found) {
+  return m3dParamReadString(property, "PNAME", found);
+}
+mzComStringC getRuntimeClassPropertyType(m3dParamRuntimeClassPropertyC& property, bool* found) {
+  return m3dParamReadString(property, "PTYPE", found);
+}
+mzComStringC getRuntimeClassPropertyExpr(m3dParamRuntimeClassPropertyC& property, bool* found) {
+  return m3dParamReadString(property, "PEXPR", found);
+}
+mzComStringC getRuntimeClassPropertyValue(m3dParamRuntimeClassPropertyC& property, bool* found) {
+  return m3dParamReadString(property, "PVALUE", found);
+}
+
+// ---- instances ---------------------------------------------------------------------------------
+
+mRCClassInstanceC getRuntimeClassInstance(m3dParamAnnotationC& annotation) {
+  m3dParamRuntimeClassC runtimeClass = annotation.getRuntimeClass();
+  if (!runtimeClass.isValid()) return mRCClassInstanceC();
+
+  mRCClassInstanceC instance = newRCClassInstance(1);
+  instance.setName(getRuntimeClassName(runtimeClass));
+  const mzComStringC stringType("S", -1);
+  for (int32_t i = 0; i < getRuntimeClassPropertyCount(runtimeClass); ++i) {
+    m3dParamRuntimeClassPropertyC property = getRuntimeClassProperty(runtimeClass, i);
+    if (!property.isValid()) continue;
+    const bool isString = getRuntimeClassPropertyType(property) == stringType;
+    mRCClassInstancePropertyC value = instance.getProperties().appendPropertyWithKey(
+        isString ? mRCClassInstanceStringPropertyC::keyName() : mRCClassInstanceDoublePropertyC::keyName());
+    value.setName(getRuntimeClassPropertyName(property));
+    m3dParamWriteString(value, "EXPR", getRuntimeClassPropertyExpr(property));
+    if (isString)
+      mRCClassInstanceStringPropertyC(value, 0).setValue(getRuntimeClassPropertyValue(property));
+    else
+      mRCClassInstanceDoublePropertyC(value, 0).setValue(getRuntimeClassPropertyValue(property).toDouble());
+  }
+  return instance;
+}
+
+mRCClassInstanceC getRuntimeClassInstance(m3dParamAnnotationInstanceC& instance) {
+  m3dParamAnnotationC annotation = instance.getAnnotation();
+  return annotation.isValid() ? getRuntimeClassInstance(annotation) : mRCClassInstanceC();
+}
