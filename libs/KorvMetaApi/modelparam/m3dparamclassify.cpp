@@ -1,78 +1,21 @@
 #include "KorvMetaApi/modelparam/m3dparamclassify.h"
 
 #include "KorvMetaApi/modelparam/m3dparamdocument.h"
+#include "KorvMetaApi/modelparam/m3dparamlookup.h"
 #include "KorvMetaApi/modelparam/m3dparamrefs.h"
 
 namespace {
 
-// The document's entity at the position held by the list entry index; a view without node when
-// the entry holds no position or the document has nothing there.
-template <class V, class Get>
-V entityAt(const m3dParamEntityC& owner, const m3dParamReferenceListC& refs, int32_t index, Get get) {
-  bool found = false;
-  const int32_t position = refs.getReference(index, &found);
-  if (!found) return V();
-  m3dParamDocumentC doc = owner.getDocument();
-  return get(doc, position);
-}
-
-// The document's entity named by the single reference key of owner.
-template <class V, class Get>
-V entityOf(m3dParamEntityC& owner, const char* key, Get get) {
-  bool found = false;
-  const int32_t position = m3dParamReadInt(owner, key, &found);
-  if (!found) return V();
-  m3dParamDocumentC doc = owner.getDocument();
-  return get(doc, position);
-}
-
-// The first resolved entity of the list that matches (entities that do not resolve are skipped).
-template <class V, class Get, class Matches>
-V firstMatching(const m3dParamEntityC& owner, const m3dParamReferenceListC& refs, Get get, Matches matches) {
-  if (!owner.isValid()) return V();
-  m3dParamDocumentC doc = owner.getDocument();
-  for (int32_t i = 0; i < refs.count(); ++i) {
-    bool found = false;
-    const int32_t position = refs.getReference(i, &found);
-    if (!found) continue;
-    V entity = get(doc, position);
-    if (entity.isValid() && matches(entity)) return entity;
-  }
-  return V();
-}
+using m3dparamlookup::entityAt;
+using m3dparamlookup::entityOf;
+using m3dparamlookup::firstMatching;
+using m3dparamlookup::holdersOf;
 
 // The first resolved entity of the list whose key (read by keyOf) equals key.
 template <class V, class Get, class KeyOf>
 V firstWithKey(const m3dParamEntityC& owner, const m3dParamReferenceListC& refs, const mzComStringC& key, Get get,
                KeyOf keyOf) {
   return firstMatching<V>(owner, refs, get, [&](V& entity) { return keyOf(entity) == key; });
-}
-
-// The holders in the document list holdersKey whose reference list refsKey names target (a
-// position in the document list targetKey), once per naming entry, in document order.
-template <class C>
-pageMemC<C> holdersOf(const m3dParamEntityC& target, const char* holdersKey, const char* refsKey,
-                      const char* targetKey) {
-  pageMemC<C> out;
-  const metaTreePtrT node = target.getNode();
-  if (!node) return out;
-  m3dParamDocumentC doc = target.getDocument();
-  if (!doc.isValid()) return out;
-  metaObjectC& docView = static_cast<m3dGeomOpBaseC&>(doc);
-  const metaObjectC holders(docView.getOrCreateChild(holdersKey), 0);
-  const metaObjectC targets(docView.getOrCreateChild(targetKey), 0);
-  const int32_t count = holders.getChildCount();
-  for (int32_t p = 0; p < count; ++p) {
-    C holder(holders.getChildAt(p), 0);
-    const m3dParamReferenceListC refs(holder.getOrCreateChild(refsKey), 0);
-    const int32_t refCount = refs.count();
-    for (int32_t j = 0; j < refCount; ++j) {
-      bool found = false;
-      const int32_t position = refs.getReference(j, &found);
-      if (found && position >= 0 && targets.getChildAt(position) == node) out.add(holder);
-    }
-  }
-  return out;
 }
 
 auto entryOf = [](m3dParamDocumentC& doc, int32_t p) { return doc.getClassificationEntry(p); };

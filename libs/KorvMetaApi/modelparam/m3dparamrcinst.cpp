@@ -8,22 +8,6 @@ mzComStringC getRuntimeClassName(m3dParamRuntimeClassC& runtimeClass, bool* foun
   return m3dParamReadString(runtimeClass, "PNAME", found);
 }
 
-m3dParamRuntimeClassPropertyReferencesC getRuntimeClassPropertyReferences(m3dParamRuntimeClassC& runtimeClass) {
-  return m3dParamRuntimeClassPropertyReferencesC(
-      runtimeClass.getOrCreateChild(m3dParamRuntimeClassPropertyReferencesC::keyName()), 0);
-}
-
-int32_t getRuntimeClassPropertyCount(m3dParamRuntimeClassC& runtimeClass) {
-  return getRuntimeClassPropertyReferences(runtimeClass).count();
-}
-
-m3dParamRuntimeClassPropertyC getRuntimeClassProperty(m3dParamRuntimeClassC& runtimeClass, int32_t index) {
-  if (index < 0) return m3dParamRuntimeClassPropertyC();
-  bool found = false;
-  const int32_t position = getRuntimeClassPropertyReferences(runtimeClass).getReference(index, &found);
-  return found ? runtimeClass.getDocument().getRuntimeClassProperty(position) : m3dParamRuntimeClassPropertyC();
-}
-
 mzComStringC getRuntimeClassPropertyName(m3dParamRuntimeClassPropertyC& property, bool* found) {
   return m3dParamReadString(property, "PNAME", found);
 }
@@ -46,8 +30,8 @@ mRCClassInstanceC getRuntimeClassInstance(m3dParamAnnotationC& annotation) {
   mRCClassInstanceC instance = newRCClassInstance(1);
   instance.setName(getRuntimeClassName(runtimeClass));
   const mzComStringC stringType("S", -1);
-  for (int32_t i = 0; i < getRuntimeClassPropertyCount(runtimeClass); ++i) {
-    m3dParamRuntimeClassPropertyC property = getRuntimeClassProperty(runtimeClass, i);
+  for (int32_t i = 0; i < runtimeClass.getPropertyCount(); ++i) {
+    m3dParamRuntimeClassPropertyC property = runtimeClass.getProperty(i);
     if (!property.isValid()) continue;
     const bool isString = getRuntimeClassPropertyType(property) == stringType;
     mRCClassInstancePropertyC value = instance.getProperties().appendPropertyWithKey(

@@ -14,11 +14,7 @@
 
 // The run-time class's "PNAME".
 mzComStringC getRuntimeClassName(m3dParamRuntimeClassC& runtimeClass, bool* found = nullptr);
-// "PRCCPREFS" (created when missing), its entries and the property each names; a view without
-// node when the entry or its position does not exist.
-m3dParamRuntimeClassPropertyReferencesC getRuntimeClassPropertyReferences(m3dParamRuntimeClassC& runtimeClass);
-int32_t getRuntimeClassPropertyCount(m3dParamRuntimeClassC& runtimeClass);
-m3dParamRuntimeClassPropertyC getRuntimeClassProperty(m3dParamRuntimeClassC& runtimeClass, int32_t index);
+// The class's properties: m3dParamRuntimeClassC::getPropertyCount / getProperty.
 
 // A property's "PNAME", "PTYPE", "PEXPR" and "PVALUE".
 mzComStringC getRuntimeClassPropertyName(m3dParamRuntimeClassPropertyC& property, bool* found = nullptr);
