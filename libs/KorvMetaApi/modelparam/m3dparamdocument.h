@@ -124,20 +124,3 @@ class m3dParamDocumentC : public m3dDocumentC {
 };
 
 #undef M3D_PARAM_DOCUMENT_LIST
-
-// The first entity of the owner's reference list refsKey (positions resolved by resolve) that
-// matches name; a view without node when none does.
-template <class V, class Resolve, class Matches>
-V m3dParamFindNamed(m3dParamEntityC& owner, const char* refsKey, const mzComStringC& name, Resolve resolve, Matches matches) {
-  if (!owner.isValid()) return V();
-  m3dParamDocumentC doc = owner.getDocument();
-  const m3dParamReferenceListC refs(owner.getOrCreateChild(refsKey), 0);
-  for (int32_t i = 0; i < refs.count(); ++i) {
-    bool found = false;
-    const int32_t position = refs.getReference(i, &found);
-    if (!found) continue;
-    V entity = resolve(doc, position);
-    if (entity.isValid() && matches(entity, name)) return entity;
-  }
-  return V();
-}

@@ -75,3 +75,13 @@ pageMemC<C> holdersOf(const m3dParamEntityC& target, const char* holdersKey, con
 }
 
 }  // namespace m3dparamlookup
+
+// The first entity of the owner's reference list refsKey (positions resolved by resolve) for which
+// matches(entity, name) holds; a view without node when none does.
+template <class V, class Resolve, class Matches>
+V m3dParamFindNamed(m3dParamEntityC& owner, const char* refsKey, const mzComStringC& name, Resolve resolve,
+                    Matches matches) {
+  if (!owner.isValid()) return V();
+  const m3dParamReferenceListC refs(owner.getOrCreateChild(refsKey), 0);
+  return m3dparamlookup::firstMatching<V>(owner, refs, resolve, [&](V& entity) { return matches(entity, name); });
+}

@@ -2,6 +2,7 @@
 
 #include "KorvMetaApi/metaread/metatree.h"
 #include "KorvMetaApi/modelparam/m3dparamdocument.h"
+#include "KorvMetaApi/modelparam/m3dparamlookup.h"
 #include "KorvMetaApi/modelparam/m3dparamrefs.h"
 
 namespace {
@@ -196,9 +197,7 @@ pageMemC<m3dParamModelInstanceC> m3dParamFeatureInstanceC::getModelInstances() {
   return out;
 }
 
-int32_t m3dParamFeatureInstanceC::scale(double) { return 0; }
-
-int32_t m3dParamFeatureInstanceC::transform(const matrixC4x4<double>&) { return 0; }
+// scale and transform of feature instances: m3dparamshared.cpp
 
 // ---- integer lists -----------------------------------------------------------------------------
 

@@ -155,9 +155,26 @@ class m3dParamFeatureInstanceC : public m3dParamEntityC {
   m3dParamAnnotationInstanceC getAnnotationInstance(int32_t index);
   bool addAnnotationInstanceReference(int32_t position);
 
-  // The instance's placement, feature vector and annotation instances are shared with other
-  // users: they may change only through copies that the instance is re-pointed at, never in
-  // place. This view makes no such copies, so it changes nothing and reports 0.
+  // The instance's location, feature vector and annotation instances are shared with other users,
+  // so none of them is changed in place: each step looks for an equal entry in the document and
+  // re-points the instance at it, or appends a changed copy and points at that (m3dparamshared.cpp).
+  // A step whose current entry does not resolve leaves the instance alone and reports false.
+  //
+  // setPlacement: a location of the current location's "TYPE" whose placement is m.
+  bool setPlacement(const matrixC4x4<double>& m);
+  // The current placement with its translation scaled / with t applied after it.
+  bool scaleLocation(double factor);
+  bool transformLocation(const matrixC4x4<double>& t);
+  // The current feature vector scaled (scale-invariant elements kept) / with its 2D and 3D
+  // elements rotated and moved by t (rotation- and translation-invariant parts kept).
+  bool scaleFeatureVector(double factor);
+  bool transformFeatureVector(const matrixC4x4<double>& t);
+  // Each entry of "PANNOIREFS" re-pointed at a scaled / transformed annotation instance.
+  bool scaleAnnotationInstances(double factor);
+  bool transformAnnotationInstances(const matrixC4x4<double>& t);
+
+  // Location, then feature vector, then annotation instances. 1 when every step could be carried
+  // out, 0 when one could not (a reference that does not resolve) or without node.
   int32_t scale(double factor) override;
   int32_t transform(const matrixC4x4<double>& m) override;
 };

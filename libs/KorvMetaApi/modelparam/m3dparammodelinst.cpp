@@ -1,43 +1,18 @@
 #include "KorvMetaApi/modelparam/m3dparammodelinst.h"
 
 #include "KorvMetaApi/modelparam/m3dparamdocument.h"
+#include "KorvMetaApi/modelparam/m3dparamlookup.h"
 #include "KorvMetaApi/modelparam/m3dparamrefs.h"
 
 namespace {
 
-// The document's entity at the position held by the list entry index; a view without node when
-// the entry holds no position or the document has nothing there.
-template <class V, class Get>
-V entityAt(const m3dParamEntityC& owner, const m3dParamReferenceListC& refs, int32_t index, Get get) {
-  bool found = false;
-  const int32_t position = refs.getReference(index, &found);
-  if (!found) return V();
-  m3dParamDocumentC doc = owner.getDocument();
-  return get(doc, position);
-}
+using m3dparamlookup::entityAt;
+using m3dparamlookup::firstMatching;
 
-// The first entity of the list refs that matches (entities that do not resolve are skipped).
-template <class V, class Get, class Matches>
-V firstMatching(const m3dParamEntityC& owner, const m3dParamReferenceListC& refs, Get get, Matches matches) {
-  if (!owner.isValid()) return V();
-  m3dParamDocumentC doc = owner.getDocument();
-  for (int32_t i = 0; i < refs.count(); ++i) {
-    bool found = false;
-    const int32_t position = refs.getReference(i, &found);
-    if (!found) continue;
-    V entity = get(doc, position);
-    if (entity.isValid() && matches(entity)) return entity;
-  }
-  return V();
-}
-
+// The document's entity named by owner's single reference key, read by the document getter.
 template <class V>
 V referenced(m3dParamEntityC& owner, const char* key, V (m3dParamDocumentC::*get)(int32_t)) {
-  bool found = false;
-  const int32_t position = m3dParamReadInt(owner, key, &found);
-  if (!found) return V();
-  m3dParamDocumentC doc = owner.getDocument();
-  return (doc.*get)(position);
+  return m3dparamlookup::entityOf<V>(owner, key, [get](m3dParamDocumentC& doc, int32_t p) { return (doc.*get)(p); });
 }
 
 auto annotationInstanceOf = [](m3dParamDocumentC& doc, int32_t p) { return doc.getAnnotationInstance(p); };

@@ -96,6 +96,21 @@ class m3dParamModelInstanceC : public m3dParamEntityC {
   // name (an existing record of that name is reused), one id record per entry instance, one
   // variable record per value instance.
   void fillDocClassifyList(mDocClassifyListC& list);
+
+  // ---- scale and transform (m3dparamshared.cpp)
+  // Each entry of "PFEATIREFS" / "PANNOIREFS" re-pointed at a scaled or transformed instance: an
+  // instance whose references do not change keeps its entry; otherwise an equal instance of the
+  // same feature / annotation is reused, or the changed copy is appended to the document and to
+  // its feature's / annotation's instances. Shared entries are never changed in place. False when
+  // an entry did not resolve (it is left as it is).
+  bool scaleFeatureInstances(double factor);
+  bool transformFeatureInstances(const matrixC4x4<double>& t);
+  bool scaleAnnotationInstances(double factor);
+  bool transformAnnotationInstances(const matrixC4x4<double>& t);
+  // Feature instances, then annotation instances. 1, or 0 without node; the other instance lists
+  // are left unchanged.
+  int32_t scale(double factor) override;
+  int32_t transform(const matrixC4x4<double>& m) override;
 };
 
 M3D_PARAM_ENTITY_KIND(m3dParamPartInstanceC, m3dParamModelInstanceC)

@@ -2,37 +2,11 @@
 
 #include "KorvMetaApi/metaread/metaleaf.h"
 #include "KorvMetaApi/modelparam/m3dparamdocument.h"
+#include "KorvMetaApi/modelparam/m3dparamlookup.h"
 
 namespace {
 
-metaObjectC& nodeView(m3dParamDocumentC& doc) { return static_cast<m3dGeomOpBaseC&>(doc); }
-
-// The holders in the document list candidateKey whose reference list refsKey names target (a
-// position in the document list targetKey), once per naming entry, in document order. Nothing for
-// a view without node.
-template <class C>
-pageMemC<C> holdersOf(const m3dParamEntityC& target, const char* candidateKey, const char* refsKey,
-                      const char* targetKey) {
-  pageMemC<C> out;
-  const metaTreePtrT node = target.getNode();
-  if (!node) return out;
-  m3dParamDocumentC doc = target.getDocument();
-  if (!doc.isValid()) return out;
-  const metaObjectC candidates(nodeView(doc).getOrCreateChild(candidateKey), 0);
-  const metaObjectC targets(nodeView(doc).getOrCreateChild(targetKey), 0);
-  const int32_t count = candidates.getChildCount();
-  for (int32_t p = 0; p < count; ++p) {
-    C candidate(candidates.getChildAt(p), 0);
-    const m3dParamReferenceListC refs(candidate.getOrCreateChild(refsKey), 0);
-    const int32_t refCount = refs.count();
-    for (int32_t j = 0; j < refCount; ++j) {
-      bool found = false;
-      const int32_t position = refs.getReference(j, &found);
-      if (found && position >= 0 && targets.getChildAt(position) == node) out.add(candidate);
-    }
-  }
-  return out;
-}
+using m3dparamlookup::holdersOf;
 
 }  // namespace
 

@@ -103,6 +103,10 @@ class m3dParamAnnotationC : public m3dParamEntityC {
   // document order.
   pageMemC<m3dParamFeatureC> getFeatures();
   pageMemC<m3dParamModelC> getModels();
+
+  // Scale / transform every instance (the count is read again before each). 1, or 0 without node.
+  int32_t scale(double factor) override;
+  int32_t transform(const matrixC4x4<double>& m) override;
 };
 
 class m3dParamAnnotationInstanceC : public m3dParamEntityC {
@@ -126,6 +130,17 @@ class m3dParamAnnotationInstanceC : public m3dParamEntityC {
   // naming entry, in document order.
   pageMemC<m3dParamFeatureInstanceC> getFeatureInstances();
   pageMemC<m3dParamModelInstanceC> getModelInstances();
+
+  // The same copy-on-write steps as a feature instance's (m3dparammodel.h, m3dparamshared.cpp):
+  // the shared location and feature vector are never changed in place.
+  bool setPlacement(const matrixC4x4<double>& m);
+  bool scaleLocation(double factor);
+  bool transformLocation(const matrixC4x4<double>& t);
+  bool scaleFeatureVector(double factor);
+  bool transformFeatureVector(const matrixC4x4<double>& t);
+  // Location, then feature vector. 1 when both steps could be carried out, else 0.
+  int32_t scale(double factor) override;
+  int32_t transform(const matrixC4x4<double>& m) override;
 };
 
 // ---- attachments -------------------------------------------------------------------------------
@@ -148,6 +163,9 @@ class m3dParamAttachmentC : public m3dParamEntityC {
   m3dParamModelC getModel();
   // "IDENT".
   mzComStringC getIdent(bool* found = nullptr);
+  // Nothing of it is placed or sized: 1, nothing changed.
+  int32_t scale(double) override { return 1; }
+  int32_t transform(const matrixC4x4<double>&) override { return 1; }
 };
 
 class m3dParamAttachmentInstanceC : public m3dParamEntityC {
@@ -162,6 +180,9 @@ class m3dParamAttachmentInstanceC : public m3dParamEntityC {
   mzComStringC getAttachmentIdent();
   // The model instances whose "PATTACHIREFS" name this instance, once per naming entry.
   pageMemC<m3dParamModelInstanceC> getModelInstances();
+  // Nothing of it is placed or sized: 1, nothing changed.
+  int32_t scale(double) override { return 1; }
+  int32_t transform(const matrixC4x4<double>&) override { return 1; }
 };
 
 // ---- attributes --------------------------------------------------------------------------------
@@ -191,6 +212,11 @@ class m3dParamAttributeC : public m3dParamEntityC {
   bool isType1Or6();
   bool isType2Or7();
   bool isType3Or8();
+
+  // Visits every instance (the count read again before each) with its operation, which changes
+  // nothing. 1, or 0 without node.
+  int32_t scale(double factor) override;
+  int32_t transform(const matrixC4x4<double>& m) override;
 };
 
 class m3dParamAttributeInstanceC : public m3dParamEntityC {
@@ -219,4 +245,7 @@ class m3dParamAttributeInstanceC : public m3dParamEntityC {
   // The document's model instances that hold this very instance (their attribute instance of this
   // instance's attribute name is this node), in document order.
   pageMemC<m3dParamModelInstanceC> getModelInstances();
+  // Nothing of it is placed or sized: 1, nothing changed.
+  int32_t scale(double) override { return 1; }
+  int32_t transform(const matrixC4x4<double>&) override { return 1; }
 };

@@ -10,62 +10,8 @@
 #include "KorvMetaApi/metaread/metadocument.h"
 #include "KorvMetaApi/metaread/metaleaf.h"
 #include "KorvMetaApi/metaread/metaobject.h"
+#include "KorvMetaApi/model3d/mextattr.h"  // the dictionary templates
 #include "KorvMetaApi/modelparam/m3dparamentity.h"
-
-// A dictionary entry: the key view over its Key::keyName() child, the value view over its
-// Value::keyName() child (each created when missing).
-template <class Key, class Value>
-class metaObjDictPairTemplateC : public metaObjectC {
- public:
-  static mzComStringC keyName() { return mzComStringC("PAIR", -1); }
-
-  metaObjDictPairTemplateC() noexcept = default;
-  metaObjDictPairTemplateC(metaTreePtrT node, int owned) noexcept
-      : metaObjectVirtualDataBaseC(node, owned), metaObjectC(node, owned) {}
-  // The same node; the owned flag is kept.
-  explicit metaObjDictPairTemplateC(const metaObjectC& view) : metaObjectVirtualDataBaseC(), metaObjectC(view, -1) {}
-  metaObjDictPairTemplateC(const metaObjDictPairTemplateC& other)
-      : metaObjectVirtualDataBaseC(), metaObjectC(other, -1) {}
-  metaObjDictPairTemplateC& operator=(const metaObjDictPairTemplateC& other) = default;
-  ~metaObjDictPairTemplateC() override = default;
-
-  Key getKey() { return Key(getOrCreateChild(Key::keyName()), 0); }
-  Value getValue() { return Value(getOrCreateChild(Value::keyName()), 0); }
-};
-
-// A dictionary: its "PAIR" children, in the order they were added.
-template <class Key, class Value>
-class metaObjDictTemplateC : public metaObjKeyContainerTemplateC<metaObjDictPairTemplateC<Key, Value>> {
- public:
-  using PairC = metaObjDictPairTemplateC<Key, Value>;
-  using metaObjKeyContainerTemplateC<PairC>::metaObjKeyContainerTemplateC;
-  metaObjDictTemplateC(const metaObjDictTemplateC& other)
-      : metaObjectVirtualDataBaseC(), metaObjKeyContainerTemplateC<PairC>(other) {}
-  metaObjDictTemplateC& operator=(const metaObjDictTemplateC& other) = default;
-  ~metaObjDictTemplateC() override = default;
-
-  using metaObjKeyContainerTemplateC<PairC>::count;
-
-  // A new last "PAIR" child; a pair view without node when the dictionary has none.
-  PairC addPair() {
-    if (!this->getNode()) return PairC();
-    return PairC(this->createChild(PairC::keyName()), 0);
-  }
-
-  // The first pair whose key node equals key's node by the tree's node comparison (name, value
-  // and subtree); children that are not pairs are skipped. Gives every pair it passes a key child
-  // when it has none. A pair view without node when none matches.
-  PairC findPair(const Key& key) {
-    if (!this->getNode() || !key.isValid()) return PairC();
-    const mzComStringC pairKey = PairC::keyName();
-    for (metaTreePtrT child = metaTreeGetFirstChild(this->getNode()); child; child = metaTreeGetNextSibling(child)) {
-      PairC pair(child, 0);
-      if (!pair.isKey(pairKey)) continue;
-      if (pair.getKey().compareNode(key, 1)) return pair;
-    }
-    return PairC();
-  }
-};
 
 class m3dParamLanguageC : public metaObjStrC {
  public:

@@ -290,10 +290,10 @@ TEST_F(ParamModel, ScaleAndTransformOfModelsFeaturesAndTheirInstances) {
   EXPECT_EQ(m3dParamModelC().scale(2.0), 0);
   EXPECT_EQ(m3dParamFeatureC().transform(identity), 0);
 
-  // A feature instance does not change its shared entities in place.
+  // A feature instance whose entries do not change under the operation keeps them.
   const std::string before = textOf(root);
-  EXPECT_EQ(doc.getFeatureInstance(0).scale(2.0), 0);
-  EXPECT_EQ(m3dParamEntityC(element(root, "PFEATIS", 0), 0).transform(identity), 0);
+  EXPECT_EQ(doc.getFeatureInstance(0).scale(2.0), 1);
+  EXPECT_EQ(m3dParamEntityC(element(root, "PFEATIS", 0), 0).transform(identity), 1);
   EXPECT_EQ(textOf(root), before);
 
   EXPECT_NE(dynamic_cast<m3dParamFeatureC*>(m3dParamEntityC::prototypeForKey(s("PFEAT"))), nullptr);
