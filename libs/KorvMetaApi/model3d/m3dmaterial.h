@@ -20,6 +20,7 @@ class m3dMaterialC : public metaObjectC {
 // The key of a document creation option's attribute map, a string leaf.
 class mDocumentCreationOptionAttrMapKeyC : public metaObjStrC {
  public:
+  static mzComStringC keyName() { return mzComStringC("CREAOPTATTRMAPKEY", -1); }
   META_VIEW_FORMS(mDocumentCreationOptionAttrMapKeyC, metaObjStrC)
   ~mDocumentCreationOptionAttrMapKeyC() override = default;
 };
