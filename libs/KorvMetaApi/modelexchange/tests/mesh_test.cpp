@@ -121,8 +121,9 @@ TEST_F(MeshModel, SetDocumentAppendsToThePoolAndNamesTheNewEntry) {
 TEST_F(MeshModel, MemberMatricesReadTheIdentityUnlessSixteenValuesAreStored) {
   metaTreePtrT root = parse("MESHMEM { MAT { 1 2 3 } }");
   mMeshMemberC member(root, 0);
-  expectNear(std::vector<double>(member.getMatrix().data(), member.getMatrix().data() + 16),
-             std::vector<double>(matrixC4x4<double>().data(), matrixC4x4<double>().data() + 16));
+  const matrixC4x4<double> read = member.getMatrix();
+  const matrixC4x4<double> identity;
+  expectNear(std::vector<double>(read.data(), read.data() + 16), std::vector<double>(identity.data(), identity.data() + 16));
   member.setMatrix(translation(1, 2, 3));
   EXPECT_EQ(values(childByKey(root, "MAT")).size(), 16u);
   EXPECT_EQ(member.getMatrix()[13], 2.0);
