@@ -16,6 +16,14 @@ mzComStringC mDocumentCreationOptionSettingC::getKey(int32_t* found) {
   return key;
 }
 
+mzComStringC mDocumentCreationOptionSettingC::peekKey(int32_t* found) const {
+  int32_t ok = 0;
+  const metaTreePtrT node = findChild(mzComStringC("KEY", -1));
+  mzComStringC key = node ? metaObjStrC(node, 0).get(ok) : mzComStringC();
+  if (found) *found = ok;
+  return key;
+}
+
 metaObjStrC mDocumentCreationOptionSettingC::getKeyView() { return metaObjStrC(getOrCreateChild("KEY"), 0); }
 
 void mDocumentCreationOptionSettingC::setKey(const mzComStringC& name) {
@@ -63,6 +71,15 @@ mDocumentCreationOptionSettingC mDocumentCreationOptionSettingsC::getSetting(con
   templ.setKey(name);
   const metaTreePtrT found = metaFindChildMatching(*this, templ);
   if (mDocumentCreationOptionSettingC::isSetting(found)) return mDocumentCreationOptionSettingC(found, 0);
+  // The system's readers and writers spell some keys in two letter cases ("PoolPath" and
+  // "poolPath", "createiMates" and "createimates"): without an exact match, the first key equal
+  // in any letter case is the setting.
+  const mzComStringC settingKey = mDocumentCreationOptionSettingC::keyName();
+  for (metaTreePtrT child = next(nullptr, settingKey); child; child = next(child, settingKey)) {
+    int32_t hasKey = 0;
+    const mzComStringC key = mDocumentCreationOptionSettingC(child, 0).peekKey(&hasKey);
+    if (hasKey && key.compare(name, false) == 0) return mDocumentCreationOptionSettingC(child, 0);
+  }
   if (!create) return mDocumentCreationOptionSettingC();
   mDocumentCreationOptionSettingC setting = createSetting();
   setting.setKey(name);

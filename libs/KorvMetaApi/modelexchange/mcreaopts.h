@@ -29,6 +29,8 @@ class mDocumentCreationOptionSettingC : public metaObjectC {
 
   // The "KEY" string (created when missing); empty and found 0 when it holds none.
   mzComStringC getKey(int32_t* found = nullptr);
+  // "KEY" without creating it.
+  mzComStringC peekKey(int32_t* found = nullptr) const;
   metaObjStrC getKeyView();
   void setKey(const mzComStringC& name);
   // The "VAL" string; the child is created when missing, also by reading.
@@ -58,8 +60,9 @@ class mDocumentCreationOptionSettingsC : public metaObjKeyContainerTemplateC<mDo
   ~mDocumentCreationOptionSettingsC() override = default;
 
   // The first setting whose "KEY" holds name (by the tree's template match: the text compares
-  // exactly); with create, a new last setting of that key when there is none. A view without a
-  // node otherwise.
+  // exactly); when there is none, the first whose "KEY" equals name in any letter case (readers
+  // and writers spell some keys differently, "PoolPath" and "poolPath"); with create, a new last
+  // setting of that key when neither is there. A view without a node otherwise.
   mDocumentCreationOptionSettingC getSetting(const mzComStringC& name, bool create);
   // A new last "CREAOPTSET" (a view without a node when the list has none).
   mDocumentCreationOptionSettingC createSetting();

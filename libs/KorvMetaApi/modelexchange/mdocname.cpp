@@ -17,14 +17,6 @@ constexpr int32_t kMaxDigestBytes = 16;    // the helper gives at most the whole
 
 std::atomic<uint32_t> g_uniqueCounter{0};
 
-bool onlyLettersAndDigits(const mzComStringC& text) {
-  for (int i = 0; i < text.length(); ++i) {
-    const mzComCharC c = text[i];
-    if (!c.isLetter() && !c.isDigit()) return false;
-  }
-  return true;
-}
-
 // Generated names keep their form but never exceed a positive limit.
 mzComStringC fitToLimit(const mzComStringC& text, int32_t limit) {
   return limit > 0 && text.length() > limit ? text.left(limit) : text;
@@ -58,9 +50,9 @@ mzComStringC getTechnicalName(mDocumentC& doc, int32_t limit) {
 
 mzComStringC makeValidName(metaTreePtrT node, const mzComStringC& name, int32_t limit) {
   if (limit < 0) limit = kDefaultLimit;
-  // A name that fits is kept only when it is already valid; names with blanks or signs go the
-  // way of long names.
-  if (name.length() < limit && onlyLettersAndDigits(name)) return name;
+  // A name shorter than the limit is kept as it stands, blanks and signs included: stored
+  // documents carry such short names.
+  if (name.length() < limit) return name;
   const mzComStringC original = name;
   mzComStringC kept = name;
   for (int i = kept.length() - 1; i >= 0; --i) {

@@ -19,8 +19,8 @@ mzComStringC getNameLimited(mDocumentC& doc, int32_t limit);
 // the short name made valid, else the content digest, else a unique generated name.
 mzComStringC getTechnicalName(mDocumentC& doc, int32_t limit);
 
-// The name when it is made of letters and digits only and shorter than the limit; otherwise its
-// letters and digits when more than 9 remain and they are shorter than the limit; otherwise the
+// The name as it stands when it is shorter than the limit (blanks and signs included); otherwise
+// its letters and digits when more than 9 remain and they are shorter than the limit; otherwise the
 // digest of the node (when one is given), else "BRX_" and the ten-digit CRC-32 of the name.
 // A negative limit means 16. Generated forms are cut to the limit when it is shorter.
 mzComStringC makeValidName(metaTreePtrT node, const mzComStringC& name, int32_t limit);

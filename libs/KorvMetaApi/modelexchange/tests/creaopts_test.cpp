@@ -32,10 +32,34 @@ TEST_F(CreationOptions, LookupWithCreationAppendsOnce) {
   EXPECT_EQ(again.getNode(), created.getNode());
   const metaTreePtrT sets = child(root, 0);
   EXPECT_EQ(textOf(sets), textOf(parse("CREAOPTSETS { " SETTING("A", "1") " CREAOPTSET { KEY { \"PoolPath\" } } }")));
-  // The key text compares exactly: a differently written key is a setting of its own.
-  EXPECT_FALSE(options.getSetting(mzComStringC("poolPath"), false).isValid());
   created.setValue(mzComStringC("/pool"));
   EXPECT_EQ(str(options.getSetting(mzComStringC("PoolPath"), false).getValue()), "/pool");
+}
+
+TEST_F(CreationOptions, KeysSpelledInAnotherLetterCaseFindTheSetting) {
+  metaTreePtrT sets = parse("CREAOPTSETS { " SETTING("PoolPath", "/pool") " " SETTING("createimates", "1") " " SETTING(
+      "Material", "lower") " " SETTING("MATERIAL", "upper") " }");
+  mDocumentCreationOptionSettingsC list(sets, 0);
+  struct Case {
+    const char* name;
+    int position;  // -1: none
+  } cases[] = {
+      {"PoolPath", 0}, {"poolPath", 0},      {"POOLPATH", 0},      {"createiMates", 1},
+      {"createimates", 1}, {"MATERIAL", 3}, {"material", 2}, {"Pool", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool create : {false, true}) {
+      const metaTreePtrT found = list.getSetting(mzComStringC(c.name), create).getNode();
+      if (c.position >= 0) {
+        EXPECT_EQ(found, child(sets, c.position)) << "an exact spelling wins over another letter case";
+      }
+    }
+  }
+  // Only a key met in no spelling is created, once.
+  EXPECT_EQ(list.getSettingCount(), 5);
+  EXPECT_EQ(str(list.getSettingAt(4).getKey()), "Pool");
+  EXPECT_EQ(str(list.getSetting(mzComStringC("poolpath"), false).getValue()), "/pool");
 }
 
 TEST_F(CreationOptions, FirstOfEqualKeysWinsAndOtherChildrenAreSkipped) {

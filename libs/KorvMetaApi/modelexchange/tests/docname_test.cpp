@@ -57,7 +57,8 @@ TEST_F(DocName, MakeValidNameCases) {
       {"Flange12", 20, "Flange12"},
       {"Flange DN 50 PN 16 steel", 20, "FlangeDN50PN16steel"},  // 19 letters and digits kept
       {"Flange-DN50-PN16", 16, "FlangeDN50PN16"},                // too long as it stands
-      {"M 8 x 20", 20, nullptr},                                 // a blank is not kept
+      {"Bolt M8 x 20", 20, "Bolt M8 x 20"},                      // short: kept with its blanks
+      {"M 8 x 20 - - - - - -", 20, nullptr},                     // too long, 5 kept: too few
       {"a-b-c-d-e-f-g-h-i-j-k-l-m-n-o-p", 16, nullptr},           // 16 kept: not below the limit
   };
   for (const Case& c : cases) {
@@ -73,7 +74,7 @@ TEST_F(DocName, MakeValidNameCases) {
 }
 
 TEST_F(DocName, CrcNameIsTheCrcOfTheOriginalName) {
-  const std::string name = "M 8 x 20";
+  const std::string name = "M 8 x 20 - - - - - -";
   char expected[32];
   std::snprintf(expected, sizeof expected, "BRX_%010u", crc32(name.data(), uint32_t(name.size())));
   EXPECT_EQ(str(makeValidName(nullptr, mzComStringC(name.c_str()), 20)), expected);
@@ -86,7 +87,7 @@ TEST_F(DocName, DigestOfTheNodeIsUsedWhenTheNameCannotBeMadeValid) {
   const std::string digest = str(computeNameDigest(node, 20));
   EXPECT_EQ(digest.size(), 20u);  // cut to the length
   EXPECT_EQ(digest.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789"), std::string::npos);
-  EXPECT_EQ(str(makeValidName(node, mzComStringC("a b"), 20)), digest);
+  EXPECT_EQ(str(makeValidName(node, mzComStringC("a - b - c - d - e - f"), 20)), digest);
   EXPECT_EQ(str(computeNameDigest(node, 6)).size(), 6u);
   // The same content gives the same digest, other content another one.
   EXPECT_EQ(str(computeNameDigest(parse("DOC { NAME { \"Bolt\" } VAL { 3.5 } }"), 20)), digest);
@@ -96,10 +97,12 @@ TEST_F(DocName, DigestOfTheNodeIsUsedWhenTheNameCannotBeMadeValid) {
 
 TEST_F(DocName, TechnicalNameFallbacks) {
   mDocumentC withShort = doc("DOC { SHORTNAME { \"Bracket 1\" } VAL { 1 } }");
-  // A negative limit means 16; the short name with a blank goes to the content digest.
-  const std::string tech = str(getTechnicalName(withShort, -5));
-  EXPECT_EQ(tech, str(computeNameDigest(withShort.getNode(), 16)));
-  EXPECT_EQ(tech.size(), 16u);
+  // A negative limit means 16: the short name fits and is kept with its blank; a longer one
+  // goes to the content digest.
+  EXPECT_EQ(str(getTechnicalName(withShort, -5)), "Bracket 1");
+  const std::string tech = str(getTechnicalName(withShort, 9));
+  EXPECT_EQ(tech, str(computeNameDigest(withShort.getNode(), 9)));
+  EXPECT_EQ(tech.size(), 9u);
   mDocumentC valid = doc("DOC { SHORTNAME { \"Bracket1\" } }");
   EXPECT_EQ(str(getTechnicalName(valid, -1)), "Bracket1");
   // Without a short name the digest of the document is the name.
