@@ -23,8 +23,24 @@ class pageMemC {
   pageMemC() noexcept = default;
   ~pageMemC() { clear(); }
 
-  pageMemC(const pageMemC&) = delete;
-  pageMemC& operator=(const pageMemC&) = delete;
+  // A copy of as many elements, element i assigned from the other's element i (views share their
+  // nodes): sized with setSize, then filled.
+  pageMemC(const pageMemC& other) {
+    try {
+      setSize(other.m_count);
+      for (int32_t i = 0; i < other.m_count; ++i) (*this)[i] = other[i];
+    } catch (...) {
+      clear();
+      throw;
+    }
+  }
+  pageMemC& operator=(const pageMemC& other) {
+    if (this != &other) {
+      pageMemC copy(other);
+      swap(copy);
+    }
+    return *this;
+  }
   pageMemC(pageMemC&& other) noexcept { swap(other); }
   pageMemC& operator=(pageMemC&& other) noexcept {
     if (this != &other) {
@@ -111,6 +127,16 @@ class pageMemC {
     T& slot = next();
     slot = value;
     return slot;
+  }
+
+  // Sets the count to n (0 for a negative n), adding zeroed pages until n elements fit; pages are
+  // never removed. Elements counted anew that an earlier use left in a page read as T() again.
+  void setSize(int32_t n) {
+    if (n < 0) n = 0;
+    const int32_t reused = n < capacity() ? n : capacity();
+    for (int32_t i = m_count; i < reused; ++i) (*this)[i] = T();
+    while (capacity() < n) grow();
+    m_count = n;
   }
 
   // Forgets the elements but keeps the pages (and what the elements hold) for reuse.

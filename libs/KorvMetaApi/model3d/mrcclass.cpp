@@ -300,6 +300,10 @@ void mRCClassInstanceDoublePropertyC::setValue(double value) {
   if (const metaTreePtrT node = getOrCreateChild("VALUE")) metaObjDoubleC(node, 0).set(value);
 }
 
+mzComStringC mRCClassInstancePropertyC::getExpr() { return readString(*this, "EXPR"); }
+
+void mRCClassInstancePropertyC::setExpr(const mzComStringC& expr) { writeString(*this, "EXPR", expr); }
+
 mzComStringC mRCClassInstanceStringPropertyC::getValue() { return readString(*this, "VALUE"); }
 
 void mRCClassInstanceStringPropertyC::setValue(const mzComStringC& value) { writeString(*this, "VALUE", value); }

@@ -211,6 +211,11 @@ class mRCClassInstancePropertyC : public mRCClassPropertyBaseC {
   mRCClassInstancePropertyC(const metaObjectVirtualDataBaseC& other, int owned)
       : metaObjectVirtualDataBaseC(), mRCClassPropertyBaseC(other, owned) {}
   ~mRCClassInstancePropertyC() override = default;
+
+  // "EXPR" (created when missing): the expression of a value made from a parametric annotation's
+  // run-time class; "" without a value.
+  mzComStringC getExpr();
+  void setExpr(const mzComStringC& expr);
 };
 
 class mRCClassInstanceDoublePropertyC : public mRCClassInstancePropertyC {

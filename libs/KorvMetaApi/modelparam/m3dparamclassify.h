@@ -6,8 +6,9 @@
 // ("VALUE"/"UNIT", text as stored).
 //
 // The entities refer to each other by position in the document lists "PCLASSES", "PCLASSENTRIES",
-// "PCLASSVALUES", "PCLASSENTRYIS" and "PCLASSVALUEIS" (m3dparamrefs.h): a reference that holds no
-// value, a list entry past the end and a position the list does not have give a view without
+// "PCLASSVALUES", "PCLASSENTRYIS" and "PCLASSVALUEIS" (m3dparamrefs.h): a reference or list entry
+// that holds no value reads 0 (the first entity of the list); getX(-1) is the last list entry; a
+// list index past the end and a position the document list does not have give a view without
 // node. Lookups return the first match in list order (whole, case-sensitive strings); an entity
 // that does not resolve matches nothing. Adds return false when nothing was appended (no node).
 #include "KorvMetaApi/modelparam/m3dparamentity.h"

@@ -37,7 +37,7 @@ void fillDocClassifyVarList(mDocClassifyIdInfoC& idInfo, m3dParamClassificationE
 // ---- model instances ---------------------------------------------------------------------------
 
 mDocClassifyListC m3dParamModelInstanceC::getDocClassifyList() {
-  mDocClassifyListC list(1);
+  mDocClassifyListC list(0);
   fillDocClassifyList(list);
   return list;
 }

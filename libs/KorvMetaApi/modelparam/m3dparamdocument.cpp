@@ -239,6 +239,11 @@ m3dParamFeatureInstanceC m3dParamDocumentC::getFeatureInstanceByName(m3dParamMod
   return instance.getFeatureInstanceByName(name);
 }
 
+m3dParamClassificationEntryC m3dParamDocumentC::getClassificationEntryByClassId(
+    m3dParamClassificationC& classification, const mzComStringC& classId) {
+  return classification.getEntryByClassId(classId);
+}
+
 // ---- preferences, root model, selected instance --------------------------------------------------
 
 m3dParamDocumentPreferencesC m3dParamDocumentC::getDocumentPreferences() {

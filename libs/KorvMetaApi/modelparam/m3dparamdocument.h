@@ -101,6 +101,9 @@ class m3dParamDocumentC : public m3dDocumentC {
   m3dParamAttributeC getAttributeByName(m3dParamModelC& model, const mzComStringC& name);
   m3dParamAttributeInstanceC getAttributeInstanceByName(m3dParamModelInstanceC& instance, const mzComStringC& name);
   m3dParamFeatureInstanceC getFeatureInstanceByName(m3dParamModelInstanceC& instance, const mzComStringC& name);
+  // What the classification's own lookup by class id finds.
+  m3dParamClassificationEntryC getClassificationEntryByClassId(m3dParamClassificationC& classification,
+                                                               const mzComStringC& classId);
 
   // ---- preferences
   m3dParamDocumentPreferencesC getDocumentPreferences();

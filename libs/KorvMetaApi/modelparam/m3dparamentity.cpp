@@ -79,24 +79,16 @@ m3dParamEntityC* m3dParamEntityC::prototypeForKey(const mzComStringC& key) {
   return dynamic_cast<m3dParamEntityC*>(metaObjectInterfaceHlpGlbC::findHelper(interfaceIndex(), key));
 }
 
-// ---- single references: a reference that holds no number names no entity -------------------
+// ---- single references: a reference that holds no number reads 0 --------------------------
 
 int32_t m3dParamEntityC::getModelRef(bool* found) { return m3dParamReadInt(*this, "PMODELREF", found); }
 
-m3dParamModelC m3dParamEntityC::getModelByRef() {
-  bool found = false;
-  const int32_t position = getModelRef(&found);
-  return found ? getDocument().getModel(position) : m3dParamModelC();
-}
+m3dParamModelC m3dParamEntityC::getModelByRef() { return getDocument().getModel(getModelRef()); }
 
 m3dParamLocationC m3dParamEntityC::getLocationByRef() {
-  bool found = false;
-  const int32_t position = m3dParamReadInt(*this, "PLOCATIONREF", &found);
-  return found ? getDocument().getLocation(position) : m3dParamLocationC();
+  return getDocument().getLocation(m3dParamReadInt(*this, "PLOCATIONREF", nullptr));
 }
 
 m3dParamFeatureVectorC m3dParamEntityC::getFeatureVectorByRef() {
-  bool found = false;
-  const int32_t position = m3dParamReadInt(*this, "PFEATUREVECTORREF", &found);
-  return found ? getDocument().getFeatureVector(position) : m3dParamFeatureVectorC();
+  return getDocument().getFeatureVector(m3dParamReadInt(*this, "PFEATUREVECTORREF", nullptr));
 }

@@ -46,10 +46,13 @@ class m3dParamEntityC : public m3dGeomOpBaseC {
   // The prototype registered under "m3dParamEntityC" for the node key; null when there is none.
   static m3dParamEntityC* prototypeForKey(const mzComStringC& key);
 
-  // "PMODELREF" and the document's model at that position.
+  // "PMODELREF" and the document's model at that position. A reference that holds no number reads
+  // 0 (the entity at position 0); a position the document list does not have gives a view
+  // without node.
   int32_t getModelRef(bool* found = nullptr);
   m3dParamModelC getModelByRef();
-  // The document's location at "PLOCATIONREF" / feature vector at "PFEATUREVECTORREF".
+  // The document's location at "PLOCATIONREF" / feature vector at "PFEATUREVECTORREF", by the
+  // same rule.
   m3dParamLocationC getLocationByRef();
   m3dParamFeatureVectorC getFeatureVectorByRef();
 };
@@ -73,10 +76,17 @@ void m3dParamWriteString(metaObjectC& owner, const char* key, const mzComStringC
 class m3dParamRuntimeClassPropertyC;
 class m3dParamRuntimeClassPropertyReferencesC;
 
+// A run-time class of the document (list "PRCCS"): its name "PNAME" and its properties. Each value
+// is a string in the first child of its keyed child; reading creates the keyed child when it is
+// missing.
 class m3dParamRuntimeClassC : public m3dParamEntityC {
  public:
   META_VIEW_FORMS(m3dParamRuntimeClassC, m3dParamEntityC)
   ~m3dParamRuntimeClassC() override = default;
+
+  // "PNAME": the class name ("" and found false without a value). The entity's "NAME" is not
+  // the class name.
+  mzComStringC getName(bool* found = nullptr);
 
   // The class's properties: "PRCCPREFS" (created when missing), positions in "PRCCPS"; the same
   // rules as the lists of a model instance (m3dparammodelinst.cpp).
@@ -86,10 +96,19 @@ class m3dParamRuntimeClassC : public m3dParamEntityC {
   m3dParamRuntimeClassPropertyC getProperty(int32_t index);
 };
 
+// A property of a run-time class (list "PRCCPS").
 class m3dParamRuntimeClassPropertyC : public m3dParamEntityC {
  public:
   META_VIEW_FORMS(m3dParamRuntimeClassPropertyC, m3dParamEntityC)
   ~m3dParamRuntimeClassPropertyC() override = default;
+
+  // "PNAME", the type code "PTYPE" (exactly "S" for a string property, any other text a double
+  // one), the expression "PEXPR" and the value as text "PVALUE"; "" and found false without a
+  // value.
+  mzComStringC getName(bool* found = nullptr);
+  mzComStringC getType(bool* found = nullptr);
+  mzComStringC getExpr(bool* found = nullptr);
+  mzComStringC getValue(bool* found = nullptr);
 };
 
 // Entities with operations of their own.

@@ -195,9 +195,7 @@ pageMemC<m3dParamFeatureInstanceC> m3dParamFeatureVectorC::getFeatureInstances()
   const int32_t count = doc.getFeatureInstanceCount();
   for (int32_t i = 0; i < count; ++i) {
     m3dParamFeatureInstanceC instance = doc.getFeatureInstance(i);
-    bool found = false;
-    const int32_t position = m3dParamReadInt(instance, "PFEATUREVECTORREF", &found);
-    if (found && doc.getFeatureVector(position).getNode() == getNode()) out.add(instance);
+    if (instance.getFeatureVectorByRef().getNode() == getNode()) out.add(instance);
   }
   return out;
 }

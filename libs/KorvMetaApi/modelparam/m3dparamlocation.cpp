@@ -5,6 +5,7 @@
 #include "KorvMetaApi/metaread/metaleaf.h"
 #include "KorvMetaApi/metaread/metatree.h"
 #include "KorvMetaApi/modelparam/m3dparamcollections.h"
+#include "KorvMetaApi/modelparam/m3dparamdocument.h"
 
 namespace {
 
@@ -230,15 +231,11 @@ pageMemC<m3dParamFeatureInstanceC> m3dParamLocationC::getFeatureInstances() {
   pageMemC<m3dParamFeatureInstanceC> out;
   const metaTreePtrT self = getNode();
   if (!self) return out;
-  const metaObjectC document(findAncestorWithKey(mzComStringC("PDOC", -1)), 0);
-  const metaObjectC locations(document.findChild(m3dParamLocationsC::keyName()), 0);
-  const m3dParamFeatureInstancesC instances(document.findChild(m3dParamFeatureInstancesC::keyName()), 0);
-  const int32_t count = instances.count();
+  m3dParamDocumentC doc = getDocument();
+  const int32_t count = doc.getFeatureInstanceCount();
   for (int32_t i = 0; i < count; ++i) {
-    m3dParamFeatureInstanceC instance = instances.get(i);
-    // The instance's location: the child of "PLOCS" at the position "PLOCATIONREF" (0 when unset).
-    const int32_t ref = metaObjIntC(instance.getOrCreateChild("PLOCATIONREF"), 0).get();
-    if (ref >= 0 && locations.getChildAt(ref) == self) out.add(instance);
+    m3dParamFeatureInstanceC instance = doc.getFeatureInstance(i);
+    if (instance.getLocationByRef().getNode() == self) out.add(instance);
   }
   return out;
 }

@@ -10,23 +10,21 @@
 
 namespace m3dparamlookup {
 
-// The document's entity at the position held by the list entry index; a view without node when
-// the entry holds no position or the document has nothing there.
+// The document's entity at the position held by the list entry index (0 for an entry without a
+// number); a view without node when there is no such entry or the document has nothing there.
 template <class V, class Get>
 V entityAt(const m3dParamEntityC& owner, const m3dParamReferenceListC& refs, int32_t index, Get get) {
-  bool found = false;
-  const int32_t position = refs.getReference(index, &found);
-  if (!found) return V();
+  bool exists = false;
+  const int32_t position = refs.getReference(index, &exists);
+  if (!exists) return V();
   m3dParamDocumentC doc = owner.getDocument();
   return get(doc, position);
 }
 
-// The document's entity named by owner's single reference key.
+// The document's entity named by owner's single reference key (0 when it holds no number).
 template <class V, class Get>
 V entityOf(m3dParamEntityC& owner, const char* key, Get get) {
-  bool found = false;
-  const int32_t position = m3dParamReadInt(owner, key, &found);
-  if (!found) return V();
+  const int32_t position = m3dParamReadInt(owner, key, nullptr);
   m3dParamDocumentC doc = owner.getDocument();
   return get(doc, position);
 }
@@ -37,9 +35,7 @@ V firstMatching(const m3dParamEntityC& owner, const m3dParamReferenceListC& refs
   if (!owner.isValid()) return V();
   m3dParamDocumentC doc = owner.getDocument();
   for (int32_t i = 0; i < refs.count(); ++i) {
-    bool found = false;
-    const int32_t position = refs.getReference(i, &found);
-    if (!found) continue;
+    const int32_t position = refs.getReference(i);
     V entity = get(doc, position);
     if (entity.isValid() && matches(entity)) return entity;
   }
@@ -66,9 +62,8 @@ pageMemC<C> holdersOf(const m3dParamEntityC& target, const char* holdersKey, con
     const m3dParamReferenceListC refs(holder.getOrCreateChild(refsKey), 0);
     const int32_t refCount = refs.count();
     for (int32_t j = 0; j < refCount; ++j) {
-      bool found = false;
-      const int32_t position = refs.getReference(j, &found);
-      if (found && position >= 0 && targets.getChildAt(position) == node) out.add(holder);
+      const int32_t position = refs.getReference(j);
+      if (position >= 0 && targets.getChildAt(position) == node) out.add(holder);
     }
   }
   return out;

@@ -13,13 +13,13 @@ Refs referencesOf(metaObjectC& owner) {
   return Refs(owner.getOrCreateChild(Refs::keyName()), 0);
 }
 
-// The document's entity at the position stored in entry index of the owner's list; a view
-// without node when the entry is missing or holds no number.
+// The document's entity at the position stored in entry index of the owner's list (0 for an
+// entry without a number); a view without node when there is no such entry.
 template <class V, class Refs, class Get>
 V entityAt(m3dParamEntityC& owner, int32_t index, Get get) {
-  bool found = false;
-  const int32_t position = referencesOf<Refs>(owner).getReference(index, &found);
-  if (!found) return V();
+  bool exists = false;
+  const int32_t position = referencesOf<Refs>(owner).getReference(index, &exists);
+  if (!exists) return V();
   m3dParamDocumentC doc = owner.getDocument();
   return get(doc, position);
 }
@@ -118,13 +118,9 @@ int32_t m3dParamFeatureC::findInstanceByReferences(int32_t locationRef, int32_t 
   for (int32_t i = 0; i < getInstanceCount(); ++i) {
     m3dParamFeatureInstanceC instance = getInstance(i);
     if (!instance.isValid()) continue;
-    bool hasLocation = false;
-    bool hasVector = false;
-    const int32_t location = instance.getLocationRef(&hasLocation);
-    const int32_t vector = instance.getFeatureVectorRef(&hasVector);
-    if (hasLocation && hasVector && location == locationRef && vector == featureVectorRef) {
-      return getInstanceReferences().getReference(i);
-    }
+    const int32_t location = instance.getLocationRef();
+    const int32_t vector = instance.getFeatureVectorRef();
+    if (location == locationRef && vector == featureVectorRef) return getInstanceReferences().getReference(i);
   }
   return -1;
 }
@@ -157,11 +153,7 @@ void m3dParamFeatureInstanceC::setFeatureVectorRef(int32_t position) {
   m3dParamWriteInt(*this, "PFEATUREVECTORREF", position);
 }
 
-m3dParamFeatureC m3dParamFeatureInstanceC::getFeatureByRef() {
-  bool found = false;
-  const int32_t position = getFeatureRef(&found);
-  return found ? getDocument().getFeature(position) : m3dParamFeatureC();
-}
+m3dParamFeatureC m3dParamFeatureInstanceC::getFeatureByRef() { return getDocument().getFeature(getFeatureRef()); }
 
 mzComStringC m3dParamFeatureInstanceC::getFeatureName() {
   m3dParamFeatureC feature = getFeatureByRef();
@@ -186,9 +178,7 @@ pageMemC<m3dParamModelInstanceC> m3dParamFeatureInstanceC::getModelInstances() {
     const m3dParamFeatureInstanceReferencesC refs = referencesOf<m3dParamFeatureInstanceReferencesC>(holder);
     const int32_t refCount = refs.count();
     for (int32_t j = 0; j < refCount; ++j) {
-      bool found = false;
-      const int32_t position = refs.getReference(j, &found);
-      if (found && doc.getFeatureInstance(position).getNode() == self) {
+      if (doc.getFeatureInstance(refs.getReference(j)).getNode() == self) {
         out.add(holder);
         break;
       }

@@ -9,9 +9,9 @@
 //
 // Every list view is built over its keyed child (created when missing; a view without node when
 // the owner has none). getX(index) is the document's entity at the position stored in entry
-// index; an entry past the end, an entry that holds no number and a position past the end of the
-// document list all give a view without node. addXReference appends an entry and reports false
-// when nothing was added (no node).
+// index (-1: the last entry); an entry that holds no number names position 0, and an entry past
+// the end or a position past the end of the document list gives a view without node.
+// addXReference appends an entry and reports false when nothing was added (no node).
 #include <cstdint>
 
 #include "KorvMetaApi/modelparam/m3dparamentity.h"
@@ -112,7 +112,7 @@ class m3dParamFeatureC : public m3dParamEntityC {
   m3dParamFeatureInstanceC getInstance(int32_t index);
   bool addInstanceReference(int32_t position);
   // The stored reference of the first instance placed by locationRef with the feature vector
-  // featureVectorRef (an instance without either reference matches nothing); -1 when none is.
+  // featureVectorRef (a missing reference reads 0); -1 when none is.
   int32_t findInstanceByReferences(int32_t locationRef, int32_t featureVectorRef);
 
   // Annotations: "PANNOREFS", positions in "PANNOS".
@@ -133,7 +133,8 @@ class m3dParamFeatureInstanceC : public m3dParamEntityC {
   ~m3dParamFeatureInstanceC() override = default;
 
   // "PFEATUREREF", "PLOCATIONREF", "PFEATUREVECTORREF" (the key node created when missing; 0 and
-  // found false when it holds no number), and the setters of the last two.
+  // found false when it holds no number, so that it names the entity at position 0), and the
+  // setters of the last two.
   int32_t getFeatureRef(bool* found = nullptr);
   int32_t getLocationRef(bool* found = nullptr);
   int32_t getFeatureVectorRef(bool* found = nullptr);

@@ -4,9 +4,10 @@
 // values, each a list of positions in a document list:
 //   "PANNOIREFS" -> "PANNOIS", "PATTACHIREFS" -> "PATTACHIS", "PATTRIREFS" -> "PATTRIS",
 //   "PCLASSENTRYIREFS" -> "PCLASSENTRYIS", "PFEATIREFS" -> "PFEATIS".
-// An entry holding no position, an entry past the end and a position the list does not have give
-// a view without node. Lookups return the first match in list order; an argument view without
-// node, and an instance whose referenced entity does not resolve, match nothing.
+// An entry (-1: the last one) holding no number names position 0; an entry past the end and a
+// position the document list does not have give a view without node. Lookups return the first
+// match in list order; an argument view without node, and an instance whose referenced entity
+// does not resolve, match nothing.
 #include "KorvMetaApi/modelparam/m3dparamentity.h"
 
 class m3dParamAnnotationC;
@@ -88,9 +89,9 @@ class m3dParamModelInstanceC : public m3dParamEntityC {
   mzComStringC getMIdent();
 
   // ---- classification records (include m3dparamdocclassify.h to use them)
-  // A new free "DOCCLASSIFYLIST" filled with this instance's classification. The returned view
-  // owns the node: it is released with the view unless the caller detaches it (or links it into
-  // a tree and clears the owned flag).
+  // A new free "DOCCLASSIFYLIST" filled with this instance's classification. Neither the instance
+  // nor the returned view owns the node: the caller links it into a tree
+  // (metaObjectC::appendChild) or releases it (metaTreeReleaseNode).
   mDocClassifyListC getDocClassifyList();
   // Adds this instance's classification to the list: one "DOCCLASSIFYINFO" per classification
   // name (an existing record of that name is reused), one id record per entry instance, one

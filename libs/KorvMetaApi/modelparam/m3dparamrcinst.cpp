@@ -4,49 +4,47 @@
 
 // ---- the parametric side -----------------------------------------------------------------------
 
-mzComStringC getRuntimeClassName(m3dParamRuntimeClassC& runtimeClass, bool* found) {
-  return m3dParamReadString(runtimeClass, "PNAME", found);
-}
+mzComStringC m3dParamRuntimeClassC::getName(bool* found) { return m3dParamReadString(*this, "PNAME", found); }
 
-mzComStringC getRuntimeClassPropertyName(m3dParamRuntimeClassPropertyC& property, bool* found) {
-  return m3dParamReadString(property, "PNAME", found);
+mzComStringC m3dParamRuntimeClassPropertyC::getName(bool* found) {
+  return m3dParamReadString(*this, "PNAME", found);
 }
-mzComStringC getRuntimeClassPropertyType(m3dParamRuntimeClassPropertyC& property, bool* found) {
-  return m3dParamReadString(property, "PTYPE", found);
+mzComStringC m3dParamRuntimeClassPropertyC::getType(bool* found) {
+  return m3dParamReadString(*this, "PTYPE", found);
 }
-mzComStringC getRuntimeClassPropertyExpr(m3dParamRuntimeClassPropertyC& property, bool* found) {
-  return m3dParamReadString(property, "PEXPR", found);
+mzComStringC m3dParamRuntimeClassPropertyC::getExpr(bool* found) {
+  return m3dParamReadString(*this, "PEXPR", found);
 }
-mzComStringC getRuntimeClassPropertyValue(m3dParamRuntimeClassPropertyC& property, bool* found) {
-  return m3dParamReadString(property, "PVALUE", found);
+mzComStringC m3dParamRuntimeClassPropertyC::getValue(bool* found) {
+  return m3dParamReadString(*this, "PVALUE", found);
 }
 
 // ---- instances ---------------------------------------------------------------------------------
 
-mRCClassInstanceC getRuntimeClassInstance(m3dParamAnnotationC& annotation) {
-  m3dParamRuntimeClassC runtimeClass = annotation.getRuntimeClass();
+mRCClassInstanceC m3dParamAnnotationC::getRuntimeClassInstance() {
+  m3dParamRuntimeClassC runtimeClass = getRuntimeClass();
   if (!runtimeClass.isValid()) return mRCClassInstanceC();
 
-  mRCClassInstanceC instance = newRCClassInstance(1);
-  instance.setName(getRuntimeClassName(runtimeClass));
+  mRCClassInstanceC instance = newRCClassInstance(0);
+  instance.setName(runtimeClass.getName());
   const mzComStringC stringType("S", -1);
   for (int32_t i = 0; i < runtimeClass.getPropertyCount(); ++i) {
     m3dParamRuntimeClassPropertyC property = runtimeClass.getProperty(i);
     if (!property.isValid()) continue;
-    const bool isString = getRuntimeClassPropertyType(property) == stringType;
+    const bool isString = property.getType() == stringType;
     mRCClassInstancePropertyC value = instance.getProperties().appendPropertyWithKey(
         isString ? mRCClassInstanceStringPropertyC::keyName() : mRCClassInstanceDoublePropertyC::keyName());
-    value.setName(getRuntimeClassPropertyName(property));
-    m3dParamWriteString(value, "EXPR", getRuntimeClassPropertyExpr(property));
+    value.setName(property.getName());
+    value.setExpr(property.getExpr());
     if (isString)
-      mRCClassInstanceStringPropertyC(value, 0).setValue(getRuntimeClassPropertyValue(property));
+      mRCClassInstanceStringPropertyC(value, 0).setValue(property.getValue());
     else
-      mRCClassInstanceDoublePropertyC(value, 0).setValue(getRuntimeClassPropertyValue(property).toDouble());
+      mRCClassInstanceDoublePropertyC(value, 0).setValue(property.getValue().toDouble());
   }
   return instance;
 }
 
-mRCClassInstanceC getRuntimeClassInstance(m3dParamAnnotationInstanceC& instance) {
-  m3dParamAnnotationC annotation = instance.getAnnotation();
-  return annotation.isValid() ? getRuntimeClassInstance(annotation) : mRCClassInstanceC();
+mRCClassInstanceC m3dParamAnnotationInstanceC::getRuntimeClassInstance() {
+  m3dParamAnnotationC annotation = getAnnotation();
+  return annotation.isValid() ? annotation.getRuntimeClassInstance() : mRCClassInstanceC();
 }

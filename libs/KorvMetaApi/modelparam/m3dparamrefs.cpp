@@ -12,14 +12,14 @@ using m3dparamlookup::holdersOf;
 
 // ---- reference lists ---------------------------------------------------------------------------
 
-int32_t m3dParamReferenceListC::getReference(int32_t index, bool* found) const {
-  if (found) *found = false;
-  if (index < 0) return 0;
-  const metaTreePtrT node = metaObjListContainerC::get(index);
-  if (!node || !metaTreeHoldsNumber(node)) return 0;
+int32_t m3dParamReferenceListC::getReference(int32_t index, bool* exists) const {
+  if (exists) *exists = false;
+  const metaTreePtrT node = index == -1 ? getLast() : metaObjListContainerC::get(index);
+  if (!node) return 0;
+  if (exists) *exists = true;
+  if (!metaTreeHoldsNumber(node)) return 0;
   int32_t ok = 0;
   const int32_t value = metaNumberToInt32(metaTreeReadNumber(node), ok);
-  if (found) *found = ok != 0;
   return ok ? value : 0;
 }
 
@@ -38,9 +38,9 @@ m3dParamAnnotationInstanceReferencesC m3dParamAnnotationC::getInstanceReferences
 int32_t m3dParamAnnotationC::getInstanceCount() { return getInstanceReferences().count(); }
 
 m3dParamAnnotationInstanceC m3dParamAnnotationC::getInstance(int32_t index) {
-  bool found = false;
-  const int32_t position = getInstanceReferences().getReference(index, &found);
-  return found ? getDocument().getAnnotationInstance(position) : m3dParamAnnotationInstanceC();
+  bool exists = false;
+  const int32_t position = getInstanceReferences().getReference(index, &exists);
+  return exists ? getDocument().getAnnotationInstance(position) : m3dParamAnnotationInstanceC();
 }
 
 int32_t m3dParamAnnotationC::addInstanceReference(int32_t reference) {
@@ -51,11 +51,9 @@ int32_t m3dParamAnnotationC::findInstanceByReferences(int32_t locationRef, int32
   for (int32_t i = 0; i < getInstanceCount(); ++i) {
     m3dParamAnnotationInstanceC instance = getInstance(i);
     if (!instance.isValid()) continue;
-    bool hasLocation = false;
-    bool hasVector = false;
-    if (instance.getLocationRef(&hasLocation) != locationRef || !hasLocation) continue;
-    if (instance.getFeatureVectorRef(&hasVector) != featureVectorRef || !hasVector) continue;
-    return getInstanceReferences().getReference(i);
+    const int32_t location = instance.getLocationRef();
+    const int32_t vector = instance.getFeatureVectorRef();
+    if (location == locationRef && vector == featureVectorRef) return getInstanceReferences().getReference(i);
   }
   return -1;
 }
@@ -63,9 +61,7 @@ int32_t m3dParamAnnotationC::findInstanceByReferences(int32_t locationRef, int32
 int32_t m3dParamAnnotationC::getRuntimeClassRef(bool* found) { return m3dParamReadInt(*this, "PRCCREF", found); }
 
 m3dParamRuntimeClassC m3dParamAnnotationC::getRuntimeClass() {
-  bool found = false;
-  const int32_t position = getRuntimeClassRef(&found);
-  return found ? getDocument().getRuntimeClass(position) : m3dParamRuntimeClassC();
+  return getDocument().getRuntimeClass(getRuntimeClassRef());
 }
 
 int32_t m3dParamAnnotationC::getType(bool* found) { return m3dParamReadInt(*this, "TYPE", found); }
@@ -81,9 +77,7 @@ pageMemC<m3dParamModelC> m3dParamAnnotationC::getModels() {
 int32_t m3dParamAnnotationInstanceC::getAnnotationRef(bool* found) { return m3dParamReadInt(*this, "PANNOREF", found); }
 
 m3dParamAnnotationC m3dParamAnnotationInstanceC::getAnnotation() {
-  bool found = false;
-  const int32_t position = getAnnotationRef(&found);
-  return found ? getDocument().getAnnotation(position) : m3dParamAnnotationC();
+  return getDocument().getAnnotation(getAnnotationRef());
 }
 
 int32_t m3dParamAnnotationInstanceC::getAnnotationType() {
@@ -100,9 +94,7 @@ void m3dParamAnnotationInstanceC::setFeatureVectorRef(int32_t reference) {
 }
 
 m3dParamFeatureVectorC m3dParamAnnotationInstanceC::getFeatureVector() {
-  bool found = false;
-  const int32_t position = getFeatureVectorRef(&found);
-  return found ? getDocument().getFeatureVector(position) : m3dParamFeatureVectorC();
+  return getDocument().getFeatureVector(getFeatureVectorRef());
 }
 
 int32_t m3dParamAnnotationInstanceC::getLocationRef(bool* found) { return m3dParamReadInt(*this, "PLOCATIONREF", found); }
@@ -110,9 +102,7 @@ int32_t m3dParamAnnotationInstanceC::getLocationRef(bool* found) { return m3dPar
 void m3dParamAnnotationInstanceC::setLocationRef(int32_t reference) { m3dParamWriteInt(*this, "PLOCATIONREF", reference); }
 
 m3dParamLocationC m3dParamAnnotationInstanceC::getLocation() {
-  bool found = false;
-  const int32_t position = getLocationRef(&found);
-  return found ? getDocument().getLocation(position) : m3dParamLocationC();
+  return getDocument().getLocation(getLocationRef());
 }
 
 pageMemC<m3dParamFeatureInstanceC> m3dParamAnnotationInstanceC::getFeatureInstances() {
@@ -132,9 +122,9 @@ m3dParamAttachmentInstanceReferencesC m3dParamAttachmentC::getInstanceReferences
 int32_t m3dParamAttachmentC::getInstanceCount() { return getInstanceReferences().count(); }
 
 m3dParamAttachmentInstanceC m3dParamAttachmentC::getInstance(int32_t index) {
-  bool found = false;
-  const int32_t position = getInstanceReferences().getReference(index, &found);
-  return found ? getDocument().getAttachmentInstance(position) : m3dParamAttachmentInstanceC();
+  bool exists = false;
+  const int32_t position = getInstanceReferences().getReference(index, &exists);
+  return exists ? getDocument().getAttachmentInstance(position) : m3dParamAttachmentInstanceC();
 }
 
 int32_t m3dParamAttachmentC::addInstanceReference(int32_t reference) {
@@ -144,9 +134,7 @@ int32_t m3dParamAttachmentC::addInstanceReference(int32_t reference) {
 int32_t m3dParamAttachmentC::getModelRef(bool* found) { return m3dParamReadInt(*this, "PMODELREF", found); }
 
 m3dParamModelC m3dParamAttachmentC::getModel() {
-  bool found = false;
-  const int32_t position = getModelRef(&found);
-  return found ? getDocument().getModel(position) : m3dParamModelC();
+  return getDocument().getModel(getModelRef());
 }
 
 mzComStringC m3dParamAttachmentC::getIdent(bool* found) { return m3dParamReadString(*this, "IDENT", found); }
@@ -154,9 +142,7 @@ mzComStringC m3dParamAttachmentC::getIdent(bool* found) { return m3dParamReadStr
 int32_t m3dParamAttachmentInstanceC::getAttachmentRef(bool* found) { return m3dParamReadInt(*this, "PATTACHREF", found); }
 
 m3dParamAttachmentC m3dParamAttachmentInstanceC::getAttachment() {
-  bool found = false;
-  const int32_t position = getAttachmentRef(&found);
-  return found ? getDocument().getAttachment(position) : m3dParamAttachmentC();
+  return getDocument().getAttachment(getAttachmentRef());
 }
 
 mzComStringC m3dParamAttachmentInstanceC::getAttachmentIdent() {
@@ -177,9 +163,9 @@ m3dParamAttributeInstanceReferencesC m3dParamAttributeC::getInstanceReferences()
 int32_t m3dParamAttributeC::getInstanceCount() { return getInstanceReferences().count(); }
 
 m3dParamAttributeInstanceC m3dParamAttributeC::getInstance(int32_t index) {
-  bool found = false;
-  const int32_t position = getInstanceReferences().getReference(index, &found);
-  return found ? getDocument().getAttributeInstance(position) : m3dParamAttributeInstanceC();
+  bool exists = false;
+  const int32_t position = getInstanceReferences().getReference(index, &exists);
+  return exists ? getDocument().getAttributeInstance(position) : m3dParamAttributeInstanceC();
 }
 
 int32_t m3dParamAttributeC::addInstanceReference(int32_t reference) {
@@ -197,9 +183,7 @@ m3dParamAttributeInstanceC m3dParamAttributeC::findInstanceByValue(const mzComSt
 int32_t m3dParamAttributeC::getModelRef(bool* found) { return m3dParamReadInt(*this, "PMODELREF", found); }
 
 m3dParamModelC m3dParamAttributeC::getModel() {
-  bool found = false;
-  const int32_t position = getModelRef(&found);
-  return found ? getDocument().getModel(position) : m3dParamModelC();
+  return getDocument().getModel(getModelRef());
 }
 
 int32_t m3dParamAttributeC::getType(bool* found) { return m3dParamReadInt(*this, "TYPE", found); }
@@ -229,9 +213,7 @@ int32_t m3dParamAttributeInstanceC::getAttributeRef(bool* found) {
 }
 
 m3dParamAttributeC m3dParamAttributeInstanceC::getAttribute() {
-  bool found = false;
-  const int32_t position = getAttributeRef(&found);
-  return found ? getDocument().getAttribute(position) : m3dParamAttributeC();
+  return getDocument().getAttribute(getAttributeRef());
 }
 
 mzComStringC m3dParamAttributeInstanceC::getAttributeName() {

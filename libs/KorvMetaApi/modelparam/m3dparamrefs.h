@@ -4,14 +4,16 @@
 // An entity refers to another by the target's 0-based position among all children of the
 // document list of its kind. A single reference is a keyed integer ("PLOCATIONREF", ...); a
 // reference list is a keyed child whose children are integer value nodes, one per reference.
-// Resolving goes through the owning document: a reference that holds no value, a list entry
-// past the end and a position the document list does not have all give a view without node, never
-// the entity at position 0. Reading creates the keyed child when it is missing (not its value).
+// Resolving goes through the owning document. A reference that holds no value reads 0, so a
+// single reference or list entry without a number names the entity at position 0; a list index
+// past the end (or below -1; -1 is the last entry) and a position the document list does not have
+// give a view without node. Reading creates the keyed child when it is missing (not its value).
 // Identity tests compare node handles; a view without node matches nothing.
 #include <cstdint>
 
 #include "KorvMetaApi/metaread/metacontainer.h"
 #include "KorvMetaApi/metaread/pagemem.h"
+#include "KorvMetaApi/model3d/mrcclass.h"
 #include "KorvMetaApi/modelparam/m3dparamentity.h"
 
 class m3dParamFeatureC;
@@ -20,13 +22,11 @@ class m3dParamLocationC;
 class m3dParamModelC;
 class m3dParamFeatureVectorC;
 
-// A copy of a paged array: the same count, element i assigned from the source's element i (views
-// share their nodes).
+// A copy of a paged array (its copying constructor): the same count, element i assigned from the
+// source's element i (views share their nodes).
 template <class T>
 pageMemC<T> pageMemCopy(const pageMemC<T>& source) {
-  pageMemC<T> copy;
-  for (int32_t i = 0; i < source.count(); ++i) copy.add(source[i]);
-  return copy;
+  return pageMemC<T>(source);
 }
 
 // ---- reference lists ---------------------------------------------------------------------------
@@ -40,8 +40,9 @@ class m3dParamReferenceListC : public metaObjListValContainerT<int32_t> {
   m3dParamReferenceListC& operator=(const m3dParamReferenceListC& other) = default;
   ~m3dParamReferenceListC() override = default;
 
-  // The entry at index; 0 and found false when there is no such entry or it holds no number.
-  int32_t getReference(int32_t index, bool* found = nullptr) const;
+  // The entry at index (-1: the last one) read as a number truncated toward zero; 0 for an entry
+  // that holds no number. 0 and exists false when there is no such entry.
+  int32_t getReference(int32_t index, bool* exists = nullptr) const;
   // Appends an integer value node; false (nothing added) without node.
   bool append(int32_t reference);
 };
@@ -90,12 +91,21 @@ class m3dParamAnnotationC : public m3dParamEntityC {
   // 1 when the reference was appended, 0 when nothing was (no node).
   int32_t addInstanceReference(int32_t reference);
   // The stored reference of the first instance placed by locationRef with the feature vector
-  // featureVectorRef; -1 when none is.
+  // featureVectorRef (a missing reference reads 0); -1 when none is.
   int32_t findInstanceByReferences(int32_t locationRef, int32_t featureVectorRef);
 
   // "PRCCREF" and the run-time class it names in "PRCCS".
   int32_t getRuntimeClassRef(bool* found = nullptr);
   m3dParamRuntimeClassC getRuntimeClass();
+  // A new free-standing run-time class instance "RCCINS" made from that class: "NAME" is the
+  // class's "PNAME"; when the class has properties, "RCIPL" holds one value per property
+  // reference, in order: "RCIPS" for the type "S" (its "VALUE" the text as it stands), else
+  // "RCIPD" (its "VALUE" the text read as a double, 0 for text that is no number), each with
+  // "NAME" and "EXPR". References that name no property are left out. Every call makes a new node.
+  // Neither the annotation nor the returned view owns the node: the caller links it into a tree
+  // (metaObjectC::appendChild) or releases it (metaTreeReleaseNode). A view without node, and
+  // nothing made, when "PRCCREF" names no existing class.
+  mRCClassInstanceC getRuntimeClassInstance();
   // "TYPE".
   int32_t getType(bool* found = nullptr);
 
@@ -125,6 +135,8 @@ class m3dParamAnnotationInstanceC : public m3dParamEntityC {
   int32_t getLocationRef(bool* found = nullptr);
   void setLocationRef(int32_t reference);
   m3dParamLocationC getLocation();
+  // getAnnotation().getRuntimeClassInstance(): a new free node the caller links or releases.
+  mRCClassInstanceC getRuntimeClassInstance();
 
   // The feature instances / model instances whose "PANNOIREFS" name this instance, once per
   // naming entry, in document order.

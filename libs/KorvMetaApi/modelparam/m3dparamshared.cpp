@@ -263,10 +263,8 @@ bool moveInstances(Owner& owner, Refs refsOf, Instance (*instanceAt)(Owner&, int
       ok = false;
       continue;
     }
-    bool hadLocation = false;
-    bool hadVector = false;
-    const int32_t b = original.getLocationRef(&hadLocation);
-    const int32_t c = original.getFeatureVectorRef(&hadVector);
+    const int32_t b = original.getLocationRef();
+    const int32_t c = original.getFeatureVectorRef();
 
     Instance copy(original.copyNode(1), 1);
     if (!add(doc, copy)) {
@@ -274,11 +272,9 @@ bool moveInstances(Owner& owner, Refs refsOf, Instance (*instanceAt)(Owner&, int
       continue;
     }
     apply(copy);
-    bool hasLocation = false;
-    bool hasVector = false;
-    const int32_t d = copy.getLocationRef(&hasLocation);
-    const int32_t e = copy.getFeatureVectorRef(&hasVector);
-    if (hadLocation == hasLocation && hadVector == hasVector && b == d && c == e) {
+    const int32_t d = copy.getLocationRef();
+    const int32_t e = copy.getFeatureVectorRef();
+    if (b == d && c == e) {
       discard(copy);
       continue;
     }

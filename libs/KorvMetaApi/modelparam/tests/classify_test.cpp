@@ -53,19 +53,29 @@ TEST_F(ParamClassify, ListsResolveThroughTheDocument) {
   EXPECT_EQ(length.getClassificationValue().getNode(), at("PCLASSVALUES", 1));
 }
 
-TEST_F(ParamClassify, ReferencesThatDoNotResolveGiveNoEntity) {
+TEST_F(ParamClassify, MissingReferencesReadZeroAndEndsGiveNoEntity) {
   m3dParamClassificationC din = doc.getClassification(0);
   EXPECT_FALSE(din.getEntry(2).isValid()) << "index equal to the count";
   EXPECT_FALSE(din.getEntry(-2).isValid());
+  EXPECT_EQ(din.getEntry(-1).getNode(), at("PCLASSENTRIES", 1)) << "-1 is the last entry";
+  m3dParamClassificationEntryC c1 = doc.getClassificationEntry(0);
+  EXPECT_EQ(c1.getValue(-1).getNode(), at("PCLASSVALUES", 1));
+  EXPECT_EQ(c1.getInstance(-1).getNode(), at("PCLASSENTRYIS", 3));
   m3dParamClassificationEntryC noClassId = doc.getClassificationEntry(4);
   EXPECT_FALSE(noClassId.getValue(0).isValid()) << "position past the end of the document list";
 
-  // A missing single reference names nothing, not the first classification; its key node is created.
+  // A missing single reference reads 0 and names the first classification; its key node is created.
   bool found = true;
   EXPECT_EQ(noClassId.getClassificationRef(&found), 0);
   EXPECT_FALSE(found);
-  EXPECT_FALSE(noClassId.getClassification().isValid());
+  EXPECT_EQ(noClassId.getClassification().getNode(), at("PCLASSES", 0));
   EXPECT_NE(metaObjectC(at("PCLASSENTRIES", 4), 0).findChild(s("PCLASSREF")), nullptr);
+  // A list entry without a number names position 0 as well.
+  m3dParamClassificationEntryInstanceC i2 = doc.getClassificationEntryInstance(1);
+  i2.addValueInstanceReference(1);
+  metaObjectC(metaObjectC(at("PCLASSENTRYIS", 1), 0).findChild(s("PCLASSVALUEIREFS")), 0)
+      .appendChild(metaTreeNewStringNode(s("not a number")), 0);
+  EXPECT_EQ(i2.getValueInstance(1).getNode(), at("PCLASSVALUEIS", 0));
 
   m3dParamClassificationValueInstanceC dangling = doc.getClassificationValueInstance(3);
   EXPECT_FALSE(dangling.getClassificationValue().isValid());
@@ -89,8 +99,11 @@ TEST_F(ParamClassify, LookupsByIdTakeTheFirstWholeCaseSensitiveMatch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.classId) + " in classification " + std::to_string(c.classification));
-    m3dParamClassificationEntryC entry = doc.getClassification(c.classification).getEntryByClassId(s(c.classId));
+    m3dParamClassificationC classification = doc.getClassification(c.classification);
+    m3dParamClassificationEntryC entry = classification.getEntryByClassId(s(c.classId));
     EXPECT_EQ(entry.getNode(), c.entry < 0 ? nullptr : at("PCLASSENTRIES", c.entry));
+    // The document's lookup hands the same question to the classification.
+    EXPECT_EQ(doc.getClassificationEntryByClassId(classification, s(c.classId)).getNode(), entry.getNode());
   }
   m3dParamClassificationEntryC c1 = doc.getClassificationEntry(0);
   EXPECT_EQ(c1.getValueByValueId(s("L")).getNode(), at("PCLASSVALUES", 1));

@@ -70,16 +70,18 @@ TEST_F(DocClassify, RecordViewsReadWriteAndIndex) {
 TEST_F(DocClassify, BuiltListFollowsTheInstanceReferences) {
   const mDocClassifyListC list = doc.getModelInstance(0).getDocClassifyList();
   ASSERT_TRUE(list.isValid());
-  EXPECT_TRUE(list.isOwned()) << "the returned view releases the free node";
+  EXPECT_FALSE(list.isOwned()) << "the caller keeps the free node";
   EXPECT_EQ(metaTreeGetParent(list.getNode()), nullptr);
+  keep(list.getNode());  // released at the end of the test
   EXPECT_EQ(textOf(list.getNode()), textOf(parse(kM8x20Records)));
 
-  mDocClassifyListC empty = doc.getModelInstance(2).getDocClassifyList();
-  EXPECT_EQ(textOf(empty.getNode()), "DOCCLASSIFYLIST");
-  // Linked into a tree, the list belongs to the tree once the view gives up its ownership.
+  // Linked into a tree, the list belongs to the tree; dropping the view changes nothing.
   metaTreePtrT holder = parse("DOCATTRS");
-  metaObjectC(holder, 0).appendChild(empty.getNode());
-  empty.setOwned(false);
+  {
+    mDocClassifyListC empty = doc.getModelInstance(2).getDocClassifyList();
+    EXPECT_EQ(textOf(empty.getNode()), "DOCCLASSIFYLIST");
+    metaObjectC(holder, 0).appendChild(empty.getNode());
+  }
   EXPECT_EQ(mDocClassifyListC(metaObjectC(holder, 0).findChild(s("DOCCLASSIFYLIST")), 0).getInfoCount(), 0);
 }
 
@@ -122,6 +124,7 @@ TEST_F(DocClassify, BuiltRecordFindsTheAnnotationOfItsClassReference) {
     metaObjStrC(metaObjectC(child(set, i), 0).getOrCreateChild("FACD"), 0).set(mzComStringC(texts[i].c_str()));
   }
   const mDocClassifyListC list = doc.getModelInstance(0).getDocClassifyList();
+  keep(list.getNode());
   mDocClassifyIdInfoC c2 = list.getInfo(0).getIdList().getIdInfo(1);
   const pageMemC<m3dAnnotationC> found = m3dAnnotationSetC(set, 0).findAnnotationsByClassReference(s("Screw"), c2);
   ASSERT_EQ(found.count(), 1);

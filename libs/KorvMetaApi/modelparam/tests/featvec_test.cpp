@@ -171,9 +171,10 @@ TEST_F(FeatureVector, FeatureInstancesAreThoseNamingTheVector) {
     for (int32_t i = 0; i < views.count(); ++i) out.push_back(views[i].getNode());
     return out;
   };
-  EXPECT_EQ(nodes(vec(0).getFeatureInstances()),
-            (std::vector<metaTreePtrT>{element(root, "PFEATIS", 0), element(root, "PFEATIS", 3)}))
-      << "an instance without reference does not use the first vector";
+  EXPECT_EQ(nodes(vec(0).getFeatureInstances()), (std::vector<metaTreePtrT>{element(root, "PFEATIS", 0),
+                                                                           element(root, "PFEATIS", 2),
+                                                                           element(root, "PFEATIS", 3)}))
+      << "an instance without reference reads 0 and uses the first vector";
   EXPECT_EQ(nodes(vec(1).getFeatureInstances()), (std::vector<metaTreePtrT>{element(root, "PFEATIS", 1)}));
   m3dParamFeatureVectorC loose(1);
   EXPECT_EQ(loose.getFeatureInstances().count(), 0);

@@ -330,11 +330,12 @@ TEST_F(Location, FeatureInstancesPlacedByTheLocationInDocumentOrder) {
       "{ 0 } } X { PLOCATIONREF { 2 } } PFEATI { NAME { \"c\" } PLOCATIONREF { 2 } } PFEATI { NAME { \"d\" } } "
       "PFEATI { PLOCATIONREF { 9 } } } }");
   metaTreePtrT locs = child(doc, 0), insts = child(doc, 1);
-  // Positions count every child of the list.
+  // Positions count every child of a document list, in "PLOCS" and in "PFEATIS" alike.
   pageMemC<m3dParamFeatureInstanceC> second = m3dParamLocationC(child(locs, 2), 0).getFeatureInstances();
-  ASSERT_EQ(second.count(), 2);
+  ASSERT_EQ(second.count(), 3);
   EXPECT_EQ(second[0].getNode(), child(insts, 0));
-  EXPECT_EQ(second[1].getNode(), child(insts, 3));
+  EXPECT_EQ(second[1].getNode(), child(insts, 2));
+  EXPECT_EQ(second[2].getNode(), child(insts, 3));
   // An instance without a reference refers to position 0.
   pageMemC<m3dParamFeatureInstanceC> first = m3dParamLocationC(child(locs, 0), 0).getFeatureInstances();
   ASSERT_EQ(first.count(), 2);

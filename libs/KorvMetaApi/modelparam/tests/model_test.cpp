@@ -82,9 +82,10 @@ TEST_F(ParamModel, ReferenceListsResolveThroughTheDocument) {
       {"model instance 0", [&] { return frame.getInstance(0).getNode(); }, "PMODELIS", 2},
       {"model instance 1", [&] { return frame.getInstance(1).getNode(); }, "PMODELIS", 0},
       {"model instance past the list", [&] { return frame.getInstance(2).getNode(); }, nullptr, 0},
-      {"negative index", [&] { return frame.getInstance(-1).getNode(); }, nullptr, 0},
+      {"index -1: the last entry", [&] { return frame.getInstance(-1).getNode(); }, "PMODELIS", 0},
+      {"index below -1", [&] { return frame.getInstance(-2).getNode(); }, nullptr, 0},
       {"position past the document list", [&] { return dangling.getInstance(0).getNode(); }, nullptr, 0},
-      {"entry without a number", [&] { return dangling.getInstance(1).getNode(); }, nullptr, 0},
+      {"entry without a number: position 0", [&] { return dangling.getInstance(1).getNode(); }, "PMODELIS", 0},
       {"model feature", [&] { return frame.getFeature(0).getNode(); }, "PFEATS", 1},
       {"model annotation", [&] { return frame.getAnnotation(0).getNode(); }, "PANNOS", 1},
       {"model attachment", [&] { return frame.getAttachment(0).getNode(); }, "PATTACHS", 0},
@@ -174,8 +175,8 @@ TEST_F(ParamModel, ClassificationEntriesMatchByClassificationNodeAndClassId) {
   m3dParamClassificationC din = doc.getClassification(0);
   m3dParamClassificationC iso = doc.getClassification(1);
 
-  // Entry 0 has the id but belongs to ISO; entry 1 has no classification at all.
-  EXPECT_EQ(frame.findClassificationEntry(din, s("C1")).getNode(), element(root, "PCLASSENTRIES", 3));
+  // Entry 0 has the id but belongs to ISO; entry 1 holds no "PCLASSREF", which reads 0: DIN.
+  EXPECT_EQ(frame.findClassificationEntry(din, s("C1")).getNode(), element(root, "PCLASSENTRIES", 1));
   EXPECT_EQ(frame.findClassificationEntry(iso, s("C1")).getNode(), element(root, "PCLASSENTRIES", 0));
   EXPECT_FALSE(frame.findClassificationEntry(din, s("c1")).isValid());
   EXPECT_FALSE(frame.findClassificationEntry(m3dParamClassificationC(), s("C1")).isValid());
@@ -194,16 +195,16 @@ TEST_F(ParamModel, FeatureInstanceReferences) {
   EXPECT_EQ(boss.getLocationByRef().getNode(), element(root, "PLOCS", 0));
   EXPECT_EQ(boss.getFeatureVectorByRef().getNode(), element(root, "PFEATVECS", 1));
 
-  // A feature past the end of "PFEATS", and no location or vector at all: no entities, and the
-  // reference keys exist afterwards.
+  // A feature past the end of "PFEATS": no feature. No location or vector reference: they read
+  // 0 and name the first location and vector; the reference keys exist afterwards.
   m3dParamFeatureInstanceC bare = doc.getFeatureInstance(4);
   EXPECT_FALSE(bare.getFeatureByRef().isValid());
   EXPECT_EQ(str(bare.getFeatureName()), "");
   bool found = true;
   EXPECT_EQ(bare.getLocationRef(&found), 0);
   EXPECT_FALSE(found);
-  EXPECT_FALSE(bare.getLocationByRef().isValid());
-  EXPECT_FALSE(bare.getFeatureVectorByRef().isValid());
+  EXPECT_EQ(bare.getLocationByRef().getNode(), element(root, "PLOCS", 0));
+  EXPECT_EQ(bare.getFeatureVectorByRef().getNode(), element(root, "PFEATVECS", 0));
   EXPECT_NE(keyed(bare.getNode(), "PLOCATIONREF"), nullptr);
   EXPECT_NE(keyed(bare.getNode(), "PFEATUREVECTORREF"), nullptr);
 
@@ -258,7 +259,7 @@ TEST_F(ParamModel, FindInstanceByReferencesReturnsTheStoredReference) {
   EXPECT_EQ(hole.findInstanceByReferences(1, 1), 1) << "the earlier of positions 1 and 3";
   EXPECT_EQ(hole.findInstanceByReferences(1, 0), 0);
   EXPECT_EQ(hole.findInstanceByReferences(0, 1), -1) << "instance 2 is another feature's";
-  EXPECT_EQ(hole.findInstanceByReferences(0, 0), -1) << "instance 4 has no references and matches nothing";
+  EXPECT_EQ(hole.findInstanceByReferences(0, 0), 4) << "instance 4 has no references: they read 0";
   EXPECT_EQ(doc.getFeature(1).findInstanceByReferences(0, 1), 2);
   EXPECT_EQ(m3dParamFeatureC().findInstanceByReferences(0, 0), -1);
 }

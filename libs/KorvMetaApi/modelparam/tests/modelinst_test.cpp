@@ -36,6 +36,10 @@ TEST_F(ParamModelInstance, ListsResolveEntriesAndNothingOutOfRange) {
   // Past the end of the list, below -1, and in a document list that lacks the position: nothing.
   EXPECT_FALSE(m8x20.getFeatureInstance(m8x20.getFeatureInstanceCount()).isValid());
   EXPECT_FALSE(m8x20.getFeatureInstance(-2).isValid());
+  // -1 names the last entry of a list.
+  EXPECT_EQ(m8x20.getFeatureInstance(-1).getNode(), at("PFEATIS", 0));
+  EXPECT_EQ(m8x20.getClassificationEntryInstance(-1).getNode(), at("PCLASSENTRYIS", 2));
+  EXPECT_EQ(m8x30.getAttributeInstance(-1).getNode(), at("PATTRIS", 2));
   EXPECT_EQ(bare.getAnnotationInstanceCount(), 0);
   EXPECT_FALSE(bare.getAnnotationInstance(0).isValid());
 
@@ -105,7 +109,7 @@ TEST_F(ParamModelInstance, ModelAndMIdent) {
   bool found = true;
   EXPECT_EQ(bare.getModelRef(&found), 0);
   EXPECT_FALSE(found);
-  EXPECT_FALSE(bare.getModel().isValid()) << "a missing reference names no model";
+  EXPECT_EQ(bare.getModel().getNode(), at("PMODELS", 0)) << "a missing reference reads 0: the first model";
 
   EXPECT_EQ(str(m8x20.getMIdent()), "4710");
   // "M8x30": "midENT" is another name; the "MIDENT" instance has no value, which is created empty.

@@ -1,5 +1,5 @@
 // References by position: reading reference values, resolving single references and reference
-// lists through the document (missing and past-the-end references give no entity), the searches
+// lists through the document (a missing reference reads 0; past-the-end ones give no entity), the searches
 // over an annotation's and an attribute's instances, the reverse lookups, the attribute kinds and
 // value conversions, the entity forwarding by key, and the paged arrays and constructors of the
 // entity views.
@@ -60,11 +60,12 @@ TEST_F(ParamRefs, SingleReferencesResolveThroughTheDocument) {
   EXPECT_EQ(doc.getAttribute(0).getModel().getNode(), element(root, "PMODELS", 0));
   EXPECT_EQ(doc.getAnnotation(0).getRuntimeClass().getNode(), element(root, "PRCCS", 0));
 
-  // No stored value, or a position past the end of the list: no entity (not the one at 0).
+  // No stored value reads 0: the entity at position 0. A position past the end of the list: no
+  // entity.
   m3dParamAttributeC withoutModel = doc.getAttribute(1);
-  EXPECT_FALSE(withoutModel.getModel().isValid());
+  EXPECT_EQ(withoutModel.getModel().getNode(), element(root, "PMODELS", 0));
   EXPECT_NE(metaObjectC(withoutModel.getNode(), 0).findChild(s("PMODELREF")), nullptr);
-  EXPECT_FALSE(doc.getAnnotation(1).getRuntimeClass().isValid());
+  EXPECT_EQ(doc.getAnnotation(1).getRuntimeClass().getNode(), element(root, "PRCCS", 0));
   EXPECT_FALSE(doc.getAnnotationInstance(0).getFeatureVector().isValid()) << "no PFEATVECS at all";
   m3dParamAttributeInstanceC dangling = doc.getAttributeInstance(2);
   EXPECT_FALSE(dangling.getAttribute().isValid());
@@ -86,11 +87,18 @@ TEST_F(ParamRefs, ReferenceListEntriesResolveAndEndsGiveNoEntity) {
   EXPECT_EQ(bolt.getInstance(0).getNode(), element(root, "PMODELIS", 1));
   EXPECT_EQ(bolt.getInstance(1).getNode(), element(root, "PMODELIS", 0));
   EXPECT_FALSE(bolt.getInstance(2).isValid()) << "past the end";
-  EXPECT_FALSE(bolt.getInstance(-1).isValid());
+  EXPECT_EQ(bolt.getInstance(-1).getNode(), element(root, "PMODELIS", 0)) << "-1: the last entry";
+  EXPECT_FALSE(bolt.getInstance(-2).isValid());
 
   m3dParamAnnotationC annotation = doc.getAnnotation(0);
   EXPECT_EQ(annotation.getInstance(0).getNode(), element(root, "PANNOIS", 1));
   EXPECT_FALSE(annotation.getInstance(annotation.getInstanceCount()).isValid());
+  EXPECT_EQ(annotation.getInstance(-1).getNode(), element(root, "PANNOIS", 0));
+  // An entry that holds no number names position 0.
+  metaObjectC(metaObjectC(annotation.getNode(), 0).findChild(s("PANNOIREFS")), 0)
+      .appendChild(metaTreeNewStringNode(s("x")), 0);
+  EXPECT_EQ(annotation.getInstance(2).getNode(), element(root, "PANNOIS", 0));
+  EXPECT_EQ(annotation.getInstanceReferences().getReference(2), 0);
   m3dParamAttributeC midEnt = doc.getAttribute(0);
   EXPECT_EQ(midEnt.getInstance(1).getNode(), element(root, "PATTRIS", 1));
   EXPECT_FALSE(midEnt.getInstance(2).isValid());
@@ -115,9 +123,10 @@ TEST_F(ParamRefs, InstancesAreFoundByTheirReferencesAndValues) {
   EXPECT_EQ(annotation.findInstanceByReferences(0, 0), 0);
   EXPECT_EQ(annotation.findInstanceByReferences(1, 1), -1);
   EXPECT_EQ(m3dParamAnnotationC().findInstanceByReferences(0, 0), -1);
-  // An instance without references is no match for 0, 0.
+  // An instance without references reads 0, 0.
   metaTreePtrT bare = parse("PDOC { PANNOS { PANNO { PANNOIREFS { 0 } } } PANNOIS { PANNOI } }");
-  EXPECT_EQ(m3dParamDocumentC(bare, 0).getAnnotation(0).findInstanceByReferences(0, 0), -1);
+  EXPECT_EQ(m3dParamDocumentC(bare, 0).getAnnotation(0).findInstanceByReferences(0, 0), 0);
+  EXPECT_EQ(m3dParamDocumentC(bare, 0).getAnnotation(0).findInstanceByReferences(0, 1), -1);
 
   m3dParamAttributeC midEnt = doc.getAttribute(0);
   EXPECT_EQ(midEnt.findInstanceByValue(s("4711")).getNode(), element(root, "PATTRIS", 1));
@@ -233,14 +242,53 @@ TEST_F(ParamRefs, PagedArraysOfViewsAndTheViewConstructors) {
   EXPECT_EQ(views[8].getNode(), element(root, "PMODELIS", 0));
   for (int i = 9; i < 16; ++i) EXPECT_FALSE(views[i].isValid()) << "a new page holds empty views";
 
-  const pageMemC<m3dParamModelInstanceC> copy3 = [&] {
-    pageMemC<m3dParamModelInstanceC> three;
-    for (int i = 0; i < 3; ++i) three.add(views[i]);
-    return pageMemCopy(three);
-  }();
+  pageMemC<m3dParamModelInstanceC> three;
+  for (int i = 0; i < 3; ++i) three.add(views[i]);
+  const pageMemC<m3dParamModelInstanceC> copy3(three);
   EXPECT_EQ(copy3.count(), 3);
   EXPECT_EQ(copy3.pageCount(), 1);
   EXPECT_EQ(copy3[2].getNode(), views[2].getNode());
+  EXPECT_FALSE(copy3[2].isOwned());
+  EXPECT_EQ(pageMemCopy(views).count(), 9);
+  EXPECT_EQ(pageMemCopy(views).pageCount(), 2);
+  pageMemC<m3dParamModelInstanceC> assigned;
+  assigned = copy3;
+  EXPECT_EQ(assigned[0].getNode(), views[0].getNode());
+  EXPECT_EQ(three.count(), 3) << "the source is left as it was";
+}
+
+TEST_F(ParamRefs, SetSizeCountsZeroedPagesUntilTheElementsFit) {
+  struct Case {
+    int32_t size;
+    int32_t pages;
+  } cases[] = {{0, 0}, {1, 1}, {8, 1}, {9, 2}, {17, 3}, {-4, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    pageMemC<vectorC3d<double>> points;
+    points.setSize(c.size);
+    EXPECT_EQ(points.count(), c.size < 0 ? 0 : c.size);
+    EXPECT_EQ(points.pageCount(), c.pages);
+    for (int32_t i = 0; i < points.capacity(); ++i) {
+      EXPECT_EQ(points[i].x, 0.0);
+      EXPECT_EQ(points[i].z, 0.0);
+    }
+  }
+  // Shrinking keeps the pages; growing again within them reads default elements, not the old ones.
+  pageMemC<mzComStringC> texts;
+  for (const char* t : {"a", "b", "c"}) texts.add(s(t));
+  texts.setSize(1);
+  EXPECT_EQ(texts.count(), 1);
+  EXPECT_EQ(texts.pageCount(), 1);
+  texts.setSize(3);
+  EXPECT_EQ(str(texts[0]), "a");
+  EXPECT_EQ(str(texts[1]), "");
+  EXPECT_EQ(str(texts[2]), "");
+  texts.add(s("d"));
+  EXPECT_EQ(str(texts[3]), "d");
+}
+
+TEST_F(ParamRefs, ViewConstructors) {
+  metaTreePtrT root = parse(kBoltDocument);
 
   // Views built from another view share its node, or own it when asked.
   const metaObjectC plain(element(root, "PFEATS", 0), 0);

@@ -230,10 +230,34 @@ TEST_F(SharedEntities, DirectionsKeepTheirLengthAndStayShared) {
   }
 }
 
+TEST_F(SharedEntities, MissingReferencesWorkFromTheFirstEntries) {
+  // An instance without references reads 0 and 0: it is moved off the first location and vector
+  // onto copies, which stay unchanged.
+  metaObjectC(listNode(root, "PFEATIS"), 0).appendChild(freeNode("PFEATI { PFEATUREREF { 0 } }"));
+  const std::string firstLocation = entry("PLOCS", 0);
+  m3dParamFeatureInstanceC bare = doc.getFeatureInstance(2);
+  EXPECT_EQ(bare.scale(2.0), 1);
+  EXPECT_EQ(bare.getLocationRef(), 1);
+  EXPECT_EQ(bare.getFeatureVectorRef(), 1);
+  expectNear(locationValues(1), {20, 0, 10, 0, 0, 0});
+  EXPECT_EQ(doc.getFeatureVector(1).getDouble(s("Radius")), 10.0);
+  EXPECT_EQ(entry("PLOCS", 0), firstLocation);
+  EXPECT_EQ(doc.getFeatureVector(0).getDouble(s("Radius")), 5.0);
+
+  // In a model instance's list, an entry without a number names feature instance 0; its copy is
+  // the one the entry then names, and the scaled entries share one location.
+  m3dParamModelInstanceC s1 = doc.getModelInstance(0);
+  metaObjectC(metaObjectC(s1.getNode(), 0).findChild(s("PFEATIREFS")), 0)
+      .appendChild(metaTreeNewStringNode(s("not a number")), 0);
+  EXPECT_TRUE(s1.scaleFeatureInstances(2.0));
+  EXPECT_EQ(s1.getFeatureInstance(2).getNode(), s1.getFeatureInstance(0).getNode());
+  EXPECT_EQ(s1.getFeatureInstance(0).getLocationRef(), 1);
+}
+
 TEST_F(SharedEntities, UnresolvedReferencesLeaveTheInstanceAlone) {
   metaObjectC instances(listNode(root, "PFEATIS"), 0);
   instances.appendChild(freeNode("PFEATI { PFEATUREREF { 0 } PLOCATIONREF { 7 } PFEATUREVECTORREF { 0 } }"));
-  instances.appendChild(freeNode("PFEATI { PFEATUREREF { 0 } PLOCATIONREF { 0 } }"));
+  instances.appendChild(freeNode("PFEATI { PFEATUREREF { 0 } PLOCATIONREF { 0 } PFEATUREVECTORREF { 4 } }"));
   const countsS before = counts();
   const std::string dangling = entry("PFEATIS", 2);
   const std::string noVector = entry("PFEATIS", 3);
