@@ -23,6 +23,7 @@ class m3dParamLocationC;
 class m3dParamModelC;
 class m3dParamModelInstanceC;
 class m3dParamModelInstanceReferencesC;
+class m3dParamTranslationsC;
 
 class m3dParamEntityC : public m3dGeomOpBaseC {
   META_INTERFACE_CLASS(m3dParamEntityC, "m3dParamEntityC")
@@ -55,6 +56,15 @@ class m3dParamEntityC : public m3dGeomOpBaseC {
   // same rule.
   m3dParamLocationC getLocationByRef();
   m3dParamFeatureVectorC getFeatureVectorByRef();
+
+  // Translations of the entity's text (m3dparamtranslation.h): the dictionary "PTRANSS" (created
+  // when missing); a new pair of the language and the text, whatever pairs exist already (1, or 0
+  // when the entity has no node); the number of pairs; the text of the first pair for the language
+  // ("" when there is none).
+  m3dParamTranslationsC getTranslations();
+  int32_t addTranslation(const mzComStringC& language, const mzComStringC& text);
+  int32_t getTranslationCount();
+  mzComStringC getTranslation(const mzComStringC& language);
 };
 
 // Helpers of the entity views: an int or string keyed value (the key node created when missing;

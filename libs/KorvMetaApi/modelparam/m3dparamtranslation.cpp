@@ -12,22 +12,22 @@ m3dParamTranslationPairC m3dParamTranslationsC::findPairByText(const mzComString
   return findPair(key);
 }
 
-m3dParamTranslationsC getTranslations(m3dParamEntityC& entity) {
-  return m3dParamTranslationsC(entity.getOrCreateChild(m3dParamTranslationsC::keyName()), 0);
+m3dParamTranslationsC m3dParamEntityC::getTranslations() {
+  return m3dParamTranslationsC(getOrCreateChild(m3dParamTranslationsC::keyName()), 0);
 }
 
-int32_t addTranslation(m3dParamEntityC& entity, const mzComStringC& language, const mzComStringC& text) {
-  if (!entity.isValid()) return 0;
-  m3dParamTranslationPairC pair = getTranslations(entity).addPair();
+int32_t m3dParamEntityC::addTranslation(const mzComStringC& language, const mzComStringC& text) {
+  if (!isValid()) return 0;
+  m3dParamTranslationPairC pair = getTranslations().addPair();
   pair.getKey().set(language);
   pair.getValue().set(text);
   return 1;
 }
 
-int32_t getTranslationCount(m3dParamEntityC& entity) { return getTranslations(entity).count(); }
+int32_t m3dParamEntityC::getTranslationCount() { return getTranslations().count(); }
 
-mzComStringC getTranslation(m3dParamEntityC& entity, const mzComStringC& language) {
-  m3dParamTranslationPairC pair = getTranslations(entity).findPairByText(language);
+mzComStringC m3dParamEntityC::getTranslation(const mzComStringC& language) {
+  m3dParamTranslationPairC pair = getTranslations().findPairByText(language);
   if (!pair.isValid()) return mzComStringC();
   return pair.getValue().get();
 }

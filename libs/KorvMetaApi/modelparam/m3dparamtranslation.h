@@ -56,13 +56,5 @@ class m3dParamTranslationsC : public metaObjDictTemplateC<m3dParamLanguageC, m3d
   m3dParamTranslationPairC findPairByText(const mzComStringC& language);
 };
 
-// The entity operations on its translations.
-// The entity's "PTRANSS" (created when missing).
-m3dParamTranslationsC getTranslations(m3dParamEntityC& entity);
-// Appends a pair of the language and the text, whatever pairs exist already; 1, or 0 when the
-// entity has no node.
-int32_t addTranslation(m3dParamEntityC& entity, const mzComStringC& language, const mzComStringC& text);
-// The number of pairs.
-int32_t getTranslationCount(m3dParamEntityC& entity);
-// The text of the first pair for the language; empty when there is none.
-mzComStringC getTranslation(m3dParamEntityC& entity, const mzComStringC& language);
+// The entity's own operations on its translations: m3dParamEntityC::getTranslations,
+// addTranslation, getTranslationCount and getTranslation (m3dparamentity.h).
