@@ -1,6 +1,7 @@
 #include "KorvMetaApi/model3d/mdocclassify.h"
 
 #include "KorvMetaApi/metaread/metaleaf.h"
+#include "KorvMetaApi/metaread/metatree.h"
 
 namespace {
 
@@ -64,3 +65,78 @@ mDocClassifyIdListC mDocClassifyInfoC::getIdList() {
 }
 
 mDocClassifyInfoC mDocClassifyListC::addInfo() { return appendRecord<mDocClassifyInfoC>(*this); }
+
+// ---- lookups -----------------------------------------------------------------------------------
+
+bool mDocClassifyVarInfoC::isVarInfo(metaTreePtrT node) { return node && metaObjectC(node, 0).isKey(keyName()); }
+
+mDocClassifyVarInfoC mDocClassifyVarListC::findVar(const mzComStringC& key, const mzComStringC& value) const {
+  if (!isValid() || key.isEmpty()) return mDocClassifyVarInfoC();
+  metaObjectC templ(metaTreeNewElementNode(mDocClassifyVarInfoC::keyName()), 1);
+  metaObjStrC(templ.createChild(key), 0).set(value);
+  return mDocClassifyVarInfoC(metaFindChildMatching(*this, templ), 0);
+}
+
+bool mDocClassifyIdInfoC::isOfClass(const mzComStringC& classId) {
+  if (!isValid()) return false;
+  if (getClassId() == classId) return true;
+  const mDocClassifyIdInfoParentListC parents = getParentList();
+  return parents.isValid() && parents.find(classId) != -1;
+}
+
+mzComStringC mDocClassifyIdInfoC::getVarValue(const mzComStringC& key, const mzComStringC& match,
+                                              const mzComStringC& defaultValue) {
+  if (!isValid()) return defaultValue;
+  mDocClassifyVarInfoC var = getVarList().findVar(key, match);
+  if (!mDocClassifyVarInfoC::isVarInfo(var)) return defaultValue;
+  return var.getValue();
+}
+
+mzComStringC mDocClassifyIdInfoC::getVarValueById(const mzComStringC& varId, const mzComStringC& defaultValue) {
+  return getVarValue(mzComStringC("VARID", -1), varId, defaultValue);
+}
+
+mzComStringC mDocClassifyIdInfoC::getVarValueByName(const mzComStringC& varName, const mzComStringC& defaultValue) {
+  return getVarValue(mzComStringC("VARNAME", -1), varName, defaultValue);
+}
+
+mDocClassifyVarInfoC mDocClassifyIdInfoC::getVarByName(const mzComStringC& varName) {
+  if (!isValid()) return mDocClassifyVarInfoC();
+  return getVarList().findVar(mzComStringC("VARNAME", -1), varName);
+}
+
+pageMemC<mDocClassifyIdInfoC> mDocClassifyInfoC::findIdInfos(const mzComStringC& classId) {
+  pageMemC<mDocClassifyIdInfoC> out;
+  if (!isValid()) return out;
+  const mDocClassifyIdListC ids = getIdList();
+  for (int32_t i = 0; i < ids.count(); ++i) {
+    mDocClassifyIdInfoC entry = ids.get(i);
+    if (entry.isOfClass(classId)) out.add(entry);
+  }
+  return out;
+}
+
+mDocClassifyIdInfoC mDocClassifyInfoC::getIdInfo(const mzComStringC& classId, int32_t index) {
+  const pageMemC<mDocClassifyIdInfoC> entries = findIdInfos(classId);
+  const mDocClassifyIdInfoC* entry = entries.at(index);
+  return entry ? *entry : mDocClassifyIdInfoC();
+}
+
+mDocClassifyIdInfoC mDocClassifyInfoC::findIdInfoByVar(const mzComStringC& classId, const mzComStringC& key,
+                                                       const mzComStringC& match, const mzComStringC& value) {
+  pageMemC<mDocClassifyIdInfoC> entries = findIdInfos(classId);
+  for (int32_t i = 0; i < entries.count(); ++i)
+    if (entries[i].getVarValue(key, match, mzComStringC()) == value) return entries[i];
+  return mDocClassifyIdInfoC();
+}
+
+mDocClassifyInfoC mDocClassifyListC::getInfoByName(const mzComStringC& name) const {
+  const int32_t n = count();
+  for (int32_t i = 0; i < n; ++i) {
+    mDocClassifyInfoC info = get(i);
+    bool found = false;
+    const mzComStringC infoName = info.getName(&found);
+    if (found && infoName == name) return info;
+  }
+  return mDocClassifyInfoC();
+}

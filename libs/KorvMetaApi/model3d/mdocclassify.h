@@ -17,6 +17,7 @@
 #include "KorvCore/loader/mzstring.h"
 #include "KorvMetaApi/metaread/metacontainer.h"
 #include "KorvMetaApi/metaread/metadocument.h"
+#include "KorvMetaApi/metaread/pagemem.h"
 
 class mDocClassifyVarInfoC : public metaObjectC {
  public:
@@ -32,6 +33,10 @@ class mDocClassifyVarInfoC : public metaObjectC {
   void setVarName(const mzComStringC& varName);
   void setValue(const mzComStringC& value);
   void setUnit(const mzComStringC& unit);
+
+  // True when there is a node and its key is "DOCCLASSIFYVARINFO".
+  static bool isVarInfo(metaTreePtrT node);
+  static bool isVarInfo(const metaObjectC& view) { return isVarInfo(view.getNode()); }
 };
 
 class mDocClassifyVarListC : public metaObjKeyContainerTemplateC<mDocClassifyVarInfoC> {
@@ -44,6 +49,9 @@ class mDocClassifyVarListC : public metaObjKeyContainerTemplateC<mDocClassifyVar
   mDocClassifyVarInfoC getVarInfo(int32_t index) const { return get(index == -1 ? count() - 1 : index); }
   // A new last "DOCCLASSIFYVARINFO" child; a view without node when the list has none.
   mDocClassifyVarInfoC addVarInfo();
+  // The first "DOCCLASSIFYVARINFO" whose child named key holds value (the tree's template match);
+  // a view without node when none does or key is empty.
+  mDocClassifyVarInfoC findVar(const mzComStringC& key, const mzComStringC& value) const;
 };
 
 // "DOCCLASSPARENTLST": string values, each a further class id the record counts as.
@@ -71,6 +79,16 @@ class mDocClassifyIdInfoC : public metaObjectC {
   mDocClassifyVarListC getVarList();
   // "DOCCLASSPARENTLST" when present (a view without node otherwise; nothing is created).
   mDocClassifyIdInfoParentListC getParentList() const;
+
+  // True when "CLASSID" equals classId (letter case counts), or the parent list holds classId.
+  bool isOfClass(const mzComStringC& classId);
+  // "VALUE" of the variable whose child named key holds match; defaultValue when there is none.
+  // The key is "VARID" / "VARNAME" in the two short forms.
+  mzComStringC getVarValue(const mzComStringC& key, const mzComStringC& match, const mzComStringC& defaultValue);
+  mzComStringC getVarValueById(const mzComStringC& varId, const mzComStringC& defaultValue);
+  mzComStringC getVarValueByName(const mzComStringC& varName, const mzComStringC& defaultValue);
+  // The variable named varName; a view without node when there is none.
+  mDocClassifyVarInfoC getVarByName(const mzComStringC& varName);
 };
 
 class mDocClassifyIdListC : public metaObjKeyContainerTemplateC<mDocClassifyIdInfoC> {
@@ -95,6 +113,15 @@ class mDocClassifyInfoC : public metaObjectC {
   void setName(const mzComStringC& name);
   // "DOCCLASSIFYIDLIST", created when missing.
   mDocClassifyIdListC getIdList();
+
+  // The id records that are of the class (isOfClass), in child order (views sharing the nodes).
+  pageMemC<mDocClassifyIdInfoC> findIdInfos(const mzComStringC& classId);
+  // The index-th of those records; a view without node when index is out of range.
+  mDocClassifyIdInfoC getIdInfo(const mzComStringC& classId, int32_t index);
+  // The first of those records whose variable found by key and match has the value (letter case
+  // counts); a view without node when none has.
+  mDocClassifyIdInfoC findIdInfoByVar(const mzComStringC& classId, const mzComStringC& key, const mzComStringC& match,
+                                      const mzComStringC& value);
 };
 
 class mDocClassifyListC : public metaObjKeyContainerTemplateC<mDocClassifyInfoC> {
@@ -113,4 +140,7 @@ class mDocClassifyListC : public metaObjKeyContainerTemplateC<mDocClassifyInfoC>
   mDocClassifyInfoC getInfo(int32_t index) const { return get(index == -1 ? count() - 1 : index); }
   // A new last "DOCCLASSIFYINFO" child; a view without node when the list has none.
   mDocClassifyInfoC addInfo();
+  // The first "DOCCLASSIFYINFO" whose "NAME" equals name (letter case counts); a view without
+  // node when there is none.
+  mDocClassifyInfoC getInfoByName(const mzComStringC& name) const;
 };

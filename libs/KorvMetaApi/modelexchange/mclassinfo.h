@@ -24,32 +24,7 @@ mDocClassifyListC getClassifyList(mDocumentAttrC& attrs);
 // Replaces the kept tree (when there is one) by a copy of the list's tree and stores its text.
 void setClassifyList(mDocumentAttrC& attrs, const mDocClassifyListC& list);
 
-// ---- lookups -------------------------------------------------------------------------------------
-
-// The first "DOCCLASSIFYINFO" whose "NAME" equals name (letter case counts); empty when none.
-mDocClassifyInfoC getInfoByName(const mDocClassifyListC& list, const mzComStringC& name);
-
-// True when the entry's "CLASSID" equals classId, or its parent list holds classId.
-bool isOfClass(mDocClassifyIdInfoC& idInfo, const mzComStringC& classId);
-// The entries of the classification that are of the class, in child order (views sharing nodes).
-pageMemC<mDocClassifyIdInfoC> findIdInfos(mDocClassifyInfoC& info, const mzComStringC& classId);
-// The index-th of those entries; empty when index is out of range.
-mDocClassifyIdInfoC getIdInfo(mDocClassifyInfoC& info, const mzComStringC& classId, int32_t index);
-// The first of those entries whose variable (key "VARID" or "VARNAME" holding match) has the value
-// (letter case counts); empty when none.
-mDocClassifyIdInfoC findIdInfoByVar(mDocClassifyInfoC& info, const mzComStringC& classId, const mzComStringC& key,
-                                    const mzComStringC& match, const mzComStringC& value);
-
-// The first "DOCCLASSIFYVARINFO" of the list whose child named key holds value; empty when none.
-mDocClassifyVarInfoC findVar(const mDocClassifyVarListC& list, const mzComStringC& key, const mzComStringC& value);
-// "VALUE" of the entry's variable found by key and match; the default when there is none.
-mzComStringC getVarValue(mDocClassifyIdInfoC& idInfo, const mzComStringC& key, const mzComStringC& match,
-                         const mzComStringC& defaultValue);
-mzComStringC getVarValueById(mDocClassifyIdInfoC& idInfo, const mzComStringC& varId, const mzComStringC& defaultValue);
-mzComStringC getVarValueByName(mDocClassifyIdInfoC& idInfo, const mzComStringC& varName,
-                               const mzComStringC& defaultValue);
-mDocClassifyVarInfoC getVarByName(mDocClassifyIdInfoC& idInfo, const mzComStringC& varName);
-
-// True when there is a node and its key is "DOCCLASSIFYVARINFO".
-bool isVarInfo(metaTreePtrT node);
-inline bool isVarInfo(const metaObjectC& view) { return isVarInfo(view.getNode()); }
+// The lookups over the records are operations of the record views (model3d/mdocclassify.h):
+// mDocClassifyListC::getInfoByName; mDocClassifyInfoC::findIdInfos, getIdInfo, findIdInfoByVar;
+// mDocClassifyIdInfoC::isOfClass, getVarValue, getVarValueById, getVarValueByName, getVarByName;
+// mDocClassifyVarListC::findVar; mDocClassifyVarInfoC::isVarInfo.

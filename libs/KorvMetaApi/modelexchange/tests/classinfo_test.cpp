@@ -30,53 +30,53 @@ class ClassInfo : public metatest::MetaTest {
 
 TEST_F(ClassInfo, LookupByNameIsCaseSensitive) {
   mDocClassifyListC l = list();
-  EXPECT_EQ(str(getInfoByName(l, mzComStringC("brx")).getName()), "brx");
-  EXPECT_FALSE(getInfoByName(l, mzComStringC("BRX")).isValid());
-  EXPECT_FALSE(getInfoByName(mDocClassifyListC(), mzComStringC("brx")).isValid());
+  EXPECT_EQ(str(l.getInfoByName(mzComStringC("brx")).getName()), "brx");
+  EXPECT_FALSE(l.getInfoByName(mzComStringC("BRX")).isValid());
+  EXPECT_FALSE(mDocClassifyListC().getInfoByName(mzComStringC("brx")).isValid());
 }
 
 TEST_F(ClassInfo, EntriesOfAClassIncludeThoseThatNameItAsParent) {
   mDocClassifyListC l = list();
-  mDocClassifyInfoC brx = getInfoByName(l, mzComStringC("brx"));
-  mDocClassifyIdInfoC phys = getIdInfo(brx, mzComStringC("BRXPHYPROP"), 0);
+  mDocClassifyInfoC brx = l.getInfoByName(mzComStringC("brx"));
+  mDocClassifyIdInfoC phys = brx.getIdInfo(mzComStringC("BRXPHYPROP"), 0);
   ASSERT_TRUE(phys.isValid());
   EXPECT_EQ(str(phys.getClassId()), "STEELPROPS");
-  EXPECT_FALSE(getIdInfo(brx, mzComStringC("BRXPHYPROP"), 1).isValid());
-  EXPECT_FALSE(getIdInfo(brx, mzComStringC("BRXPHYPROP"), -1).isValid());
-  EXPECT_EQ(findIdInfos(brx, mzComStringC("SCREW")).count(), 1);
-  EXPECT_EQ(findIdInfos(brx, mzComStringC("screw")).count(), 0);
-  EXPECT_EQ(findIdInfos(brx, mzComStringC("BASE")).count(), 1);
+  EXPECT_FALSE(brx.getIdInfo(mzComStringC("BRXPHYPROP"), 1).isValid());
+  EXPECT_FALSE(brx.getIdInfo(mzComStringC("BRXPHYPROP"), -1).isValid());
+  EXPECT_EQ(brx.findIdInfos(mzComStringC("SCREW")).count(), 1);
+  EXPECT_EQ(brx.findIdInfos(mzComStringC("screw")).count(), 0);
+  EXPECT_EQ(brx.findIdInfos(mzComStringC("BASE")).count(), 1);
   // An entry without parent list gains none from the test.
-  mDocClassifyIdInfoC screw = getIdInfo(brx, mzComStringC("SCREW"), 0);
-  EXPECT_FALSE(isOfClass(screw, mzComStringC("BASE")));
+  mDocClassifyIdInfoC screw = brx.getIdInfo(mzComStringC("SCREW"), 0);
+  EXPECT_FALSE(screw.isOfClass(mzComStringC("BASE")));
   EXPECT_FALSE(screw.hasChild("DOCCLASSPARENTLST"));
 }
 
 TEST_F(ClassInfo, VariableValuesWithDefaults) {
   mDocClassifyListC l = list();
-  mDocClassifyInfoC brx = getInfoByName(l, mzComStringC("brx"));
-  mDocClassifyIdInfoC phys = getIdInfo(brx, mzComStringC("BRXPHYPROP"), 0);
-  EXPECT_EQ(str(getVarValueByName(phys, mzComStringC("BRXDENSITY"), mzComStringC("0"))), "7.85");  // the first
-  EXPECT_EQ(str(getVarValueByName(phys, mzComStringC("BRXVOLUMEEXACT"), mzComStringC("0"))), "0");
-  EXPECT_EQ(str(getVarValueById(phys, mzComStringC("D3"), mzComStringC("0"))), "9.99");
-  EXPECT_EQ(str(getVarValueById(phys, mzComStringC("d3"), mzComStringC("x"))), "x");
-  EXPECT_TRUE(isVarInfo(getVarByName(phys, mzComStringC("BRXMASSEXACT"))));
-  EXPECT_FALSE(getVarByName(phys, mzComStringC("NONE")).isValid());
+  mDocClassifyInfoC brx = l.getInfoByName(mzComStringC("brx"));
+  mDocClassifyIdInfoC phys = brx.getIdInfo(mzComStringC("BRXPHYPROP"), 0);
+  EXPECT_EQ(str(phys.getVarValueByName(mzComStringC("BRXDENSITY"), mzComStringC("0"))), "7.85");  // the first
+  EXPECT_EQ(str(phys.getVarValueByName(mzComStringC("BRXVOLUMEEXACT"), mzComStringC("0"))), "0");
+  EXPECT_EQ(str(phys.getVarValueById(mzComStringC("D3"), mzComStringC("0"))), "9.99");
+  EXPECT_EQ(str(phys.getVarValueById(mzComStringC("d3"), mzComStringC("x"))), "x");
+  EXPECT_TRUE(mDocClassifyVarInfoC::isVarInfo(phys.getVarByName(mzComStringC("BRXMASSEXACT"))));
+  EXPECT_FALSE(phys.getVarByName(mzComStringC("NONE")).isValid());
   mDocClassifyIdInfoC none;
-  EXPECT_EQ(str(getVarValueByName(none, mzComStringC("BRXDENSITY"), mzComStringC("0"))), "0");
-  EXPECT_FALSE(isVarInfo(phys));
+  EXPECT_EQ(str(none.getVarValueByName(mzComStringC("BRXDENSITY"), mzComStringC("0"))), "0");
+  EXPECT_FALSE(mDocClassifyVarInfoC::isVarInfo(phys));
 }
 
 TEST_F(ClassInfo, EntryByVariableValue) {
   mDocClassifyListC l = list();
-  mDocClassifyInfoC brx = getInfoByName(l, mzComStringC("brx"));
-  mDocClassifyIdInfoC hit = findIdInfoByVar(brx, mzComStringC("BRXPHYPROP"), mzComStringC("VARNAME"),
+  mDocClassifyInfoC brx = l.getInfoByName(mzComStringC("brx"));
+  mDocClassifyIdInfoC hit = brx.findIdInfoByVar(mzComStringC("BRXPHYPROP"), mzComStringC("VARNAME"),
                                             mzComStringC("BRXMASSEXACT"), mzComStringC("0.25"));
   EXPECT_EQ(str(hit.getClassId()), "STEELPROPS");
-  EXPECT_FALSE(findIdInfoByVar(brx, mzComStringC("SCREW"), mzComStringC("VARNAME"), mzComStringC("LENGTH"),
+  EXPECT_FALSE(brx.findIdInfoByVar(mzComStringC("SCREW"), mzComStringC("VARNAME"), mzComStringC("LENGTH"),
                                mzComStringC("21"))
                    .isValid());
-  EXPECT_TRUE(findIdInfoByVar(brx, mzComStringC("SCREW"), mzComStringC("VARID"), mzComStringC("V1"),
+  EXPECT_TRUE(brx.findIdInfoByVar(mzComStringC("SCREW"), mzComStringC("VARID"), mzComStringC("V1"),
                               mzComStringC("20"))
                   .isValid());
 }
@@ -96,7 +96,7 @@ TEST_F(ClassInfo, TextIsParsedOnceAndKeptInStepWithTheText) {
   setClassificationInfo(attrs, mzComStringC("DOCCLASSIFYLIST { DOCCLASSIFYINFO { NAME { \"new\" } } }"));
   mDocClassifyListC again = getClassifyList(attrs);
   ASSERT_EQ(again.count(), 1);
-  EXPECT_TRUE(getInfoByName(again, mzComStringC("new")).isValid());
+  EXPECT_TRUE(again.getInfoByName(mzComStringC("new")).isValid());
   EXPECT_EQ(str(getClassificationInfo(attrs)).find("new") != std::string::npos, true);
 }
 
