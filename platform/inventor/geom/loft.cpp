@@ -1,0 +1,31 @@
+// Loft through the sections' outer loops, with an apex point first or last. The point mapping is
+// recorded by the model and not applied: the loft joins the sections as the geometry library
+// pairs their vertices.
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepOffsetAPI_ThruSections.hxx>
+#include <Standard_Failure.hxx>
+#include <TopoDS.hxx>
+
+#include "platform/inventor/geom/occt.h"
+
+hostResultT<TopoDS_Shape> hostBuildLoftTool(const hostResolvedFeatureS& f) {
+  using resultT = hostResultT<TopoDS_Shape>;
+  try {
+    // Two sections are joined by straight rulings either way; asking for them keeps cones exact.
+    BRepOffsetAPI_ThruSections loft(true, f.ruled || f.sections.size() == 2);
+    for (const hostResolvedSectionS& s : f.sections) {
+      if (s.isPoint) {
+        loft.AddVertex(BRepBuilderAPI_MakeVertex(hostToPnt(s.point)).Vertex());
+        continue;
+      }
+      auto wire = hostBuildProfileWire(s.profile);
+      if (!wire) return wire;
+      loft.AddWire(TopoDS::Wire(wire.value));
+    }
+    loft.Build();
+    if (!loft.IsDone()) return resultT::failure(hostStatusE::failed, "the loft failed");
+    return resultT::success(loft.Shape());
+  } catch (const Standard_Failure& e) {
+    return resultT::failure(hostStatusE::failed, std::string("the loft failed: ") + e.GetMessageString());
+  }
+}
