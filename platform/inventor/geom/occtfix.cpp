@@ -4,6 +4,9 @@
 #include <IFSelect_ReturnStatus.hxx>
 #include <IntCurvesFace_Intersector.hxx>
 #include <Interface_Static.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_Printer.hxx>
 #include <STEPControl_Controller.hxx>
 #include <STEPControl_Reader.hxx>
 #include <STEPControl_Writer.hxx>
@@ -20,7 +23,19 @@ std::mutex& stepLock() {
   return m;
 }
 
+// The translator reports its statistics through the process-wide messenger on standard output,
+// which is the host program's report: only failures are let through.
+void quietMessenger() {
+  static const bool once = [] {
+    for (Message_SequenceOfPrinters::Iterator it(Message::DefaultMessenger()->Printers()); it.More(); it.Next())
+      it.Value()->SetTraceLevel(Message_Fail);
+    return true;
+  }();
+  (void)once;
+}
+
 void setStepUnits() {
+  quietMessenger();
   STEPControl_Controller::Init();
   Interface_Static::SetCVal("xstep.cascade.unit", "CM");
   Interface_Static::SetCVal("write.step.unit", "MM");

@@ -21,6 +21,7 @@ std::vector<hostFaceHitS> hostIntersectRay76(const std::vector<TopoDS_Face>& fac
 // STEP in millimetres from a model in centimetres. The STEP translator's unit settings are
 // process-wide static parameters: they are set before each transfer, under one lock, because a
 // translator run reads them during the transfer. Reading converts any file unit to centimetres.
+// The translator's statistics would go to standard output: the messenger passes failures only.
 bool hostWriteStepCm(const TopoDS_Shape& shape, const std::string& path);
 // The shape read, in centimetres; null when the file cannot be read.
 TopoDS_Shape hostReadStepCm(const std::string& path);
