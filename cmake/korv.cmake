@@ -131,9 +131,13 @@ function(korv_test target)
   if(K_NEEDS)
     add_dependencies(${target} ${K_NEEDS})
   endif()
-  set(_env "ENABLE_BASELOG=unset:;BRELLIX_NOSTARTENV=unset:;BRELLIX=unset:;BRELLIX_INSTALLDIR=unset:")
-  foreach(e ${K_ENVIRONMENT})
-    string(APPEND _env ";${e}")
+  # One property value holding several entries. The test discovery unescapes its properties three
+  # times on their way to set_tests_properties, and a plain ";" would make each entry an argument of
+  # its own (only the first then reaches the property): join them by ";" behind seven backslashes.
+  string(REPEAT "\\" 7 _bs)
+  set(_env "ENABLE_BASELOG=unset:")
+  foreach(e BRELLIX_NOSTARTENV=unset: BRELLIX=unset: BRELLIX_INSTALLDIR=unset: ${K_ENVIRONMENT})
+    string(APPEND _env "${_bs};${e}")
   endforeach()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT_MODIFICATION "${_env}")

@@ -125,6 +125,25 @@ struct hostGeomRefS {
   hostBodyH body;
   hostVec3 point{};      // point; plane and axis: a point of them
   hostVec3 direction{};  // plane: normal; axis: direction
+
+  static hostGeomRefS ofFace(hostFaceH f) { hostGeomRefS r; r.kind = kindE::face; r.face = f; return r; }
+  static hostGeomRefS ofEdge(hostEdgeH e) { hostGeomRefS r; r.kind = kindE::edge; r.edge = e; return r; }
+  static hostGeomRefS ofBody(hostBodyH b) { hostGeomRefS r; r.kind = kindE::body; r.body = b; return r; }
+  static hostGeomRefS ofPoint(const hostVec3& p) { hostGeomRefS r; r.point = p; return r; }
+  static hostGeomRefS ofPlane(const hostVec3& p, const hostVec3& normal) {
+    hostGeomRefS r;
+    r.kind = kindE::plane;
+    r.point = p;
+    r.direction = normal;
+    return r;
+  }
+  static hostGeomRefS ofAxis(const hostVec3& p, const hostVec3& direction) {
+    hostGeomRefS r;
+    r.kind = kindE::axis;
+    r.point = p;
+    r.direction = direction;
+    return r;
+  }
 };
 
 struct hostDistanceS {

@@ -9,7 +9,7 @@
 // after a snapshot keeps an id that no restored element has, and a handle to it stays absent.
 //
 // Ids (`hostIdT`) are non-zero; 0 names nothing. Lookups answer absence with a null record
-// pointer; changes report a hostStatusT and leave the model unchanged when they fail. B-rep is
+// pointer; a record pointer stays valid until the next change of this model (a copy keeps its own); changes report a hostStatusT and leave the model unchanged when they fail. B-rep is
 // never part of the model: the geometry kernel derives it (kernel.h).
 //
 // Coordinates are in database units (cm, radians). Sketch coordinates are 2D in the sketch's

@@ -143,32 +143,23 @@ TEST_F(GeomBRep, ClosestPointsAndDistances) {
   EXPECT_NEAR(rim.z, 2, 1e-9);
   EXPECT_NEAR((k().faceClosestPoint(cylinder(), {5, 3, 1}).value - hostVec3{5, 3, 1}).length(), 1.0, 1e-9);
 
-  using kindE = hostGeomRefS::kindE;
-  const hostGeomRefS wall{kindE::face, cylinder()};
-  const hostGeomRefS topRef{kindE::face, top};
-  auto point = [](hostVec3 p) {
-    hostGeomRefS r;
-    r.point = p;
-    return r;
-  };
+  using refS = hostGeomRefS;
+  const refS wall = refS::ofFace(cylinder());
+  const refS topRef = refS::ofFace(top);
   struct caseS {
     const char* what;
     hostGeomRefS a, b;
     int32_t inferA;
     double distance;
   };
-  hostGeomRefS plane{kindE::plane};
-  plane.point = {0, 0, 7};
-  plane.direction = {0, 0, 1};
-  hostGeomRefS axis{kindE::axis};
-  axis.point = {20, 0, 0};
-  axis.direction = {0, 1, 0};
+  const refS plane = refS::ofPlane({0, 0, 7}, {0, 0, 1});
+  const refS axis = refS::ofAxis({20, 0, 0}, {0, 1, 0});
   const caseS cases[] = {
-      {"top to point", topRef, point({3, 3, 5}), hostInferenceNone, 3},
-      {"wall to axis point", wall, point({5, 3, 30}), hostInferenceNone, std::hypot(1.0, 28.0)},
-      {"wall as its axis", wall, point({5, 3, 30}), hostInferenceLine, 0},
+      {"top to point", topRef, refS::ofPoint({3, 3, 5}), hostInferenceNone, 3},
+      {"wall to axis point", wall, refS::ofPoint({5, 3, 30}), hostInferenceNone, std::hypot(1.0, 28.0)},
+      {"wall as its axis", wall, refS::ofPoint({5, 3, 30}), hostInferenceLine, 0},
       {"top to a work plane", topRef, plane, hostInferenceNone, 5},
-      {"body to a work axis", hostGeomRefS{kindE::body, {}, {}, body}, axis, hostInferenceNone, 10},
+      {"body to a work axis", refS::ofBody(body), axis, hostInferenceNone, 10},
   };
   for (const caseS& c : cases) {
     const auto d = k().minimumDistance(c.a, c.b, c.inferA, hostInferenceNone);
@@ -178,10 +169,10 @@ TEST_F(GeomBRep, ClosestPointsAndDistances) {
   // A rim circle as its centre.
   for (hostEdgeH e : k().faceEdges(top).value) {
     if (k().edgeCurveType(e).value != hostCurveCircle) continue;
-    const auto d = k().minimumDistance({kindE::edge, {}, e}, point({5, 3, 10}), hostInferencePoint, hostInferenceNone);
+    const auto d = k().minimumDistance(refS::ofEdge(e), refS::ofPoint({5, 3, 10}), hostInferencePoint, hostInferenceNone);
     EXPECT_NEAR(d.value.distance, 8, 1e-9);
   }
-  EXPECT_EQ(k().minimumDistance({kindE::face, hostFaceH{999999, 1}}, point({0, 0, 0})).status, hostStatusE::deleted);
+  EXPECT_EQ(k().minimumDistance(refS::ofFace(hostFaceH{999999, 1}), refS::ofPoint({0, 0, 0})).status, hostStatusE::deleted);
 }
 
 TEST_F(GeomBRep, EdgesCurvesAndAdjacency) {

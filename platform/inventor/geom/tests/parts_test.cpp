@@ -54,7 +54,9 @@ TEST(GeomParts, ExtrudeDirectionsAndOperations) {
     const double tol = *c.taper ? 1e-6 : 1e-9;
     EXPECT_NEAR(box.value.min.z, c.zMin, tol);
     EXPECT_NEAR(box.value.max.z, c.zMax, tol);
-    if (*c.taper == 0) EXPECT_NEAR(g.volume(), 24.0, 24.0 * kRel);
+    if (*c.taper == 0) {
+      EXPECT_NEAR(g.volume(), 24.0, 24.0 * kRel);
+    }
   }
 
   // On a 4 × 2 × 3 block, a 2 × 2 × 6 block through its middle (x 1..3, symmetric in z).

@@ -90,12 +90,13 @@ TEST(PartModel, SketchEntitiesAndSpaces) {
 
   const auto rect = part.addSketchRectangle(sk, {3, 1}, {0, 0});
   ASSERT_TRUE(rect.ok());
-  const hostSketchS* s = part.sketch(sk);
+  const hostSketchS* s = part.sketch(sk);  // valid until the next change
   EXPECT_EQ(rect.value.size(), 4u);
   EXPECT_EQ(s->constraints.size(), 4u);
   // Consecutive lines share their corner point.
   EXPECT_EQ(s->entity(rect.value[0])->points[1], s->entity(rect.value[1])->points[0]);
   EXPECT_EQ(s->entity(rect.value[3])->points[1], s->entity(rect.value[0])->points[0]);
+  s = nullptr;
 
   const auto arc = part.addSketchArcThreePoints(sk, {1, 0}, {0, 1}, {-1, 0});
   ASSERT_TRUE(arc.ok());
@@ -104,7 +105,8 @@ TEST(PartModel, SketchEntitiesAndSpaces) {
   const auto centre = part.sketchPointPosition(sk, a->points[0]);
   EXPECT_NEAR(centre.value.x, 0, 1e-12);
   EXPECT_NEAR(centre.value.y, 0, 1e-12);
-  EXPECT_TRUE(part.sketch(sk)->entity(part.addSketchArcThreePoints(sk, {-1, 0}, {0, 1}, {1, 0}).value)->clockwise);
+  const hostIdT clockwise = part.addSketchArcThreePoints(sk, {-1, 0}, {0, 1}, {1, 0}).value;
+  EXPECT_TRUE(part.sketch(sk)->entity(clockwise)->clockwise);
 
   const auto dim = part.addSketchDimension(sk, hostDimensionEntity, {rect.value[0]}, 0, {1, -1}, 3.0);
   ASSERT_TRUE(dim.ok());
