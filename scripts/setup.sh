@@ -17,7 +17,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The host stand-in's geometry kernel: Open CASCADE 7.6 (libtbb-dev completes its TKernel), without
-# the recommended packages (which would add some hundred more).
+# the recommended packages.
 occt=(libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libocct-data-exchange-dev
   libtbb-dev)
 missing=()
