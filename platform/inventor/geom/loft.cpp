@@ -1,6 +1,6 @@
-// Loft through the sections' outer loops, with an apex point first or last. The point mapping is
-// recorded by the model and not applied: the loft joins the sections as the geometry library
-// pairs their vertices.
+// Loft through the sections' outer loops, with an apex point first or last. The point mapping and
+// the closed flag are recorded by the model and not applied: the geometry library's loft pairs the
+// sections' vertices itself and has no periodic form, so a twisted loft may come out untwisted.
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <Standard_Failure.hxx>

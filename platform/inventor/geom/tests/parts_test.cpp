@@ -101,6 +101,17 @@ TEST(GeomParts, ProfilesWithHolesAndRevolutions) {
   EXPECT_NEAR(box.value.max.z, 2, 1e-9);
 }
 
+TEST(GeomParts, LoftToAnApexPoint) {
+  geomPartS g;
+  const hostIdT base = g.circle({0, 0}, 3);
+  const hostIdT apex = g.part.addWorkPointFixed({0, 0, 6}).value;
+  const auto loft = g.part.addLoft({{base, 0}, {0, apex}}, hostOperationJoin);
+  ASSERT_TRUE(loft.ok());
+  EXPECT_EQ(g.kernel->featureHealth(loft.value), hostHealthOk);
+  EXPECT_NEAR(g.volume(), kPi * 9 * 6 / 3, kPi * 18 * 1e-6);
+  EXPECT_NEAR(g.kernel->rangeBox().value.max.z, 6, 1e-6);
+}
+
 TEST(GeomParts, FeatureInErrorChangesNothing) {
   geomPartS g;
   // A cut with nothing to cut, then a block, then an open profile, then a taper that closes it.
