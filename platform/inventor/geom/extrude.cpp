@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "platform/inventor/geom/occt.h"
+#include "platform/inventor/geom/sweepnames.h"
 
 namespace {
 
@@ -79,34 +80,42 @@ hostResultT<TopoDS_Shape> tapered(const TopoDS_Shape& faces, const gp_Vec& dir, 
 
 }  // namespace
 
-hostResultT<TopoDS_Shape> hostBuildExtrudeTool(const hostResolvedFeatureS& f) {
-  using resultT = hostResultT<TopoDS_Shape>;
+hostResultT<hostToolS> hostBuildExtrudeTool(const hostResolvedFeatureS& f) {
+  using resultT = hostResultT<hostToolS>;
   auto faces = hostBuildProfileFaces(f.profile);
-  if (!faces) return faces;
+  if (!faces) return resultT::failure(faces.status, faces.message);
   const gp_Vec normal = hostToVec(f.profile.frame.normal());
   const double d = f.distance;
   try {
+    hostToolS tool;
     if (f.taper == 0.0) {
-      switch (f.direction) {
-        case hostDirectionNegative:
-          return resultT::success(BRepPrimAPI_MakePrism(faces.value, normal * -d).Shape());
-        case hostDirectionSymmetric:
-          return resultT::success(BRepPrimAPI_MakePrism(moved(faces.value, normal * (-d / 2)), normal * d).Shape());
-        default: return resultT::success(BRepPrimAPI_MakePrism(faces.value, normal * d).Shape());
-      }
+      TopoDS_Shape section = faces.value;
+      gp_Vec sweep = normal * d;
+      if (f.direction == hostDirectionNegative) sweep = normal * -d;
+      if (f.direction == hostDirectionSymmetric) section = moved(section, normal * (-d / 2));
+      BRepPrimAPI_MakePrism prism(section, sweep);
+      if (!prism.IsDone()) return resultT::failure(hostStatusE::failed, "the extrusion failed");
+      tool.shape = prism.Shape();
+      hostNameSweepFaces(prism, section, true, tool);
+      return resultT::success(std::move(tool));
     }
     // Tapered: from the sketch plane outward in each extent direction.
+    hostResultT<TopoDS_Shape> solid;
     switch (f.direction) {
-      case hostDirectionNegative: return tapered(faces.value, -normal, d, f.taper);
+      case hostDirectionNegative: solid = tapered(faces.value, -normal, d, f.taper); break;
       case hostDirectionSymmetric: {
         auto up = tapered(faces.value, normal, d / 2, f.taper);
         auto down = tapered(faces.value, -normal, d / 2, f.taper);
-        if (!up) return up;
-        if (!down) return down;
-        return resultT::success(BRepAlgoAPI_Fuse(up.value, down.value).Shape());
+        if (!up) return resultT::failure(up.status, up.message);
+        if (!down) return resultT::failure(down.status, down.message);
+        solid = hostResultT<TopoDS_Shape>::success(BRepAlgoAPI_Fuse(up.value, down.value).Shape());
+        break;
       }
-      default: return tapered(faces.value, normal, d, f.taper);
+      default: solid = tapered(faces.value, normal, d, f.taper); break;
     }
+    if (!solid) return resultT::failure(solid.status, solid.message);
+    tool.shape = solid.value;
+    return resultT::success(std::move(tool));
   } catch (const Standard_Failure& e) {
     return resultT::failure(hostStatusE::failed, std::string("the extrusion failed: ") + e.GetMessageString());
   }

@@ -16,7 +16,7 @@ hostFloorResultS hostRunOcctFloor(const hostPartModelC& part, const std::string&
   for (const auto& f : part.featureRecords()) {
     const hostResolvedFeatureS r = hostResolveFeature(part, *f);
     if (r.suppressed || !r.error.empty()) continue;
-    hostResultT<TopoDS_Shape> tool;
+    hostResultT<hostToolS> tool;
     switch (r.kind) {
       case hostFeatureKindE::extrude: tool = hostBuildExtrudeTool(r); break;
       case hostFeatureKindE::revolve: tool = hostBuildRevolveTool(r); break;
@@ -24,15 +24,15 @@ hostFloorResultS hostRunOcctFloor(const hostPartModelC& part, const std::string&
     }
     if (!tool) continue;
     if (body.IsNull()) {
-      if (r.operation == hostOperationJoin) body = tool.value;
+      if (r.operation == hostOperationJoin) body = tool.value.shape;
       continue;
     }
     if (r.operation == hostOperationCut)
-      body = BRepAlgoAPI_Cut(body, tool.value).Shape();
+      body = BRepAlgoAPI_Cut(body, tool.value.shape).Shape();
     else if (r.operation == hostOperationIntersect)
-      body = BRepAlgoAPI_Common(body, tool.value).Shape();
+      body = BRepAlgoAPI_Common(body, tool.value.shape).Shape();
     else
-      body = BRepAlgoAPI_Fuse(body, tool.value).Shape();
+      body = BRepAlgoAPI_Fuse(body, tool.value.shape).Shape();
   }
   if (body.IsNull()) return out;
   GProp_GProps g;

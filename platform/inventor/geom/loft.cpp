@@ -8,8 +8,8 @@
 
 #include "platform/inventor/geom/occt.h"
 
-hostResultT<TopoDS_Shape> hostBuildLoftTool(const hostResolvedFeatureS& f) {
-  using resultT = hostResultT<TopoDS_Shape>;
+hostResultT<hostToolS> hostBuildLoftTool(const hostResolvedFeatureS& f) {
+  using resultT = hostResultT<hostToolS>;
   try {
     // Two sections are joined by straight rulings either way; asking for them keeps cones exact.
     BRepOffsetAPI_ThruSections loft(true, f.ruled || f.sections.size() == 2);
@@ -19,12 +19,14 @@ hostResultT<TopoDS_Shape> hostBuildLoftTool(const hostResolvedFeatureS& f) {
         continue;
       }
       auto wire = hostBuildProfileWire(s.profile);
-      if (!wire) return wire;
+      if (!wire) return resultT::failure(wire.status, wire.message);
       loft.AddWire(TopoDS::Wire(wire.value));
     }
     loft.Build();
     if (!loft.IsDone()) return resultT::failure(hostStatusE::failed, "the loft failed");
-    return resultT::success(loft.Shape());
+    hostToolS tool;
+    tool.shape = loft.Shape();
+    return resultT::success(std::move(tool));
   } catch (const Standard_Failure& e) {
     return resultT::failure(hostStatusE::failed, std::string("the loft failed: ") + e.GetMessageString());
   }

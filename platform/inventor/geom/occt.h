@@ -8,6 +8,7 @@
 #include <TopoDS_Shape.hxx>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/inventor/kernel/partmodel.h"
@@ -70,7 +71,15 @@ hostResultT<TopoDS_Shape> hostBuildProfileFaces(const hostResolvedProfileS& prof
 // The outer wire of a profile (one region) for lofts.
 hostResultT<TopoDS_Shape> hostBuildProfileWire(const hostResolvedProfileS& profile);
 
+// A feature's own solid, with names for the faces a sweep generated, after what generated them:
+// "side<r>.<e>" from edge e of profile region r, "start<r>" and "end<r>" for its caps (1-based).
+// Faces without a name are named by their position in the solid.
+struct hostToolS {
+  TopoDS_Shape shape;
+  std::vector<std::pair<TopoDS_Shape, std::string>> faceNames;
+};
+
 // Tool solids, one feature kind each; failed with a reason when OCCT cannot build them.
-hostResultT<TopoDS_Shape> hostBuildExtrudeTool(const hostResolvedFeatureS& feature);
-hostResultT<TopoDS_Shape> hostBuildRevolveTool(const hostResolvedFeatureS& feature);
-hostResultT<TopoDS_Shape> hostBuildLoftTool(const hostResolvedFeatureS& feature);
+hostResultT<hostToolS> hostBuildExtrudeTool(const hostResolvedFeatureS& feature);
+hostResultT<hostToolS> hostBuildRevolveTool(const hostResolvedFeatureS& feature);
+hostResultT<hostToolS> hostBuildLoftTool(const hostResolvedFeatureS& feature);

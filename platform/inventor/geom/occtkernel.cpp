@@ -53,36 +53,45 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::build(const hostFeatureS& feat
   }
   if (!r.error.empty()) return fail(r.error);
 
-  hostResultT<TopoDS_Shape> tool;
+  hostResultT<hostToolS> built;
   switch (r.kind) {
-    case hostFeatureKindE::extrude: tool = hostBuildExtrudeTool(r); break;
-    case hostFeatureKindE::revolve: tool = hostBuildRevolveTool(r); break;
-    case hostFeatureKindE::loft: tool = hostBuildLoftTool(r); break;
+    case hostFeatureKindE::extrude: built = hostBuildExtrudeTool(r); break;
+    case hostFeatureKindE::revolve: built = hostBuildRevolveTool(r); break;
+    case hostFeatureKindE::loft: built = hostBuildLoftTool(r); break;
   }
-  if (!tool) return fail(tool.message);
-  if (!hasSolid(tool.value)) return fail("the feature makes no solid");
-  step->tool = tool.value;
+  if (!built) return fail(built.message);
+  const TopoDS_Shape& tool = built.value.shape;
+  if (!hasSolid(tool)) return fail("the feature makes no solid");
+  step->tool = tool;
 
+  // The tool's faces: named after what generated them, else by position.
   TopTools_IndexedMapOfShape toolFaces;
-  TopExp::MapShapes(tool.value, TopAbs_FACE, toolFaces);
+  TopExp::MapShapes(tool, TopAbs_FACE, toolFaces);
+  std::vector<std::string> toolNames(static_cast<size_t>(toolFaces.Extent()));
+  for (const auto& [face, name] : built.value.faceNames) {
+    const int i = toolFaces.FindIndex(face);
+    if (i > 0 && toolNames[static_cast<size_t>(i - 1)].empty()) toolNames[static_cast<size_t>(i - 1)] = name;
+  }
   std::vector<uint32_t> toolKeys;
-  for (int i = 1; i <= toolFaces.Extent(); ++i)
-    toolKeys.push_back(m_names.intern("f" + std::to_string(feature.id) + "." + std::to_string(i), feature.id));
+  for (int i = 1; i <= toolFaces.Extent(); ++i) {
+    const std::string& n = toolNames[static_cast<size_t>(i - 1)];
+    toolKeys.push_back(m_names.intern("f" + std::to_string(feature.id) + "." + (n.empty() ? std::to_string(i) : n), feature.id));
+  }
 
   const hostBodyIndexS* base = previous && previous->body ? previous->body.get() : nullptr;
   if (!base || base->solids.empty()) {
     if (r.operation != hostOperationJoin) return fail("there is no body to cut or intersect");
-    step->body = hostIndexBody(tool.value, toolKeys, m_names);
+    step->body = hostIndexBody(tool, toolKeys, m_names);
     return step;
   }
   try {
     std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
     if (r.operation == hostOperationCut)
-      op = std::make_unique<BRepAlgoAPI_Cut>(base->shape, tool.value);
+      op = std::make_unique<BRepAlgoAPI_Cut>(base->shape, tool);
     else if (r.operation == hostOperationIntersect)
-      op = std::make_unique<BRepAlgoAPI_Common>(base->shape, tool.value);
+      op = std::make_unique<BRepAlgoAPI_Common>(base->shape, tool);
     else
-      op = std::make_unique<BRepAlgoAPI_Fuse>(base->shape, tool.value);
+      op = std::make_unique<BRepAlgoAPI_Fuse>(base->shape, tool);
     if (!op->IsDone() || op->HasErrors()) return fail("the boolean operation failed");
     const TopoDS_Shape result = op->Shape();
     const std::vector<uint32_t> keys = hostNameResultFaces(

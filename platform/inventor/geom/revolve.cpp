@@ -7,11 +7,12 @@
 #include <numbers>
 
 #include "platform/inventor/geom/occt.h"
+#include "platform/inventor/geom/sweepnames.h"
 
-hostResultT<TopoDS_Shape> hostBuildRevolveTool(const hostResolvedFeatureS& f) {
-  using resultT = hostResultT<TopoDS_Shape>;
+hostResultT<hostToolS> hostBuildRevolveTool(const hostResolvedFeatureS& f) {
+  using resultT = hostResultT<hostToolS>;
   auto faces = hostBuildProfileFaces(f.profile);
-  if (!faces) return faces;
+  if (!faces) return resultT::failure(faces.status, faces.message);
   if (f.axisDirection.length() < 0.5) return resultT::failure(hostStatusE::invalidArgument, "the axis has no direction");
   try {
     gp_Ax1 axis(hostToPnt(f.axisOrigin), gp_Dir(hostToVec(f.axisDirection)));
@@ -26,9 +27,12 @@ hostResultT<TopoDS_Shape> hostBuildRevolveTool(const hostResolvedFeatureS& f) {
         section = BRepBuilderAPI_Transform(section, back, true).Shape();
       }
     }
-    BRepPrimAPI_MakeRevol revol(section, axis, angle, true);
+    BRepPrimAPI_MakeRevol revol(section, axis, angle);
     if (!revol.IsDone()) return resultT::failure(hostStatusE::failed, "the revolution failed");
-    return resultT::success(revol.Shape());
+    hostToolS tool;
+    tool.shape = revol.Shape();
+    hostNameSweepFaces(revol, section, !f.fullRevolution, tool);
+    return resultT::success(std::move(tool));
   } catch (const Standard_Failure& e) {
     return resultT::failure(hostStatusE::failed, std::string("the revolution failed: ") + e.GetMessageString());
   }

@@ -73,4 +73,33 @@ TEST(GeomHistory, ParameterChangesKeepIdentities) {
   EXPECT_NEAR(k.faceRangeBox(side).value.max.z, 1.5, 1e-9);
 }
 
+TEST(GeomHistory, SketchEditsKeepTheSweepsFaces) {
+  // The caps and sides of a sweep are named after the section's region and edge that made them,
+  // so a hole added to the sketch later leaves their identities alone.
+  geomPartS g;
+  const hostIdT s = g.sketchXY();
+  g.part.addSketchRectangle(s, {0, 0}, {4, 2});
+  g.extrude(g.part.addProfile(s).value, "1 cm");
+  hostKernelC& k = *g.kernel;
+  const hostFaceH top = planeAt(k, {0, 0, 1}), bottom = planeAt(k, {0, 0, -1}), side = planeAt(k, {0, -1, 0});
+  ASSERT_TRUE(g.part.addSketchCircle(s, {2, 1}, 0.5).ok());
+  EXPECT_NEAR(g.volume(), 8 - std::numbers::pi * 0.25, 1e-9);
+  for (hostFaceH f : {top, bottom, side}) EXPECT_FALSE(k.resolve(f).empty());
+  EXPECT_NEAR(k.faceArea(top).value, 8 - std::numbers::pi * 0.25, 1e-9);
+  EXPECT_EQ(planeAt(k, {0, 0, 1}).key, top.key);
+
+  geomPartS r;  // a partial revolution: sides and both ends
+  const hostIdT rs = r.sketchXY();
+  r.part.addSketchRectangle(rs, {1, 0}, {2, 1});
+  ASSERT_TRUE(r.part.addRevolveAngle(r.part.addProfile(rs).value, {0, 0, r.part.originAxis(1)}, "90 deg",
+                                     hostDirectionPositive, hostOperationJoin).ok());
+  const auto faces = r.kernel->featureFaces(r.part.features().back()).value;
+  EXPECT_EQ(faces.size(), 6u);
+  const hostFaceH start = planeAt(*r.kernel, {0, 0, 1});  // the section: the material turns away to -z
+  ASSERT_FALSE(start.empty());
+  ASSERT_TRUE(r.part.setParameterExpression(r.part.feature(r.part.features().back())->angle, "120 deg").ok());
+  EXPECT_EQ(r.kernel->resolve(start).key, start.key);
+  EXPECT_NEAR(r.volume(), std::numbers::pi * (4 - 1) * 1 / 3, 1e-9);
+}
+
 }  // namespace
