@@ -63,8 +63,8 @@ struct hostBox2dS {
 };
 
 // A face's surface. plane: origin, axis = outward normal (face orientation applied), xAxis;
-// cylinder: origin on the axis, axis, radius; cone: apex-side origin on the axis, axis, radius
-// at origin, halfAngle; sphere: origin = centre, radius; torus: radius (major), minorRadius.
+// cylinder: origin on the axis, axis, radius; cone: origin on the axis where the radius is
+// `radius`, axis, halfAngle; sphere: origin = centre, radius; torus: radius (major), minorRadius.
 // Other types carry only `type`.
 struct hostSurfaceS {
   int32_t type = hostSurfaceUnknown;
@@ -179,6 +179,7 @@ class hostKernelC {
   // The body revision of the current evaluation (evaluates first); 0 before any feature.
   virtual uint32_t revision() = 0;
   // The derived state, to restore together with a copy of the model taken at the same moment.
+  // Only a state from this kernel's own snapshot may be restored; a null state is ignored.
   virtual hostKernelStateT snapshot() const = 0;
   virtual void restore(const hostKernelStateT& state) = 0;
 

@@ -32,6 +32,32 @@ TEST(GeomParts, AcceptanceVolumesAreAnalytic) {
   }
 }
 
+TEST(GeomParts, CurvedFacesGeometry) {
+  geomPartS ball;
+  geomQuarterBall(ball);
+  geomPartS loft;
+  geomLoftFrustum(loft);
+  int spheres = 0, cones = 0;
+  for (hostFaceH f : ball.kernel->bodyFaces({1, ball.kernel->revision()}).value) {
+    const auto s = ball.kernel->faceGeometry(f).value;
+    if (s.type != hostSurfaceSphere) continue;
+    ++spheres;
+    EXPECT_NEAR(s.radius, 5, 1e-12);
+    geomExpectNear(s.origin, {0, 0, 0}, 1e-12);
+  }
+  for (hostFaceH f : loft.kernel->bodyFaces({1, loft.kernel->revision()}).value) {
+    const auto s = loft.kernel->faceGeometry(f).value;
+    if (s.type != hostSurfaceCone) continue;
+    ++cones;
+    EXPECT_NEAR(std::fabs(s.halfAngle), std::atan(2.0 / 10.0), 1e-12);
+    EXPECT_NEAR(std::fabs(s.axis.z), 1, 1e-12);
+    // The radius at the origin fits the frustum's line from r 4 at z 0 to r 2 at z 10.
+    EXPECT_NEAR(s.radius, 4 - 0.2 * s.origin.z, 1e-9);
+  }
+  EXPECT_EQ(spheres, 1);
+  EXPECT_EQ(cones, 1);
+}
+
 TEST(GeomParts, ExtrudeDirectionsAndOperations) {
   struct caseS {
     int32_t direction;
