@@ -105,15 +105,16 @@ function(korv_engine_module target)
   endif()
 endfunction()
 
-# korv_test(<target> [DEPS <targets...>] [NEEDS <targets...>])
+# korv_test(<target> [DEPS <targets...>] [NEEDS <targets...>] [SOURCES <files...>] [ENVIRONMENT <mods...>])
 # A GoogleTest executable from tests/*.cpp of the current directory. NEEDS names targets that must be
-# built before the tests run (run-time loaded libraries). Tests see the build's install tree through
+# built before the tests run (run-time loaded libraries). ENVIRONMENT adds ENVIRONMENT_MODIFICATION
+# entries ("NAME=op:value") to every test of the executable. Tests see the build's install tree through
 # the compile definitions KORV_TEST_BRELLIX_DIR and KORV_TEST_BUILD_DIR.
 function(korv_test target)
   if(NOT KORV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(K "" "" "DEPS;NEEDS;SOURCES" ${ARGN})
+  cmake_parse_arguments(K "" "" "DEPS;NEEDS;SOURCES;ENVIRONMENT" ${ARGN})
   if(NOT K_SOURCES)
     _korv_glob(K_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   endif()
@@ -130,6 +131,14 @@ function(korv_test target)
   if(K_NEEDS)
     add_dependencies(${target} ${K_NEEDS})
   endif()
+  # One property value holding several entries. The test discovery unescapes its properties three
+  # times on their way to set_tests_properties, and a plain ";" would make each entry an argument of
+  # its own (only the first then reaches the property): join them by ";" behind seven backslashes.
+  string(REPEAT "\\" 7 _bs)
+  set(_env "ENABLE_BASELOG=unset:")
+  foreach(e BRELLIX_NOSTARTENV=unset: BRELLIX=unset: BRELLIX_INSTALLDIR=unset: ${K_ENVIRONMENT})
+    string(APPEND _env "${_bs};${e}")
+  endforeach()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT_MODIFICATION "ENABLE_BASELOG=unset:;BRELLIX_NOSTARTENV=unset:;BRELLIX=unset:;BRELLIX_INSTALLDIR=unset:")
+    PROPERTIES ENVIRONMENT_MODIFICATION "${_env}")
 endfunction()

@@ -15,3 +15,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null ||
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]/g++-multilib/}" >/dev/null
 fi
+
+# The host stand-in's geometry kernel: Open CASCADE 7.6 (libtbb-dev completes its TKernel), without
+# the recommended packages.
+occt=(libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libocct-data-exchange-dev
+  libtbb-dev)
+missing=()
+for p in "${occt[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

@@ -1,0 +1,85 @@
+#pragma once
+// Inside the OCCT kernel: conversions between our values and OCCT's, the features' inputs resolved
+// from the part model into plain values, and the builders of each feature kind's tool solid.
+#include <gp_Ax1.hxx>
+#include <gp_Dir.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Vec.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/inventor/kernel/partmodel.h"
+#include "platform/inventor/kernel/status.h"
+
+inline gp_Pnt hostToPnt(const hostVec3& v) { return gp_Pnt(v.x, v.y, v.z); }
+inline gp_Vec hostToVec(const hostVec3& v) { return gp_Vec(v.x, v.y, v.z); }
+inline hostVec3 hostFromPnt(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
+inline hostVec3 hostFromXyz(const gp_XYZ& p) { return {p.X(), p.Y(), p.Z()}; }
+inline hostVec3 hostFromDir(const gp_Dir& d) { return {d.X(), d.Y(), d.Z()}; }
+
+// A sketch curve with its points in sketch coordinates: line (start, end), arc (centre, start,
+// end), circle (centre), spline (fit points).
+struct hostResolvedCurveS {
+  hostSketchEntityKindE kind = hostSketchEntityKindE::line;
+  std::vector<hostVec2> points;
+  double radius = 0.0;
+  bool clockwise = false;
+};
+
+struct hostResolvedProfileS {
+  hostFrameS frame;
+  std::vector<hostResolvedCurveS> curves;
+};
+
+struct hostResolvedSectionS {
+  bool isPoint = false;
+  hostVec3 point{};
+  hostResolvedProfileS profile;
+};
+
+// Everything a feature's geometry depends on, as values. Two features with equal signatures build
+// the same tool; `error` set: the inputs could not be resolved and the feature is in error.
+struct hostResolvedFeatureS {
+  hostIdT id = 0;
+  hostFeatureKindE kind = hostFeatureKindE::extrude;
+  int32_t operation = 0;
+  bool suppressed = false;
+  std::string error;
+  hostResolvedProfileS profile;
+  double distance = 0.0;
+  double taper = 0.0;
+  int32_t direction = 0;
+  hostVec3 axisOrigin{};
+  hostVec3 axisDirection{};
+  bool fullRevolution = false;
+  double angle = 0.0;
+  std::vector<hostResolvedSectionS> sections;
+  bool ruled = false;
+
+  // Exact text of all the values above (doubles in hexadecimal).
+  std::string signature() const;
+};
+
+hostResolvedFeatureS hostResolveFeature(const hostPartModelC& part, const hostFeatureS& feature);
+
+// The faces (with holes) of a profile's closed loops, placed in model space; invalidArgument when
+// it has no closed loop.
+hostResultT<TopoDS_Shape> hostBuildProfileFaces(const hostResolvedProfileS& profile);
+// The outer wire of a profile (one region) for lofts.
+hostResultT<TopoDS_Shape> hostBuildProfileWire(const hostResolvedProfileS& profile);
+
+// A feature's own solid, with names for the faces a sweep generated, after what generated them:
+// "side<r>.<e>" from edge e of profile region r, "start<r>" and "end<r>" for its caps (1-based).
+// Faces without a name are named by their position in the solid.
+struct hostToolS {
+  TopoDS_Shape shape;
+  std::vector<std::pair<TopoDS_Shape, std::string>> faceNames;
+};
+
+// Tool solids, one feature kind each; failed with a reason when OCCT cannot build them.
+hostResultT<hostToolS> hostBuildExtrudeTool(const hostResolvedFeatureS& feature);
+hostResultT<hostToolS> hostBuildRevolveTool(const hostResolvedFeatureS& feature);
+hostResultT<hostToolS> hostBuildLoftTool(const hostResolvedFeatureS& feature);

@@ -1,0 +1,300 @@
+// The OCCT kernel: lazy evaluation of the feature journal, cached per feature prefix, and the
+// topology answers (bodies, faces, edges, features' faces).
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRep_Builder.hxx>
+#include <Standard_Failure.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+
+#include "platform/inventor/geom/occtkernel.h"
+
+namespace {
+
+template <class T>
+hostResultT<T> gone() {
+  return hostResultT<T>::failure(hostStatusE::deleted, "The object has been deleted");
+}
+
+bool hasSolid(const TopoDS_Shape& s) {
+  if (s.IsNull()) return false;
+  TopExp_Explorer ex(s, TopAbs_SOLID);
+  return ex.More();
+}
+
+}  // namespace
+
+hostOcctKernelC::hostOcctKernelC(const hostPartModelC& part) : m_part(part), m_cache(std::make_shared<hostCacheS>()) {}
+
+std::unique_ptr<hostKernelC> hostMakeOcctKernel(const hostPartModelC& part) {
+  return std::make_unique<hostOcctKernelC>(part);
+}
+
+// ---- evaluation ----
+
+std::shared_ptr<const hostStepS> hostOcctKernelC::build(const hostFeatureS& feature, const hostStepS* previous) {
+  const hostResolvedFeatureS r = hostResolveFeature(m_part, feature);
+  auto step = std::make_shared<hostStepS>();
+  step->feature = feature.id;
+  step->signature = r.signature();
+  step->revision = ++m_revisions;
+  if (previous) step->body = previous->body;
+  auto fail = [&](std::string why) {
+    step->health = hostHealthError;
+    step->message = std::move(why);
+    return step;
+  };
+  if (r.suppressed) {
+    step->health = hostHealthSuppressed;
+    return step;
+  }
+  if (!r.error.empty()) return fail(r.error);
+
+  hostResultT<hostToolS> built;
+  switch (r.kind) {
+    case hostFeatureKindE::extrude: built = hostBuildExtrudeTool(r); break;
+    case hostFeatureKindE::revolve: built = hostBuildRevolveTool(r); break;
+    case hostFeatureKindE::loft: built = hostBuildLoftTool(r); break;
+  }
+  if (!built) return fail(built.message);
+  const TopoDS_Shape& tool = built.value.shape;
+  if (!hasSolid(tool)) return fail("the feature makes no solid");
+  step->tool = tool;
+
+  // The tool's faces: named after what generated them, else by position.
+  TopTools_IndexedMapOfShape toolFaces;
+  TopExp::MapShapes(tool, TopAbs_FACE, toolFaces);
+  std::vector<std::string> toolNames(static_cast<size_t>(toolFaces.Extent()));
+  for (const auto& [face, name] : built.value.faceNames) {
+    const int i = toolFaces.FindIndex(face);
+    if (i > 0 && toolNames[static_cast<size_t>(i - 1)].empty()) toolNames[static_cast<size_t>(i - 1)] = name;
+  }
+  std::vector<uint32_t> toolKeys;
+  for (int i = 1; i <= toolFaces.Extent(); ++i) {
+    const std::string& n = toolNames[static_cast<size_t>(i - 1)];
+    toolKeys.push_back(m_names.intern("f" + std::to_string(feature.id) + "." + (n.empty() ? std::to_string(i) : n), feature.id));
+  }
+
+  const hostBodyIndexS* base = previous && previous->body ? previous->body.get() : nullptr;
+  if (!base || base->solids.empty()) {
+    if (r.operation != hostOperationJoin) return fail("there is no body to cut or intersect");
+    step->body = hostIndexBody(tool, toolKeys, m_names);
+    return step;
+  }
+  try {
+    std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
+    if (r.operation == hostOperationCut)
+      op = std::make_unique<BRepAlgoAPI_Cut>(base->shape, tool);
+    else if (r.operation == hostOperationIntersect)
+      op = std::make_unique<BRepAlgoAPI_Common>(base->shape, tool);
+    else
+      op = std::make_unique<BRepAlgoAPI_Fuse>(base->shape, tool);
+    if (!op->IsDone() || op->HasErrors()) return fail("the boolean operation failed");
+    const TopoDS_Shape result = op->Shape();
+    const std::vector<uint32_t> keys = hostNameResultFaces(
+        *op, result, {{&base->faces, &base->faceKeys}, {&toolFaces, &toolKeys}}, m_names, feature.id);
+    step->body = hostIndexBody(result, keys, m_names);
+  } catch (const Standard_Failure& e) {
+    return fail(std::string("the boolean operation failed: ") + e.GetMessageString());
+  }
+  return step;
+}
+
+void hostOcctKernelC::ensure() {
+  const std::shared_ptr<const void> state = m_part.stateKey();
+  if (m_cache->modelState == state) return;
+  auto cache = std::make_shared<hostCacheS>();
+  cache->modelState = state;
+  const auto& features = m_part.featureRecords();
+  bool reuse = true;
+  for (size_t i = 0; i < features.size(); ++i) {
+    const hostStepS* previous = cache->steps.empty() ? nullptr : cache->steps.back().get();
+    if (reuse && i < m_cache->steps.size()) {
+      const auto& old = m_cache->steps[i];
+      if (old->feature == features[i]->id &&
+          old->signature == hostResolveFeature(m_part, *features[i]).signature()) {
+        cache->steps.push_back(old);
+        continue;
+      }
+    }
+    reuse = false;
+    cache->steps.push_back(build(*features[i], previous));
+  }
+  m_cache = std::move(cache);
+}
+
+hostStatusT hostOcctKernelC::evaluate() {
+  ensure();
+  return hostOk();
+}
+
+uint32_t hostOcctKernelC::currentRevision() {
+  ensure();
+  return m_cache->steps.empty() ? 0 : m_cache->steps.back()->revision;
+}
+
+uint32_t hostOcctKernelC::revision() { return currentRevision(); }
+
+hostKernelStateT hostOcctKernelC::snapshot() const { return m_cache; }
+
+void hostOcctKernelC::restore(const hostKernelStateT& state) {
+  if (!state) return;
+  m_cache = std::static_pointer_cast<const hostCacheS>(state);
+}
+
+const hostBodyIndexS* hostOcctKernelC::current() {
+  ensure();
+  if (m_cache->steps.empty()) return nullptr;
+  return m_cache->steps.back()->body.get();
+}
+
+const hostStepS* hostOcctKernelC::step(hostIdT feature) {
+  ensure();
+  for (const auto& s : m_cache->steps)
+    if (s->feature == feature) return s.get();
+  return nullptr;
+}
+
+const TopoDS_Face* hostOcctKernelC::faceOf(hostFaceH face) {
+  const hostBodyIndexS* body = face ? current() : nullptr;
+  if (!body) return nullptr;
+  const auto it = body->faceByKey.find(face.key);
+  if (it == body->faceByKey.end()) return nullptr;
+  return &TopoDS::Face(body->faces(it->second));
+}
+
+const TopoDS_Edge* hostOcctKernelC::edgeOf(hostEdgeH edge) {
+  const hostBodyIndexS* body = edge ? current() : nullptr;
+  if (!body) return nullptr;
+  const auto it = body->edgeByKey.find(edge.key);
+  if (it == body->edgeByKey.end()) return nullptr;
+  return &TopoDS::Edge(body->edges(it->second));
+}
+
+// ---- features ----
+
+int32_t hostOcctKernelC::featureHealth(hostIdT feature) {
+  const hostStepS* s = step(feature);
+  return s ? s->health : hostHealthUnknown;
+}
+
+hostResultT<std::vector<hostFaceH>> hostOcctKernelC::featureFaces(hostIdT feature) {
+  using resultT = hostResultT<std::vector<hostFaceH>>;
+  if (!step(feature)) return gone<std::vector<hostFaceH>>();
+  std::vector<hostFaceH> faces;
+  const hostBodyIndexS* body = current();
+  const uint32_t rev = currentRevision();
+  if (body)
+    for (uint32_t key : body->faceKeys)
+      if (m_names.creator(key) == feature) faces.push_back({key, rev});
+  return resultT::success(std::move(faces));
+}
+
+hostResultT<hostBoxS> hostOcctKernelC::featureRangeBox(hostIdT feature) {
+  using resultT = hostResultT<hostBoxS>;
+  const hostStepS* s = step(feature);
+  if (!s) return gone<hostBoxS>();
+  BRep_Builder b;
+  TopoDS_Compound faces;
+  b.MakeCompound(faces);
+  bool any = false;
+  if (const hostBodyIndexS* body = current())
+    for (int i = 1; i <= body->faces.Extent(); ++i)
+      if (m_names.creator(body->faceKeys[static_cast<size_t>(i - 1)]) == feature) {
+        b.Add(faces, body->faces(i));
+        any = true;
+      }
+  hostBoxS box;
+  if (any && hostExactBox(faces, box)) return resultT::success(box);
+  if (!s->tool.IsNull() && hostExactBox(s->tool, box)) return resultT::success(box);
+  return resultT::failure(hostStatusE::failed, "the feature has no geometry");
+}
+
+// ---- bodies and topology ----
+
+hostResultT<std::vector<hostBodyH>> hostOcctKernelC::bodies() {
+  std::vector<hostBodyH> out;
+  const hostBodyIndexS* body = current();
+  const uint32_t rev = currentRevision();
+  if (body)
+    for (size_t i = 0; i < body->solids.size(); ++i) out.push_back({static_cast<uint32_t>(i + 1), rev});
+  return hostResultT<std::vector<hostBodyH>>::success(std::move(out));
+}
+
+hostResultT<std::vector<hostFaceH>> hostOcctKernelC::bodyFaces(hostBodyH b) {
+  const hostBodyIndexS* body = b ? current() : nullptr;
+  if (!body || b.index > body->solids.size()) return gone<std::vector<hostFaceH>>();
+  const uint32_t rev = currentRevision();
+  std::vector<hostFaceH> out;
+  for (size_t i = 0; i < body->faceKeys.size(); ++i)
+    if (body->faceSolid[i] == static_cast<int>(b.index)) out.push_back({body->faceKeys[i], rev});
+  return hostResultT<std::vector<hostFaceH>>::success(std::move(out));
+}
+
+hostResultT<std::vector<hostEdgeH>> hostOcctKernelC::bodyEdges(hostBodyH b) {
+  const hostBodyIndexS* body = b ? current() : nullptr;
+  if (!body || b.index > body->solids.size()) return gone<std::vector<hostEdgeH>>();
+  const uint32_t rev = currentRevision();
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(body->solids[b.index - 1], TopAbs_EDGE, edges);
+  std::vector<hostEdgeH> out;
+  for (int i = 1; i <= edges.Extent(); ++i) {
+    const int j = body->edges.FindIndex(edges(i));
+    if (j > 0) out.push_back({body->edgeKeys[static_cast<size_t>(j - 1)], rev});
+  }
+  return hostResultT<std::vector<hostEdgeH>>::success(std::move(out));
+}
+
+hostResultT<hostBoxS> hostOcctKernelC::bodyRangeBox(hostBodyH b) {
+  const hostBodyIndexS* body = b ? current() : nullptr;
+  if (!body || b.index > body->solids.size()) return gone<hostBoxS>();
+  hostBoxS box;
+  if (!hostExactBox(body->solids[b.index - 1], box)) return hostResultT<hostBoxS>::failure(hostStatusE::failed);
+  return hostResultT<hostBoxS>::success(box);
+}
+
+hostFaceH hostOcctKernelC::resolve(hostFaceH face) {
+  if (!faceOf(face)) return {};
+  return {face.key, currentRevision()};
+}
+
+hostEdgeH hostOcctKernelC::resolve(hostEdgeH edge) {
+  if (!edgeOf(edge)) return {};
+  return {edge.key, currentRevision()};
+}
+
+hostResultT<hostBodyH> hostOcctKernelC::faceBody(hostFaceH face) {
+  if (!faceOf(face)) return gone<hostBodyH>();
+  const hostBodyIndexS* body = current();
+  const int i = body->faceByKey.at(face.key);
+  return hostResultT<hostBodyH>::success(
+      {static_cast<uint32_t>(body->faceSolid[static_cast<size_t>(i - 1)]), currentRevision()});
+}
+
+hostResultT<hostIdT> hostOcctKernelC::faceFeature(hostFaceH face) {
+  if (!faceOf(face)) return gone<hostIdT>();
+  return hostResultT<hostIdT>::success(m_names.creator(face.key));
+}
+
+hostResultT<std::vector<hostEdgeH>> hostOcctKernelC::faceEdges(hostFaceH face) {
+  if (!faceOf(face)) return gone<std::vector<hostEdgeH>>();
+  const hostBodyIndexS* body = current();
+  const uint32_t rev = currentRevision();
+  std::vector<hostEdgeH> out;
+  for (int j : body->faceEdges[static_cast<size_t>(body->faceByKey.at(face.key) - 1)])
+    out.push_back({body->edgeKeys[static_cast<size_t>(j - 1)], rev});
+  return hostResultT<std::vector<hostEdgeH>>::success(std::move(out));
+}
+
+hostResultT<std::vector<hostFaceH>> hostOcctKernelC::edgeFaces(hostEdgeH edge) {
+  if (!edgeOf(edge)) return gone<std::vector<hostFaceH>>();
+  const hostBodyIndexS* body = current();
+  const uint32_t rev = currentRevision();
+  std::vector<hostFaceH> out;
+  for (int i : body->edgeFaces[static_cast<size_t>(body->edgeByKey.at(edge.key) - 1)])
+    out.push_back({body->faceKeys[static_cast<size_t>(i - 1)], rev});
+  return hostResultT<std::vector<hostFaceH>>::success(std::move(out));
+}

@@ -1,0 +1,75 @@
+#pragma once
+// Codes the host answers with (its enumerations as 32-bit values). Values fixed by the add-in's
+// calls are marked "fixed"; the others are ours, chosen next to the fixed ones.
+#include <cstdint>
+
+// Feature operations.
+enum : int32_t {
+  hostOperationJoin = 20481,       // fixed
+  hostOperationCut = 20482,        // fixed
+  hostOperationIntersect = 20483,  // ours
+};
+
+// Extent directions.
+enum : int32_t {
+  hostDirectionPositive = 20993,   // fixed: along the sketch normal
+  hostDirectionNegative = 20994,   // fixed: against it
+  hostDirectionSymmetric = 20995,  // fixed: half each way
+};
+
+// Surface types of a face. 5893 is the sphere; the cone has a code of its own.
+enum : int32_t {
+  hostSurfaceUnknown = 5889,   // ours
+  hostSurfacePlane = 5890,     // fixed
+  hostSurfaceCylinder = 5891,  // fixed
+  hostSurfaceCone = 5892,      // ours
+  hostSurfaceSphere = 5893,    // fixed
+  hostSurfaceTorus = 5894,     // ours
+  hostSurfaceBSpline = 5895,   // ours (also Bezier, revolution, extrusion and offset surfaces)
+};
+
+// Curve types of an edge.
+enum : int32_t {
+  hostCurveUnknown = 5121,      // ours
+  hostCurveBSpline = 5122,      // ours (also Bezier and offset curves)
+  hostCurveEllipse = 5123,      // ours (full or arc)
+  hostCurveCircle = 5124,       // fixed: a closed circle
+  hostCurveLineSegment = 5125,  // fixed: a bounded line (sketch lines)
+  hostCurveLine = 5126,         // fixed: a straight edge
+  hostCurveCircularArc = 5128,  // fixed: an open circle
+};
+
+// Feature health.
+enum : int32_t {
+  hostHealthUnknown = 0x2E01,     // ours
+  hostHealthOk = 0x2E02,          // fixed
+  hostHealthSuppressed = 0x2E04,  // ours
+  hostHealthError = 0x2E06,       // ours: the feature could not be built and changes nothing
+};
+
+// Inference of the minimum-distance measure.
+enum : int32_t {
+  hostInferenceNone = 24833,   // fixed
+  hostInferenceLine = 24834,   // fixed: a cylinder or circle stands for its axis
+  hostInferencePoint = 24835,  // fixed: a sphere, circle or arc stands for its centre
+};
+
+// Length units of a document.
+enum : int32_t {
+  hostUnitCentimeter = 11268,  // ours
+  hostUnitMillimeter = 11269,  // fixed
+  hostUnitMeter = 11270,       // ours
+  hostUnitFoot = 11271,        // ours
+  hostUnitInch = 11272,        // fixed
+};
+
+// Sketch constraint and dimension kinds: the id of the member that creates them.
+enum : int32_t {
+  hostConstraintGround = 0x05003606,      // fixed
+  hostConstraintMidpoint = 0x05003609,    // fixed: a point on the middle of a line
+  hostConstraintHorizontal = 0x7E003601,  // ours
+  hostConstraintVertical = 0x7E003602,    // ours
+  hostConstraintCoincident = 0x7E003603,  // ours
+  hostDimensionTwoPoint = 0x05004B02,     // fixed
+  hostDimensionEntity = 0x05004B06,       // fixed: a line's length, a circle's or arc's radius
+};
