@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine_core.h"
+#include "engine_registry.h"
 
 namespace korv::engine {
 namespace {
@@ -158,6 +159,7 @@ mzEngineUnknownI* createBuiltIn(const mzEngineIIDS& classId) {
   if (idEqual(classId, kSharedMemoryMgr)) return new SharedMemoryMgrC();
   if (mzEngineUnknownI* symbol = createSymbol(classId)) return symbol;
   if (mzEngineUnknownI* helper = createHelpfu(classId)) return helper;
+  if (mzEngineUnknownI* registered = createRegistered(classId)) return registered;
   return createScriptable(classId);
 }
 
