@@ -1,16 +1,9 @@
 #pragma once
 // The application proxy the engine talks to, and the remote CAD connection's proxy targets.
+#include "KorvCadComm/mzappmanager.h"
 #include "KorvCore/loader/mzunknown.h"
 #include "KorvCore/loader/proxyfactory.h"
 #include "KorvCore/loader/proxyobj.h"
-
-// The engine's message interface of an application object; its operations come with the catalogue
-// connection.
-class mzIComAppMessageIface : public mzIUnknown {
- protected:
-  ~mzIComAppMessageIface() = default;
-};
-MZ_INTERFACE_ID(mzIComAppMessageIface, IID_mzIComAppMessageIface)
 
 namespace KorvCadComm {
 
@@ -24,6 +17,10 @@ class cadApplicationProxyC : public proxyObjectC, public mzIComAppMessageIface {
   int32_t release() override { return proxyObjectC::release(); }
 
   mzIComAppMessageIface* messageInterface() { return static_cast<mzIComAppMessageIface*>(this); }
+
+  // The application proxy shows no messages itself: both answer 1 (not handled).
+  int32_t showStatus(const mzComStringC&) override { return 1; }
+  int32_t showMessage(const mzComStringC&) override { return 1; }
 };
 
 }  // namespace KorvCadComm
