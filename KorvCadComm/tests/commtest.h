@@ -32,6 +32,8 @@ inline const korvApplicationApiS& app() {
   return *table;
 }
 
+inline mzEngineUnknownI* asEngine(mzIUnknown* object) { return reinterpret_cast<mzEngineUnknownI*>(object); }
+
 inline korvApplicationStateS appState() {
   korvApplicationStateS s{};
   app().state(&s);
