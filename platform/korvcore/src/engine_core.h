@@ -107,6 +107,12 @@ uint32_t marshalInvoke(uint64_t threadId, const mzComPtrT<mzIDispatch>& target, 
                        uint32_t flags, const mzComVariantArrayC& arguments, mzComVariantC& result,
                        mzComPtrT<mzIException>& exception);
 
+// The application manager (engine_application.cpp), null while a test makes it fail; the quit
+// request of the application framework (0 when sent); the engine's service framework object.
+mzEngineUnknownI* applicationManager();
+int32_t requestQuit();
+mzEngineUnknownI* serviceFrameworkObject();
+
 // New built-in components (count 1), or null when `classId` names none.
 mzEngineUnknownI* createBuiltIn(const mzEngineIIDS& classId);
 // The script symbol reference "MZSCR.Symbol" (engine_symbol.cpp) and the scriptable classes made
