@@ -51,6 +51,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "KorvCadComm/invokehelpers.h"
 #include "KorvCore/loader/mzcomdsp.h"
 #include "KorvCore/loader/mzcomptr.h"
 #include "KorvCore/loader/mzlasterror.h"
@@ -182,10 +183,8 @@ struct cadParamT<mzComStringC> {
   using type = mzComStringC;
   using Sig = mzComStringC*;
   static mzComStringC read(proxyAutoTypeCastC& e, bool lenient) {
-    const mzComVariantC v = detail::stubValue(e);
     mzComStringC out;
-    if ((lenient ? v.toString(out) : v.getString(out)) != 0) throwProxyTypeCastException();
-    return out;
+    return proxyParamToString(e, out, lenient);
   }
   static mzComVariantC pack(const mzComStringC& v) { return mzComVariantC(v); }
 };
@@ -370,11 +369,7 @@ struct cadResultT<pageMemC<mzComStringC>> {
   static bool read(const mzComVariantC& in, type& out) {
     mzComVariantArrayC list;
     if (in.toArray(list) != 0) return false;
-    for (uint32_t i = 0; i < list.size(); ++i) {
-      mzComStringC text;
-      if (list[i].getString(text) != 0) text = mzComStringC();
-      out.add(text);
-    }
+    for (uint32_t i = 0; i < list.size(); ++i) out.add(variantStringValue(list[i]));
     return true;
   }
 };

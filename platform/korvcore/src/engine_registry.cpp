@@ -23,6 +23,7 @@ struct EntryS {
   ComponentFactoryF factory = nullptr;
   uint32_t created = 0;
   int32_t alive = 0;
+  bool available = true;
 };
 
 struct RegistryS {
@@ -59,7 +60,7 @@ mzEngineUnknownI* createRegistered(const mzEngineIIDS& classId) {
   {
     std::lock_guard<std::mutex> guard(registry().lock);
     auto it = registry().entries.find(name);
-    if (it == registry().entries.end() || !it->second.factory) return nullptr;
+    if (it == registry().entries.end() || !it->second.factory || !it->second.available) return nullptr;
     factory = it->second.factory;
   }
   mzEngineUnknownI* made = nullptr;
@@ -87,9 +88,21 @@ int32_t registeredStats(const char* className, uint32_t* created, int32_t* alive
   return 0;
 }
 
+int32_t setRegisteredAvailable(const char* className, int32_t available) {
+  if (!className) return 1;
+  std::lock_guard<std::mutex> guard(registry().lock);
+  auto it = registry().entries.find(lowerName(className, std::strlen(className)));
+  if (it == registry().entries.end() || !it->second.factory) return 1;
+  it->second.available = available != 0;
+  return 0;
+}
+
 void resetRegisteredCounts() {
   std::lock_guard<std::mutex> guard(registry().lock);
-  for (auto& [name, entry] : registry().entries) entry.created = 0;
+  for (auto& [name, entry] : registry().entries) {
+    entry.created = 0;
+    entry.available = true;
+  }
 }
 
 }  // namespace korv::engine

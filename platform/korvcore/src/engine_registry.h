@@ -33,6 +33,8 @@ mzEngineUnknownI* createRegistered(const mzEngineIIDS& classId);
 
 // For the component table: 0 with the counts, 1 for a name nobody registered.
 int32_t registeredStats(const char* className, uint32_t* created, int32_t* alive);
+int32_t setRegisteredAvailable(const char* className, int32_t available);
+// Creation counts to 0, every component available.
 void resetRegisteredCounts();
 
 }  // namespace korv::engine

@@ -185,8 +185,8 @@ void apiReset() {
   resetRegisteredCounts();
 }
 
-const korvComponentApiS kApi = {registeredStats,        apiDefinePackage, apiAddPackageClass,
-                                apiPackageLoads,        apiPackageLoadRequests, apiReset};
+const korvComponentApiS kApi = {registeredStats, setRegisteredAvailable, apiDefinePackage, apiAddPackageClass,
+                                apiPackageLoads, apiPackageLoadRequests,   apiReset};
 
 }  // namespace
 }  // namespace korv::engine

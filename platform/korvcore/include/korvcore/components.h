@@ -48,6 +48,9 @@ struct korvComponentApiS {
   // --- the registry. Counts since the last reset: creations, and instances alive now.
   // 0, or 1 when no component of that name is registered (counts then 0).
   int32_t (*componentStats)(const char* className, uint32_t* created, int32_t* alive);
+  // Whether the named component can be created (all can until told otherwise), so that tests can
+  // stand for an engine without it; 0, or 1 for a name nobody registered.
+  int32_t (*setComponentAvailable)(const char* className, int32_t available);
   // --- packages. Names compare without regard to case.
   // The package of that name, made empty on first use.
   korvScriptPackageH (*definePackage)(const char* packageName);
@@ -57,8 +60,8 @@ struct korvComponentApiS {
   // How often the package was loaded successfully / how often a load of it was asked for.
   uint32_t (*packageLoads)(const char* packageName);
   uint32_t (*packageLoadRequests)(const char* packageName);
-  // Forgets the packages and the load record and sets the creation counts to 0; the counts of live
-  // instances stay exact.
+  // Forgets the packages and the load record, makes every component available again and sets the
+  // creation counts to 0; the counts of live instances stay exact.
   void (*reset)();
 };
 
