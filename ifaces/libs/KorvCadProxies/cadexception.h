@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "KorvCore/loader/mzstring.h"
+#include "KorvCore/loader/proxyobj.h"
 
 namespace KorvCadProxies {
 
@@ -39,17 +40,12 @@ inline constexpr const char* kCadNotImplemented = "Not Implemented";
 // the same code, context and text, which a script then receives as the failed call's exception.
 // The guard of host command and event handlers and of native callbacks.
 template <class F>
-decltype(auto) cadRethrowForScript(F&& work);
-
-}  // namespace KorvCadProxies
-
-#include "KorvCore/loader/proxyobj.h"
-
-template <class F>
-decltype(auto) KorvCadProxies::cadRethrowForScript(F&& work) {
+decltype(auto) cadRethrowForScript(F&& work) {
   try {
     return work();
   } catch (const cadExceptionC& e) {
     throwProxyExecuteException(e.text(), e.context(), e.code());
   }
 }
+
+}  // namespace KorvCadProxies
