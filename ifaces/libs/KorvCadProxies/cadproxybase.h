@@ -27,6 +27,8 @@
 //   cadDispatchOfVariant  the argument made a handle with dispatchFromVariant (never refused).
 //   cadOptionalDispatch   result only: an answer without an object gives an empty handle, no error;
 //                         stored as the object, an empty variant for an empty handle.
+//   cadConstantInt        result only: an integer read strictly; any other answer gives 0, no error
+//                         (the constants of the constant factory).
 //   ProxyPtrT<X>          an object typed as interface X by variantToCad<X>: a native object of
 //                         this library as itself, a foreign one wrapped in a new forwarder (the
 //                         wrap may throw cadExceptionC); sent and stored as its getDispatch handle
@@ -134,6 +136,7 @@ struct cadDerefVariant {};
 struct cadObjectOrEmpty {};
 struct cadDispatchOfVariant {};
 struct cadOptionalDispatch {};
+struct cadConstantInt {};
 template <class X>
 struct cadNative {};
 
@@ -327,6 +330,13 @@ struct cadResultT<cadOptionalDispatch> : cadResultT<mzIDispatchC> {
   static bool read(const mzComVariantC& in, mzIDispatchC& out) {
     mzComPtrT<mzIUnknown> object;
     if (in.toObject(object) == 0) out = mzIDispatchC(object);
+    return true;
+  }
+};
+template <>
+struct cadResultT<cadConstantInt> : cadResultT<int> {
+  static bool read(const mzComVariantC& in, int& out) {
+    if (in.getInt(out) != 0) out = 0;
     return true;
   }
 };

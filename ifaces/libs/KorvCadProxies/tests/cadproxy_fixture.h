@@ -51,6 +51,7 @@ class NativeSampleC : public cadSampleC {
   }
   ProxyPtrT<cadObjectC> Wrap(ProxyPtrT<cadObjectC> o) override { return log("Wrap", 0), o; }
   pageMemC<mzComStringC> Names() override { return {}; }
+  int Constant(mzComStringC) override { return 0; }
 
   void log(const char* what, int value) { ran.push_back(std::string(what) + ":" + std::to_string(value)); }
   std::vector<std::string> ran;

@@ -110,8 +110,17 @@ TEST_F(Mechanism, ForwardersPackArgumentsAndReadAnswers) {
   mzComVariantArrayC names;
   names.append(mzComVariantC(1)).append(mzComVariantC("a"));
   answer(cls, "Names", 0, mzComVariantC(names));
+  addFunction(cls, "Constant", korvSCRIPT_CALL, 1, [](korvScriptCallS& call) -> uint32_t {
+    mzComStringC which;
+    (*call.arguments)[0].getString(which);
+    *call.result = which == mzComStringC("double") ? mzComVariantC(2.0) : mzComVariantC(3);
+    return 0;
+  });
   const mzIDispatchC foreign = newObject(cls);
   mzComObjPtrT<cadSampleVBST<cadSampleC>> sample(new cadSampleVBST<cadSampleC>(foreign));
+  EXPECT_EQ(sample->Constant(mzComStringC("int")), 3);
+  EXPECT_EQ(sample->Constant(mzComStringC("double")), 0) << "a constant is read strictly, 0 otherwise";
+  api().clearCalls();
 
   EXPECT_TRUE(sample->Flag(true));
   EXPECT_TRUE(sample->Flag(false));
