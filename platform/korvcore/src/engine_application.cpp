@@ -57,6 +57,7 @@ struct AppStateS {
   int32_t failures[kFailures] = {};
   int32_t externalConnections = -1;
   std::atomic<bool> quitRequested{false};
+  std::vector<mzEngineIIDS> hidden;
 };
 
 AppStateS& app() {
@@ -383,6 +384,19 @@ void apiSetExternalConnections(int32_t count) {
   app().externalConnections = count;
 }
 
+void apiHideComponent(const char* className, int32_t hidden) {
+  if (!className) return;
+  const mzEngineIIDS id = nameId(className);
+  std::lock_guard<std::mutex> guard(app().lock);
+  auto& list = app().hidden;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (idEqual(*it, id)) {
+      list.erase(it);
+      break;
+    }
+  if (hidden) list.push_back(id);
+}
+
 void apiReset() {
   ObjectRef application;
   std::deque<HandoverS> handovers;
@@ -398,13 +412,15 @@ void apiReset() {
     app().failingSignals.clear();
     for (int32_t& f : app().failures) f = 0;
     app().externalConnections = -1;
+    app().hidden.clear();
   }
   app().quitRequested = false;
 }
 
 const korvApplicationApiS kApi = {
     apiState,      apiHandoverAt, apiInfoText, apiConnectionCount,        apiConnectionAt, apiEmit,
-    apiMessageCount, apiMessageAt, apiFail,    apiFailConnection, apiSetExternalConnections, apiReset,
+    apiMessageCount, apiMessageAt, apiFail,    apiFailConnection, apiSetExternalConnections, apiHideComponent,
+    apiReset,
 };
 
 }  // namespace
@@ -412,6 +428,13 @@ const korvApplicationApiS kApi = {
 mzEngineUnknownI* applicationManager() {
   if (failing(korvAPP_FAIL_MANAGER)) return nullptr;
   return static_cast<mzEngineApplicationManagerI*>(&manager());
+}
+
+bool componentHidden(const mzEngineIIDS& classId) {
+  std::lock_guard<std::mutex> guard(app().lock);
+  for (const mzEngineIIDS& id : app().hidden)
+    if (idEqual(id, classId)) return true;
+  return false;
 }
 
 int32_t requestQuit() {

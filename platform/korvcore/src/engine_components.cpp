@@ -158,6 +158,9 @@ mzEngineUnknownI* createBuiltIn(const mzEngineIIDS& classId) {
   if (idEqual(classId, kSharedMemoryMgr)) return new SharedMemoryMgrC();
   if (mzEngineUnknownI* symbol = createSymbol(classId)) return symbol;
   if (mzEngineUnknownI* helper = createHelpfu(classId)) return helper;
+  if (mzEngineUnknownI* service = createContextService(classId)) return service;
+  if (mzEngineUnknownI* service = createConfigService(classId)) return service;
+  if (mzEngineUnknownI* factory = createCharsetFactory(classId)) return factory;
   return createScriptable(classId);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "korvcore/engine.h"
+#include "value_model.h"
 
 namespace korv::engine {
 
@@ -113,6 +114,11 @@ mzEngineUnknownI* applicationManager();
 int32_t requestQuit();
 mzEngineUnknownI* serviceFrameworkObject();
 
+// Whether a test withdrew the built-in component of that class name (engine_application.cpp).
+bool componentHidden(const mzEngineIIDS& classId);
+// The active context of the context service (engine_context.cpp), or an empty holder.
+values::ObjectRef activeContext();
+
 // New built-in components (count 1), or null when `classId` names none.
 mzEngineUnknownI* createBuiltIn(const mzEngineIIDS& classId);
 // The script symbol reference "MZSCR.Symbol" (engine_symbol.cpp) and the scriptable classes made
@@ -121,5 +127,11 @@ mzEngineUnknownI* createSymbol(const mzEngineIIDS& classId);
 mzEngineUnknownI* createScriptable(const mzEngineIIDS& classId);
 // The helper component "brxtools.helpfu" (engine_helpfu.cpp); null when `classId` names another.
 mzEngineUnknownI* createHelpfu(const mzEngineIIDS& classId);
+// The catalogue connection's services and components, each null when `classId` names another:
+// "iface.contextservice" (engine_context.cpp), "iface.configservice" (engine_config.cpp), the
+// charset factory "mzICharsetFactory" (engine_charset.cpp).
+mzEngineUnknownI* createContextService(const mzEngineIIDS& classId);
+mzEngineUnknownI* createConfigService(const mzEngineIIDS& classId);
+mzEngineUnknownI* createCharsetFactory(const mzEngineIIDS& classId);
 
 }  // namespace korv::engine

@@ -126,7 +126,12 @@ struct korvApplicationApiS {
   void (*failConnection)(const char* signal);
   // The value of "externalConnectionCount"; -1 returns to the number of attached records.
   void (*setExternalConnections)(int32_t count);
-  // Forgets the application object, the connections, the records and the failures.
+  // Withdraws a built-in component of the catalogue connection ("iface.contextservice",
+  // "iface.configservice", "mzICharsetFactory", ...) from creation by name (hidden 1) or brings it
+  // back (0); while withdrawn, a creatable scriptable class of that name answers in its place.
+  void (*hideComponent)(const char* className, int32_t hidden);
+  // Forgets the application object, the connections, the records, the failures and the withdrawn
+  // components.
   void (*reset)();
 };
 
