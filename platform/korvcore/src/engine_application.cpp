@@ -58,6 +58,7 @@ struct AppStateS {
   int32_t externalConnections = -1;
   std::atomic<bool> quitRequested{false};
   std::vector<mzEngineIIDS> hidden;
+  std::deque<std::u16string> answers;
 };
 
 AppStateS& app() {
@@ -74,11 +75,23 @@ bool failing(int32_t operation) {
   return true;
 }
 
+}  // namespace
+
 void showMessage(int32_t kind, const std::u16string& text) {
   std::fprintf(stderr, "[catalogue message] %s\n", services::toUtf8(text).c_str());
   std::lock_guard<std::mutex> guard(app().lock);
   app().messages.push_back({kind, text});
 }
+
+std::optional<std::u16string> takeAnswer() {
+  std::lock_guard<std::mutex> guard(app().lock);
+  if (app().answers.empty()) return std::nullopt;
+  std::u16string answer = std::move(app().answers.front());
+  app().answers.pop_front();
+  return answer;
+}
+
+namespace {
 
 // Calls the members connected to the signal, in connection order; the number called.
 int32_t emitSignal(const std::u16string& signal) {
@@ -397,6 +410,11 @@ void apiHideComponent(const char* className, int32_t hidden) {
   if (hidden) list.push_back(id);
 }
 
+void apiQueueAnswer(const char* answer) {
+  std::lock_guard<std::mutex> guard(app().lock);
+  app().answers.push_back(services::fromUtf8(answer ? answer : ""));
+}
+
 void apiReset() {
   ObjectRef application;
   std::deque<HandoverS> handovers;
@@ -413,6 +431,7 @@ void apiReset() {
     for (int32_t& f : app().failures) f = 0;
     app().externalConnections = -1;
     app().hidden.clear();
+    app().answers.clear();
   }
   app().quitRequested = false;
 }
@@ -420,7 +439,7 @@ void apiReset() {
 const korvApplicationApiS kApi = {
     apiState,      apiHandoverAt, apiInfoText, apiConnectionCount,        apiConnectionAt, apiEmit,
     apiMessageCount, apiMessageAt, apiFail,    apiFailConnection, apiSetExternalConnections, apiHideComponent,
-    apiReset,
+    apiQueueAnswer, apiReset,
 };
 
 }  // namespace

@@ -161,6 +161,7 @@ mzEngineUnknownI* createBuiltIn(const mzEngineIIDS& classId) {
   if (mzEngineUnknownI* service = createContextService(classId)) return service;
   if (mzEngineUnknownI* service = createConfigService(classId)) return service;
   if (mzEngineUnknownI* factory = createCharsetFactory(classId)) return factory;
+  if (mzEngineUnknownI* service = createDialogService(classId)) return service;
   return createScriptable(classId);
 }
 

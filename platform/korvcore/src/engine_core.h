@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,10 @@ mzEngineUnknownI* applicationManager();
 int32_t requestQuit();
 mzEngineUnknownI* serviceFrameworkObject();
 
+// Shows a message of the catalogue's windows (kinds in korvcore/application.h): written to standard
+// error and kept for the test interface. The next queued dialog answer, if any.
+void showMessage(int32_t kind, const std::u16string& text);
+std::optional<std::u16string> takeAnswer();
 // Whether a test withdrew the built-in component of that class name (engine_application.cpp).
 bool componentHidden(const mzEngineIIDS& classId);
 // The active context of the context service (engine_context.cpp), or an empty holder.
@@ -133,5 +138,7 @@ mzEngineUnknownI* createHelpfu(const mzEngineIIDS& classId);
 mzEngineUnknownI* createContextService(const mzEngineIIDS& classId);
 mzEngineUnknownI* createConfigService(const mzEngineIIDS& classId);
 mzEngineUnknownI* createCharsetFactory(const mzEngineIIDS& classId);
+// "iface.commservice" and "iface.cadassistdlgmgr" (engine_dialogs.cpp).
+mzEngineUnknownI* createDialogService(const mzEngineIIDS& classId);
 
 }  // namespace korv::engine

@@ -86,8 +86,16 @@ enum : int32_t {
   korvAPP_NO_SERVICE_FRAMEWORK = 10,  // the manager does not answer "mzIComServiceFramework"
 };
 
-// Message kinds.
-enum : int32_t { korvAPP_STATUS = 0, korvAPP_MESSAGE = 1, korvAPP_EXCEPTION = 2 };
+// Message kinds: a status line, a message box, an exception, a modal dialog of the catalogue, a
+// help page or the about box, a file dialog.
+enum : int32_t {
+  korvAPP_STATUS = 0,
+  korvAPP_MESSAGE = 1,
+  korvAPP_EXCEPTION = 2,
+  korvAPP_DIALOG = 3,
+  korvAPP_HELP = 4,
+  korvAPP_FILE_DIALOG = 5,
+};
 
 struct korvApplicationStateS {
   mzEngineUnknownI* application;  // the registered object (not add-ref'd), or null
@@ -130,8 +138,11 @@ struct korvApplicationApiS {
   // "iface.configservice", "mzICharsetFactory", ...) from creation by name (hidden 1) or brings it
   // back (0); while withdrawn, a creatable scriptable class of that name answers in its place.
   void (*hideComponent)(const char* className, int32_t hidden);
-  // Forgets the application object, the connections, the records, the failures and the withdrawn
-  // components.
+  // Queues the answer of a coming dialog of the comm service or the dialog manager (first queued,
+  // first used); without one a dialog gives its default answer.
+  void (*queueAnswer)(const char* answer);
+  // Forgets the application object, the connections, the records, the failures, the withdrawn
+  // components and the queued answers.
   void (*reset)();
 };
 
