@@ -215,6 +215,7 @@ class CharsetFactoryC final : public CountedObjectT<CharsetFactoryC, mzEngineCha
 
 mzEngineUnknownI* createCharsetFactory(const mzEngineIIDS& classId) {
   if (!idEqual(classId, nameId("mzICharsetFactory")) || componentHidden(classId)) return nullptr;
+  if (mzEngineUnknownI* scripted = createScriptable(classId)) return scripted;
   return new CharsetFactoryC();
 }
 

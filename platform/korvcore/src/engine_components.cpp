@@ -162,6 +162,9 @@ mzEngineUnknownI* createBuiltIn(const mzEngineIIDS& classId) {
   if (mzEngineUnknownI* service = createConfigService(classId)) return service;
   if (mzEngineUnknownI* factory = createCharsetFactory(classId)) return factory;
   if (mzEngineUnknownI* service = createDialogService(classId)) return service;
+  if (mzEngineUnknownI* component = createMetaObjectComponent(classId)) return component;
+  if (mzEngineUnknownI* dictionary = createDictionary(classId)) return dictionary;
+  if (mzEngineUnknownI* service = createExchangeService(classId)) return service;
   return createScriptable(classId);
 }
 

@@ -212,8 +212,23 @@ class ConfigServiceC final : public DispatchObjectC {
 
 }  // namespace
 
+bool readOptionSection(const std::u16string& configName, const std::u16string& section,
+                       std::vector<std::pair<std::u16string, values::Value>>& out) {
+  if (!configName.empty() && !validName(configName)) return false;
+  std::vector<EntryS> entries;
+  const std::string folder = configFolder();
+  if (!folder.empty()) {
+    readFile(folder + "/options.ini", entries);
+    if (!configName.empty()) readFile(folder + "/" + services::toUtf8(configName) + ".ini", entries);
+  }
+  for (EntryS& e : entries)
+    if (script::sameName(e.section, section)) out.emplace_back(std::move(e.key), std::move(e.value));
+  return true;
+}
+
 mzEngineUnknownI* createConfigService(const mzEngineIIDS& classId) {
   if (!idEqual(classId, nameId("iface.configservice")) || componentHidden(classId)) return nullptr;
+  if (mzEngineUnknownI* scripted = createScriptable(classId)) return scripted;
   return new ConfigServiceC();
 }
 

@@ -138,6 +138,7 @@ values::ObjectRef activeContext() {
 
 mzEngineUnknownI* createContextService(const mzEngineIIDS& classId) {
   if (!idEqual(classId, nameId("iface.contextservice")) || componentHidden(classId)) return nullptr;
+  if (mzEngineUnknownI* scripted = createScriptable(classId)) return scripted;
   static ContextServiceC* const instance = new ContextServiceC();
   instance->addRef();
   return instance;

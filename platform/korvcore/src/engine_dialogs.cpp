@@ -2,8 +2,7 @@
 // service "iface.commservice" and the dialog manager "iface.cadassistdlgmgr". There is no screen:
 // what a dialog would show is kept as a message (korvcore/application.h) and a dialog is answered
 // from the queue of answers tests fill, else with its default answer. A test that scripts a service
-// itself withdraws the built-in one (hideComponent) and makes a scriptable class of the name
-// creatable.
+// makes a scriptable class of the name creatable, which then answers in place of the built-in one.
 //
 // "iface.commservice":
 //   - "ShowMessageBox"(title, text, buttons, icon): a message "title: text"; answers with the next
@@ -158,10 +157,11 @@ class DialogManagerC final : public DispatchObjectC {
 }  // namespace
 
 mzEngineUnknownI* createDialogService(const mzEngineIIDS& classId) {
-  if (componentHidden(classId)) return nullptr;
-  if (idEqual(classId, nameId("iface.commservice"))) return new CommServiceC();
-  if (idEqual(classId, nameId("iface.cadassistdlgmgr"))) return new DialogManagerC();
-  return nullptr;
+  const bool comm = idEqual(classId, nameId("iface.commservice"));
+  if ((!comm && !idEqual(classId, nameId("iface.cadassistdlgmgr"))) || componentHidden(classId)) return nullptr;
+  if (mzEngineUnknownI* scripted = createScriptable(classId)) return scripted;
+  if (comm) return new CommServiceC();
+  return new DialogManagerC();
 }
 
 }  // namespace korv::engine

@@ -136,7 +136,8 @@ struct korvApplicationApiS {
   void (*setExternalConnections)(int32_t count);
   // Withdraws a built-in component of the catalogue connection ("iface.contextservice",
   // "iface.configservice", "mzICharsetFactory", ...) from creation by name (hidden 1) or brings it
-  // back (0); while withdrawn, a creatable scriptable class of that name answers in its place.
+  // back (0). (A creatable scriptable class of the name answers in place of the built-in one
+  // whether or not it is withdrawn.)
   void (*hideComponent)(const char* className, int32_t hidden);
   // Queues the answer of a coming dialog of the comm service or the dialog manager (first queued,
   // first used); without one a dialog gives its default answer.
