@@ -19,6 +19,7 @@ void addEntry(const mzIDispatchC& dictionary, const char* key, const mzComVarian
 }
 
 bool setupOptions(metaTreePtrT anyObject, const mzComStringC* appName, mzComPtrT<mzIException>& exp) {
+  traceFrameC frame(__FILE__, __PRETTY_FUNCTION__, __LINE__, "setupMetaCreationOptions", mzLOG_TRACE);
   apiContextEntryC entry;
   exp.release();
   const mzIDispatchC object = getDispatchFromMetaObject(anyObject, 0);
@@ -130,6 +131,7 @@ mzIDispatchC getDispatchFromMetaObject(metaTreePtrT node, int flag) {
 
 bool displayCreationWarningI(warnLevel level, const mzComStringC& source, const mzComStringC& message,
                              const mzComStringC&, const char* file, const char* function, int line) {
+  traceFrameC frame(__FILE__, __PRETTY_FUNCTION__, __LINE__, "displayCreationWarningI", mzLOG_TRACE);
   KorvCadComm::commLog(mzLOG_TRACE, file ? file : "", function ? function : "", line, "Creation Warning: " + message);
   KORV_COMM_LOG(mzLOG_TRACE, "Level =" + mzComStringC::number(static_cast<int>(level), 10));
   KORV_COMM_LOG(mzLOG_TRACE, "Source=" + source);
@@ -138,6 +140,7 @@ bool displayCreationWarningI(warnLevel level, const mzComStringC& source, const 
 }
 
 mzComStringC dumpMetaToTempFile(metaTreePtrT node) {
+  traceFrameC frame(__FILE__, __PRETTY_FUNCTION__, __LINE__, "dumpMetaToTempFile", mzLOG_TRACE);
   mzComPathC path;
   if (!path.makeTempName(mzComStringC("dumpmeta"), mzComStringC("ps3"))) return mzComStringC();
   const mzComStringC name = path.toString();

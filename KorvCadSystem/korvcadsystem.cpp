@@ -1,6 +1,7 @@
 #include "KorvCadSystem/korvcadsystem.h"
 
 #include <algorithm>
+#include <string>
 
 #include "KorvCore/loader/mzlog.h"
 #include "KorvCore/loader/mzmodules.h"
@@ -51,13 +52,13 @@ mzComStringC moduleNameOfPath(const mzComStringC& path) {
 }
 
 mzComStringC currentModulPath() {
-  static char16_t buffer[2048] = {};
-  static bool read = false;
-  if (!read) {
+  // Read once per process into a buffer of 2048 characters (a longer path is cut).
+  static const std::u16string cached = [] {
+    char16_t buffer[2048] = {};
     mzModulePathOf(reinterpret_cast<const void*>(&currentModulPath), buffer, 2048);
-    read = true;
-  }
-  const mzComStringC path(buffer);
+    return std::u16string(buffer);
+  }();
+  const mzComStringC path(cached.c_str());
   KORV_SYSTEM_LOG("CurrentModulPath=" + path);
   return path;
 }

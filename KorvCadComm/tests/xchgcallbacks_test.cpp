@@ -191,7 +191,9 @@ TEST_F(Callbacks, WarningsAreTracedAndTheDumpLoadsBackEqual) {
   for (warnLevel level : {warnInfo, warnMinor, warnMajor, warnSevere})
     EXPECT_TRUE(displayCreationWarningI(level, mzComStringC("material"), mzComStringC("no steel"), mzComStringC("d"),
                                         "file.cpp", "fn", 3));
-  const std::vector<std::u16string> lines = log.texts();
+  std::vector<std::u16string> lines;
+  for (const std::u16string& t : log.texts())
+    if (t.rfind(u"Enter Frame", 0) != 0 && t.rfind(u"Leave Frame", 0) != 0) lines.push_back(t);
   ASSERT_EQ(lines.size(), 16u);
   EXPECT_EQ(lines[12], u"Creation Warning: no steel");
   EXPECT_EQ(lines[13], u"Level =75");
