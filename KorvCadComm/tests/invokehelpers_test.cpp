@@ -148,6 +148,9 @@ TEST_F(InvokeHelpers, StringParameterStrictOrLenient) {
   korvScriptClassH valued = api().defineClass("Test.Valued");
   addValue(valued, "", korvSCRIPT_ANY, 0, mzComVariantC("from default"));
   const mzIDispatchC object = newObject(valued);
+  const mzIDispatchC plain = newObject(api().defineClass("Test.Plain"));
+  mzComVariantArrayC list;
+  list.append(mzComVariantC("a"));
   struct CaseS {
     mzComVariantC value;
     bool lenient;
@@ -158,7 +161,13 @@ TEST_F(InvokeHelpers, StringParameterStrictOrLenient) {
       {mzComVariantC(3), false, nullptr},
       {mzComVariantC(3), true, "3"},
       {mzComVariantC(static_cast<mzIDispatch*>(object.get())), false, "from default"},
+      {mzComVariantC(static_cast<mzIDispatch*>(plain.get())), false, nullptr},  // no default value
+      {mzComVariantC(2.5), false, nullptr},
+      {mzComVariantC(2.5), true, "2.5"},
+      {mzComVariantC(true), true, "true"},
       {mzComVariantC(), false, nullptr},
+      {mzComVariantC(), true, ""},
+      {mzComVariantC(list), true, nullptr},
   };
   for (const CaseS& c : cases) {
     proxyAutoTypeCastC parameter(c.value);

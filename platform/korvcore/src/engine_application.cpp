@@ -57,6 +57,8 @@ struct AppStateS {
   int32_t failures[kFailures] = {};
   int32_t externalConnections = -1;
   std::atomic<bool> quitRequested{false};
+  std::vector<mzEngineIIDS> hidden;
+  std::deque<std::u16string> answers;
 };
 
 AppStateS& app() {
@@ -73,11 +75,23 @@ bool failing(int32_t operation) {
   return true;
 }
 
+}  // namespace
+
 void showMessage(int32_t kind, const std::u16string& text) {
   std::fprintf(stderr, "[catalogue message] %s\n", services::toUtf8(text).c_str());
   std::lock_guard<std::mutex> guard(app().lock);
   app().messages.push_back({kind, text});
 }
+
+std::optional<std::u16string> takeAnswer() {
+  std::lock_guard<std::mutex> guard(app().lock);
+  if (app().answers.empty()) return std::nullopt;
+  std::u16string answer = std::move(app().answers.front());
+  app().answers.pop_front();
+  return answer;
+}
+
+namespace {
 
 // Calls the members connected to the signal, in connection order; the number called.
 int32_t emitSignal(const std::u16string& signal) {
@@ -383,6 +397,24 @@ void apiSetExternalConnections(int32_t count) {
   app().externalConnections = count;
 }
 
+void apiHideComponent(const char* className, int32_t hidden) {
+  if (!className) return;
+  const mzEngineIIDS id = nameId(className);
+  std::lock_guard<std::mutex> guard(app().lock);
+  auto& list = app().hidden;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (idEqual(*it, id)) {
+      list.erase(it);
+      break;
+    }
+  if (hidden) list.push_back(id);
+}
+
+void apiQueueAnswer(const char* answer) {
+  std::lock_guard<std::mutex> guard(app().lock);
+  app().answers.push_back(services::fromUtf8(answer ? answer : ""));
+}
+
 void apiReset() {
   ObjectRef application;
   std::deque<HandoverS> handovers;
@@ -398,13 +430,16 @@ void apiReset() {
     app().failingSignals.clear();
     for (int32_t& f : app().failures) f = 0;
     app().externalConnections = -1;
+    app().hidden.clear();
+    app().answers.clear();
   }
   app().quitRequested = false;
 }
 
 const korvApplicationApiS kApi = {
     apiState,      apiHandoverAt, apiInfoText, apiConnectionCount,        apiConnectionAt, apiEmit,
-    apiMessageCount, apiMessageAt, apiFail,    apiFailConnection, apiSetExternalConnections, apiReset,
+    apiMessageCount, apiMessageAt, apiFail,    apiFailConnection, apiSetExternalConnections, apiHideComponent,
+    apiQueueAnswer, apiReset,
 };
 
 }  // namespace
@@ -412,6 +447,13 @@ const korvApplicationApiS kApi = {
 mzEngineUnknownI* applicationManager() {
   if (failing(korvAPP_FAIL_MANAGER)) return nullptr;
   return static_cast<mzEngineApplicationManagerI*>(&manager());
+}
+
+bool componentHidden(const mzEngineIIDS& classId) {
+  std::lock_guard<std::mutex> guard(app().lock);
+  for (const mzEngineIIDS& id : app().hidden)
+    if (idEqual(id, classId)) return true;
+  return false;
 }
 
 int32_t requestQuit() {

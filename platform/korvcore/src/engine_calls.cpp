@@ -55,4 +55,31 @@ uint32_t failCall(const std::u16string& source, const std::u16string& descriptio
   return status;
 }
 
+int32_t DispatchObjectC::queryInterface(const mzEngineIIDS& id, mzEngineUnknownI*& out) {
+  if (!idEqual(id, nameId("mzIUnknown")) && !idEqual(id, nameId("mzIDispatch"))) return 1;
+  assignOut(out, this);
+  return 0;
+}
+
+int32_t DispatchObjectC::release() {
+  const int32_t count = --m_count;
+  if (count == 0) delete this;
+  return count;
+}
+
+uint32_t DispatchObjectC::invokeByName(const mzComStringC& name, uint32_t flags, const mzComVariantArrayC& arguments,
+                                       mzComVariantC& result, mzComPtrT<mzIException>& exceptionHolder) {
+  mzEngineUnknownI*& exception = *reinterpret_cast<mzEngineUnknownI**>(&exceptionHolder);
+  try {
+    CallS c{script::textOf(name), flags, script::argumentsOf(arguments), result, exception};
+    return call(c);
+  } catch (...) {
+    return 1;
+  }
+}
+
+uint32_t DispatchObjectC::notMember(CallS& call) const {
+  return script::notMember(call.name, className(), call.flags, call.result, call.exception);
+}
+
 }  // namespace korv::engine

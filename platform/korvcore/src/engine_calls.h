@@ -2,6 +2,7 @@
 // Calls by name that the engine makes itself (signal connections, the catalogue's services calling
 // back into objects they were handed), and reading of the arguments of calls made on the engine's
 // own dispatch objects.
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,5 +30,45 @@ size_t argumentCount(const values::ArrayValue* arguments);
 // (source, description, code 1) in the caller's slot and returns `status`.
 uint32_t failCall(const std::u16string& source, const std::u16string& description, mzComVariantC& result,
                   mzEngineUnknownI*& exception, uint32_t status = 1);
+
+// Base of the engine's own objects answering calls by name: reference counting, the queries for
+// "mzIUnknown" and "mzIDispatch", and invokeByName reading the member name and arguments before it
+// hands the call to `call`. An exception escaping `call` (allocation failure) becomes status 1.
+class DispatchObjectC : public mzEngineDispatchI {
+ public:
+  int32_t queryInterface(const mzEngineIIDS& id, mzEngineUnknownI*& out) override;
+  int32_t addRef() override { return ++m_count; }
+  int32_t release() override;
+  uint32_t invokeByName(const mzComStringC& name, uint32_t flags, const mzComVariantArrayC& arguments,
+                        mzComVariantC& result, mzComPtrT<mzIException>& exception) override;
+
+ protected:
+  struct CallS {
+    std::u16string name;
+    uint32_t flags;
+    const values::ArrayValue* arguments;  // null for none
+    mzComVariantC& result;
+    mzEngineUnknownI*& exception;
+    size_t count() const { return argumentCount(arguments); }
+    bool is(const char16_t* member, uint32_t kinds, size_t argumentCount) const {
+      return script::sameName(name, member) && (flags & kinds) != 0 && count() == argumentCount;
+    }
+    uint32_t answer(const values::Value& value) const {
+      script::putResult(result, value);
+      return 0;
+    }
+    uint32_t fail(const std::u16string& source, const std::u16string& description) const {
+      return failCall(source, description, result, exception);
+    }
+  };
+  virtual ~DispatchObjectC() = default;
+  // The class name in "is not member" failures.
+  virtual const char16_t* className() const = 0;
+  virtual uint32_t call(CallS& call) = 0;
+  uint32_t notMember(CallS& call) const;
+
+ private:
+  std::atomic<int32_t> m_count{1};
+};
 
 }  // namespace korv::engine

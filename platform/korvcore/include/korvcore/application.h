@@ -86,8 +86,16 @@ enum : int32_t {
   korvAPP_NO_SERVICE_FRAMEWORK = 10,  // the manager does not answer "mzIComServiceFramework"
 };
 
-// Message kinds.
-enum : int32_t { korvAPP_STATUS = 0, korvAPP_MESSAGE = 1, korvAPP_EXCEPTION = 2 };
+// Message kinds: a status line, a message box, an exception, a modal dialog of the catalogue, a
+// help page or the about box, a file dialog.
+enum : int32_t {
+  korvAPP_STATUS = 0,
+  korvAPP_MESSAGE = 1,
+  korvAPP_EXCEPTION = 2,
+  korvAPP_DIALOG = 3,
+  korvAPP_HELP = 4,
+  korvAPP_FILE_DIALOG = 5,
+};
 
 struct korvApplicationStateS {
   mzEngineUnknownI* application;  // the registered object (not add-ref'd), or null
@@ -126,7 +134,16 @@ struct korvApplicationApiS {
   void (*failConnection)(const char* signal);
   // The value of "externalConnectionCount"; -1 returns to the number of attached records.
   void (*setExternalConnections)(int32_t count);
-  // Forgets the application object, the connections, the records and the failures.
+  // Withdraws a built-in component of the catalogue connection ("iface.contextservice",
+  // "iface.configservice", "mzICharsetFactory", ...) from creation by name (hidden 1) or brings it
+  // back (0). (A creatable scriptable class of the name answers in place of the built-in one
+  // whether or not it is withdrawn.)
+  void (*hideComponent)(const char* className, int32_t hidden);
+  // Queues the answer of a coming dialog of the comm service or the dialog manager (first queued,
+  // first used); without one a dialog gives its default answer.
+  void (*queueAnswer)(const char* answer);
+  // Forgets the application object, the connections, the records, the failures, the withdrawn
+  // components and the queued answers.
   void (*reset)();
 };
 
