@@ -5,6 +5,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "KorvCadComm/korvcadcomm.h"
+#include "KorvCadComm/korvcadcommui.h"
 #include "KorvCore/loader/mzlog.h"
 #include "KorvCore/loader/mzserverstate.h"
 
@@ -87,6 +89,10 @@ mzComPtrT<mzScriptMgrExtI> cadCreateScriptManager(const char* componentName) {
   mzComPtrT<mzScriptMgrExtI> manager;
   manager.attach(static_cast<mzScriptMgrExtI*>(made.detach()));
   return manager;
+}
+
+mzComStringC cadTranslateResourceText(const mzComStringC& key) {
+  return KorvCadComm::translateResourceText(key, KorvCadComm::getContextName());
 }
 
 bool cadCorePackageRequested() { return g_coreRequested.load(std::memory_order_acquire); }

@@ -62,6 +62,8 @@ uint32_t cadInvokeWithObject(const mzIDispatchC& target, const mzComStringC& nam
                              const mzIDispatchC& object, mzComVariantC& result);
 // The engine component of that name asked for "mzScriptMgrExtI"; empty when it cannot be created.
 mzComPtrT<mzScriptMgrExtI> cadCreateScriptManager(const char* componentName);
+// The translation of a resource text key in the catalogue connection's context; empty on failure.
+mzComStringC cadTranslateResourceText(const mzComStringC& key);
 // Whether "package.cadproxy.core" has been asked to load in this process.
 bool cadCorePackageRequested();
 
