@@ -39,6 +39,8 @@ class mzIComEngine : public mzIUnknown {
   virtual int32_t detachServerState(mzComServerStateS* record) = 0;
   // 8: the service framework object (answers "mzIComServiceFramework").
   virtual int32_t getServiceFramework(mzIUnknown*& out) = 0;
+  // 9: the engine's application manager; 1 when it cannot be reached.
+  virtual int32_t getApplicationManager(mzIUnknown*& out) = 0;
 
  protected:
   ~mzIComEngine() = default;
@@ -96,6 +98,7 @@ class mzIComServiceFramework : public mzIUnknown {
   virtual int32_t call(intptr_t a, intptr_t b) = 0;     // 3
   virtual int32_t prepare(intptr_t a, intptr_t b) = 0;  // 4
   virtual int32_t run() = 0;                            // 5
+  virtual int32_t quit() = 0;                           // 6: ends the framework's event loop
 
  protected:
   ~mzIComServiceFramework() = default;

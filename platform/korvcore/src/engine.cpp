@@ -249,6 +249,8 @@ class ServiceFrameworkC final : public mzEngineServiceFrameworkI {
     runEvents(0);
     return 0;
   }
+
+  int32_t quit() override { return requestQuit(); }
 };
 
 ServiceFrameworkC& serviceFramework() {
@@ -359,6 +361,13 @@ class EngineC final : public mzEngineComEngineI,
 
   int32_t getServiceFramework(mzEngineUnknownI*& out) override {
     assignOut(out, &serviceFramework());
+    return 0;
+  }
+
+  int32_t getApplicationManager(mzEngineUnknownI*& out) override {
+    mzEngineUnknownI* manager = applicationManager();
+    if (!manager) return 1;
+    assignOut(out, manager);
     return 0;
   }
 
@@ -499,6 +508,9 @@ EngineC& theEngine() {
 }
 
 }  // namespace
+
+mzEngineUnknownI* serviceFrameworkObject() { return &serviceFramework(); }
+
 }  // namespace korv::engine
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine_core.h"
+#include "engine_registry.h"
 
 namespace korv::engine {
 namespace {
@@ -158,6 +159,14 @@ mzEngineUnknownI* createBuiltIn(const mzEngineIIDS& classId) {
   if (idEqual(classId, kSharedMemoryMgr)) return new SharedMemoryMgrC();
   if (mzEngineUnknownI* symbol = createSymbol(classId)) return symbol;
   if (mzEngineUnknownI* helper = createHelpfu(classId)) return helper;
+  if (mzEngineUnknownI* service = createContextService(classId)) return service;
+  if (mzEngineUnknownI* service = createConfigService(classId)) return service;
+  if (mzEngineUnknownI* factory = createCharsetFactory(classId)) return factory;
+  if (mzEngineUnknownI* service = createDialogService(classId)) return service;
+  if (mzEngineUnknownI* component = createMetaObjectComponent(classId)) return component;
+  if (mzEngineUnknownI* dictionary = createDictionary(classId)) return dictionary;
+  if (mzEngineUnknownI* service = createExchangeService(classId)) return service;
+  if (mzEngineUnknownI* registered = createRegistered(classId)) return registered;
   return createScriptable(classId);
 }
 

@@ -8,10 +8,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "korvcore/engine.h"
+#include "value_model.h"
 
 namespace korv::engine {
 
@@ -107,6 +109,21 @@ uint32_t marshalInvoke(uint64_t threadId, const mzComPtrT<mzIDispatch>& target, 
                        uint32_t flags, const mzComVariantArrayC& arguments, mzComVariantC& result,
                        mzComPtrT<mzIException>& exception);
 
+// The application manager (engine_application.cpp), null while a test makes it fail; the quit
+// request of the application framework (0 when sent); the engine's service framework object.
+mzEngineUnknownI* applicationManager();
+int32_t requestQuit();
+mzEngineUnknownI* serviceFrameworkObject();
+
+// Shows a message of the catalogue's windows (kinds in korvcore/application.h): written to standard
+// error and kept for the test interface. The next queued dialog answer, if any.
+void showMessage(int32_t kind, const std::u16string& text);
+std::optional<std::u16string> takeAnswer();
+// Whether a test withdrew the built-in component of that class name (engine_application.cpp).
+bool componentHidden(const mzEngineIIDS& classId);
+// The active context of the context service (engine_context.cpp), or an empty holder.
+values::ObjectRef activeContext();
+
 // New built-in components (count 1), or null when `classId` names none.
 mzEngineUnknownI* createBuiltIn(const mzEngineIIDS& classId);
 // The script symbol reference "MZSCR.Symbol" (engine_symbol.cpp) and the scriptable classes made
@@ -115,5 +132,23 @@ mzEngineUnknownI* createSymbol(const mzEngineIIDS& classId);
 mzEngineUnknownI* createScriptable(const mzEngineIIDS& classId);
 // The helper component "brxtools.helpfu" (engine_helpfu.cpp); null when `classId` names another.
 mzEngineUnknownI* createHelpfu(const mzEngineIIDS& classId);
+// The catalogue connection's services and components, each null when `classId` names another or a
+// test withdrew it; a creatable scriptable class of the same name answers in place of each:
+// "iface.contextservice" (engine_context.cpp), "iface.configservice" (engine_config.cpp), the
+// charset factory "mzICharsetFactory" (engine_charset.cpp).
+mzEngineUnknownI* createContextService(const mzEngineIIDS& classId);
+mzEngineUnknownI* createConfigService(const mzEngineIIDS& classId);
+mzEngineUnknownI* createCharsetFactory(const mzEngineIIDS& classId);
+// The entries of one section of the options files ("options.ini", then "<configName>.ini" when the
+// name is not empty), in file order; false for an invalid configuration name (engine_config.cpp).
+bool readOptionSection(const std::u16string& configName, const std::u16string& section,
+                       std::vector<std::pair<std::u16string, values::Value>>& out);
+// "brxtools.metaobjectfactory" and "iface.metaoptionservice" (engine_metaobjects.cpp),
+// "scripting.dictionary" (engine_dictionary.cpp), "iface.xchgservice" (engine_exchange.cpp).
+mzEngineUnknownI* createMetaObjectComponent(const mzEngineIIDS& classId);
+mzEngineUnknownI* createDictionary(const mzEngineIIDS& classId);
+mzEngineUnknownI* createExchangeService(const mzEngineIIDS& classId);
+// "iface.commservice" and "iface.cadassistdlgmgr" (engine_dialogs.cpp).
+mzEngineUnknownI* createDialogService(const mzEngineIIDS& classId);
 
 }  // namespace korv::engine

@@ -49,6 +49,8 @@ class mzEngineComEngineI : public mzEngineUnknownI {  // "mzIComEngine"
   virtual int32_t attachServerState(mzEngineServerStateS* record) = 0;                        // 6
   virtual int32_t detachServerState(mzEngineServerStateS* record) = 0;                        // 7
   virtual int32_t getServiceFramework(mzEngineUnknownI*& out) = 0;                            // 8
+  // 9: the application manager (korvcore/application.h); 1 when it cannot be reached.
+  virtual int32_t getApplicationManager(mzEngineUnknownI*& out) = 0;                          // 9
 
  protected:
   ~mzEngineComEngineI() = default;
@@ -114,6 +116,9 @@ class mzEngineServiceFrameworkI : public mzEngineUnknownI {  // "mzIComServiceFr
   virtual int32_t prepare(intptr_t a, intptr_t b) = 0;
   // 5: processes the calling thread's pending events without waiting; returns 0.
   virtual int32_t run() = 0;
+  // 6: asks the running event or service loop of the application framework to end (the next loop
+  // when none runs); 0 when the request was sent.
+  virtual int32_t quit() = 0;
 
  protected:
   ~mzEngineServiceFrameworkI() = default;
