@@ -94,7 +94,8 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info);
 //
 // With SEE_MASK_NOCLOSEPROCESS, hProcess is a handle of the child: WaitForSingleObject waits for its
 // end and GetExitCodeProcess reads STILL_ACTIVE until then, afterwards its exit status (a child
-// ended by signal n reads 128 + n). Close it with CloseHandle.
+// ended by signal n reads 128 + n; only the low 8 bits of a code survive). Close it with
+// CloseHandle. Without the flag the child runs on unwatched.
 struct SHELLEXECUTEINFOW {
   DWORD cbSize;
   ULONG fMask;
