@@ -15,6 +15,7 @@
 
 #include "win/handle.h"
 #include "win/types.h"
+#include "win/window.h"  // message parameters, SW_*
 
 using HRESULT = int32_t;  // 0 is S_OK; failures are negative
 
@@ -118,9 +119,6 @@ inline constexpr ULONG SEE_MASK_DEFAULT = 0x00000000;
 inline constexpr ULONG SEE_MASK_NOCLOSEPROCESS = 0x00000040;
 inline constexpr ULONG SEE_MASK_NOASYNC = 0x00000100;
 inline constexpr ULONG SEE_MASK_FLAG_NO_UI = 0x00000400;
-
-inline constexpr int SW_HIDE = 0;
-inline constexpr int SW_SHOWNORMAL = 1;
 
 BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info);
 

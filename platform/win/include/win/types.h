@@ -31,10 +31,6 @@ using HINSTANCE = HMODULE;
 struct HWND__;
 using HWND = HWND__*;
 using FARPROC = void (*)();
-// Window-message parameters and results: pointer-sized.
-using WPARAM = uintptr_t;
-using LPARAM = intptr_t;
-using LRESULT = intptr_t;
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
