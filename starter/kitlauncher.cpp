@@ -24,9 +24,7 @@ constexpr const char16_t* kDialogTitle =
     u"Please select the Halvo KORVAdesk installation path, which must contain the 'start.env' file. "
     u"(Default: %PROGRAMFILES%\\Halvo\\CAD 2021\\software)";
 
-void showError(const std::u16string& text, UINT buttons = MB_OK) {
-  MessageBoxW(nullptr, text.c_str(), kCaption, buttons | MB_ICONERROR);
-}
+void showError(const std::u16string& text) { MessageBoxW(nullptr, text.c_str(), kCaption, MB_OK | MB_ICONERROR); }
 
 bool isSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 

@@ -137,6 +137,15 @@ TEST_P(KitLauncherProgram, StartsTheInstallerOfTheRegisteredEdition) {
   EXPECT_TRUE(lines(root + "/dialogs").empty());
 }
 
+TEST_P(KitLauncherProgram, AMissingValueShowsTheWholeCommandLine) {
+  const std::string folder = catalogue("my kit");
+  EXPECT_EQ(run(GetParam(), {"-d", folder, "-l"}), 0);
+  EXPECT_EQ(lines(root + "/dialogs"),
+            std::vector<std::string>{box("-l argument invalid:\n" + GetParam() + " -d \"" + folder + "\" -l")});
+  EXPECT_EQ(lines(root + "/record"), (std::vector<std::string>{"cwd " + folder, "arg -l", "arg -s",
+                                                               "arg " + packages(GetParam()), "arg -nodefaultstyle"}));
+}
+
 TEST_P(KitLauncherProgram, ACancelledSearchEndsWithMinusOne) {
   std::ofstream(root + "/answers") << "folder-cancel\nbox 2\n";
   EXPECT_EQ(run(GetParam(), {}), 255);
