@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "native_path.h"
 #include "win/environment.h"
 #include "win/unicode.h"
 
@@ -140,5 +141,5 @@ int _waccess(const char16_t* path, int mode) {
   int how = F_OK;
   if (mode & 2) how |= W_OK;
   if (mode & 4) how |= R_OK;
-  return access(korvUtf16ToUtf8(path).c_str(), how) == 0 ? 0 : -1;
+  return access(korvNativePath(path).c_str(), how) == 0 ? 0 : -1;
 }

@@ -4,11 +4,13 @@
 #include <deque>
 #include <mutex>
 
+#include "dialog_script.h"
 #include "win/unicode.h"
 
 namespace {
 
 struct MessageBoxState {
+  MessageBoxState() : answers(korvReadDialogScript().boxes) {}
   std::mutex mutex;
   std::vector<korvMessageBoxRecordS> shown;
   std::deque<int> answers;
@@ -48,6 +50,8 @@ int show(HWND owner, std::u16string text, std::u16string caption, UINT type) {
   }
   std::fprintf(stderr, "[message box] %s: %s\n", korvUtf16ToUtf8(caption).c_str(), korvUtf16ToUtf8(text).c_str());
   std::fflush(stderr);
+  korvDialogLogLine("box " + std::to_string(type) + " " + std::to_string(answer) + " " + korvDialogLogQuote(caption) +
+                    " " + korvDialogLogQuote(text));
   return answer;
 }
 

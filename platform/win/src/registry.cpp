@@ -418,6 +418,24 @@ std::vector<std::u16string> splitPath(LPCWSTR subKey) {
   return parts;
 }
 
+// The path of a key opened in the 32-bit view: below HKEY_LOCAL_MACHINE\SOFTWARE, the parts continue
+// below its WOW6432Node key. `base` is the key the path starts from.
+void applyView(Store& s, Key* base, REGSAM access, std::vector<std::u16string>& parts) {
+  if (!(access & KEY_WOW64_32KEY) || (access & KEY_WOW64_64KEY)) return;
+  Key* machine = &s.roots[1];
+  size_t at;
+  if (base == machine) {
+    if (parts.empty() || fold(parts[0]) != u"software") return;
+    at = 1;
+  } else if (base == childOf(*machine, u"SOFTWARE", false)) {
+    at = 0;
+  } else {
+    return;
+  }
+  if (parts.size() > at && fold(parts[at]) == u"wow6432node") return;
+  parts.insert(parts.begin() + static_cast<std::ptrdiff_t>(at), u"WOW6432Node");
+}
+
 HKEY newHandle(Store& s, Key* key, REGSAM access) {
   auto* h = new Handle{key, access};
   s.handles.insert(h);
@@ -436,7 +454,9 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PH
   ensureLoaded(s);
   Key* k = keyOf(s, key, nullptr);
   if (!k) return ERROR_INVALID_HANDLE;
-  for (const auto& part : splitPath(subKey)) {
+  std::vector<std::u16string> parts = splitPath(subKey);
+  applyView(s, k, access, parts);
+  for (const auto& part : parts) {
     k = childOf(*k, part, false);
     if (!k) return ERROR_FILE_NOT_FOUND;
   }
@@ -455,7 +475,9 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClas
   if (!k) return ERROR_INVALID_HANDLE;
   Key* firstParent = nullptr;  // parent of the topmost key made here, to undo a failed write
   std::u16string firstName;
-  for (const auto& part : splitPath(subKey)) {
+  std::vector<std::u16string> parts = splitPath(subKey);
+  applyView(s, k, access, parts);
+  for (const auto& part : parts) {
     bool created = false;
     Key* parent = k;
     k = childOf(*k, part, true, &created);

@@ -146,7 +146,7 @@ bool korvThreadObjectS::wait(DWORD milliseconds) {
 
 bool korvProcessObjectS::isThisProcess() const { return pid == GetCurrentProcessId(); }
 
-bool korvProcessObjectS::exists() const {
+bool korvProcessObjectS::exists() {
   if (isThisProcess()) return true;
   char path[64];
   std::snprintf(path, sizeof path, "/proc/%u/stat", static_cast<unsigned>(pid));
@@ -242,6 +242,6 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
   auto object = korvHandleLookupAs<korvProcessObjectS>(process);
   if (!object || !exitCode) return FALSE;
-  *exitCode = object->exists() ? STILL_ACTIVE : 0;
+  *exitCode = object->exitCode();
   return TRUE;
 }

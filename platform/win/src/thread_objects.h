@@ -33,7 +33,10 @@ struct korvThreadObjectS : korvKernelObjectS {
 struct korvProcessObjectS : korvKernelObjectS {
   explicit korvProcessObjectS(DWORD id) : pid(id) {}
   bool isThisProcess() const;
-  bool exists() const;
+  // Whether the process still runs.
+  virtual bool exists();
+  // STILL_ACTIVE while it runs, then its exit code where this process can know it (else 0).
+  virtual DWORD exitCode() { return exists() ? STILL_ACTIVE : 0; }
   DWORD pid;
 };
 

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "win/unicode.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -256,4 +258,58 @@ TEST_F(RegistryTest, ThreadsShareOneStoreAndFile) {
     EXPECT_EQ(value, 19u);
     RegCloseKey(key);
   }
+}
+
+TEST_F(RegistryTest, TheThirtyTwoBitViewLiesBelowWow6432Node) {
+  const std::string file = useFile();
+  const REGSAM view32 = KEY_ALL_ACCESS | KEY_WOW64_32KEY;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vendor", 0, nullptr, 0, view32, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  setText(key, u"V", u"32");
+  RegCloseKey(key);
+  key = create(HKEY_LOCAL_MACHINE, u"Software\\Vendor");
+  setText(key, u"V", u"64");
+  RegCloseKey(key);
+
+  struct Case {
+    HKEY root;
+    const char16_t* base;  // opened first (in the 64-bit view) when given
+    const char16_t* path;
+    REGSAM access;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {HKEY_LOCAL_MACHINE, nullptr, u"software\\vendor", KEY_READ | KEY_WOW64_32KEY, u"32"},
+      {HKEY_LOCAL_MACHINE, nullptr, u"software\\vendor", KEY_READ, u"64"},
+      {HKEY_LOCAL_MACHINE, nullptr, u"software\\vendor", KEY_READ | KEY_WOW64_64KEY, u"64"},
+      {HKEY_LOCAL_MACHINE, nullptr, u"SOFTWARE\\Wow6432Node\\Vendor", KEY_READ | KEY_WOW64_32KEY, u"32"},
+      {HKEY_LOCAL_MACHINE, nullptr, u"SOFTWARE\\Wow6432Node\\Vendor", KEY_READ, u"32"},
+      {HKEY_LOCAL_MACHINE, u"Software", u"Vendor", KEY_READ | KEY_WOW64_32KEY, u"32"},
+      {HKEY_LOCAL_MACHINE, u"", u"Software\\Vendor", KEY_READ | KEY_WOW64_32KEY, u"32"},
+  };
+  for (const Case& c : cases) {
+    HKEY base = c.root;
+    if (c.base) {
+      ASSERT_EQ(RegOpenKeyExW(c.root, c.base, 0, KEY_READ, &base), ERROR_SUCCESS);
+    }
+    HKEY opened = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(base, c.path, 0, c.access, &opened), ERROR_SUCCESS) << korvUtf16ToUtf8(c.path);
+    char16_t buffer[8] = {};
+    DWORD size = sizeof buffer;
+    EXPECT_EQ(RegQueryValueExW(opened, u"V", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(buffer), c.expected) << korvUtf16ToUtf8(c.path) << " " << c.access;
+    RegCloseKey(opened);
+    if (c.base) RegCloseKey(base);
+  }
+  // The current user has one view; the file keeps the 32-bit key under its real name.
+  RegCloseKey(create(HKEY_CURRENT_USER, u"Software\\Mine"));
+  HKEY mine = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Mine", 0, KEY_READ | KEY_WOW64_32KEY, &mine), ERROR_SUCCESS);
+  RegCloseKey(mine);
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("key HKEY_LOCAL_MACHINE \"SOFTWARE\" \"WOW6432Node\" \"Vendor\""), std::string::npos)
+      << text.str();
 }

@@ -26,5 +26,5 @@ extern char16_t** _wenviron;
 int _wputenv(const char16_t* assignment);
 
 // 0 when the file or folder exists and grants the mode (0 existence, 2 write, 4 read, 6 both),
-// else -1.
+// else -1. '\\' in the path separates folders, as '/' does.
 int _waccess(const char16_t* path, int mode);

@@ -2,6 +2,19 @@
 // Modal message boxes. There is no screen here: each box writes its caption and text to standard
 // error and to a sink that tests read, and is answered from a queue that tests fill; with an empty
 // queue the box answers with its default button.
+//
+// A program that a test starts as a process of its own gets its answers and reports its dialogs
+// through two settings, read at the first box or folder dialog (win/shell.h):
+//   KORV_DIALOG_ANSWERS  a file of answers, queued ahead of any a test queues in the process, one a
+//                        line: "box <number>" answers a message box (IDOK ... IDNO), "folder <path>"
+//                        chooses a folder (the rest of the line, UTF-8), "folder-cancel" cancels a
+//                        folder dialog. Blank lines and lines beginning with '#' are skipped; a
+//                        malformed line is reported on standard error and skipped.
+//   KORV_DIALOG_LOG      a file to which each box and folder dialog is appended as one line:
+//                          box <type> <answer> "<caption>" "<text>"
+//                          folder <flags> "<title>" "<selection>" "<folder>"   (or cancel at the end)
+//                        The type and flags are decimal; texts are UTF-8 with '"', '\\' and control
+//                        characters written as \", \\, \n, \r, \t or \xHH.
 #include <string>
 #include <vector>
 

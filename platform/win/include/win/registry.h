@@ -9,6 +9,13 @@
 // change. Without the variable the store lives in memory only and starts empty. An absent file is
 // an empty registry; a malformed one is reported on standard error and treated as empty (it is kept
 // aside as "<file>.bad" before the first write replaces it).
+//
+// Views: HKEY_LOCAL_MACHINE\SOFTWARE has a 64-bit and a 32-bit view, as on 64-bit Windows. A key
+// opened or created with KEY_WOW64_32KEY (and without KEY_WOW64_64KEY) whose path runs through
+// HKEY_LOCAL_MACHINE\SOFTWARE is the key of the same path below HKEY_LOCAL_MACHINE\SOFTWARE\WOW6432Node
+// (SOFTWARE itself included); that is also where the file keeps it. Without the flag, processes of
+// either pointer size see the 64-bit view. HKEY_CURRENT_USER has one view.
+#include "win/error.h"
 #include "win/types.h"
 
 struct HKEY__;
@@ -22,12 +29,8 @@ using LSTATUS = LONG;
 inline HKEY const HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000001u));
 inline HKEY const HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000002u));
 
-inline constexpr LSTATUS ERROR_SUCCESS = 0;
-inline constexpr LSTATUS ERROR_FILE_NOT_FOUND = 2;
-inline constexpr LSTATUS ERROR_ACCESS_DENIED = 5;
-inline constexpr LSTATUS ERROR_INVALID_HANDLE = 6;
-inline constexpr LSTATUS ERROR_INVALID_PARAMETER = 87;
-inline constexpr LSTATUS ERROR_MORE_DATA = 234;
+// Statuses: ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_INVALID_HANDLE,
+// ERROR_INVALID_PARAMETER, ERROR_MORE_DATA (win/error.h).
 
 inline constexpr DWORD REG_NONE = 0;
 inline constexpr DWORD REG_SZ = 1;

@@ -37,6 +37,7 @@ DWORD GetThreadId(HANDLE thread);
 HANDLE OpenThread(DWORD desiredAccess, BOOL inheritHandle, DWORD threadId);
 
 // A handle to a process by id; null when no such process exists. The exit code of another process
-// is not available here: once it has ended, it reads 0.
+// is not available here: once it has ended, it reads 0. Children started through ShellExecuteExW
+// (win/shell.h) are the exception: their handles read the child's exit status.
 HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId);
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);

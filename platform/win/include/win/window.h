@@ -3,16 +3,24 @@
 // rectangle and owner; painting does nothing. The desktop window is a fixed window of 1920 x 1080
 // pixels at (0, 0); there is no foreground window until one is set. Every change of a window's
 // text is kept in a sink that tests read.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "win/types.h"
 
+using LPARAM = intptr_t;
+using WPARAM = uintptr_t;
+using LRESULT = intptr_t;
+
 inline constexpr DWORD WS_POPUP = 0x80000000u;
 inline constexpr DWORD WS_VISIBLE = 0x10000000u;
 inline constexpr DWORD BS_FLAT = 0x00008000u;
 inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOW = 5;
+
+inline constexpr UINT WM_USER = 0x0400;
 
 struct RECT {
   LONG left;
@@ -36,6 +44,9 @@ HWND GetDesktopWindow();
 HWND GetForegroundWindow();
 BOOL SetForegroundWindow(HWND window);
 BOOL UpdateWindow(HWND window);
+// Hands the message to the window and returns its answer; 0 for a window that does not answer
+// messages (only the dialog stand-ins' windows answer the messages their dialogs define).
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- test interface -------------------------------------------------------------------------
 struct korvWindowEventS {
