@@ -155,6 +155,8 @@ struct WriteOptions {
 void appendNodeText(std::string& out, const Node* n);                    // the node alone
 void writeTree(std::string& out, const Node* root, WriteOptions opts);   // node and subtree
 Node* parseText(std::string_view utf8, ParseError* error);
+// The same text form read from UTF-16 units in place (engine strings); the same results and errors.
+Node* parseText(std::u16string_view utf16, ParseError* error);
 std::string fileForm(const Node* root);
 Node* parseFile(std::string_view bytes, ParseError* error);
 bool saveFile(const std::string& path, const Node* root);
