@@ -267,10 +267,33 @@ int32_t opSaveFile(mzMetaNodeH root, const mzComStringC* path, int32_t, int32_t,
   return put(out, ok ? 1 : 0, ok);
 }
 
+// The text form of a tree into the caller's string: the string is emptied and the text appended
+// in pieces as it is written, so the caller's storage is reused and no copy of the whole text is
+// made on the way. On failure the string is left empty.
 int32_t writeTreeText(mzMetaNodeH node, int32_t layout, mzComStringC* out) {
-  std::string text;
-  korvtree::writeTree(text, N(node), korvtree::WriteOptions{layout != 0});
-  bool ok = writeText(out, text);
+  const mzStringServiceS* svc = engine().str;
+  if (!out || !svc) return FAILED;
+  auto* slot = reinterpret_cast<mzStringHandle*>(out);
+  if (*slot ? svc->clear(*slot) != MZ_STRING_OK : svc->createEmpty(slot) != MZ_STRING_OK) return FAILED;
+  struct Target {
+    const mzStringServiceS* svc;
+    mzStringHandle handle;
+    std::u16string units;
+  } target{svc, *slot, {}};
+  korvtree::TextSink sink{&target, [](void* context, std::string_view piece) {
+                            auto* t = static_cast<Target*>(context);
+                            korvtree::utf8ToUtf16(piece, t->units);
+                            mzStringHandle part = nullptr;
+                            if (t->svc->createFromUnits(t->units.data(), static_cast<int32_t>(t->units.size()),
+                                                        &part) != MZ_STRING_OK) {
+                              return false;
+                            }
+                            const bool ok = t->svc->append(t->handle, part) == MZ_STRING_OK;
+                            t->svc->release(&part);
+                            return ok;
+                          }};
+  const bool ok = korvtree::writeTree(N(node), korvtree::WriteOptions{layout != 0}, sink);
+  if (!ok) svc->clear(*slot);
   return node && ok ? OK : FAILED;
 }
 

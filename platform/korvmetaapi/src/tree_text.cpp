@@ -19,6 +19,7 @@ constexpr std::string_view kHeader = "!KORVMETA 1";
 constexpr std::string_view kTrailer = "!END";
 constexpr uint64_t kQuietNanMantissa = 0x8000000000000ull;
 constexpr int kMaxIndent = 64;
+constexpr size_t kPieceBytes = 32 * 1024;
 
 inline bool isIdentStart(uint32_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
@@ -143,9 +144,8 @@ void appendQuoted(std::string& out, std::string_view s, char quote) {
 }
 
 void appendName(std::string& out, uint32_t token) {
-  std::string_view s = keyText(token);
-  bool ident = !s.empty() && isIdentStart(static_cast<unsigned char>(s[0]));
-  for (size_t i = 1; ident && i < s.size(); ++i) ident = isIdentChar(static_cast<unsigned char>(s[i]));
+  bool ident = false;
+  std::string_view s = keyText(token, &ident);
   if (ident) {
     out.append(s);
   } else {
@@ -227,7 +227,11 @@ bool childrenFitOnLine(const Node* n) {
   return true;
 }
 
-uint64_t writeTreeCounted(std::string& out, const Node* root, WriteOptions opts) {
+// Writes the node and its subtree; returns the number of nodes written. With a sink, the text is
+// handed over in pieces of about kPieceBytes (always whole lines or nodes) and `out` holds only the
+// rest; *refused is set, and writing stops, when the sink refuses a piece.
+uint64_t writeTreeCounted(std::string& out, const Node* root, WriteOptions opts, const TextSink* sink = nullptr,
+                          bool* refused = nullptr) {
   if (!root) return 0;
   uint64_t count = 0;
   const char eol = opts.pretty ? '\n' : ' ';
@@ -237,6 +241,14 @@ uint64_t writeTreeCounted(std::string& out, const Node* root, WriteOptions opts)
   };
   const Node* s = root;
   for (;;) {
+    // Pieces leave before a node is written, so the compact form's final blank stays here.
+    if (sink && out.size() >= kPieceBytes) {
+      if (!sink->take(sink->context, out)) {
+        *refused = true;
+        return count;
+      }
+      out.clear();
+    }
     indent(depth);
     appendNodeText(out, s);
     ++count;
@@ -892,6 +904,12 @@ thread_local std::string tlLastError;
 
 }  // namespace
 
+bool isIdentifier(std::string_view s) {
+  bool ident = !s.empty() && isIdentStart(static_cast<unsigned char>(s[0]));
+  for (size_t i = 1; ident && i < s.size(); ++i) ident = isIdentChar(static_cast<unsigned char>(s[i]));
+  return ident;
+}
+
 std::string ParseError::text() const {
   return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message;
 }
@@ -916,15 +934,41 @@ void writeTree(std::string& out, const Node* root, WriteOptions opts) { writeTre
 Node* parseText(std::string_view utf8, ParseError* error) { return parseTextForm(utf8, error); }
 Node* parseText(std::u16string_view utf16, ParseError* error) { return parseTextForm(utf16, error); }
 
+bool writeTree(const Node* root, WriteOptions opts, const TextSink& sink) {
+  std::string piece;
+  piece.reserve(kPieceBytes + 256);
+  bool refused = false;
+  writeTreeCounted(piece, root, opts, &sink, &refused);
+  return !refused && (piece.empty() || sink.take(sink.context, piece));
+}
+
+namespace {
+
+// The file form: header, tree, trailer with the node count.
+bool writeFileForm(const Node* root, const TextSink& sink) {
+  std::string piece;
+  piece.reserve(kPieceBytes + 256);
+  piece.append(kHeader);
+  piece.push_back('\n');
+  bool refused = false;
+  uint64_t count = writeTreeCounted(piece, root, WriteOptions{true}, &sink, &refused);
+  if (refused) return false;
+  piece.append(kTrailer);
+  piece.push_back(' ');
+  piece += std::to_string(count);
+  piece.push_back('\n');
+  return sink.take(sink.context, piece);
+}
+
+}  // namespace
+
 std::string fileForm(const Node* root) {
   std::string out;
-  out.append(kHeader);
-  out.push_back('\n');
-  uint64_t count = writeTreeCounted(out, root, WriteOptions{true});
-  out.append(kTrailer);
-  out.push_back(' ');
-  out += std::to_string(count);
-  out.push_back('\n');
+  TextSink sink{&out, [](void* context, std::string_view piece) {
+                  static_cast<std::string*>(context)->append(piece);
+                  return true;
+                }};
+  writeFileForm(root, sink);
   return out;
 }
 
@@ -932,10 +976,12 @@ Node* parseFile(std::string_view bytes, ParseError* error) { return parseFileFor
 
 bool saveFile(const std::string& path, const Node* root) {
   if (!root) return false;
-  std::string text = fileForm(root);
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  TextSink sink{f, [](void* context, std::string_view piece) {
+                  return std::fwrite(piece.data(), 1, piece.size(), static_cast<std::FILE*>(context)) == piece.size();
+                }};
+  bool ok = writeFileForm(root, sink);
   ok = std::fclose(f) == 0 && ok;
   return ok;
 }
