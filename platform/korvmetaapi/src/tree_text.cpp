@@ -1,6 +1,7 @@
 // Text form and file form of meta trees: writer and parser. The README of this library documents
 // the grammar.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -44,7 +45,103 @@ bool startsWithHeader(std::basic_string_view<C> text) {
   return true;
 }
 
-void appendHex(std::string& out, uint64_t v) {
+// The key texts a writer met last, by token (interned key texts never move).
+class NameCache {
+ public:
+  std::string_view text(uint32_t token, bool* ident) {
+    Slot& slot = slots_[token & (kSlots - 1)];
+    if (slot.token != token) {
+      bool id = false;
+      const std::string_view t = keyText(token, &id);
+      slot = Slot{token, static_cast<uint32_t>(t.size()), id, t.data()};
+    }
+    *ident = slot.ident;
+    return std::string_view(slot.text, slot.length);
+  }
+
+ private:
+  static constexpr uint32_t kSlots = 256;
+  struct Slot {
+    uint32_t token = kNoName;
+    uint32_t length = 0;
+    bool ident = false;
+    const char* text = nullptr;
+  };
+  Slot slots_[kSlots];
+};
+
+// Output of the writer: appends into a std::string through a raw cursor, growing the string ahead of
+// the cursor; finish() (or the destructor) cuts the string to what was written.
+class Out {
+ public:
+  explicit Out(std::string& buffer) : buf_(buffer) {
+    const size_t used = buf_.size();
+    buf_.resize(used + kAhead);
+    p_ = buf_.data() + used;
+    end_ = buf_.data() + buf_.size();
+  }
+  ~Out() { finish(); }
+  Out(const Out&) = delete;
+  Out& operator=(const Out&) = delete;
+
+  NameCache* names = nullptr;  // set by writers of whole trees
+
+  void finish() {
+    buf_.resize(size());
+    end_ = p_;
+  }
+  size_t size() const { return static_cast<size_t>(p_ - buf_.data()); }
+  bool empty() const { return p_ == buf_.data(); }
+  char back() const { return p_[-1]; }
+  void pop_back() { --p_; }
+  void clear() { p_ = buf_.data(); }
+  std::string_view view() const { return std::string_view(buf_.data(), size()); }
+
+  // Room for n more bytes at the cursor; advance() takes what was written there.
+  char* room(size_t n) {
+    if (static_cast<size_t>(end_ - p_) < n) grow(n);
+    return p_;
+  }
+  void advance(size_t n) { p_ += n; }
+
+  void push_back(char c) {
+    room(1);
+    *p_++ = c;
+  }
+  void append(const char* s, size_t n) {
+    std::memcpy(room(n), s, n);
+    p_ += n;
+  }
+  void append(std::string_view s) { append(s.data(), s.size()); }
+  void append(size_t n, char c) {
+    std::memset(room(n), c, n);
+    p_ += n;
+  }
+  Out& operator+=(std::string_view s) {
+    append(s);
+    return *this;
+  }
+  Out& operator+=(const char* s) {
+    append(std::string_view(s));
+    return *this;
+  }
+
+ private:
+  static constexpr size_t kAhead = 256;
+
+  void grow(size_t n) {
+    const size_t used = size();
+    buf_.resize(std::max(2 * buf_.size(), used + n + kAhead));
+    p_ = buf_.data() + used;
+    end_ = buf_.data() + buf_.size();
+  }
+
+  std::string& buf_;
+  char* p_;
+  char* end_;
+};
+
+void appendHex(Out& out, uint64_t v) {
   char buf[16];
   int n = 0;
   do {
@@ -54,7 +151,7 @@ void appendHex(std::string& out, uint64_t v) {
   while (n) out.push_back(buf[--n]);
 }
 
-void appendCodeEscape(std::string& out, uint32_t cp) {
+void appendCodeEscape(Out& out, uint32_t cp) {
   out += "\\u{";
   appendHex(out, cp);
   out.push_back('}');
@@ -97,13 +194,23 @@ void appendUtf8(std::string& out, uint32_t cp) {
 // Writes s between quotes. Printable text, including non-ASCII characters, is written as it is;
 // quotes, backslashes, control characters, surrogate code points and bytes that are not UTF-8 are
 // escaped.
-void appendQuoted(std::string& out, std::string_view s, char quote) {
+// Bytes written as they are between quotes: printable ASCII but the backslash (bit 0: within
+// '...', bit 1: within "...").
+constexpr std::array<uint8_t, 256> makePlainBytes() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0x20; c < 0x7F; ++c) t[c] = c == '\\' ? 0 : (c == '\'' ? 2 : (c == '"' ? 1 : 3));
+  return t;
+}
+constexpr std::array<uint8_t, 256> kPlainBytes = makePlainBytes();
+
+void appendQuoted(Out& out, std::string_view s, char quote) {
   out.push_back(quote);
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const auto* e = p + s.size();
+  const uint8_t plain = quote == '\'' ? 1 : 2;
   while (p < e) {
     const auto* run = p;
-    while (p < e && *p >= 0x20 && *p < 0x7F && *p != '\\' && *p != static_cast<unsigned char>(quote)) ++p;
+    while (p < e && (kPlainBytes[*p] & plain)) ++p;
     out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
     if (p == e) break;
     unsigned char c = *p;
@@ -143,9 +250,9 @@ void appendQuoted(std::string& out, std::string_view s, char quote) {
   out.push_back(quote);
 }
 
-void appendName(std::string& out, uint32_t token) {
+void appendName(Out& out, uint32_t token) {
   bool ident = false;
-  std::string_view s = keyText(token, &ident);
+  std::string_view s = out.names ? out.names->text(token, &ident) : keyText(token, &ident);
   if (ident) {
     out.append(s);
   } else {
@@ -153,7 +260,7 @@ void appendName(std::string& out, uint32_t token) {
   }
 }
 
-void appendNumber(std::string& out, double d) {
+void appendNumber(Out& out, double d) {
   if (std::isnan(d)) {
     uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
@@ -170,12 +277,12 @@ void appendNumber(std::string& out, double d) {
     out += d < 0 ? "-inf" : "+inf";
     return;
   }
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, d);
-  out.append(buf, static_cast<size_t>(r.ptr - buf));
+  char* at = out.room(32);
+  auto r = std::to_chars(at, at + 32, d);
+  out.advance(static_cast<size_t>(r.ptr - at));
 }
 
-void appendVariant(std::string& out, const VariantValue& v) {
+void appendVariant(Out& out, const VariantValue& v) {
   switch (v.kind) {
     case VarKind::Empty: out += "%empty"; break;
     case VarKind::Null: out += "%null"; break;
@@ -203,7 +310,7 @@ void appendVariant(std::string& out, const VariantValue& v) {
   }
 }
 
-void appendValue(std::string& out, const Node* n) {
+void appendValue(Out& out, const Node* n) {
   switch (n->kind) {
     case Kind::None: break;
     case Kind::Number: appendNumber(out, n->v.num); break;
@@ -213,6 +320,20 @@ void appendValue(std::string& out, const Node* n) {
       appendName(out, n->v.token);
       break;
     case Kind::Variant: appendVariant(out, *n->v.var); break;
+  }
+}
+
+void appendNodeText(Out& out, const Node* n) {
+  if (n->name != kNoName) {
+    appendName(out, n->name);
+    if (n->kind != Kind::None) {
+      out += " = ";
+      appendValue(out, n);
+    }
+  } else if (n->kind != Kind::None) {
+    appendValue(out, n);
+  } else {
+    out.push_back('~');
   }
 }
 
@@ -230,9 +351,11 @@ bool childrenFitOnLine(const Node* n) {
 // Writes the node and its subtree; returns the number of nodes written. With a sink, the text is
 // handed over in pieces of about kPieceBytes (always whole lines or nodes) and `out` holds only the
 // rest; *refused is set, and writing stops, when the sink refuses a piece.
-uint64_t writeTreeCounted(std::string& out, const Node* root, WriteOptions opts, const TextSink* sink = nullptr,
+uint64_t writeTreeCounted(Out& out, const Node* root, WriteOptions opts, const TextSink* sink = nullptr,
                           bool* refused = nullptr) {
   if (!root) return 0;
+  NameCache names;
+  out.names = &names;
   uint64_t count = 0;
   const char eol = opts.pretty ? '\n' : ' ';
   int depth = 0;
@@ -243,7 +366,8 @@ uint64_t writeTreeCounted(std::string& out, const Node* root, WriteOptions opts,
   for (;;) {
     // Pieces leave before a node is written, so the compact form's final blank stays here.
     if (sink && out.size() >= kPieceBytes) {
-      if (!sink->take(sink->context, out)) {
+      if (!sink->take(sink->context, out.view())) {
+        out.names = nullptr;
         *refused = true;
         return count;
       }
@@ -281,6 +405,7 @@ uint64_t writeTreeCounted(std::string& out, const Node* root, WriteOptions opts,
     s = s->next;
   }
   if (!opts.pretty && !out.empty() && out.back() == ' ') out.pop_back();
+  out.names = nullptr;
   return count;
 }
 
@@ -916,38 +1041,34 @@ std::string ParseError::text() const {
 
 void appendNodeText(std::string& out, const Node* n) {
   if (!n) return;
-  if (n->name != kNoName) {
-    appendName(out, n->name);
-    if (n->kind != Kind::None) {
-      out += " = ";
-      appendValue(out, n);
-    }
-  } else if (n->kind != Kind::None) {
-    appendValue(out, n);
-  } else {
-    out.push_back('~');
-  }
+  Out o(out);
+  appendNodeText(o, n);
 }
 
-void writeTree(std::string& out, const Node* root, WriteOptions opts) { writeTreeCounted(out, root, opts); }
+void writeTree(std::string& out, const Node* root, WriteOptions opts) {
+  Out o(out);
+  writeTreeCounted(o, root, opts);
+}
 
 Node* parseText(std::string_view utf8, ParseError* error) { return parseTextForm(utf8, error); }
 Node* parseText(std::u16string_view utf16, ParseError* error) { return parseTextForm(utf16, error); }
 
 bool writeTree(const Node* root, WriteOptions opts, const TextSink& sink) {
-  std::string piece;
-  piece.reserve(kPieceBytes + 256);
+  std::string buffer;
+  buffer.reserve(kPieceBytes + 1024);
+  Out piece(buffer);
   bool refused = false;
   writeTreeCounted(piece, root, opts, &sink, &refused);
-  return !refused && (piece.empty() || sink.take(sink.context, piece));
+  return !refused && (piece.empty() || sink.take(sink.context, piece.view()));
 }
 
 namespace {
 
 // The file form: header, tree, trailer with the node count.
 bool writeFileForm(const Node* root, const TextSink& sink) {
-  std::string piece;
-  piece.reserve(kPieceBytes + 256);
+  std::string buffer;
+  buffer.reserve(kPieceBytes + 1024);
+  Out piece(buffer);
   piece.append(kHeader);
   piece.push_back('\n');
   bool refused = false;
@@ -957,7 +1078,7 @@ bool writeFileForm(const Node* root, const TextSink& sink) {
   piece.push_back(' ');
   piece += std::to_string(count);
   piece.push_back('\n');
-  return sink.take(sink.context, piece);
+  return sink.take(sink.context, piece.view());
 }
 
 }  // namespace
