@@ -523,9 +523,8 @@ int32_t walkNodeText(mzMetaNodeH node, char* buffer, int32_t capacity, int32_t* 
   if (!length) return FAILED;
   *length = 0;
   if (!node) return FAILED;
-  thread_local std::string text;
-  text.clear();
-  korvtree::appendNodeText(text, N(node));
+  thread_local std::string scratch;
+  const std::string_view text = korvtree::nodeText(N(node), scratch);
   if (text.size() > INT32_MAX) return FAILED;
   *length = static_cast<int32_t>(text.size());
   if (buffer && capacity > 0) std::memcpy(buffer, text.data(), std::min(text.size(), static_cast<size_t>(capacity)));

@@ -80,6 +80,14 @@ class Out {
     p_ = buf_.data() + used;
     end_ = buf_.data() + buf_.size();
   }
+  // Scratch use: writes from the start of `storage`, whose size is kept (grown when needed) so that
+  // the next use starts without filling it again; view() gives what was written.
+  struct Scratch {};
+  Out(std::string& storage, Scratch) : buf_(storage), keepSize_(true) {
+    if (buf_.size() < kAhead) buf_.resize(kAhead);
+    p_ = buf_.data();
+    end_ = buf_.data() + buf_.size();
+  }
   ~Out() { finish(); }
   Out(const Out&) = delete;
   Out& operator=(const Out&) = delete;
@@ -87,6 +95,7 @@ class Out {
   NameCache* names = nullptr;  // set by writers of whole trees
 
   void finish() {
+    if (keepSize_) return;
     buf_.resize(size());
     end_ = p_;
   }
@@ -139,6 +148,7 @@ class Out {
   std::string& buf_;
   char* p_;
   char* end_;
+  bool keepSize_ = false;
 };
 
 void appendHex(Out& out, uint64_t v) {
@@ -208,8 +218,20 @@ void appendQuoted(Out& out, std::string_view s, char quote) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const auto* e = p + s.size();
   const uint8_t plain = quote == '\'' ? 1 : 2;
+  // Eight bytes at a time while none of them needs care: below 0x20, 0x7F and above, the
+  // backslash or the quote.
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const uint64_t quotes = kOnes * static_cast<unsigned char>(quote), slashes = kOnes * '\\';
+  auto hasZero = [&](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
   while (p < e) {
     const auto* run = p;
+    while (e - p >= 8) {
+      uint64_t x;
+      std::memcpy(&x, p, sizeof x);
+      if (((x - kOnes * 0x20) | x | (x + kOnes)) & kHigh) break;
+      if (hasZero(x ^ quotes) | hasZero(x ^ slashes)) break;
+      p += 8;
+    }
     while (p < e && (kPlainBytes[*p] & plain)) ++p;
     out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
     if (p == e) break;
@@ -1043,6 +1065,13 @@ void appendNodeText(std::string& out, const Node* n) {
   if (!n) return;
   Out o(out);
   appendNodeText(o, n);
+}
+
+std::string_view nodeText(const Node* n, std::string& scratch) {
+  if (!n) return {};
+  Out o(scratch, Out::Scratch{});
+  appendNodeText(o, n);
+  return o.view();
 }
 
 void writeTree(std::string& out, const Node* root, WriteOptions opts) {
