@@ -59,26 +59,30 @@ void metaReaderC::registerHandler(metaComC* handler) {
   m_byTokenUsed = 0;
 }
 
+namespace {
+
+// Open addressing over a power-of-two table; the slot a token probes from.
+inline size_t tokenHome(uint32_t token, size_t size) { return (token * 2654435761u) & (size - 1); }
+
+template <class Slot>
+void placeSlot(std::vector<Slot>& table, const Slot& slot) {
+  size_t i = tokenHome(slot.token, table.size());
+  while (table[i].token) i = (i + 1) & (table.size() - 1);
+  table[i] = slot;
+}
+
+}  // namespace
+
 metaComC* metaReaderC::lookUpToken(metaTreePtrT node, uint32_t token) {
   metaComC* handler = findHandler(metaTreeReadName(node));
   if (2 * (m_byTokenUsed + 1) > m_byToken.size()) {
     std::vector<TokenSlot> old(m_byToken.empty() ? 32 : 2 * m_byToken.size(), TokenSlot{0, nullptr});
     old.swap(m_byToken);
-    m_byTokenUsed = 0;
     for (const TokenSlot& slot : old) {
-      if (slot.token) {
-        const size_t mask = m_byToken.size() - 1;
-        size_t i = (slot.token * 2654435761u) & mask;
-        while (m_byToken[i].token) i = (i + 1) & mask;
-        m_byToken[i] = slot;
-        ++m_byTokenUsed;
-      }
+      if (slot.token) placeSlot(m_byToken, slot);
     }
   }
-  const size_t mask = m_byToken.size() - 1;
-  size_t i = (token * 2654435761u) & mask;
-  while (m_byToken[i].token) i = (i + 1) & mask;
-  m_byToken[i] = TokenSlot{token, handler};
+  placeSlot(m_byToken, TokenSlot{token, handler});
   ++m_byTokenUsed;
   return handler;
 }
@@ -124,7 +128,7 @@ void metaReaderC::runSiblings(metaTreePtrT node, void* data) {
 inline metaComC* metaReaderC::handlerForToken(metaTreePtrT node, uint32_t token) {
   if (!m_byToken.empty()) {
     const size_t mask = m_byToken.size() - 1;
-    for (size_t i = (token * 2654435761u) & mask;; i = (i + 1) & mask) {
+    for (size_t i = tokenHome(token, m_byToken.size());; i = (i + 1) & mask) {
       const TokenSlot& slot = m_byToken[i];
       if (slot.token == token) return slot.handler;
       if (slot.token == 0) break;

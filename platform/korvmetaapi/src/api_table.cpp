@@ -281,10 +281,14 @@ int32_t writeTreeText(mzMetaNodeH node, int32_t layout, mzComStringC* out) {
     const mzStringServiceS* svc;
     mzStringHandle handle;
     std::u16string units;
-  } target{svc, *slot, {}};
+    size_t written;
+  } target{svc, *slot, {}, 0};
   korvtree::TextSink sink{&target, [](void* context, std::string_view piece) {
                             auto* t = static_cast<Target*>(context);
                             korvtree::utf8ToUtf16(piece, t->units);
+                            // Engine strings count their units in 32 bits.
+                            t->written += t->units.size();
+                            if (t->written > INT32_MAX) return false;
                             mzStringHandle part = nullptr;
                             if (t->svc->createFromUnits(t->units.data(), static_cast<int32_t>(t->units.size()),
                                                         &part) != MZ_STRING_OK) {
