@@ -282,6 +282,115 @@ void appendName(Out& out, uint32_t token) {
   }
 }
 
+#if defined(__SIZEOF_INT128__)
+using u128 = unsigned __int128;
+
+constexpr std::array<u128, 22> makePowersOfTen() {
+  std::array<u128, 22> p{};
+  p[0] = 1;
+  for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}
+constexpr std::array<u128, 22> kPowersOfTen = makePowersOfTen();
+
+// The characters std::to_chars(d) writes (the shortest decimal that reads back as d, the closest
+// to d among those, ties to even; fixed notation unless scientific is shorter), found with exact
+// 128-bit arithmetic for zeros and the range most model values lie in, 2^-12 <= |d| < 2^53. Writes
+// at most 26 characters and returns their end; null for other values, which go to std::to_chars.
+char* writeShortest(char* at, double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const int e = biased - 1075;  // |d| = m * 2^e
+  if ((bits << 1) == 0) {  // zeros
+    if (bits >> 63) *at++ = '-';
+    *at++ = '0';
+    return at;
+  }
+  if (biased == 0 || biased == 0x7FF || e < -64 || e > 0) return nullptr;
+  const uint64_t m = fraction | (uint64_t{1} << 52);
+  // The reals that read back as d, in units of 2^(e-2): lower .. upper, with the ends when m is
+  // even (reading rounds ties to even). Below a power of two the gap is half as wide.
+  const uint64_t upper = 4 * m + 2, lower = 4 * m - (fraction == 0 ? 1 : 2);
+  const bool inclusive = (m & 1) == 0;
+  const int shift = 2 - e;  // 2 .. 66
+  const u128 mask = (u128{1} << shift) - 1;
+  // At s decimals with s = 17 - K' (K' the decimal exponent of d or one less) the interval holds
+  // an integer, below 10^19: qlo .. qhi, the integers q with q / 10^s in the interval.
+  const int k = ((e + 52) * 78913) >> 18;  // floor((e + 52) * log10(2))
+  int s = std::min(21, 17 - k);
+  const u128 a = upper * kPowersOfTen[s], b = lower * kPowersOfTen[s];
+  const u128 uq = a >> shift, lq = b >> shift;
+  uint64_t qhi = static_cast<uint64_t>((a & mask) == 0 && !inclusive ? uq - 1 : uq);
+  uint64_t qlo = static_cast<uint64_t>((b & mask) == 0 && inclusive ? lq : lq + 1);
+  // Fewer decimals while the interval still holds a multiple of ten: eight, four, two, one at a
+  // time (whether j decimals can go is monotone in j).
+  auto drop = [&](int j, uint64_t p) {  // p = 10^j, a constant for the compiler
+    while (s >= j && (qlo + p - 1) / p <= qhi / p) {
+      qlo = (qlo + p - 1) / p;
+      qhi /= p;
+      s -= j;
+    }
+  };
+  drop(8, 100000000);
+  drop(4, 10000);
+  drop(2, 100);
+  drop(1, 10);
+  // The candidate nearest to d (ties to even), kept inside the interval.
+  const u128 x = (u128{4} * m) * kPowersOfTen[s];
+  uint64_t q = static_cast<uint64_t>(x >> shift);
+  const u128 rest = x & mask, half = u128{1} << (shift - 1);
+  if (rest > half || (rest == half && (q & 1))) ++q;
+  if (q < qlo) q = qlo;
+  if (q > qhi) q = qhi;
+  uint64_t digits = q;
+  int exponent = -s;  // |d| reads as digits * 10^exponent
+  if (s == 0) {
+    while (digits % 10 == 0) {
+      digits /= 10;
+      ++exponent;
+    }
+  }
+  char text[24];
+  const int n = static_cast<int>(std::to_chars(text, text + sizeof text, digits).ptr - text);
+  const int sci = n - 1 + exponent;
+  const int fixedLength = exponent >= 0 ? n + exponent : (sci >= 0 ? n + 1 : n + 1 - sci);
+  const int sciLength = n + (n > 1 ? 1 : 0) + 2 + (sci <= -100 || sci >= 100 ? 3 : 2);
+  char* o = at;
+  if (bits >> 63) *o++ = '-';
+  if (fixedLength <= sciLength) {
+    if (sci < 0) {
+      *o++ = '0';
+      *o++ = '.';
+      for (int i = -sci - 1; i > 0; --i) *o++ = '0';
+    }
+    // The point goes after digit sci when it falls inside the digits.
+    const int point = exponent < 0 && sci >= 0 ? sci + 1 : -1;
+    for (int i = 0; i < n; ++i) {
+      if (i == point) *o++ = '.';
+      *o++ = text[i];
+    }
+    for (int i = exponent; i > 0; --i) *o++ = '0';
+  } else {
+    *o++ = text[0];
+    if (n > 1) {
+      *o++ = '.';
+      for (int i = 1; i < n; ++i) *o++ = text[i];
+    }
+    *o++ = 'e';
+    *o++ = sci < 0 ? '-' : '+';
+    const int a = sci < 0 ? -sci : sci;
+    if (a >= 100) *o++ = static_cast<char>('0' + a / 100);
+    *o++ = static_cast<char>('0' + a / 10 % 10);
+    *o++ = static_cast<char>('0' + a % 10);
+  }
+  return o;
+}
+#else
+char* writeShortest(char*, double) { return nullptr; }
+#endif
+
 void appendNumber(Out& out, double d) {
   if (std::isnan(d)) {
     uint64_t bits;
@@ -300,8 +409,9 @@ void appendNumber(Out& out, double d) {
     return;
   }
   char* at = out.room(32);
-  auto r = std::to_chars(at, at + 32, d);
-  out.advance(static_cast<size_t>(r.ptr - at));
+  char* end = writeShortest(at, d);
+  if (!end) end = std::to_chars(at, at + 32, d).ptr;
+  out.advance(static_cast<size_t>(end - at));
 }
 
 void appendVariant(Out& out, const VariantValue& v) {
