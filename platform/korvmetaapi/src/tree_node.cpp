@@ -236,6 +236,10 @@ namespace {
 
 thread_local ThreadData tlData;
 
+// The calling thread's data through a call the compiler keeps: loops that hold on to it then use
+// one address instead of asking for the thread-local address again at every node.
+[[gnu::noinline]] ThreadData& localData() { return tlData; }
+
 OpaqueHooks gHooks;
 
 // ---- keys -------------------------------------------------------------------------------------
@@ -454,7 +458,7 @@ Node* cloneContent(ThreadData& td, const Node* src) {
 // Frees a node that is no longer linked anywhere, with its subtree, without recursion: the
 // children of every freed node are spliced into the work list through their sibling links.
 void freeSubtree(Node* n) {
-  LocalPool& pool = tlData.pool;
+  LocalPool& pool = localData().pool;
   Node* work = n;
   n->next = nullptr;
   while (work) {
@@ -910,7 +914,7 @@ Node* copyShallow(const Node* n) { return n ? cloneContent(tlData, n) : nullptr;
 
 Node* copyNode(const Node* src) {
   if (!src) return nullptr;
-  ThreadData& td = tlData;
+  ThreadData& td = localData();
   Node* root = cloneContent(td, src);
   const Node* s = src;
   Node* d = root;

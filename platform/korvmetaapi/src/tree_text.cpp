@@ -664,6 +664,9 @@ class Parser {
 
   void skipSpace() {
     while (p_ < end_) {
+      // Runs of blanks (indentation) are the most of it.
+      while (p_ < end_ && *p_ == ' ') ++p_;
+      if (p_ == end_) break;
       C c = *p_;
       if (c == ' ' || c == '\t' || c == '\r') {
         ++p_;
