@@ -469,7 +469,7 @@ void freeSubtree(Node* n) {
       tail->next = work;
       work = x->first;
     }
-    freeValue(x);
+    if (x->kind == Kind::String || x->kind == Kind::Variant) freeValue(x);
     pool.release(x);
   }
 }

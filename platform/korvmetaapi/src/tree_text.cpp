@@ -12,6 +12,10 @@
 
 #include "tree_core.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korvtree {
 
 namespace {
@@ -662,10 +666,39 @@ class Parser {
     }
   }
 
+  void skipBlanks() {
+#if defined(__SSE2__)
+    if constexpr (kWide) {
+      const __m128i blanks = _mm_set1_epi16(' ');
+      while (end_ - p_ >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, blanks)));
+        if (same != 0xFFFF) {
+          p_ += __builtin_ctz(~same) / 2;
+          return;
+        }
+        p_ += 8;
+      }
+    } else {
+      const __m128i blanks = _mm_set1_epi8(' ');
+      while (end_ - p_ >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blanks)));
+        if (same != 0xFFFF) {
+          p_ += __builtin_ctz(~same);
+          return;
+        }
+        p_ += 16;
+      }
+    }
+#endif
+    while (p_ < end_ && *p_ == ' ') ++p_;
+  }
+
   void skipSpace() {
     while (p_ < end_) {
       // Runs of blanks (indentation) are the most of it.
-      while (p_ < end_ && *p_ == ' ') ++p_;
+      skipBlanks();
       if (p_ == end_) break;
       C c = *p_;
       if (c == ' ' || c == '\t' || c == '\r') {
@@ -923,9 +956,26 @@ class Parser {
         slot.token = internKey(identText(s, len));
         return slot.token;
       }
-      if (slot.length == len && std::memcmp(slot.text, s, len * sizeof(C)) == 0) return slot.token;
+      if (slot.length == len && sameUnits(slot.text, s, len)) return slot.token;
     }
     return internKey(identText(s, len));
+  }
+
+  // Identifiers are short: compared in place, eight bytes at a time.
+  static bool sameUnits(const C* a, const C* b, uint32_t len) {
+    size_t bytes = len * sizeof(C);
+    const char* x = reinterpret_cast<const char*>(a);
+    const char* y = reinterpret_cast<const char*>(b);
+    for (; bytes >= 8; bytes -= 8, x += 8, y += 8) {
+      uint64_t u, v;
+      std::memcpy(&u, x, 8);
+      std::memcpy(&v, y, 8);
+      if (u != v) return false;
+    }
+    for (; bytes > 0; --bytes) {
+      if (*x++ != *y++) return false;
+    }
+    return true;
   }
 
   // The UTF-8 text of an identifier (ASCII).
