@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the build needs on a fresh Debian machine (as root); does nothing when all is there.
 set -euo pipefail
-packages=(cmake ninja-build g++ g++-multilib libgtest-dev libgmock-dev googletest libbenchmark-dev)
+# zlib: the checksums' CRC-32 (lib32z1-dev for the 32-bit builds); pugixml: the tree benchmark's
+# comparison only.
+packages=(cmake ninja-build g++ g++-multilib libgtest-dev libgmock-dev googletest libbenchmark-dev
+          zlib1g-dev lib32z1-dev libpugixml-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -11,9 +14,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -qq
-  # g++-multilib is optional: without it the 32-bit builds are left out.
+  # g++-multilib and lib32z1-dev are optional: without them the 32-bit builds are left out, or
+  # compute their checksums without zlib.
+  required=()
+  for p in "${missing[@]}"; do
+    [[ "$p" == g++-multilib || "$p" == lib32z1-dev ]] || required+=("$p")
+  done
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null ||
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]/g++-multilib/}" >/dev/null
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${required[@]}" >/dev/null
 fi
 
 # The host stand-in's geometry kernel: Open CASCADE 7.6 (libtbb-dev completes its TKernel), without

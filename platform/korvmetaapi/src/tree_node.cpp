@@ -11,7 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "tree_core.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -36,6 +42,7 @@ namespace {
 // nodes travel to and from a shared list in batches, so the common path takes no lock. Pages are
 // kept for the life of the process.
 constexpr size_t kPageBytes = 64 * 1024;
+constexpr size_t kSlabBytes = 2 * 1024 * 1024;
 constexpr size_t kNodesPerPage = kPageBytes / sizeof(Node);
 constexpr uint32_t kBatch = 512;
 
@@ -47,7 +54,27 @@ struct Batch {
 struct SharedPool {
   std::mutex lock;
   std::vector<Batch> batches;
-  std::vector<void*> pages;
+  std::vector<void*> slabs;
+  char* slabNext = nullptr;
+  char* slabEnd = nullptr;
+
+  // Pages are cut from 2 MiB slabs, aligned so that the system may back them with huge pages: a
+  // large tree then costs a few page faults instead of one per 4 KiB. Called under the lock.
+  void* takePage() {
+    if (slabNext == slabEnd) {
+      void* slab = std::aligned_alloc(kSlabBytes, kSlabBytes);
+      if (!slab) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+      madvise(slab, kSlabBytes, MADV_HUGEPAGE);  // a hint; refused or ignored, nothing changes
+#endif
+      slabs.push_back(slab);
+      slabNext = static_cast<char*>(slab);
+      slabEnd = slabNext + kSlabBytes;
+    }
+    void* page = slabNext;
+    slabNext += kPageBytes;
+    return page;
+  }
   std::atomic<uint64_t> pageBytes{0};
   std::atomic<int64_t> liveNodes{0};
 };
@@ -124,13 +151,12 @@ struct LocalPool {
         return;
       }
     }
-    void* page = std::malloc(kPageBytes);
-    if (!page) throw std::bad_alloc();
-    KORV_POISON(page, kPageBytes);
+    void* page = nullptr;
     {
       std::lock_guard<std::mutex> guard(sp.lock);
-      sp.pages.push_back(page);
+      page = sp.takePage();
     }
+    KORV_POISON(page, kPageBytes);
     sp.pageBytes.fetch_add(kPageBytes, std::memory_order_relaxed);
     bump = static_cast<Node*>(page);
     bumpEnd = bump + kNodesPerPage;
@@ -210,6 +236,10 @@ namespace {
 
 thread_local ThreadData tlData;
 
+// The calling thread's data through a call the compiler keeps: loops that hold on to it then use
+// one address instead of asking for the thread-local address again at every node.
+[[gnu::noinline]] ThreadData& localData() { return tlData; }
+
 OpaqueHooks gHooks;
 
 // ---- keys -------------------------------------------------------------------------------------
@@ -217,6 +247,7 @@ struct KeyEntry {
   std::string utf8;
   std::u16string utf16;
   uint32_t folded = 0;
+  bool ident = false;  // written without quotes
 };
 
 constexpr uint32_t kKeyChunkBits = 10;
@@ -267,6 +298,7 @@ uint32_t internLocked(KeyTable& t, std::string_view utf8, bool* created) {
   KeyEntry& e = t.at(token);
   e.utf8.assign(utf8);
   utf8ToUtf16(utf8, e.utf16);
+  e.ident = isIdentifier(utf8);
   e.folded = token;
   ++t.count;
   t.byText.emplace(e.utf8, token);
@@ -301,6 +333,16 @@ uint32_t internKey(std::string_view utf8) {
 std::string_view keyText(uint32_t token) {
   if (token == kNoName) return {};
   return keyTable().at(token).utf8;
+}
+
+std::string_view keyText(uint32_t token, bool* ident) {
+  if (token == kNoName) {
+    *ident = false;
+    return {};
+  }
+  const KeyEntry& e = keyTable().at(token);
+  *ident = e.ident;
+  return e.utf8;
 }
 
 const std::u16string& keyText16(uint32_t token) {
@@ -416,7 +458,7 @@ Node* cloneContent(ThreadData& td, const Node* src) {
 // Frees a node that is no longer linked anywhere, with its subtree, without recursion: the
 // children of every freed node are spliced into the work list through their sibling links.
 void freeSubtree(Node* n) {
-  LocalPool& pool = tlData.pool;
+  LocalPool& pool = localData().pool;
   Node* work = n;
   n->next = nullptr;
   while (work) {
@@ -427,7 +469,7 @@ void freeSubtree(Node* n) {
       tail->next = work;
       work = x->first;
     }
-    freeValue(x);
+    if (x->kind == Kind::String || x->kind == Kind::Variant) freeValue(x);
     pool.release(x);
   }
 }
@@ -872,7 +914,7 @@ Node* copyShallow(const Node* n) { return n ? cloneContent(tlData, n) : nullptr;
 
 Node* copyNode(const Node* src) {
   if (!src) return nullptr;
-  ThreadData& td = tlData;
+  ThreadData& td = localData();
   Node* root = cloneContent(td, src);
   const Node* s = src;
   Node* d = root;
@@ -990,6 +1032,27 @@ void utf8ToUtf16(std::string_view in, std::u16string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(in.data());
   const auto* e = p + in.size();
   while (p < e) {
+    // Runs of ASCII, the bulk of every text, go sixteen or eight bytes at a time.
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (e - p >= 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      if (_mm_movemask_epi8(bytes)) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, zero));
+      p += 16;
+      o += 16;
+    }
+#endif
+    while (e - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if (word & 0x8080808080808080ull) break;
+      for (int k = 0; k < 8; ++k) o[k] = static_cast<char16_t>(p[k]);
+      p += 8;
+      o += 8;
+    }
+    if (p == e) break;
     uint32_t c = *p;
     if (c < 0x80) {
       *o++ = static_cast<char16_t>(c);

@@ -1,13 +1,20 @@
 // Text form and file form of meta trees: writer and parser. The README of this library documents
 // the grammar.
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "tree_core.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvtree {
 
@@ -17,21 +24,138 @@ constexpr std::string_view kHeader = "!KORVMETA 1";
 constexpr std::string_view kTrailer = "!END";
 constexpr uint64_t kQuietNanMantissa = 0x8000000000000ull;
 constexpr int kMaxIndent = 64;
+constexpr size_t kPieceBytes = 32 * 1024;
 
-inline bool isIdentStart(unsigned char c) {
+inline bool isIdentStart(uint32_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
-inline bool isIdentChar(unsigned char c) {
+inline bool isIdentChar(uint32_t c) {
   return isIdentStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
-inline bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-inline bool isDelimiter(unsigned char c) {
+inline bool isSpace(uint32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline bool isDelimiter(uint32_t c) {
   return isSpace(c) || c == '{' || c == '}' || c == '=' || c == '#';
 }
 
 const char kHex[] = "0123456789ABCDEF";
 
-void appendHex(std::string& out, uint64_t v) {
+// True when the text starts with the file form's header line.
+template <typename C>
+bool startsWithHeader(std::basic_string_view<C> text) {
+  if (text.size() < kHeader.size()) return false;
+  for (size_t i = 0; i < kHeader.size(); ++i) {
+    if (text[i] != static_cast<C>(kHeader[i])) return false;
+  }
+  return true;
+}
+
+// The key texts a writer met last, by token (interned key texts never move).
+class NameCache {
+ public:
+  std::string_view text(uint32_t token, bool* ident) {
+    Slot& slot = slots_[token & (kSlots - 1)];
+    if (slot.token != token) {
+      bool id = false;
+      const std::string_view t = keyText(token, &id);
+      slot = Slot{token, static_cast<uint32_t>(t.size()), id, t.data()};
+    }
+    *ident = slot.ident;
+    return std::string_view(slot.text, slot.length);
+  }
+
+ private:
+  static constexpr uint32_t kSlots = 256;
+  struct Slot {
+    uint32_t token = kNoName;
+    uint32_t length = 0;
+    bool ident = false;
+    const char* text = nullptr;
+  };
+  Slot slots_[kSlots];
+};
+
+// Output of the writer: appends into a std::string through a raw cursor, growing the string ahead of
+// the cursor; finish() (or the destructor) cuts the string to what was written.
+class Out {
+ public:
+  explicit Out(std::string& buffer) : buf_(buffer) {
+    const size_t used = buf_.size();
+    buf_.resize(used + kAhead);
+    p_ = buf_.data() + used;
+    end_ = buf_.data() + buf_.size();
+  }
+  // Scratch use: writes from the start of `storage`, whose size is kept (grown when needed) so that
+  // the next use starts without filling it again; view() gives what was written.
+  struct Scratch {};
+  Out(std::string& storage, Scratch) : buf_(storage), keepSize_(true) {
+    if (buf_.size() < kAhead) buf_.resize(kAhead);
+    p_ = buf_.data();
+    end_ = buf_.data() + buf_.size();
+  }
+  ~Out() { finish(); }
+  Out(const Out&) = delete;
+  Out& operator=(const Out&) = delete;
+
+  NameCache* names = nullptr;  // set by writers of whole trees
+
+  void finish() {
+    if (keepSize_) return;
+    buf_.resize(size());
+    end_ = p_;
+  }
+  size_t size() const { return static_cast<size_t>(p_ - buf_.data()); }
+  bool empty() const { return p_ == buf_.data(); }
+  char back() const { return p_[-1]; }
+  void pop_back() { --p_; }
+  void clear() { p_ = buf_.data(); }
+  std::string_view view() const { return std::string_view(buf_.data(), size()); }
+
+  // Room for n more bytes at the cursor; advance() takes what was written there.
+  char* room(size_t n) {
+    if (static_cast<size_t>(end_ - p_) < n) grow(n);
+    return p_;
+  }
+  void advance(size_t n) { p_ += n; }
+
+  void push_back(char c) {
+    room(1);
+    *p_++ = c;
+  }
+  void append(const char* s, size_t n) {
+    std::memcpy(room(n), s, n);
+    p_ += n;
+  }
+  void append(std::string_view s) { append(s.data(), s.size()); }
+  void append(size_t n, char c) {
+    std::memset(room(n), c, n);
+    p_ += n;
+  }
+  Out& operator+=(std::string_view s) {
+    append(s);
+    return *this;
+  }
+  Out& operator+=(const char* s) {
+    append(std::string_view(s));
+    return *this;
+  }
+
+ private:
+  static constexpr size_t kAhead = 256;
+
+  void grow(size_t n) {
+    const size_t used = size();
+    buf_.resize(std::max(2 * buf_.size(), used + n + kAhead));
+    p_ = buf_.data() + used;
+    end_ = buf_.data() + buf_.size();
+  }
+
+  std::string& buf_;
+  char* p_;
+  char* end_;
+  bool keepSize_ = false;
+};
+
+void appendHex(Out& out, uint64_t v) {
   char buf[16];
   int n = 0;
   do {
@@ -41,7 +165,7 @@ void appendHex(std::string& out, uint64_t v) {
   while (n) out.push_back(buf[--n]);
 }
 
-void appendCodeEscape(std::string& out, uint32_t cp) {
+void appendCodeEscape(Out& out, uint32_t cp) {
   out += "\\u{";
   appendHex(out, cp);
   out.push_back('}');
@@ -84,13 +208,35 @@ void appendUtf8(std::string& out, uint32_t cp) {
 // Writes s between quotes. Printable text, including non-ASCII characters, is written as it is;
 // quotes, backslashes, control characters, surrogate code points and bytes that are not UTF-8 are
 // escaped.
-void appendQuoted(std::string& out, std::string_view s, char quote) {
+// Bytes written as they are between quotes: printable ASCII but the backslash (bit 0: within
+// '...', bit 1: within "...").
+constexpr std::array<uint8_t, 256> makePlainBytes() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0x20; c < 0x7F; ++c) t[c] = c == '\\' ? 0 : (c == '\'' ? 2 : (c == '"' ? 1 : 3));
+  return t;
+}
+constexpr std::array<uint8_t, 256> kPlainBytes = makePlainBytes();
+
+void appendQuoted(Out& out, std::string_view s, char quote) {
   out.push_back(quote);
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const auto* e = p + s.size();
+  const uint8_t plain = quote == '\'' ? 1 : 2;
+  // Eight bytes at a time while none of them needs care: below 0x20, 0x7F and above, the
+  // backslash or the quote.
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const uint64_t quotes = kOnes * static_cast<unsigned char>(quote), slashes = kOnes * '\\';
+  auto hasZero = [&](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
   while (p < e) {
     const auto* run = p;
-    while (p < e && *p >= 0x20 && *p < 0x7F && *p != '\\' && *p != static_cast<unsigned char>(quote)) ++p;
+    while (e - p >= 8) {
+      uint64_t x;
+      std::memcpy(&x, p, sizeof x);
+      if (((x - kOnes * 0x20) | x | (x + kOnes)) & kHigh) break;
+      if (hasZero(x ^ quotes) | hasZero(x ^ slashes)) break;
+      p += 8;
+    }
+    while (p < e && (kPlainBytes[*p] & plain)) ++p;
     out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
     if (p == e) break;
     unsigned char c = *p;
@@ -130,10 +276,9 @@ void appendQuoted(std::string& out, std::string_view s, char quote) {
   out.push_back(quote);
 }
 
-void appendName(std::string& out, uint32_t token) {
-  std::string_view s = keyText(token);
-  bool ident = !s.empty() && isIdentStart(static_cast<unsigned char>(s[0]));
-  for (size_t i = 1; ident && i < s.size(); ++i) ident = isIdentChar(static_cast<unsigned char>(s[i]));
+void appendName(Out& out, uint32_t token) {
+  bool ident = false;
+  std::string_view s = out.names ? out.names->text(token, &ident) : keyText(token, &ident);
   if (ident) {
     out.append(s);
   } else {
@@ -141,7 +286,116 @@ void appendName(std::string& out, uint32_t token) {
   }
 }
 
-void appendNumber(std::string& out, double d) {
+#if defined(__SIZEOF_INT128__)
+using u128 = unsigned __int128;
+
+constexpr std::array<u128, 22> makePowersOfTen() {
+  std::array<u128, 22> p{};
+  p[0] = 1;
+  for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}
+constexpr std::array<u128, 22> kPowersOfTen = makePowersOfTen();
+
+// The characters std::to_chars(d) writes (the shortest decimal that reads back as d, the closest
+// to d among those, ties to even; fixed notation unless scientific is shorter), found with exact
+// 128-bit arithmetic for zeros and the range most model values lie in, 2^-12 <= |d| < 2^53. Writes
+// at most 26 characters and returns their end; null for other values, which go to std::to_chars.
+char* writeShortest(char* at, double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const int e = biased - 1075;  // |d| = m * 2^e
+  if ((bits << 1) == 0) {  // zeros
+    if (bits >> 63) *at++ = '-';
+    *at++ = '0';
+    return at;
+  }
+  if (biased == 0 || biased == 0x7FF || e < -64 || e > 0) return nullptr;
+  const uint64_t m = fraction | (uint64_t{1} << 52);
+  // The reals that read back as d, in units of 2^(e-2): lower .. upper, with the ends when m is
+  // even (reading rounds ties to even). Below a power of two the gap is half as wide.
+  const uint64_t upper = 4 * m + 2, lower = 4 * m - (fraction == 0 ? 1 : 2);
+  const bool inclusive = (m & 1) == 0;
+  const int shift = 2 - e;  // 2 .. 66
+  const u128 mask = (u128{1} << shift) - 1;
+  // At s decimals with s = 17 - K' (K' the decimal exponent of d or one less) the interval holds
+  // an integer, below 10^19: qlo .. qhi, the integers q with q / 10^s in the interval.
+  const int k = ((e + 52) * 78913) >> 18;  // floor((e + 52) * log10(2))
+  int s = std::min(21, 17 - k);
+  const u128 a = upper * kPowersOfTen[s], b = lower * kPowersOfTen[s];
+  const u128 uq = a >> shift, lq = b >> shift;
+  uint64_t qhi = static_cast<uint64_t>((a & mask) == 0 && !inclusive ? uq - 1 : uq);
+  uint64_t qlo = static_cast<uint64_t>((b & mask) == 0 && inclusive ? lq : lq + 1);
+  // Fewer decimals while the interval still holds a multiple of ten: eight, four, two, one at a
+  // time (whether j decimals can go is monotone in j).
+  auto drop = [&](int j, uint64_t p) {  // p = 10^j, a constant for the compiler
+    while (s >= j && (qlo + p - 1) / p <= qhi / p) {
+      qlo = (qlo + p - 1) / p;
+      qhi /= p;
+      s -= j;
+    }
+  };
+  drop(8, 100000000);
+  drop(4, 10000);
+  drop(2, 100);
+  drop(1, 10);
+  // The candidate nearest to d (ties to even), kept inside the interval.
+  const u128 x = (u128{4} * m) * kPowersOfTen[s];
+  uint64_t q = static_cast<uint64_t>(x >> shift);
+  const u128 rest = x & mask, half = u128{1} << (shift - 1);
+  if (rest > half || (rest == half && (q & 1))) ++q;
+  if (q < qlo) q = qlo;
+  if (q > qhi) q = qhi;
+  uint64_t digits = q;
+  int exponent = -s;  // |d| reads as digits * 10^exponent
+  if (s == 0) {
+    while (digits % 10 == 0) {
+      digits /= 10;
+      ++exponent;
+    }
+  }
+  char text[24];
+  const int n = static_cast<int>(std::to_chars(text, text + sizeof text, digits).ptr - text);
+  const int sci = n - 1 + exponent;
+  const int fixedLength = exponent >= 0 ? n + exponent : (sci >= 0 ? n + 1 : n + 1 - sci);
+  const int sciLength = n + (n > 1 ? 1 : 0) + 2 + (sci <= -100 || sci >= 100 ? 3 : 2);
+  char* o = at;
+  if (bits >> 63) *o++ = '-';
+  if (fixedLength <= sciLength) {
+    if (sci < 0) {
+      *o++ = '0';
+      *o++ = '.';
+      for (int i = -sci - 1; i > 0; --i) *o++ = '0';
+    }
+    // The point goes after digit sci when it falls inside the digits.
+    const int point = exponent < 0 && sci >= 0 ? sci + 1 : -1;
+    for (int i = 0; i < n; ++i) {
+      if (i == point) *o++ = '.';
+      *o++ = text[i];
+    }
+    for (int i = exponent; i > 0; --i) *o++ = '0';
+  } else {
+    *o++ = text[0];
+    if (n > 1) {
+      *o++ = '.';
+      for (int i = 1; i < n; ++i) *o++ = text[i];
+    }
+    *o++ = 'e';
+    *o++ = sci < 0 ? '-' : '+';
+    const int a = sci < 0 ? -sci : sci;
+    if (a >= 100) *o++ = static_cast<char>('0' + a / 100);
+    *o++ = static_cast<char>('0' + a / 10 % 10);
+    *o++ = static_cast<char>('0' + a % 10);
+  }
+  return o;
+}
+#else
+char* writeShortest(char*, double) { return nullptr; }
+#endif
+
+void appendNumber(Out& out, double d) {
   if (std::isnan(d)) {
     uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
@@ -158,12 +412,13 @@ void appendNumber(std::string& out, double d) {
     out += d < 0 ? "-inf" : "+inf";
     return;
   }
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, d);
-  out.append(buf, static_cast<size_t>(r.ptr - buf));
+  char* at = out.room(32);
+  char* end = writeShortest(at, d);
+  if (!end) end = std::to_chars(at, at + 32, d).ptr;
+  out.advance(static_cast<size_t>(end - at));
 }
 
-void appendVariant(std::string& out, const VariantValue& v) {
+void appendVariant(Out& out, const VariantValue& v) {
   switch (v.kind) {
     case VarKind::Empty: out += "%empty"; break;
     case VarKind::Null: out += "%null"; break;
@@ -191,7 +446,7 @@ void appendVariant(std::string& out, const VariantValue& v) {
   }
 }
 
-void appendValue(std::string& out, const Node* n) {
+void appendValue(Out& out, const Node* n) {
   switch (n->kind) {
     case Kind::None: break;
     case Kind::Number: appendNumber(out, n->v.num); break;
@@ -201,6 +456,20 @@ void appendValue(std::string& out, const Node* n) {
       appendName(out, n->v.token);
       break;
     case Kind::Variant: appendVariant(out, *n->v.var); break;
+  }
+}
+
+void appendNodeText(Out& out, const Node* n) {
+  if (n->name != kNoName) {
+    appendName(out, n->name);
+    if (n->kind != Kind::None) {
+      out += " = ";
+      appendValue(out, n);
+    }
+  } else if (n->kind != Kind::None) {
+    appendValue(out, n);
+  } else {
+    out.push_back('~');
   }
 }
 
@@ -215,8 +484,14 @@ bool childrenFitOnLine(const Node* n) {
   return true;
 }
 
-uint64_t writeTreeCounted(std::string& out, const Node* root, WriteOptions opts) {
+// Writes the node and its subtree; returns the number of nodes written. With a sink, the text is
+// handed over in pieces of about kPieceBytes (always whole lines or nodes) and `out` holds only the
+// rest; *refused is set, and writing stops, when the sink refuses a piece.
+uint64_t writeTreeCounted(Out& out, const Node* root, WriteOptions opts, const TextSink* sink = nullptr,
+                          bool* refused = nullptr) {
   if (!root) return 0;
+  NameCache names;
+  out.names = &names;
   uint64_t count = 0;
   const char eol = opts.pretty ? '\n' : ' ';
   int depth = 0;
@@ -225,6 +500,15 @@ uint64_t writeTreeCounted(std::string& out, const Node* root, WriteOptions opts)
   };
   const Node* s = root;
   for (;;) {
+    // Pieces leave before a node is written, so the compact form's final blank stays here.
+    if (sink && out.size() >= kPieceBytes) {
+      if (!sink->take(sink->context, out.view())) {
+        out.names = nullptr;
+        *refused = true;
+        return count;
+      }
+      out.clear();
+    }
     indent(depth);
     appendNodeText(out, s);
     ++count;
@@ -257,15 +541,26 @@ uint64_t writeTreeCounted(std::string& out, const Node* root, WriteOptions opts)
     s = s->next;
   }
   if (!opts.pretty && !out.empty() && out.back() == ' ') out.pop_back();
+  out.names = nullptr;
   return count;
 }
 
 // ---- parser -----------------------------------------------------------------------------------
+// The parser reads UTF-8 (files, byte text) and UTF-16 (engine strings, read in place) alike; the
+// grammar is ASCII, so only quoted text, error positions and the names of bad characters depend on
+// the unit type.
 struct Fail {};
 
+inline bool isDigit(uint32_t c) { return c - '0' < 10; }
+
+// Powers of ten that are exact in a double.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+template <typename C>
 class Parser {
  public:
-  Parser(std::string_view text, ParseError* error, uint32_t firstLine)
+  Parser(std::basic_string_view<C> text, ParseError* error, uint32_t firstLine)
       : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()),
         lineStart_(text.data()), line_(firstLine), error_(error) {}
 
@@ -282,19 +577,29 @@ class Parser {
   }
 
  private:
-  [[noreturn]] void fail(const char* at, std::string message) {
+  static constexpr bool kWide = sizeof(C) == 2;
+  static uint32_t unit(C c) { return static_cast<std::make_unsigned_t<C>>(c); }
+  static bool isHigh(uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+  static bool isLow(uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+  [[noreturn]] void fail(const C* at, std::string message) {
     if (error_) {
       // `at` may lie on an earlier line than the scanner (a trailer checked after blank lines).
-      const char* ls = lineStart_;
+      const C* ls = lineStart_;
       uint32_t line = line_;
       if (at < ls) {
-        for (const char* q = at; q < lineStart_; ++q) line -= *q == '\n';
+        for (const C* q = at; q < lineStart_; ++q) line -= *q == '\n';
         ls = at;
         while (ls > begin_ && ls[-1] != '\n') --ls;
       }
+      // Columns count characters: UTF-8 lead bytes, UTF-16 units but the second half of a pair.
       uint32_t column = 1;
-      for (const char* q = ls; q < at; ++q) {
-        if ((static_cast<unsigned char>(*q) & 0xC0) != 0x80) ++column;
+      for (const C* q = ls; q < at; ++q) {
+        if constexpr (kWide) {
+          if (!(isLow(unit(*q)) && q > ls && isHigh(unit(q[-1])))) ++column;
+        } else {
+          if ((unit(*q) & 0xC0) != 0x80) ++column;
+        }
       }
       error_->line = line;
       error_->column = column;
@@ -303,19 +608,99 @@ class Parser {
     throw Fail{};
   }
 
-  std::string describe(const char* at) {
+  std::string describe(const C* at) {
     if (at >= end_) return "end of text";
-    unsigned char c = static_cast<unsigned char>(*at);
+    uint32_t c = unit(*at);
     if (c >= 0x20 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
+    if constexpr (kWide) {
+      // The first byte of the character's UTF-8 form.
+      if (c >= 0x80) {
+        if (c < 0x800) {
+          c = 0xC0 | (c >> 6);
+        } else if (isHigh(c) && at + 1 < end_ && isLow(unit(at[1]))) {
+          c = 0xF0 | ((0x10000 + ((c - 0xD800) << 10)) >> 18);
+        } else {
+          c = 0xE0 | (c >> 12);
+        }
+      }
+    }
     std::string s = "byte 0x";
     s.push_back(kHex[c >> 4]);
     s.push_back(kHex[c & 0xF]);
     return s;
   }
 
+  // True when the text at p_ starts with the ASCII word.
+  bool rest(std::string_view w) const {
+    if (static_cast<size_t>(end_ - p_) < w.size()) return false;
+    for (size_t i = 0; i < w.size(); ++i) {
+      if (unit(p_[i]) != static_cast<unsigned char>(w[i])) return false;
+    }
+    return true;
+  }
+
+  // std::from_chars over the units from `from` on (at most `limit` of them); `*stop` receives the
+  // first unit not taken. Wide text is narrowed first: the run of units that a number may hold.
+  template <typename T, typename... Args>
+  std::errc fromChars(const C* from, size_t limit, T& value, const C** stop, Args... args) {
+    size_t n = std::min(limit, static_cast<size_t>(end_ - from));
+    if constexpr (kWide) {
+      size_t k = 0;
+      while (k < n) {
+        uint32_t c = unit(from[k]);
+        if (!(isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '+' ||
+              c == '-')) {
+          break;
+        }
+        ++k;
+      }
+      narrow_.resize(k);
+      for (size_t i = 0; i < k; ++i) narrow_[i] = static_cast<char>(from[i]);
+      auto r = std::from_chars(narrow_.data(), narrow_.data() + k, value, args...);
+      *stop = from + (r.ptr - narrow_.data());
+      return r.ec;
+    } else {
+      auto r = std::from_chars(from, from + n, value, args...);
+      *stop = r.ptr;
+      return r.ec;
+    }
+  }
+
+  void skipBlanks() {
+#if defined(__SSE2__)
+    if constexpr (kWide) {
+      const __m128i blanks = _mm_set1_epi16(' ');
+      while (end_ - p_ >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, blanks)));
+        if (same != 0xFFFF) {
+          p_ += __builtin_ctz(~same) / 2;
+          return;
+        }
+        p_ += 8;
+      }
+    } else {
+      const __m128i blanks = _mm_set1_epi8(' ');
+      while (end_ - p_ >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blanks)));
+        if (same != 0xFFFF) {
+          p_ += __builtin_ctz(~same);
+          return;
+        }
+        p_ += 16;
+      }
+    }
+#endif
+    while (p_ < end_ && *p_ == ' ') ++p_;
+  }
+
   void skipSpace() {
     while (p_ < end_) {
-      char c = *p_;
+      // Runs of blanks (indentation) are the most of it.
+      skipBlanks();
+      if (p_ == end_) break;
+      C c = *p_;
       if (c == ' ' || c == '\t' || c == '\r') {
         ++p_;
       } else if (c == '\n') {
@@ -323,8 +708,8 @@ class Parser {
         ++line_;
         lineStart_ = p_;
       } else if (c == '#') {
-        const void* nl = std::memchr(p_, '\n', static_cast<size_t>(end_ - p_));
-        p_ = nl ? static_cast<const char*>(nl) : end_;
+        const C* nl = std::char_traits<C>::find(p_, static_cast<size_t>(end_ - p_), C('\n'));
+        p_ = nl ? nl : end_;
       } else {
         break;
       }
@@ -332,7 +717,7 @@ class Parser {
   }
 
   void expectDelimiter(const char* what) {
-    if (p_ < end_ && !isDelimiter(static_cast<unsigned char>(*p_))) {
+    if (p_ < end_ && !isDelimiter(unit(*p_))) {
       fail(p_, std::string(what) + ": unexpected " + describe(p_));
     }
   }
@@ -344,7 +729,7 @@ class Parser {
     for (;;) {
       skipSpace();
       if (p_ == end_) break;
-      char c = *p_;
+      C c = *p_;
       if (c == '}') {
         if (depth == 0) fail(p_, "unexpected '}' without an open '{'");
         ++p_;
@@ -394,17 +779,14 @@ class Parser {
   }
 
   void readTrailer(uint64_t count) {
-    const char* at = p_;
-    if (static_cast<size_t>(end_ - p_) < kTrailer.size() ||
-        std::string_view(p_, kTrailer.size()) != kTrailer) {
-      fail(at, "expected the '!END' line");
-    }
+    const C* at = p_;
+    if (!rest(kTrailer)) fail(at, "expected the '!END' line");
     p_ += kTrailer.size();
     while (p_ < end_ && (*p_ == ' ' || *p_ == '\t')) ++p_;
     uint64_t stated = 0;
-    auto r = std::from_chars(p_, end_, stated);
-    if (r.ec != std::errc()) fail(p_, "expected the node count after '!END'");
-    p_ = r.ptr;
+    const C* stop = p_;
+    if (fromChars(p_, SIZE_MAX, stated, &stop) != std::errc()) fail(p_, "expected the node count after '!END'");
+    p_ = stop;
     skipSpace();
     if (p_ != end_) fail(p_, "unexpected " + describe(p_) + " after the '!END' line");
     if (stated != count) {
@@ -414,7 +796,7 @@ class Parser {
   }
 
   void parseHead(Node* n) {
-    unsigned char c = static_cast<unsigned char>(*p_);
+    uint32_t c = unit(*p_);
     if (isIdentStart(c) || c == '\'') {
       n->name = c == '\'' ? internKey(scanQuoted('\'')) : scanIdentToken();
       expectDelimiter("name");
@@ -436,8 +818,8 @@ class Parser {
 
   void parseValue(Node* n) {
     if (p_ == end_) fail(p_, "a value is missing at the end of the text");
-    unsigned char c = static_cast<unsigned char>(*p_);
-    if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') {
+    uint32_t c = unit(*p_);
+    if (isDigit(c) || c == '+' || c == '-' || c == '.') {
       n->v.num = scanNumber();
       n->kind = Kind::Number;
       expectDelimiter("number");
@@ -449,7 +831,7 @@ class Parser {
       uint32_t token = 0;
       if (p_ < end_ && *p_ == '\'') {
         token = internKey(scanQuoted('\''));
-      } else if (p_ < end_ && isIdentStart(static_cast<unsigned char>(*p_))) {
+      } else if (p_ < end_ && isIdentStart(unit(*p_))) {
         token = scanIdentToken();
       } else {
         fail(p_, "a key name must follow '@'");
@@ -465,16 +847,63 @@ class Parser {
     }
   }
 
+  // Decimal numbers of up to 19 significant digits whose value and power of ten are both exact in
+  // a double take one correctly rounded multiplication or division (the result from_chars gives);
+  // the others, and anything unusual, go to from_chars. Returns false without moving p_ when the
+  // text is not for this path.
+  bool scanSimpleDecimal(double* out) {
+    const C* q = p_;
+    uint64_t mantissa = 0;
+    int digits = 0, exponent = 0;
+    bool any = false;
+    for (; q < end_ && isDigit(unit(*q)); ++q) {
+      any = true;
+      if (digits == 19) return false;
+      mantissa = mantissa * 10 + (unit(*q) - '0');
+      digits += mantissa != 0;
+    }
+    if (q < end_ && *q == '.') {
+      for (++q; q < end_ && isDigit(unit(*q)); ++q) {
+        any = true;
+        if (digits == 19) return false;
+        mantissa = mantissa * 10 + (unit(*q) - '0');
+        digits += mantissa != 0;
+        --exponent;
+      }
+    }
+    if (!any) return false;
+    if (q < end_ && (*q == 'e' || *q == 'E')) {
+      const C* e = q + 1;
+      bool negative = false;
+      if (e < end_ && (*e == '+' || *e == '-')) negative = *e++ == '-';
+      int value = 0, count = 0;
+      for (; e < end_ && isDigit(unit(*e)); ++e) {
+        if (++count > 4) return false;
+        value = value * 10 + static_cast<int>(unit(*e) - '0');
+      }
+      if (count == 0) return false;
+      exponent += negative ? -value : value;
+      q = e;
+    }
+    if (mantissa == 0) {
+      *out = 0.0;
+    } else if (mantissa <= (uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
+      double m = static_cast<double>(mantissa);
+      *out = exponent < 0 ? m / kExactPowers[-exponent] : m * kExactPowers[exponent];
+    } else {
+      return false;
+    }
+    p_ = q;
+    return true;
+  }
+
   double scanNumber() {
-    const char* start = p_;
+    const C* start = p_;
     bool negative = false;
     if (*p_ == '+' || *p_ == '-') {
       negative = *p_ == '-';
       ++p_;
     }
-    auto rest = [&](std::string_view w) {
-      return static_cast<size_t>(end_ - p_) >= w.size() && std::string_view(p_, w.size()) == w;
-    };
     if (p_ > start && rest("inf")) {
       p_ += 3;
       return negative ? -HUGE_VAL : HUGE_VAL;
@@ -485,32 +914,35 @@ class Parser {
       if (p_ < end_ && *p_ == '(') {
         if (!rest("(0x")) fail(p_, "a NaN payload is written as (0x...)");
         p_ += 3;
-        auto r = std::from_chars(p_, end_, mantissa, 16);
-        if (r.ec != std::errc() || r.ptr == end_ || *r.ptr != ')' || mantissa == 0 ||
+        const C* stop = p_;
+        std::errc ec = fromChars(p_, SIZE_MAX, mantissa, &stop, 16);
+        if (ec != std::errc() || stop == end_ || *stop != ')' || mantissa == 0 ||
             mantissa > 0xFFFFFFFFFFFFFull) {
           fail(p_, "bad NaN payload");
         }
-        p_ = r.ptr + 1;
+        p_ = stop + 1;
       }
       uint64_t bits = (negative ? 0x8000000000000000ull : 0) | 0x7FF0000000000000ull | mantissa;
       double d;
       std::memcpy(&d, &bits, sizeof d);
       return d;
     }
-    if (p_ == end_ || !((*p_ >= '0' && *p_ <= '9') || *p_ == '.')) fail(start, "bad number");
+    if (p_ == end_ || !(isDigit(unit(*p_)) || *p_ == '.')) fail(start, "bad number");
     double d = 0;
-    auto r = std::from_chars(p_, end_, d, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) fail(start, "number out of range");
-    if (r.ec != std::errc()) fail(start, "bad number");
-    p_ = r.ptr;
+    if (scanSimpleDecimal(&d)) return negative ? -d : d;
+    const C* stop = p_;
+    std::errc ec = fromChars(p_, SIZE_MAX, d, &stop, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) fail(start, "number out of range");
+    if (ec != std::errc()) fail(start, "bad number");
+    p_ = stop;
     return negative ? -d : d;
   }
 
   uint32_t scanIdentToken() {
-    const char* s = p_;
+    const C* s = p_;
     uint32_t h = 2166136261u;
-    while (p_ < end_ && isIdentChar(static_cast<unsigned char>(*p_))) {
-      h = (h ^ static_cast<unsigned char>(*p_)) * 16777619u;
+    while (p_ < end_ && isIdentChar(unit(*p_))) {
+      h = (h ^ unit(*p_)) * 16777619u;
       ++p_;
     }
     auto len = static_cast<uint32_t>(p_ - s);
@@ -521,43 +953,95 @@ class Parser {
       if (!slot.text) {
         slot.text = s;
         slot.length = len;
-        slot.token = internKey(std::string_view(s, len));
+        slot.token = internKey(identText(s, len));
         return slot.token;
       }
-      if (slot.length == len && std::memcmp(slot.text, s, len) == 0) return slot.token;
+      if (slot.length == len && sameUnits(slot.text, s, len)) return slot.token;
     }
-    return internKey(std::string_view(s, len));
+    return internKey(identText(s, len));
   }
 
-  // Reads a quoted text starting at the opening quote; the result stays valid until the next call.
+  // Identifiers are short: compared in place, eight bytes at a time.
+  static bool sameUnits(const C* a, const C* b, uint32_t len) {
+    size_t bytes = len * sizeof(C);
+    const char* x = reinterpret_cast<const char*>(a);
+    const char* y = reinterpret_cast<const char*>(b);
+    for (; bytes >= 8; bytes -= 8, x += 8, y += 8) {
+      uint64_t u, v;
+      std::memcpy(&u, x, 8);
+      std::memcpy(&v, y, 8);
+      if (u != v) return false;
+    }
+    for (; bytes > 0; --bytes) {
+      if (*x++ != *y++) return false;
+    }
+    return true;
+  }
+
+  // The UTF-8 text of an identifier (ASCII).
+  std::string_view identText(const C* s, uint32_t len) {
+    if constexpr (kWide) {
+      narrow_.resize(len);
+      for (uint32_t i = 0; i < len; ++i) narrow_[i] = static_cast<char>(s[i]);
+      return narrow_;
+    } else {
+      return std::string_view(s, len);
+    }
+  }
+
+  // Appends the character at p_ (not ASCII) to scratch_ in UTF-8 and moves past it.
+  void takeNonAscii() {
+    if constexpr (kWide) {
+      uint32_t c = unit(*p_++);
+      if (isHigh(c) && p_ < end_ && isLow(unit(*p_))) c = 0x10000 + ((c - 0xD800) << 10) + (unit(*p_++) - 0xDC00);
+      appendUtf8(scratch_, c);  // an unpaired surrogate keeps its three-byte form
+    } else {
+      uint32_t cp = 0;
+      int len = decodeUtf8(reinterpret_cast<const unsigned char*>(p_),
+                           reinterpret_cast<const unsigned char*>(end_), &cp);
+      if (len == 0) fail(p_, "invalid UTF-8 in quoted text");
+      scratch_.append(p_, static_cast<size_t>(len));
+      p_ += len;
+    }
+  }
+
+  // Reads a quoted text starting at the opening quote; the result (UTF-8) stays valid until the
+  // next call.
   std::string_view scanQuoted(char quote) {
-    const char* open = p_;
+    const C* open = p_;
     ++p_;
-    const char* s = p_;
+    const C* s = p_;
     while (p_ < end_) {
-      unsigned char c = static_cast<unsigned char>(*p_);
+      uint32_t c = unit(*p_);
       if (c == static_cast<unsigned char>(quote)) {
-        ++p_;
-        return std::string_view(s, static_cast<size_t>(p_ - 1 - s));
+        if constexpr (kWide) {
+          scratch_.resize(static_cast<size_t>(p_ - s));
+          for (size_t i = 0; i < scratch_.size(); ++i) scratch_[i] = static_cast<char>(s[i]);
+          ++p_;
+          return scratch_;
+        } else {
+          ++p_;
+          return std::string_view(s, static_cast<size_t>(p_ - 1 - s));
+        }
       }
       if (c == '\\' || c < 0x20 || c >= 0x80) break;
       ++p_;
     }
-    scratch_.assign(s, p_);
+    if constexpr (kWide) {
+      scratch_.resize(static_cast<size_t>(p_ - s));
+      for (size_t i = 0; i < scratch_.size(); ++i) scratch_[i] = static_cast<char>(s[i]);
+    } else {
+      scratch_.assign(s, p_);
+    }
     while (p_ < end_) {
-      unsigned char c = static_cast<unsigned char>(*p_);
+      uint32_t c = unit(*p_);
       if (c == static_cast<unsigned char>(quote)) {
         ++p_;
         return scratch_;
       }
       if (c < 0x20) fail(p_, "control character in quoted text; write it as an escape");
       if (c >= 0x80) {
-        uint32_t cp = 0;
-        int len = decodeUtf8(reinterpret_cast<const unsigned char*>(p_),
-                             reinterpret_cast<const unsigned char*>(end_), &cp);
-        if (len == 0) fail(p_, "invalid UTF-8 in quoted text");
-        scratch_.append(p_, static_cast<size_t>(len));
-        p_ += len;
+        takeNonAscii();
         continue;
       }
       if (c != '\\') {
@@ -565,10 +1049,10 @@ class Parser {
         ++p_;
         continue;
       }
-      const char* esc = p_;
+      const C* esc = p_;
       ++p_;
       if (p_ == end_) break;
-      char e = *p_++;
+      uint32_t e = unit(*p_++);
       switch (e) {
         case '\\': scratch_.push_back('\\'); break;
         case '"': scratch_.push_back('"'); break;
@@ -578,8 +1062,9 @@ class Parser {
         case 't': scratch_.push_back('\t'); break;
         case 'x': {
           unsigned v = 0;
-          auto r = std::from_chars(p_, p_ + (end_ - p_ >= 2 ? 2 : end_ - p_), v, 16);
-          if (r.ec != std::errc() || r.ptr != p_ + 2) fail(esc, "\\x takes two hex digits");
+          const C* stop = p_;
+          std::errc ec = fromChars(p_, 2, v, &stop, 16);
+          if (ec != std::errc() || stop != p_ + 2) fail(esc, "\\x takes two hex digits");
           scratch_.push_back(static_cast<char>(v));
           p_ += 2;
           break;
@@ -588,39 +1073,42 @@ class Parser {
           if (p_ == end_ || *p_ != '{') fail(esc, "\\u is written as \\u{hex}");
           ++p_;
           uint32_t cp = 0;
-          auto r = std::from_chars(p_, end_, cp, 16);
-          if (r.ec != std::errc() || r.ptr == end_ || *r.ptr != '}' || r.ptr - p_ > 6 || cp > 0x10FFFF) {
+          const C* stop = p_;
+          std::errc ec = fromChars(p_, SIZE_MAX, cp, &stop, 16);
+          if (ec != std::errc() || stop == end_ || *stop != '}' || stop - p_ > 6 || cp > 0x10FFFF) {
             fail(esc, "bad \\u{...} escape");
           }
-          p_ = r.ptr + 1;
+          p_ = stop + 1;
           appendUtf8(scratch_, cp);
           break;
         }
-        default: fail(esc, std::string("unknown escape \\") + (e >= 0x20 && e < 0x7F ? std::string(1, e) : "?"));
+        default:
+          fail(esc, std::string("unknown escape \\") + (e >= 0x20 && e < 0x7F ? std::string(1, static_cast<char>(e)) : "?"));
       }
     }
     fail(open, "unterminated quoted text");
   }
 
   int64_t scanInteger(int64_t lo, int64_t hi) {
-    const char* s = p_;
+    const C* s = p_;
     if (p_ < end_ && *p_ == '+') ++p_;
     int64_t v = 0;
-    auto r = std::from_chars(p_, end_, v);
-    if (r.ec != std::errc() || v < lo || v > hi) fail(s, "bad integer");
-    p_ = r.ptr;
+    const C* stop = p_;
+    std::errc ec = fromChars(p_, SIZE_MAX, v, &stop);
+    if (ec != std::errc() || v < lo || v > hi) fail(s, "bad integer");
+    p_ = stop;
     return v;
   }
 
   VariantValue scanVariant() {
-    const char* at = p_;
+    const C* at = p_;
     ++p_;
-    const char* s = p_;
-    while (p_ < end_ && isIdentChar(static_cast<unsigned char>(*p_))) ++p_;
-    std::string_view kind(s, static_cast<size_t>(p_ - s));
+    const C* s = p_;
+    while (p_ < end_ && isIdentChar(unit(*p_))) ++p_;
+    const std::string kind(identText(s, static_cast<uint32_t>(p_ - s)));
     VariantValue v;
     auto open = [&] {
-      if (p_ == end_ || *p_ != '(') fail(p_, "'(' expected after %" + std::string(kind));
+      if (p_ == end_ || *p_ != '(') fail(p_, "'(' expected after %" + kind);
       ++p_;
     };
     auto close = [&] {
@@ -637,10 +1125,10 @@ class Parser {
     } else if (kind == "bool") {
       open();
       v.kind = VarKind::Bool;
-      if (static_cast<size_t>(end_ - p_) >= 4 && std::string_view(p_, 4) == "true") {
+      if (rest("true")) {
         v.b = true;
         p_ += 4;
-      } else if (static_cast<size_t>(end_ - p_) >= 5 && std::string_view(p_, 5) == "false") {
+      } else if (rest("false")) {
         p_ += 5;
       } else {
         fail(p_, "true or false expected");
@@ -669,77 +1157,35 @@ class Parser {
       v.s = std::string(scanQuoted('"'));
       close();
     } else {
-      fail(at, "unknown variant kind %" + std::string(kind));
+      fail(at, "unknown variant kind %" + kind);
     }
     return v;
   }
 
   static constexpr uint32_t kKeySlots = 1024;
   struct KeySlot {
-    const char* text = nullptr;
+    const C* text = nullptr;
     uint32_t length = 0;
     uint32_t token = 0;
   };
 
-  const char* begin_;
-  const char* p_;
-  const char* end_;
-  const char* lineStart_;
+  const C* begin_;
+  const C* p_;
+  const C* end_;
+  const C* lineStart_;
   uint32_t line_;
   ParseError* error_;
   Node* pending_ = nullptr;
   ThreadData& td_ = threadData();
   std::string scratch_;
+  std::string narrow_;
   KeySlot keys_[kKeySlots];
 };
 
-thread_local std::string tlLastError;
-
-}  // namespace
-
-std::string ParseError::text() const {
-  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message;
-}
-
-void appendNodeText(std::string& out, const Node* n) {
-  if (!n) return;
-  if (n->name != kNoName) {
-    appendName(out, n->name);
-    if (n->kind != Kind::None) {
-      out += " = ";
-      appendValue(out, n);
-    }
-  } else if (n->kind != Kind::None) {
-    appendValue(out, n);
-  } else {
-    out.push_back('~');
-  }
-}
-
-void writeTree(std::string& out, const Node* root, WriteOptions opts) { writeTreeCounted(out, root, opts); }
-
-Node* parseText(std::string_view utf8, ParseError* error) {
-  // A text that holds a whole file (read by the caller) is taken in the file form.
-  if (utf8.substr(0, kHeader.size()) == kHeader) return parseFile(utf8, error);
-  Parser parser(utf8, error, 1);
-  return parser.run(false);
-}
-
-std::string fileForm(const Node* root) {
-  std::string out;
-  out.append(kHeader);
-  out.push_back('\n');
-  uint64_t count = writeTreeCounted(out, root, WriteOptions{true});
-  out.append(kTrailer);
-  out.push_back(' ');
-  out += std::to_string(count);
-  out.push_back('\n');
-  return out;
-}
-
-Node* parseFile(std::string_view bytes, ParseError* error) {
+template <typename C>
+Node* parseFileForm(std::basic_string_view<C> bytes, ParseError* error) {
   size_t skip = kHeader.size();
-  bool headerOk = bytes.size() > kHeader.size() && bytes.substr(0, kHeader.size()) == kHeader;
+  bool headerOk = bytes.size() > kHeader.size() && startsWithHeader(bytes);
   if (headerOk) {
     if (bytes[skip] == '\r' && skip + 1 < bytes.size()) ++skip;
     headerOk = bytes[skip] == '\n';
@@ -752,16 +1198,103 @@ Node* parseFile(std::string_view bytes, ParseError* error) {
     }
     return nullptr;
   }
-  Parser parser(bytes.substr(skip + 1), error, 2);
+  Parser<C> parser(bytes.substr(skip + 1), error, 2);
   return parser.run(true);
 }
 
+template <typename C>
+Node* parseTextForm(std::basic_string_view<C> text, ParseError* error) {
+  // A text that holds a whole file (read by the caller) is taken in the file form.
+  if (startsWithHeader(text)) return parseFileForm(text, error);
+  Parser<C> parser(text, error, 1);
+  return parser.run(false);
+}
+
+thread_local std::string tlLastError;
+
+}  // namespace
+
+bool isIdentifier(std::string_view s) {
+  bool ident = !s.empty() && isIdentStart(static_cast<unsigned char>(s[0]));
+  for (size_t i = 1; ident && i < s.size(); ++i) ident = isIdentChar(static_cast<unsigned char>(s[i]));
+  return ident;
+}
+
+std::string ParseError::text() const {
+  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message;
+}
+
+void appendNodeText(std::string& out, const Node* n) {
+  if (!n) return;
+  Out o(out);
+  appendNodeText(o, n);
+}
+
+std::string_view nodeText(const Node* n, std::string& scratch) {
+  if (!n) return {};
+  Out o(scratch, Out::Scratch{});
+  appendNodeText(o, n);
+  return o.view();
+}
+
+void writeTree(std::string& out, const Node* root, WriteOptions opts) {
+  Out o(out);
+  writeTreeCounted(o, root, opts);
+}
+
+Node* parseText(std::string_view utf8, ParseError* error) { return parseTextForm(utf8, error); }
+Node* parseText(std::u16string_view utf16, ParseError* error) { return parseTextForm(utf16, error); }
+
+bool writeTree(const Node* root, WriteOptions opts, const TextSink& sink) {
+  std::string buffer;
+  buffer.reserve(kPieceBytes + 1024);
+  Out piece(buffer);
+  bool refused = false;
+  writeTreeCounted(piece, root, opts, &sink, &refused);
+  return !refused && (piece.empty() || sink.take(sink.context, piece.view()));
+}
+
+namespace {
+
+// The file form: header, tree, trailer with the node count.
+bool writeFileForm(const Node* root, const TextSink& sink) {
+  std::string buffer;
+  buffer.reserve(kPieceBytes + 1024);
+  Out piece(buffer);
+  piece.append(kHeader);
+  piece.push_back('\n');
+  bool refused = false;
+  uint64_t count = writeTreeCounted(piece, root, WriteOptions{true}, &sink, &refused);
+  if (refused) return false;
+  piece.append(kTrailer);
+  piece.push_back(' ');
+  piece += std::to_string(count);
+  piece.push_back('\n');
+  return sink.take(sink.context, piece.view());
+}
+
+}  // namespace
+
+std::string fileForm(const Node* root) {
+  std::string out;
+  TextSink sink{&out, [](void* context, std::string_view piece) {
+                  static_cast<std::string*>(context)->append(piece);
+                  return true;
+                }};
+  writeFileForm(root, sink);
+  return out;
+}
+
+Node* parseFile(std::string_view bytes, ParseError* error) { return parseFileForm(bytes, error); }
+
 bool saveFile(const std::string& path, const Node* root) {
   if (!root) return false;
-  std::string text = fileForm(root);
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  TextSink sink{f, [](void* context, std::string_view piece) {
+                  return std::fwrite(piece.data(), 1, piece.size(), static_cast<std::FILE*>(context)) == piece.size();
+                }};
+  bool ok = writeFileForm(root, sink);
   ok = std::fclose(f) == 0 && ok;
   return ok;
 }
