@@ -28,9 +28,10 @@ KORVOLE_API void* CoTaskMemRealloc(void* block, SIZE_T size);
 KORVOLE_API void CoTaskMemFree(void* block);
 
 // Registers a class object (AddRef'd while registered) for the contexts in `context`. With
-// REGCLS_SINGLEUSE the registration serves one CoGetClassObject/CoCreateInstance and is then hidden.
+// REGCLS_SINGLEUSE a local-server registration serves one CoGetClassObject/CoCreateInstance and is
+// then hidden.
 // S_OK with a cookie (never 0); E_INVALIDARG for null arguments or a context without a server kind;
-// CO_E_OBJISREG when the class is registered already for one of those contexts.
+// CO_E_OBJISREG when the class is registered already (and not used up) for one of those contexts.
 KORVOLE_API HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD context, DWORD flags,
                                           DWORD* cookie);
 // Takes a registration back (releasing the class object). S_OK; CO_E_OBJNOTREG for an unknown

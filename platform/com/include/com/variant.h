@@ -228,15 +228,20 @@ KORVOLE_API HRESULT VariantCopy(VARIANTARG* dest, const VARIANTARG* source);
 // As VariantCopy, but a VT_BYREF source is copied as the value it refers to (one level).
 KORVOLE_API HRESULT VariantCopyInd(VARIANT* dest, const VARIANTARG* source);
 // Converts source to type vt into dest (dest may be source). A VT_BYREF source is read through.
-// Conversions between VT_EMPTY, VT_I1/UI1/I2/UI2/I4/UI4/INT/UINT/I8/UI8, VT_R4, VT_R8, VT_DATE
-// (a double), VT_BOOL (VARIANT_TRUE for non-zero; to text "True"/"False" with VARIANT_ALPHABOOL,
-// else "-1"/"0"), VT_BSTR (numbers written and read in the C locale, surrounding blanks allowed),
-// VT_ERROR (to and from the 32-bit integers), VT_DISPATCH/VT_UNKNOWN (QueryInterface; a null
-// interface stays null). Results: S_OK; DISP_E_TYPEMISMATCH for a value or pair of types that does
-// not convert (text that is no number, an interface to a number, VT_NULL to anything but
-// VT_NULL/VT_BSTR, E_NOINTERFACE of the QueryInterface); DISP_E_OVERFLOW for a number outside the
-// target's range (doubles are rounded half to even first); DISP_E_BADVARTYPE for an unknown type;
-// E_INVALIDARG for null arguments; E_OUTOFMEMORY. On failure dest is unchanged.
+// Conversions between VT_EMPTY (zero, "", false), VT_I1/UI1/I2/UI2/I4/UI4/INT/UINT/I8/UI8, VT_R4,
+// VT_R8, VT_DATE (a double), VT_CY, VT_BOOL (VARIANT_TRUE for non-zero, all bits set in unsigned
+// types; to text "True"/"False" with VARIANT_ALPHABOOL, else "-1"/"0"; from text also
+// "True"/"False"), VT_BSTR (numbers written and read in the C locale, 15 significant digits for
+// reals, surrounding blanks allowed), VT_ERROR (to and from the integer types), VT_DISPATCH and
+// VT_UNKNOWN (between each other by QueryInterface, a null interface stays null; an object to a
+// value type through its DISPID_VALUE property unless VARIANT_NOVALUEPROP). Anything converts to
+// VT_EMPTY; the same type is a copy. Results: S_OK; DISP_E_TYPEMISMATCH for a value or pair of
+// types that does not convert (text that is no number, an interface to text or a number without
+// a value property, VT_NULL to any other type, arrays to another type); DISP_E_OVERFLOW for a
+// number outside the target's range (reals are rounded half to even first; NaN overflows);
+// E_NOINTERFACE when the QueryInterface fails; DISP_E_BADVARTYPE for an unknown source type or
+// target type; E_INVALIDARG for null arguments or a broken reference; E_OUTOFMEMORY. On failure
+// dest is unchanged.
 KORVOLE_API HRESULT VariantChangeType(VARIANTARG* dest, const VARIANTARG* source, USHORT flags, VARTYPE vt);
 // VariantChangeType with a locale; every locale converts like the C locale.
 KORVOLE_API HRESULT VariantChangeTypeEx(VARIANTARG* dest, const VARIANTARG* source, LCID lcid, USHORT flags,
