@@ -1,10 +1,10 @@
 # korv_write_addin_manifest(<library target> <release> [<class id>])
 # Writes <library>.addin next to the library: the manifest the host program reads to load the
 # add-in (class id and client id, the library file, the one host major version it supports).
-set(KORV_ADDIN_CLASS_ID "{357305CF-EEF0-43AA-8383-B71AE33F4280}")
 function(korv_write_addin_manifest target release)
   math(EXPR major "${release} - 1996")
-  set(KORV_ADDIN_CLASS_ID "${KORV_ADDIN_CLASS_ID}")
+  # The add-in's class id, which is also the client id of every user-interface item it makes.
+  set(KORV_ADDIN_CLASS_ID "{357305CF-EEF0-43AA-8383-B71AE33F4280}")
   if(ARGC GREATER 2)
     set(KORV_ADDIN_CLASS_ID "${ARGV2}")
   endif()

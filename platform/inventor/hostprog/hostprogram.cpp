@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -53,6 +54,7 @@ struct reportS {
   std::string outcome = "no add-in";
   std::string reason;
   uint64_t calls = 0, faultsFired = 0;
+  std::vector<hostCallEntryS> log;  // the latest host calls
 };
 
 std::string jsonText(const std::string& s) {
@@ -84,8 +86,16 @@ void writeJson(const fs::path& file, const reportS& r, int release, int exitCode
     out << (i ? ", " : "") << "{\"step\": " << jsonText(r.steps[i].name) << ", \"result\": " << jsonText(r.steps[i].result)
         << "}";
   out << "],\n  \"outcome\": " << jsonText(r.outcome) << ",\n  \"reason\": " << jsonText(r.reason)
-      << ",\n  \"calls\": " << r.calls << ",\n  \"faultsFired\": " << r.faultsFired << ",\n  \"exitCode\": " << exitCode
-      << "\n}\n";
+      << ",\n  \"calls\": " << r.calls << ",\n  \"faultsFired\": " << r.faultsFired << ",\n  \"callLog\": [";
+  for (size_t i = 0; i < r.log.size(); ++i) {
+    const hostCallEntryS& e = r.log[i];
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%08X", static_cast<unsigned>(e.id));
+    out << (i ? "," : "") << "\n    {\"seq\": " << e.seq << ", \"class\": " << jsonText(e.cls) << ", \"id\": \"" << id
+        << "\", \"member\": " << jsonText(e.member) << ", \"kind\": " << e.kind << ", \"args\": " << jsonText(e.args)
+        << ", \"hr\": " << jsonText(hostHResultName(e.hr)) << "}";
+  }
+  out << "],\n  \"exitCode\": " << exitCode << "\n}\n";
 }
 
 bool parseOptions(int argc, char** argv, optionsS& o, std::ostream& err) {
@@ -220,15 +230,13 @@ int runAddIn(hostApplicationC& app, const optionsS& o, reportS& r, std::ostream&
       code = kExitNotLoaded;
     } else {
       // Ready: poll as a client does, then tell the add-in.
-      const _variant_t none;
       int polls = 0;
       for (;; ++polls) {
         _variant_t ready = inventor::hostCall(static_cast<IDispatch*>(&app), hostid::Application_Ready, inventor::hostKindGet);
         if (ready.vt == VT_BOOL && ready.boolVal) break;
         if (polls > app.options().readyAfter + 1) break;
       }
-      const size_t sinks = app.events().points().connectionCount(IID_hostApplicationEventsSink);
-      app.fireOnReady();
+      const int sinks = app.fireOnReady();
       const std::string delivered = "delivered to " + std::to_string(sinks) + (sinks == 1 ? " sink" : " sinks");
       r.steps.push_back({"OnReady", delivered});
       out << "Ready after " << polls << (polls == 1 ? " poll" : " polls") << "\n";
@@ -291,6 +299,9 @@ int runHostProgram(int argc, char** argv, std::ostream& out, std::ostream& err) 
     code = runAddIn(*app, o, report, out);
     report.calls = app->callLog().total();
     report.faultsFired = app->faults().fired();
+    const auto& entries = app->callLog().entries();
+    const size_t keep = std::min<size_t>(entries.size(), 500);
+    report.log.assign(entries.end() - static_cast<long>(keep), entries.end());
     out << "result: " << report.outcome << "\n";
     out << "host calls: " << report.calls << ", faults fired: " << report.faultsFired << "\n";
     app->shutdown();

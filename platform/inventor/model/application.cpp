@@ -86,13 +86,13 @@ hostApplicationEventsC& hostApplicationC::events() {
   return *m_events;
 }
 
-void hostApplicationC::fireOnReady() {
+int hostApplicationC::fireOnReady() {
   auto context = hostRefT<hostNameValueMapC>::adopt(new hostNameValueMapC(*this));
   std::vector<_variant_t> args;
   args.emplace_back(static_cast<LONG>(kEventAfter));
   args.emplace_back(static_cast<IDispatch*>(context.get()));
   args.emplace_back();
-  events().fire(IID_hostApplicationEventsSink, "OnReady", hostid::ApplicationEvents_OnReady, std::move(args), 2);
+  return events().fire(IID_hostApplicationEventsSink, "OnReady", hostid::ApplicationEvents_OnReady, std::move(args), 2);
 }
 
 // ---- handlers ----

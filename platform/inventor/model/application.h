@@ -103,8 +103,9 @@ class hostApplicationC final : public hostObjectC {
 
   // The event sources.
   hostApplicationEventsC& events();
-  // Fires OnReady (timing 4098, "after") to every application-events sink.
-  void fireOnReady();
+  // Fires OnReady (timing 4098, "after") to every application-events sink; the number of sinks that
+  // took it (answered S_OK).
+  int fireOnReady();
 
   // The add-ins the host knows (the translator shells); ApplicationAddIns lists them.
   const std::vector<hostRefT<hostApplicationAddInC>>& addIns() const noexcept { return m_addIns; }

@@ -2,15 +2,14 @@
 """Prints the host dispatch ids named in the add-in's description, as the C++ array that
 member_table_test.cpp keeps (run once by hand, paste the output; the test never reads the text).
 
-Usage: collect_host_ids.py <description folder>
-Every 8-digit hexadecimal number in the three description files that call the host, less the object
-type codes and the connection cookies, which are numbers but not member ids.
+Usage: collect_host_ids.py <description file>...
+Every 8-digit hexadecimal number in the description files of the parts that call the host, less the
+object type codes and the connection cookies, which are numbers but not member ids.
 """
 import pathlib
 import re
 import sys
 
-FILES = ["piece-04.md", "piece-05.md", "piece-07.md"]
 NOT_MEMBER_IDS = {
     # object type codes ("Type" answers)
     0x03000200, 0x04002930, 0x040029A0, 0x04002C30, 0x04002CA0, 0x04002D30, 0x05000600, 0x050006A0,
@@ -22,10 +21,9 @@ NOT_MEMBER_IDS = {
 
 
 def main():
-    folder = pathlib.Path(sys.argv[1])
     ids = set()
-    for name in FILES:
-        text = (folder / name).read_text(encoding="utf-8")
+    for name in sys.argv[1:]:
+        text = pathlib.Path(name).read_text(encoding="utf-8")
         ids.update(int(m, 16) for m in re.findall(r"\b0x([0-9A-Fa-f]{8})\b", text))
     ids -= NOT_MEMBER_IDS
     items = [f"0x{i:08X}" for i in sorted(ids)]

@@ -21,23 +21,29 @@ class hostPtrC {
   hostPtrC() = default;
   hostPtrC(std::nullptr_t) {}
   // Adds a reference (or takes `object` over when addRef is false).
-  hostPtrC(IDispatch* object, bool addRef = true) : m_p(object, addRef) {}
+  hostPtrC(IDispatch* object, bool addRef = true) : m_p(object) {
+    if (m_p && addRef) m_p->AddRef();
+  }
   // The object a VT_DISPATCH value holds (empty for any other value).
-  explicit hostPtrC(const _variant_t& value) {
-    if (value.vt == VT_DISPATCH) m_p = value.pdispVal;
+  explicit hostPtrC(const _variant_t& value) : hostPtrC(value.vt == VT_DISPATCH ? value.pdispVal : nullptr) {}
+  hostPtrC(const hostPtrC& other) : hostPtrC(other.m_p) {}
+  hostPtrC(hostPtrC&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
+  hostPtrC& operator=(hostPtrC other) noexcept {
+    std::swap(m_p, other.m_p);
+    return *this;
   }
-  IDispatch* GetInterfacePtr() const noexcept { return m_p.GetInterfacePtr(); }
-  explicit operator bool() const noexcept { return m_p.GetInterfacePtr() != nullptr; }
+  ~hostPtrC() {
+    if (m_p) m_p->Release();
+  }
+  IDispatch* GetInterfacePtr() const noexcept { return m_p; }
+  explicit operator bool() const noexcept { return m_p != nullptr; }
   // Same object (same IDispatch pointer).
-  friend bool operator==(const hostPtrC& a, const hostPtrC& b) noexcept {
-    return a.GetInterfacePtr() == b.GetInterfacePtr();
-  }
+  friend bool operator==(const hostPtrC& a, const hostPtrC& b) noexcept { return a.m_p == b.m_p; }
 
  protected:
-  IDispatchPtr m_p;
+  IDispatch* m_p = nullptr;
 };
 
-// Makes a wrapper's return type depend on its arguments, so it is completed only where it is called.
 template <class R, class... A>
 struct hostDependT {
   using type = R;
@@ -92,18 +98,20 @@ using NonePtr = hostPtrC;
 
 #define HOST_CALL_(Id, Kind, R)                                                                 \
   {                                                                                             \
-    return hostResultT<typename hostDependT<R, A...>::type>::from(hostCall(m_p.GetInterfacePtr(), Id, Kind, hostArgs(a...)));     \
+    return hostResultT<typename hostDependT<R, A...>::type>::from(hostCall(m_p, Id, Kind, hostArgs(a...)));     \
   }
 #define HOST_RAW_(Id, Kind)                                                                     \
   {                                                                                             \
     if (!m_p) return E_POINTER;                                                                 \
-    return hostInvoke(m_p.GetInterfacePtr(), Id, Kind, hostArgs(a...), result);                 \
+    return hostInvoke(m_p, Id, Kind, hostArgs(a...), result);                 \
   }
 #define HOST_CLASS(C, Base, Type, Iid) \
   class C##Ptr : public Base##Ptr {    \
    public:                             \
     using Base##Ptr::Base##Ptr;        \
-    C##Ptr() = default;
+    C##Ptr() = default;                \
+    /* the same object seen as C (no query: the host checks each call) */ \
+    explicit C##Ptr(const hostPtrC& other) : Base##Ptr(other.GetInterfacePtr(), true) {}
 #define HOST_GET(C, M, Id, R, P, Src, St)                                                     \
   template <class... A>                                                                       \
   typename hostDependT<HOST_RET_##R, A...>::type M(const A&... a) const HOST_CALL_(hostid::C##_##M, hostKindGet, HOST_RET_##R) \
@@ -117,12 +125,12 @@ using NonePtr = hostPtrC;
 #define HOST_PUT(C, M, Id, T, Src, St)                                                                     \
   template <class V>                                                                                       \
   void put##M(const V& value) const {                                                                      \
-    hostCall(m_p.GetInterfacePtr(), hostid::C##_##M, hostKindPut, hostArgs(value));                       \
+    hostCall(m_p, hostid::C##_##M, hostKindPut, hostArgs(value));                       \
   }                                                                                                        \
   template <class V>                                                                                       \
   HRESULT raw_put##M(const V& value) const {                                                               \
     if (!m_p) return E_POINTER;                                                                            \
-    return hostInvoke(m_p.GetInterfacePtr(), hostid::C##_##M, hostKindPut, hostArgs(value));               \
+    return hostInvoke(m_p, hostid::C##_##M, hostKindPut, hostArgs(value));               \
   }
 #define HOST_PROP(C, M, Id, T, Src, St) HOST_GET(C, M, Id, T, (), Src, St) HOST_PUT(C, M, Id, T, Src, St)
 #define HOST_END(C) \
