@@ -28,6 +28,14 @@ constexpr int kExitOk = 0;
 constexpr int kExitNotLoaded = 2;
 constexpr int kExitUsage = 3;
 
+// Under AddressSanitizer the library stays mapped after dlclose: the leak checker runs at exit and
+// cannot see what an unloaded library's globals still point to.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kDlopenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
+#else
+constexpr int kDlopenFlags = RTLD_NOW | RTLD_LOCAL;
+#endif
+
 using getClassObjectF = HRESULT (*)(REFCLSID, REFIID, void**);
 using canUnloadNowF = HRESULT (*)();
 
@@ -187,7 +195,7 @@ int runAddIn(hostApplicationC& app, const optionsS& o, reportS& r, std::ostream&
   const std::u16string classId = hostUtf16(manifest->classId);
   if (FAILED(CLSIDFromString(classId.c_str(), &clsid))) return notLoaded("the ClassId is not a class id");
 
-  void* lib = dlopen(manifest->assembly.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* lib = dlopen(manifest->assembly.c_str(), kDlopenFlags);
   if (!lib) {
     const char* e = dlerror();
     return notLoaded(std::string("cannot load the library: ") + (e ? e : "unknown error"));
