@@ -80,6 +80,61 @@ function(korv_library target)
   endif()
 endfunction()
 
+# korv_shared_library(<target> INCLUDE <dirs...> [SRCDIR <dir>] [DEPS <targets...>] [X86])
+# A shared library lib<target>.so from the *.cpp files of SRCDIR, placed in <build>/lib. With X86 (and
+# a 32-bit tool chain) a twin <target>_x86 with the same file name is built -m32 into <build>/lib32.
+# Only symbols marked visible are exported. Consumers that link it find it through their RUNPATH
+# (CMake's build RUNPATH; korv_runtime_rpath adds the $ORIGIN-relative form), so every module of a
+# process loads the one copy.
+function(korv_shared_library target)
+  cmake_parse_arguments(K "X86" "SRCDIR" "INCLUDE;DEPS;SOURCES" ${ARGN})
+  if(NOT K_SRCDIR)
+    set(K_SRCDIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  if(NOT K_SOURCES)
+    _korv_glob(K_SOURCES "${K_SRCDIR}")
+  endif()
+  add_library(${target} SHARED ${K_SOURCES})
+  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE_LIBRARY_OUTPUT_DIRECTORY}")
+  target_include_directories(${target} PUBLIC ${K_INCLUDE})
+  target_link_libraries(${target} PUBLIC ${K_DEPS})
+  target_compile_options(${target} PRIVATE ${KORV_WARNINGS})
+  if(NOT KORV_SANITIZE AND NOT KORV_TSAN)
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+  endif()
+  if(K_X86 AND KORV_BUILD_32)
+    add_library(${target}_x86 SHARED ${K_SOURCES})
+    set_target_properties(${target}_x86 PROPERTIES OUTPUT_NAME ${target}
+      LIBRARY_OUTPUT_DIRECTORY "${KORV_LIB32_DIR}")
+    target_include_directories(${target}_x86 PUBLIC ${K_INCLUDE})
+    _korv_x86_deps(_deps ${K_DEPS})
+    target_link_libraries(${target}_x86 PUBLIC ${_deps})
+    target_compile_options(${target}_x86 PRIVATE ${KORV_WARNINGS} PUBLIC -m32)
+    target_link_options(${target}_x86 PUBLIC -m32 PRIVATE "LINKER:--no-undefined")
+  endif()
+endfunction()
+
+# korv_runtime_rpath(<target> 64|32)
+# Adds the $ORIGIN-relative RUNPATH entry of the shared runtime libraries to a module placed in
+# <build>/lib or <build>/bin, so the module finds them from its own folder.
+function(korv_runtime_rpath target bits)
+  if(bits EQUAL 32)
+    set(_dir "lib32")
+  else()
+    set(_dir "lib")
+  endif()
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "EXECUTABLE")
+    set(_rel "$ORIGIN/../${_dir}")
+  elseif(bits EQUAL 32)
+    set(_rel "$ORIGIN/../lib32")
+  else()
+    set(_rel "$ORIGIN")
+  endif()
+  set_property(TARGET ${target} APPEND PROPERTY BUILD_RPATH "${_rel}")
+  set_property(TARGET ${target} APPEND PROPERTY INSTALL_RPATH "${_rel}")
+endfunction()
+
 # korv_engine_module(<target> INCLUDE <dirs...> [DEPS ...] [X86])
 # A run-time loaded library (no "lib" prefix) placed into the install tree's engine folder.
 function(korv_engine_module target)

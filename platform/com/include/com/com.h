@@ -1,25 +1,6 @@
 #pragma once
-// COM result codes and the per-thread initialisation of COM.
-#include <cstdint>
-
-#include "win/types.h"
-
-using HRESULT = int32_t;
-
-inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT S_FALSE = 1;
-inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
-inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
-inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
-inline constexpr HRESULT E_ABORT = static_cast<HRESULT>(0x80004004u);
-inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
-inline constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFFu);
-inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
-inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
-inline constexpr HRESULT RPC_E_CHANGED_MODE = static_cast<HRESULT>(0x80010106u);
-
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+// COM result codes and the per-thread initialisation of COM and OLE.
+#include "com/base.h"
 
 inline constexpr DWORD COINIT_MULTITHREADED = 0x0;
 inline constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
@@ -27,10 +8,17 @@ inline constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
 // Initialises COM for the calling thread: S_OK the first time, S_FALSE for each further call in
 // the same mode (each must be balanced by CoUninitialize), RPC_E_CHANGED_MODE (no count taken)
 // when the thread was initialised in the other mode.
-HRESULT CoInitializeEx(void* reserved, DWORD coInit);
-inline HRESULT CoInitialize(void* reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
-// Gives back one initialisation of the calling thread; nothing when it holds none.
-void CoUninitialize();
+KORVOLE_API HRESULT CoInitializeEx(void* reserved, DWORD coInit);
+// CoInitializeEx apartment-threaded.
+KORVOLE_API HRESULT CoInitialize(void* reserved);
+// Gives back one initialisation of the calling thread; nothing when it holds none. The last one
+// also drops the thread's message filter.
+KORVOLE_API void CoUninitialize();
+// CoInitializeEx apartment-threaded, counted as OLE use: S_OK, S_FALSE, RPC_E_CHANGED_MODE as
+// there.
+KORVOLE_API HRESULT OleInitialize(void* reserved);
+// Gives back one OleInitialize (and its COM initialisation); nothing when the thread holds none.
+KORVOLE_API void OleUninitialize();
 
-// How many initialisations the calling thread holds (for diagnostics and tests).
-int32_t korvComInitCount();
+// How many COM initialisations the calling thread holds (for diagnostics and tests).
+KORVOLE_API int32_t korvComInitCount();

@@ -1,0 +1,44 @@
+#pragma once
+// The add-ins the host lists (ApplicationAddIns): in this host the translator add-ins as shells
+// (STEP by its class id, DWF), which activate and deactivate but translate nothing yet.
+#include "platform/inventor/core/collection.h"
+
+class hostApplicationAddInC : public hostObjectC {
+ public:
+  hostApplicationAddInC(const hostClassS& cls, hostApplicationC& app, std::u16string classId,
+                        std::u16string displayName, std::u16string description);
+
+  void getClassIdString(hostCallC& call);
+  void getClientId(hostCallC& call);
+  void getDisplayName(hostCallC& call);
+  void getDescription(hostCallC& call);
+  void getActivated(hostCallC& call);
+  void Activate(hostCallC& call);
+  void Deactivate(hostCallC& call);
+  void getAutomation(hostCallC& call);
+
+  const std::u16string& classId() const noexcept { return m_classId; }
+
+ private:
+  std::u16string m_classId, m_displayName, m_description;
+  bool m_activated = false;
+};
+
+using hostTranslatorAddInC = hostApplicationAddInC;
+
+class hostApplicationAddInsC final : public hostCollectionC {
+ public:
+  explicit hostApplicationAddInsC(hostApplicationC& app);
+  void getItemById(hostCallC& call);
+
+  int32_t itemCount() const override;
+  hostObjectC* itemAt(int32_t index) override;
+  // By class id string (either case, with braces).
+  hostObjectC* itemByName(const std::u16string& classId) override;
+};
+
+// Adds the translator shells to a new application.
+void hostAddTranslatorAddIns(hostApplicationC& app);
+
+inline constexpr const char16_t* kStepTranslatorClassId = u"{90AF7F40-0C01-11D5-8E83-0010B541CD80}";
+inline constexpr const char16_t* kDwfTranslatorClassId = u"{4B4F5256-0000-4000-8000-445746547261}";

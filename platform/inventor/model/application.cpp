@@ -1,0 +1,130 @@
+// The application object and the host's state.
+#include "platform/inventor/model/application.h"
+
+#include <algorithm>
+
+#include "inventor/dispids.h"
+#include "platform/inventor/model/addins.h"
+#include "platform/inventor/model/document.h"
+#include "platform/inventor/model/events.h"
+#include "platform/inventor/model/transactions.h"
+#include "platform/inventor/model/transient.h"
+
+extern const hostClassS kHostClass_Application;
+
+hostRefT<hostApplicationC> hostApplicationC::create(const hostOptionsS& options) {
+  auto app = hostRefT<hostApplicationC>::adopt(new hostApplicationC(options));
+  std::string error;
+  if (!options.faults.empty() && !app->m_faults.add(options.faults, &error)) {
+    app->shutdown();
+    throw hostErrorC(E_INVALIDARG, error);
+  }
+  hostAddTranslatorAddIns(*app);
+  if (options.registerRunning) app->registerRunning();
+  return app;
+}
+
+hostApplicationC::hostApplicationC(const hostOptionsS& options)
+    : hostObjectC(kHostClass_Application, nullptr), m_options(options), m_thread(std::this_thread::get_id()),
+      m_log(options.callLogCapacity) {}
+
+hostApplicationC::~hostApplicationC() = default;
+
+void hostApplicationC::registerRunning() {
+  if (SUCCEEDED(korvRegisterProgID(u"Inventor.Application", CLSID_hostApplication))) m_progIdRegistered = true;
+  DWORD cookie = 0;
+  if (SUCCEEDED(RegisterActiveObject(static_cast<IDispatch*>(this), CLSID_hostApplication, 0, &cookie)))
+    m_rotCookie = cookie;
+}
+
+void hostApplicationC::shutdown() {
+  hostRefT<hostApplicationC> keep(this);
+  if (m_rotCookie) {
+    RevokeActiveObject(m_rotCookie, nullptr);
+    m_rotCookie = 0;
+  }
+  if (m_progIdRegistered) {
+    korvUnregisterProgID(u"Inventor.Application");
+    m_progIdRegistered = false;
+  }
+  m_transactions.clear();
+  while (!m_documents.empty()) m_documents.back()->close();
+  m_active = nullptr;
+  m_addIns.clear();
+  if (m_events) {
+    m_events->points().disconnectAll();
+    m_events->Release();
+    m_events = nullptr;
+  }
+}
+
+void hostApplicationC::addDocument(hostDocumentC* doc, bool activate) {
+  m_documents.emplace_back(doc);
+  if (activate || !m_active) m_active = doc;
+}
+
+void hostApplicationC::removeDocument(hostDocumentC* doc) {
+  auto it = std::find_if(m_documents.begin(), m_documents.end(), [&](const auto& d) { return d.get() == doc; });
+  if (m_active == doc) m_active = nullptr;
+  hostRefT<hostDocumentC> keep;
+  if (it != m_documents.end()) {
+    keep = *it;
+    m_documents.erase(it);
+  }
+  if (!m_active && !m_documents.empty()) m_active = m_documents.back().get();
+}
+
+void hostApplicationC::addAddIn(hostApplicationAddInC* addIn) { m_addIns.emplace_back(addIn); }
+
+void hostApplicationC::activate(hostDocumentC* doc) {
+  for (const auto& d : m_documents)
+    if (d.get() == doc) m_active = doc;
+}
+
+hostApplicationEventsC& hostApplicationC::events() {
+  if (!m_events) m_events = new hostApplicationEventsC(*this);
+  return *m_events;
+}
+
+int hostApplicationC::fireOnReady() {
+  auto context = hostRefT<hostNameValueMapC>::adopt(new hostNameValueMapC(*this));
+  std::vector<_variant_t> args;
+  args.emplace_back(static_cast<LONG>(kEventAfter));
+  args.emplace_back(static_cast<IDispatch*>(context.get()));
+  args.emplace_back();
+  return events().fire(IID_hostApplicationEventsSink, "OnReady", hostid::ApplicationEvents_OnReady, std::move(args), 2);
+}
+
+// ---- handlers ----
+
+void hostApplicationC::getActiveDocument(hostCallC& call) {
+  if (m_active) m_active->AddRef();
+  call.setResultObject(m_active);
+}
+void hostApplicationC::getDocuments(hostCallC& call) { call.setResultObject(new hostDocumentsC(*this)); }
+void hostApplicationC::getApplicationAddIns(hostCallC& call) { call.setResultObject(new hostApplicationAddInsC(*this)); }
+void hostApplicationC::getTransactionManager(hostCallC& call) { call.setResultObject(new hostTransactionManagerC(*this)); }
+void hostApplicationC::getSilentOperation(hostCallC& call) { call.setResult(m_silent); }
+void hostApplicationC::putSilentOperation(hostCallC& call) { m_silent = call.flag(0); }
+void hostApplicationC::getActiveEditObject(hostCallC& call) { getActiveDocument(call); }
+void hostApplicationC::getTransientGeometry(hostCallC& call) { call.setResultObject(new hostTransientGeometryC(*this)); }
+void hostApplicationC::getTransientObjects(hostCallC& call) { call.setResultObject(new hostTransientObjectsC(*this)); }
+void hostApplicationC::getStatusBarText(hostCallC& call) { call.setResult(m_status); }
+void hostApplicationC::putStatusBarText(hostCallC& call) { m_status = call.text(0); }
+void hostApplicationC::getReady(hostCallC& call) {
+  if (m_readyPolls < m_options.readyAfter) {
+    ++m_readyPolls;
+    call.setResult(false);
+    return;
+  }
+  call.setResult(true);
+}
+void hostApplicationC::getErrorManager(hostCallC& call) { call.setResultObject(new hostErrorManagerC(*this)); }
+void hostApplicationC::getSoftwareVersion(hostCallC& call) { call.setResultObject(new hostSoftwareVersionC(*this)); }
+void hostApplicationC::getApplicationEvents(hostCallC& call) {
+  events().AddRef();
+  call.setResultObject(&events());
+}
+void hostApplicationC::getCaption(hostCallC& call) {
+  call.setResult(hostUtf16("Host " + std::to_string(m_options.release)));
+}

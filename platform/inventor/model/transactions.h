@@ -1,0 +1,36 @@
+#pragma once
+// Transactions: StartTransaction / StartGlobalTransaction take a snapshot of the document's model;
+// End commits, Abort restores the snapshot (objects made inside then fail as deleted). A transaction
+// ended or aborted while transactions started after it are open ends or aborts those first.
+#include "platform/inventor/model/document.h"
+
+inline constexpr int32_t kTransactionOpen = 36865;
+inline constexpr int32_t kTransactionCommitted = 36866;  // ours
+inline constexpr int32_t kTransactionAborted = 36867;    // ours
+
+class hostTransactionC final : public hostObjectC {
+ public:
+  hostTransactionC(hostApplicationC& app, hostDocumentC& doc, std::u16string name);
+  void End(hostCallC& call);
+  void Abort(hostCallC& call);
+  void getState(hostCallC& call);
+  void getDisplayName(hostCallC& call);
+
+  int32_t state() const noexcept { return m_state; }
+  void commit();
+  void abort();
+
+ private:
+  hostRefT<hostDocumentC> m_doc;
+  std::u16string m_name;
+  hostDocModelS m_snapshot;
+  int32_t m_state = kTransactionOpen;
+};
+
+class hostTransactionManagerC final : public hostObjectC {
+ public:
+  explicit hostTransactionManagerC(hostApplicationC& app);
+  void StartGlobalTransaction(hostCallC& call);
+  void StartTransaction(hostCallC& call);
+  void getCurrentTransaction(hostCallC& call);
+};

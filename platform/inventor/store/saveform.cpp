@@ -1,0 +1,289 @@
+// The save form: writer, atomic save, reader and the inspect summary.
+#include "platform/inventor/store/saveform.h"
+
+#include <unistd.h>
+#include <zlib.h>
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "platform/inventor/model/application.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string shortest(double v) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+// A property value as (type, text).
+std::pair<const char*, std::string> valueText(const VARIANT& v) {
+  switch (v.vt) {
+    case VT_EMPTY: return {"empty", ""};
+    case VT_I2: return {"i2", std::to_string(v.iVal)};
+    case VT_I4: return {"i4", std::to_string(v.lVal)};
+    case VT_INT: return {"i4", std::to_string(v.intVal)};
+    case VT_R8: return {"r8", shortest(v.dblVal)};
+    case VT_DATE: return {"date", shortest(v.dblVal)};
+    case VT_BOOL: return {"bool", v.boolVal ? "true" : "false"};
+    case VT_BSTR: return {"bstr", hostUtf8(std::u16string_view(v.bstrVal ? v.bstrVal : u"", SysStringLen(v.bstrVal)))};
+    default: {
+      _variant_t text;
+      if (SUCCEEDED(VariantChangeType(&text, &v, 0, VT_BSTR)))
+        return {"bstr", hostUtf8(text.bstrVal ? text.bstrVal : u"")};
+      return {"empty", ""};
+    }
+  }
+}
+
+_variant_t valueFrom(const std::string& type, const char* text) {
+  if (type == "i2") return _variant_t(static_cast<SHORT>(std::atoi(text)));
+  if (type == "i4") return _variant_t(static_cast<LONG>(std::strtol(text, nullptr, 10)));
+  if (type == "r8") return _variant_t(std::strtod(text, nullptr));
+  if (type == "date") return _variant_t(std::strtod(text, nullptr), VT_DATE);
+  if (type == "bool") return _variant_t(std::string_view(text) == "true");
+  if (type == "bstr") return _variant_t(hostUtf16(text).c_str());
+  return _variant_t();
+}
+
+const char* typeNameOf(int32_t type) {
+  switch (type) {
+    case kDocumentTypePart: return "part";
+    case kDocumentTypeAssembly: return "assembly";
+    case kDocumentTypeDrawing: return "drawing";
+  }
+  return "unknown";
+}
+
+std::string xmlOf(const hostDocModelS& model, const char* type, int release, const std::u16string& fullName,
+                  const std::u16string& displayName, const std::string& geometryXml, const std::string& stepName,
+                  uint64_t stepSize, uint32_t stepCrc) {
+  pugi::xml_document xml;
+  pugi::xml_node root = xml.append_child("korvhostdoc");
+  root.append_attribute("version") = 1;
+  root.append_attribute("type") = type;
+  root.append_attribute("release") = release;
+  root.append_attribute("lengthUnit") = model.lengthUnits;
+  root.append_attribute("angleUnit") = model.angleUnits;
+  pugi::xml_node file = root.append_child("file");
+  file.append_attribute("fullName") = hostUtf8(fullName).c_str();
+  file.append_attribute("displayName") = hostUtf8(displayName).c_str();
+  file.append_attribute("marker") = hostUtf8(model.marker).c_str();
+  file.append_attribute("modelStateFlags") = model.modelStateFlags;
+  pugi::xml_node sets = root.append_child("propertySets");
+  for (const hostPropertySetS& s : model.sets) {
+    pugi::xml_node set = sets.append_child("propertySet");
+    set.append_attribute("name") = hostUtf8(s.name).c_str();
+    set.append_attribute("internalName") = hostUtf8(s.internalName).c_str();
+    set.append_attribute("displayName") = hostUtf8(s.displayName).c_str();
+    set.append_attribute("nextId") = s.nextId;
+    for (const hostPropertyS& p : s.properties) {
+      pugi::xml_node prop = set.append_child("property");
+      prop.append_attribute("name") = hostUtf8(p.name).c_str();
+      prop.append_attribute("id") = p.id;
+      auto [t, text] = valueText(p.value);
+      prop.append_attribute("type") = t;
+      prop.append_attribute("value") = text.c_str();
+    }
+  }
+  if (!geometryXml.empty()) {
+    pugi::xml_document geometry;
+    if (geometry.load_string(geometryXml.c_str())) root.append_copy(geometry.document_element());
+  }
+  if (!stepName.empty()) {
+    pugi::xml_node step = root.append_child("step");
+    step.append_attribute("name") = stepName.c_str();
+    step.append_attribute("size") = static_cast<unsigned long long>(stepSize);
+    step.append_attribute("crc32") = stepCrc;
+  }
+  root.append_child("end").append_attribute("features") = 0;
+  std::ostringstream out;
+  xml.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+  return out.str();
+}
+
+bool fileCrc(const fs::path& file, uint64_t& size, uint32_t& crc) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  uLong c = crc32(0L, Z_NULL, 0);
+  size = 0;
+  char buf[65536];
+  while (in) {
+    in.read(buf, sizeof buf);
+    const std::streamsize n = in.gcount();
+    if (n <= 0) break;
+    c = crc32(c, reinterpret_cast<const Bytef*>(buf), static_cast<uInt>(n));
+    size += static_cast<uint64_t>(n);
+  }
+  crc = static_cast<uint32_t>(c);
+  return true;
+}
+
+// Temporary files of one save; removed unless committed.
+struct tempFilesS {
+  std::vector<fs::path> paths;
+  ~tempFilesS() {
+    std::error_code ec;
+    for (const fs::path& p : paths) fs::remove(p, ec);
+  }
+};
+
+void faultAt(hostApplicationC& app, const char* step) {
+  hostFaultSiteS site{hostFaultSiteS::kindE::save, {}, step, 0};
+  if (auto action = app.faults().check(site)) {
+    const std::string text = action->text.empty() ? std::string("save failed at the ") + step + " step" : action->text;
+    app.callLog().add({0, std::this_thread::get_id(), "Save", 0, step, 0, "", action->hr});
+    throw hostErrorC(E_FAIL, text);
+  }
+}
+
+}  // namespace
+
+int32_t hostDocumentTypeOf(const std::string& typeName) {
+  if (typeName == "part") return kDocumentTypePart;
+  if (typeName == "assembly") return kDocumentTypeAssembly;
+  if (typeName == "drawing") return kDocumentTypeDrawing;
+  return 0;
+}
+
+void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path& target) {
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) throw hostErrorC(E_FAIL, "The folder " + folder.string() + " does not exist");
+  const std::string stamp = std::to_string(::getpid()) + "." + std::to_string(app.nextSerial());
+  const std::string base = target.filename().string();
+  tempFilesS temps;
+
+  // Geometry first: a failure there writes nothing.
+  faultAt(app, "step");
+  std::string geometryXml, stepName;
+  uint64_t stepSize = 0;
+  uint32_t stepCrc = 0;
+  fs::path stepTemp;
+  if (app.saveHooks().writeGeometry) {
+    stepTemp = folder / ("." + base + ".stp." + stamp + ".tmp");
+    temps.paths.push_back(stepTemp);
+    std::string error;
+    if (!app.saveHooks().writeGeometry(doc, stepTemp, geometryXml, error))
+      throw hostErrorC(E_FAIL, error.empty() ? "The geometry cannot be evaluated" : error);
+    if (!fileCrc(stepTemp, stepSize, stepCrc)) throw hostErrorC(E_FAIL, "The STEP file was not written");
+    stepName = base + ".stp";
+  }
+
+  faultAt(app, "write");
+  const fs::path xmlTemp = folder / ("." + base + "." + stamp + ".tmp");
+  temps.paths.push_back(xmlTemp);
+  {
+    const std::string text = xmlOf(doc.model(), doc.typeName(), app.release(), fs::absolute(target).u16string(),
+                                   doc.displayName(), geometryXml, stepName, stepSize, stepCrc);
+    std::ofstream out(xmlTemp, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) throw hostErrorC(E_FAIL, "Cannot write " + target.string());
+  }
+
+  faultAt(app, "rename");
+  if (!stepTemp.empty()) {
+    fs::rename(stepTemp, folder / stepName, ec);
+    if (ec) throw hostErrorC(E_FAIL, "Cannot write " + (folder / stepName).string() + ": " + ec.message());
+  }
+  fs::rename(xmlTemp, target, ec);
+  if (ec) throw hostErrorC(E_FAIL, "Cannot write " + target.string() + ": " + ec.message());
+  temps.paths.clear();
+}
+
+std::optional<hostSavedDocS> hostReadSavedDocument(const fs::path& file, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::optional<hostSavedDocS> {
+    if (error) *error = file.string() + ": " + why;
+    return std::nullopt;
+  };
+  pugi::xml_document xml;
+  const pugi::xml_parse_result parsed = xml.load_file(file.c_str());
+  if (!parsed) return fail(std::string("not a saved document (") + parsed.description() + ")");
+  pugi::xml_node root = xml.child("korvhostdoc");
+  if (!root) return fail("not a saved document (no korvhostdoc element)");
+  pugi::xml_node end = root.last_child();
+  if (std::string_view(end.name()) != "end") return fail("incomplete: the end element is missing");
+
+  hostSavedDocS doc;
+  doc.type = root.attribute("type").as_string();
+  if (!hostDocumentTypeOf(doc.type)) return fail("unknown document type \"" + doc.type + "\"");
+  doc.release = root.attribute("release").as_int();
+  doc.lengthUnits = root.attribute("lengthUnit").as_int(kUnitsCentimeter);
+  doc.angleUnits = root.attribute("angleUnit").as_int(kUnitsRadian);
+  doc.features = end.attribute("features").as_int();
+  pugi::xml_node f = root.child("file");
+  doc.fullName = hostUtf16(f.attribute("fullName").as_string());
+  doc.displayName = hostUtf16(f.attribute("displayName").as_string());
+  doc.marker = hostUtf16(f.attribute("marker").as_string());
+  doc.modelStateFlags = f.attribute("modelStateFlags").as_int();
+  for (pugi::xml_node s : root.child("propertySets").children("propertySet")) {
+    hostPropertySetS set;
+    set.name = hostUtf16(s.attribute("name").as_string());
+    set.internalName = hostUtf16(s.attribute("internalName").as_string());
+    set.displayName = hostUtf16(s.attribute("displayName").as_string());
+    set.nextId = s.attribute("nextId").as_int(2);
+    for (pugi::xml_node p : s.children("property")) {
+      hostPropertyS prop;
+      prop.name = hostUtf16(p.attribute("name").as_string());
+      prop.id = p.attribute("id").as_int();
+      prop.value = valueFrom(p.attribute("type").as_string(), p.attribute("value").as_string());
+      set.properties.push_back(std::move(prop));
+    }
+    doc.sets.push_back(std::move(set));
+  }
+  if (pugi::xml_node g = root.child("geometry")) {
+    std::ostringstream out;
+    g.print(out, "", pugi::format_raw);
+    doc.geometryXml = out.str();
+  }
+  if (pugi::xml_node step = root.child("step")) {
+    doc.stepName = step.attribute("name").as_string();
+    doc.stepSize = step.attribute("size").as_ullong();
+    doc.stepCrc = step.attribute("crc32").as_uint();
+    if (doc.stepName.find('/') != std::string::npos || doc.stepName == "..")
+      return fail("bad STEP file name");
+    uint64_t size = 0;
+    uint32_t crc = 0;
+    if (!fileCrc(file.parent_path() / doc.stepName, size, crc)) return fail("the STEP file is missing");
+    if (size != doc.stepSize || crc != doc.stepCrc) return fail("the STEP file does not match the document");
+  }
+  return doc;
+}
+
+std::string hostDescribeSavedDocument(const hostSavedDocS& doc) {
+  std::ostringstream out;
+  out << "document: " << doc.type << " (release " << doc.release << ")\n";
+  out << "display name: " << hostUtf8(doc.displayName) << "\n";
+  out << "full name: " << hostUtf8(doc.fullName) << "\n";
+  out << "length unit: " << doc.lengthUnits << "\n";
+  if (!doc.marker.empty()) out << "marker: " << hostUtf8(doc.marker) << "\n";
+  out << "property sets: " << doc.sets.size() << "\n";
+  for (const hostPropertySetS& s : doc.sets) {
+    out << "  " << hostUtf8(s.name) << " " << hostUtf8(s.internalName) << " (" << s.properties.size()
+        << " properties)\n";
+    for (const hostPropertyS& p : s.properties) {
+      auto [t, text] = valueText(p.value);
+      out << "    " << hostUtf8(p.name) << " [" << p.id << "] = " << text << " (" << t << ")\n";
+    }
+  }
+  out << "features: " << doc.features << "\n";
+  if (!doc.stepName.empty()) out << "step: " << doc.stepName << " (" << doc.stepSize << " bytes)\n";
+  return out.str();
+}
+
+void hostWriteTemplate(const fs::path& file, int32_t type, int release) {
+  uint64_t keys = 0;
+  const hostDocModelS model = hostDefaultDocModel(
+      [](void* k) { return ++*static_cast<uint64_t*>(k); }, &keys);
+  const std::string text = xmlOf(model, typeNameOf(type), release, u"", u"", "", "", 0, 0);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out) throw hostErrorC(E_FAIL, "Cannot write " + file.string());
+}

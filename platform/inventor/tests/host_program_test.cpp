@@ -1,0 +1,166 @@
+// The host program on the fixture add-in (activation order, readiness, version refusal, missing
+// library, an add-in without DllGetClassObject), inspect, and one running-object table across
+// separately built modules.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "platform/inventor/testing/host_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct runS {
+  int code = -1;
+  std::string out;
+};
+
+// Runs korvhost with `args` (and the fixture's trace file in the environment).
+runS korvhost(const std::string& args, const fs::path& trace = {}) {
+  std::string command;
+  if (!trace.empty()) command += "KORV_FIXTURE_TRACE='" + trace.string() + "' ";
+  command += std::string("'") + KORV_TEST_KORVHOST + "' " + args + " 2>&1";
+  runS r;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class HostProgram : public ::testing::Test {
+ protected:
+  void SetUp() override { dir = hostMakeTempDir("korvhost-prog-"); }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // The fixture's manifest with `version` as SupportedSoftwareVersionEqualTo and `assembly`.
+  fs::path manifest(const std::string& name, const std::string& version, const std::string& assembly) {
+    std::string text = readFile(fs::path(KORV_TEST_FIXTURE_DIR) / "korv_fixture_addin.addin");
+    text = std::regex_replace(text, std::regex("<SupportedSoftwareVersionEqualTo>[^<]*"),
+                              "<SupportedSoftwareVersionEqualTo>" + version);
+    text = std::regex_replace(text, std::regex("<Assembly>[^<]*"), "<Assembly>" + assembly);
+    const fs::path file = dir / (name + ".addin");
+    std::ofstream(file) << text;
+    return file;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(HostProgram, ActivatesTheFixtureInOrder) {
+  const fs::path trace = dir / "trace.txt";
+  const fs::path report = dir / "report.json";
+  const fs::path built = fs::path(KORV_TEST_FIXTURE_DIR) / "korv_fixture_addin.addin";
+  const runS r = korvhost("--addin '" + built.string() + "' --ready-after 2 --report '" + report.string() + "'", trace);
+  EXPECT_EQ(r.code, 0) << r.out;
+  const std::vector<std::string> order = {"DllGetClassObject: S_OK", "CreateInstance: S_OK", "Activate(site, true): S_OK",
+                                          "Ready after 2 polls", "OnReady: delivered to 1 sink", "Deactivate: S_OK",
+                                          "DllCanUnloadNow: S_OK"};
+  size_t at = 0;
+  for (const std::string& step : order) {
+    const size_t found = r.out.find(step, at);
+    EXPECT_NE(found, std::string::npos) << "missing or out of order: " << step << "\n" << r.out;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_EQ(readFile(trace), "DllGetClassObject\nCreateInstance\nActivate(site, true) major 25\nOnReady(4098)\nDeactivate\n");
+  const std::string json = readFile(report);
+  EXPECT_NE(json.find("\"outcome\": \"loaded and activated\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"exitCode\": 0"), std::string::npos);
+}
+
+TEST_F(HostProgram, RefusesWhatItCannotLoad) {
+  const std::string library = (fs::path(KORV_TEST_FIXTURE_DIR) / "korv_fixture_addin.so").string();
+  const struct {
+    const char* what;
+    std::string args;
+    const char* says;
+  } cases[] = {
+      {"another major version", "--addin '" + manifest("v24", "24..", library).string() + "'", "not supported"},
+      {"another release", "--release 2020 --addin '" + manifest("v25", "25..", library).string() + "'", "not supported"},
+      {"a missing library", "--addin '" + manifest("absent", "25..", "absent.dll").string() + "'", "cannot load the library"},
+      {"a missing manifest", "--addin '" + (dir / "none.addin").string() + "'", "cannot read the manifest"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const runS r = korvhost(c.args);
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.out.find("not loaded"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(HostProgram, TheAddInBuildIsNotLoadableYet) {
+  const fs::path built = fs::path(KORV_TEST_ADDIN_DIR) / "hostbridge2021_64.addin";
+  if (!fs::exists(built)) GTEST_SKIP() << "no add-in build manifest at " << built;
+  const runS r = korvhost("--addin '" + built.string() + "'");
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_NE(r.out.find("not loaded"), std::string::npos) << r.out;
+}
+
+TEST_F(HostProgram, UsageAndFaultRules) {
+  EXPECT_EQ(korvhost("").code, 3);
+  EXPECT_EQ(korvhost("--release").code, 3);
+  EXPECT_EQ(korvhost("--ready-after many --addin x.addin").code, 3);
+  EXPECT_EQ(korvhost("--faults 'Documents.Add=E_FAIL' --addin x.addin").code, 3);
+  // A fault that fails the add-in's first host call makes Activate fail: not activated.
+  const fs::path built = fs::path(KORV_TEST_FIXTURE_DIR) / "korv_fixture_addin.addin";
+  const runS r = korvhost("--faults 'ApplicationAddInSite.Application#1=E_FAIL' --addin '" + built.string() + "'");
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_NE(r.out.find("not activated"), std::string::npos) << r.out;
+  // A failing sink call is logged; the run goes on.
+  const fs::path trace = dir / "trace.txt";
+  const runS e = korvhost("--faults 'Event:ApplicationEvents.OnReady#1=E_FAIL' --addin '" + built.string() + "'", trace);
+  EXPECT_EQ(e.code, 0) << e.out;
+  EXPECT_NE(e.out.find("OnReady: delivered to 0 sinks"), std::string::npos) << e.out;
+  EXPECT_EQ(readFile(trace).find("OnReady"), std::string::npos);
+}
+
+TEST_F(HostProgram, InspectPrintsThePropertySets) {
+  const fs::path file = dir / "Bolt.ipt";
+  {
+    hostFixtureC fx;
+    inventor::DocumentPtr doc = fx.application().Documents().Add(12290, u"", true);
+    inventor::PropertySetPtr custom(doc.PropertySets().Item(u"User Defined Properties"));
+    custom.Add(u"M8x40", u"KORV_IDENT_0");
+    doc.SaveAs(file.u16string(), false);
+  }
+  const runS r = korvhost("inspect '" + file.string() + "'");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("document: part"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("User Defined Properties {D5CDD505-2E9C-101B-9397-08002B2CF9AE} (1 properties)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("KORV_IDENT_0 [2] = M8x40 (bstr)"), std::string::npos) << r.out;
+  std::ofstream(dir / "broken.ipt") << "<korvhostdoc type=\"part\">";
+  EXPECT_EQ(korvhost("inspect '" + (dir / "broken.ipt").string() + "'").code, 1);
+}
+
+// A library built apart finds the host through the running-object table.
+TEST(RunningObjectTable, OneTableAcrossModules) {
+  hostOptionsS o;
+  o.readyAfter = 2;
+  hostFixtureC fx(o);
+  void* lib = dlopen((fs::path(KORV_TEST_FIXTURE_DIR) / "korv_rot_probe.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr) << dlerror();
+  using probeF = HRESULT (*)(int, char*, int);
+  auto probe = reinterpret_cast<probeF>(dlsym(lib, "korvProbeReady"));
+  ASSERT_NE(probe, nullptr);
+  char answers[64] = {};
+  EXPECT_EQ(probe(3, answers, sizeof answers), S_OK);
+  EXPECT_STREQ(answers, "0,0,1");
+  dlclose(lib);
+}
+
+}  // namespace
