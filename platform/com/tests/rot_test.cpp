@@ -25,6 +25,8 @@ TEST(RunningObjectTable, ActiveObjectsByClass) {
 
   // The same registration is visible through an item moniker "!{CLSID}", as RegisterWithROT builds it.
   IRunningObjectTable* rot = nullptr;
+  EXPECT_EQ(GetRunningObjectTable(0, &rot), CO_E_NOTINITIALIZED);
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
   ASSERT_EQ(GetRunningObjectTable(0, &rot), S_OK);
   IMoniker* moniker = nullptr;
   ASSERT_EQ(CreateItemMoniker(u"!", u"{b6b5dc40-96e3-11d2-b774-0060b0f159ef}", &moniker), S_OK);
@@ -37,6 +39,7 @@ TEST(RunningObjectTable, ActiveObjectsByClass) {
   EXPECT_EQ(rot->Revoke(again), S_OK);
   moniker->Release();
   rot->Release();
+  CoUninitialize();
 
   EXPECT_EQ(RevokeActiveObject(cookie, nullptr), S_OK);
   EXPECT_EQ(RevokeActiveObject(cookie, nullptr), E_INVALIDARG);

@@ -158,6 +158,7 @@ mzEngineUnknownI* createBuiltIn(const mzEngineIIDS& classId) {
   if (idEqual(classId, kSharedMemoryMgr)) return new SharedMemoryMgrC();
   if (mzEngineUnknownI* symbol = createSymbol(classId)) return symbol;
   if (mzEngineUnknownI* helper = createHelpfu(classId)) return helper;
+  if (mzEngineUnknownI* wrapper = createDspWrapper(classId)) return wrapper;
   return createScriptable(classId);
 }
 

@@ -115,5 +115,7 @@ mzEngineUnknownI* createSymbol(const mzEngineIIDS& classId);
 mzEngineUnknownI* createScriptable(const mzEngineIIDS& classId);
 // The helper component "brxtools.helpfu" (engine_helpfu.cpp); null when `classId` names another.
 mzEngineUnknownI* createHelpfu(const mzEngineIIDS& classId);
+// The COM automation wrapper "comadapter.dspwrapper" (engine_dspwrapper.cpp); null for another.
+mzEngineUnknownI* createDspWrapper(const mzEngineIIDS& classId);
 
 }  // namespace korv::engine
