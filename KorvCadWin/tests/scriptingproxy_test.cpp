@@ -76,6 +76,15 @@ TEST_F(ScriptingProxy, ScriptsCallTheAutomationObjectByName) {
     const mzComPtrT<mzIException> failure = mzComGetLastError();
     ASSERT_TRUE(failure) << "a failing member leaves the script an exception";
 
+    // An engine object that is no proxy has no COM form: the call is not made.
+    const size_t callsBefore = host.calls.size();
+    mzComVariantArrayC foreign;
+    foreign.append(mzComVariantC(mzComPtrT<mzIUnknown>(mzIDispatchC::createObject("brxtools.helpfu").get())));
+    foreign.append(mzComVariantC(1));
+    proxy.invoke(mzComStringC("Add"), foreign);
+    EXPECT_TRUE(mzComGetLastError());
+    EXPECT_EQ(host.calls.size(), callsBefore);
+
     IDispatch* resolved = nullptr;
     ASSERT_TRUE(resolveScriptingProxy(proxy, resolved));
     EXPECT_EQ(resolved, static_cast<IDispatch*>(&host));

@@ -43,6 +43,11 @@ class mzEngineComDispatchWrapperI : public mzEngineUnknownI {
 
 mzEngineUnknownI* newWrapper(IDispatch* object);
 
+std::u16string numberText(size_t n) {
+  const std::string digits = std::to_string(n);
+  return std::u16string(digits.begin(), digits.end());
+}
+
 struct failureS {
   HRESULT hr;
   std::u16string description;
@@ -211,7 +216,7 @@ class DspWrapperC final : public mzEngineComDispatchWrapperI, public mzEngineDis
     failureS failure{S_OK, {}};
     for (size_t i = 0; i < count && SUCCEEDED(failure.hr); ++i)
       if (!toVariant(args->items[i], arguments[count - 1 - i]))
-        failure = {DISP_E_TYPEMISMATCH, u"argument " + std::u16string(1, char16_t(u'1' + (i % 10))) + u" has no COM form"};
+        failure = {DISP_E_TYPEMISMATCH, u"argument " + numberText(i + 1) + u" has no COM form"};
     if (SUCCEEDED(failure.hr)) {
       WORD wFlags = kinds & 4u ? DISPATCH_PROPERTYPUT : 0;
       if (!wFlags) wFlags = static_cast<WORD>((kinds & 1u ? DISPATCH_METHOD : 0) | (kinds & 2u ? DISPATCH_PROPERTYGET : 0));
