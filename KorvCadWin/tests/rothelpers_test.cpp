@@ -14,7 +14,7 @@ using automation_fixture::hostObjectC;
 
 namespace {
 
-constexpr CLSID kClass = korvGuid("{C343ED84-A129-11D3-B799-0060B0F159EF}");
+constexpr CLSID kClass = korvGuid("{7A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9}");
 
 class RotHelpers : public ::testing::Test {
  protected:
