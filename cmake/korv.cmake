@@ -4,8 +4,13 @@
 # adding a file to a component needs no edit of its CMakeLists.txt.
 
 set(KORV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
-# Source file names in log entries are relative to the source tree.
+# Source file names in log entries are relative to the source tree, also when a compiler cache hands
+# the compiler the source path relative to the build folder.
 add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+file(RELATIVE_PATH _korv_source_from_build "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
+if(_korv_source_from_build AND NOT IS_ABSOLUTE "${_korv_source_from_build}")
+  add_compile_options(-fmacro-prefix-map=${_korv_source_from_build}/=)
+endif()
 
 if(KORV_SANITIZE AND KORV_TSAN)
   message(FATAL_ERROR "KORV_SANITIZE and KORV_TSAN cannot be combined")

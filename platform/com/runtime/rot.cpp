@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "com/classreg.h"
+#include "com/com.h"
 #include "com/rot.h"
 #include "refcounted.h"
 #include "textkey.h"
@@ -239,6 +240,8 @@ std::u16string activeObjectKey(REFCLSID clsid) {
 
 HRESULT GetRunningObjectTable(DWORD, IRunningObjectTable** out) {
   if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  if (korvComInitCount() <= 0) return CO_E_NOTINITIALIZED;
   *out = &table();
   return S_OK;
 }

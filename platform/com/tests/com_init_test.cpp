@@ -26,3 +26,17 @@ TEST(CoInitialize, CountsPerThreadAndRefusesAnotherMode) {
   EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
   CoUninitialize();
 }
+
+TEST(OleInitialize, CountsAsApartmentInitialisation) {
+  EXPECT_EQ(OleInitialize(nullptr), S_OK);
+  EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), RPC_E_CHANGED_MODE) << "OLE needs the apartment mode";
+  EXPECT_EQ(korvComInitCount(), 1);
+  OleUninitialize();
+  OleUninitialize();  // one more than taken: nothing happens
+  EXPECT_EQ(korvComInitCount(), 0);
+  EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+  EXPECT_EQ(OleInitialize(nullptr), RPC_E_CHANGED_MODE);
+  OleUninitialize();  // the refused call took no count
+  EXPECT_EQ(korvComInitCount(), 1);
+  CoUninitialize();
+}

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr CLSID kApp = korvGuid("{B6B5DC40-96E3-11D2-B774-0060B0F159EF}");
+constexpr CLSID kApp = korvGuid("{5D2A7C10-3E4F-4B61-9A82-7C3D1E0F2B44}");
 
 TEST(RunningObjectTable, ActiveObjectsByClass) {
   testObjectC app;
@@ -25,9 +25,11 @@ TEST(RunningObjectTable, ActiveObjectsByClass) {
 
   // The same registration is visible through an item moniker "!{CLSID}", as RegisterWithROT builds it.
   IRunningObjectTable* rot = nullptr;
+  EXPECT_EQ(GetRunningObjectTable(0, &rot), CO_E_NOTINITIALIZED);
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
   ASSERT_EQ(GetRunningObjectTable(0, &rot), S_OK);
   IMoniker* moniker = nullptr;
-  ASSERT_EQ(CreateItemMoniker(u"!", u"{b6b5dc40-96e3-11d2-b774-0060b0f159ef}", &moniker), S_OK);
+  ASSERT_EQ(CreateItemMoniker(u"!", u"{5d2a7c10-3e4f-4b61-9a82-7c3d1e0f2b44}", &moniker), S_OK);
   EXPECT_EQ(rot->IsRunning(moniker), S_OK) << "names compare ignoring case";
   IDispatch* bound = nullptr;
   ASSERT_EQ(moniker->BindToObject(nullptr, nullptr, IID_IDispatch, reinterpret_cast<void**>(&bound)), S_OK);
@@ -37,6 +39,7 @@ TEST(RunningObjectTable, ActiveObjectsByClass) {
   EXPECT_EQ(rot->Revoke(again), S_OK);
   moniker->Release();
   rot->Release();
+  CoUninitialize();
 
   EXPECT_EQ(RevokeActiveObject(cookie, nullptr), S_OK);
   EXPECT_EQ(RevokeActiveObject(cookie, nullptr), E_INVALIDARG);

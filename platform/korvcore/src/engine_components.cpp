@@ -166,6 +166,7 @@ mzEngineUnknownI* createBuiltIn(const mzEngineIIDS& classId) {
   if (mzEngineUnknownI* component = createMetaObjectComponent(classId)) return component;
   if (mzEngineUnknownI* dictionary = createDictionary(classId)) return dictionary;
   if (mzEngineUnknownI* service = createExchangeService(classId)) return service;
+  if (mzEngineUnknownI* wrapper = createDspWrapper(classId)) return wrapper;
   if (mzEngineUnknownI* registered = createRegistered(classId)) return registered;
   return createScriptable(classId);
 }

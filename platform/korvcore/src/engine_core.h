@@ -150,5 +150,7 @@ mzEngineUnknownI* createDictionary(const mzEngineIIDS& classId);
 mzEngineUnknownI* createExchangeService(const mzEngineIIDS& classId);
 // "iface.commservice" and "iface.cadassistdlgmgr" (engine_dialogs.cpp).
 mzEngineUnknownI* createDialogService(const mzEngineIIDS& classId);
+// The COM automation wrapper "comadapter.dspwrapper" (engine_dspwrapper.cpp); null for another.
+mzEngineUnknownI* createDspWrapper(const mzEngineIIDS& classId);
 
 }  // namespace korv::engine

@@ -3,6 +3,7 @@
 // for it when assigned another interface, and creates instances through the class registry.
 // Failures raise _com_error.
 #include <cstddef>
+#include <memory>
 
 #include "com/classreg.h"
 #include "com/comerror.h"
@@ -56,7 +57,7 @@ class _com_ptr_t {
 
   _com_ptr_t& operator=(const _com_ptr_t& other) noexcept { return *this = other.m_p; }
   _com_ptr_t& operator=(_com_ptr_t&& other) noexcept {
-    if (this != &other) {
+    if (this != std::addressof(other)) {
       Release0();
       m_p = other.m_p;
       other.m_p = nullptr;

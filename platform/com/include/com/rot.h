@@ -87,7 +87,9 @@ inline constexpr DWORD ROTFLAGS_ALLOWANYCLIENT = 0x2;
 inline constexpr DWORD ACTIVEOBJECT_STRONG = 0x0;
 inline constexpr DWORD ACTIVEOBJECT_WEAK = 0x1;
 
-// The process's table (AddRef'd). S_OK; E_INVALIDARG for a null out.
+// The process's table (AddRef'd). S_OK; CO_E_NOTINITIALIZED when the calling thread has not
+// initialised COM (*table null); E_INVALIDARG for a null out. The active-object functions below
+// reach the same table without that condition.
 KORVOLE_API HRESULT GetRunningObjectTable(DWORD reserved, IRunningObjectTable** table);
 // An item moniker whose display name is delimiter + item. S_OK; E_INVALIDARG for null arguments;
 // E_OUTOFMEMORY. Its BindToObject looks the name up in the table; IsEqual and Hash compare display
