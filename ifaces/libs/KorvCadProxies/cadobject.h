@@ -38,13 +38,20 @@ struct cadWrapT<cadObjectC> {
   static ProxyPtrT<cadObjectC> foreign(const mzIDispatchC& handle);
 };
 
+// The typed wrap of a foreign model object as interface X with the forwarder Leaf: "GetObjectType"
+// must answer X's class name exactly, else "Unknown Dispatch Type".
+template <class X, class Leaf>
+ProxyPtrT<X> cadWrapModelObject(const mzIDispatchC& handle) {
+  if (!(cadAskText(handle, "GetObjectType") == mzComStringC(X::classInfo().className)))
+    throw cadExceptionC(mzComStringC(kCadUnknownDispatchType));
+  return ProxyPtrT<X>(new Leaf(handle));
+}
+
 template <class X>
 struct cadWrapT {
   static ProxyPtrT<X> foreign(const mzIDispatchC& handle) {
     if constexpr (std::is_base_of_v<cadObjectC, X>) {
-      if (!(cadAskText(handle, "GetObjectType") == mzComStringC(X::classInfo().className)))
-        throw cadExceptionC(mzComStringC(kCadUnknownDispatchType));
-      return ProxyPtrT<X>(new cadObjectVBST<X>(handle));
+      return cadWrapModelObject<X, cadObjectVBST<X>>(handle);
     } else {
       return ProxyPtrT<X>(new cadForwarderT<X>(handle));
     }

@@ -29,6 +29,12 @@
 //                         stored as the object, an empty variant for an empty handle.
 //   cadConstantInt        result only: an integer read strictly; any other answer gives 0, no error
 //                         (the constants of the constant factory).
+//   cadListOrEmpty        result only: a list by the converting read; any other answer gives an
+//                         empty list, no error (the attribute utilities).
+//   cadObjectProxy<X>     an object typed as interface X by wrapDispatchAs<X>: as a parameter the
+//                         argument must hold an object (else the type-cast exception); as a result
+//                         the answer must be an object (else the conversion error). Sent and stored
+//                         as ProxyPtrT<X>.
 //   ProxyPtrT<X>          an object typed as interface X by variantToCad<X>: a native object of
 //                         this library as itself, a foreign one wrapped in a new forwarder (the
 //                         wrap may throw cadExceptionC); sent and stored as its getDispatch handle
@@ -112,11 +118,20 @@ int32_t cadAskInt(const mzIDispatchC& object, const char* question);
 template <class X>
 struct cadWrapT;
 
+// A wrap that declares `static constexpr bool kNativeCast = false` wraps every object, this
+// library's own included.
+template <class W, class = void>
+struct cadWrapCastsT : std::true_type {};
+template <class W>
+struct cadWrapCastsT<W, std::void_t<decltype(W::kNativeCast)>> : std::bool_constant<W::kNativeCast> {};
+
 // wrapDispatchAsCadXxx: empty for an empty handle; the native cast; else cadWrapT<X>::foreign.
 template <class X>
 ProxyPtrT<X> wrapDispatchAs(const mzIDispatchC& handle) {
   if (!handle) return {};
-  if (ProxyPtrT<X> native = cadNativeCast<X>(handle.get())) return native;
+  if constexpr (cadWrapCastsT<cadWrapT<X>>::value) {
+    if (ProxyPtrT<X> native = cadNativeCast<X>(handle.get())) return native;
+  }
   return cadWrapT<X>::foreign(handle);
 }
 // variantToCadXxx: dispatchFromVariant, then the wrap.
@@ -137,8 +152,11 @@ struct cadObjectOrEmpty {};
 struct cadDispatchOfVariant {};
 struct cadOptionalDispatch {};
 struct cadConstantInt {};
+struct cadListOrEmpty {};
 template <class X>
 struct cadNative {};
+template <class X>
+struct cadObjectProxy {};
 
 namespace detail {
 // The argument as a stub reads a number, text or list: a held object replaced by its default value.
@@ -264,6 +282,19 @@ struct cadParamT<cadNative<X>> {
   static mzComVariantC pack(X* v) { return v ? variantFromDispatch(v->getDispatch()) : mzComVariantC(); }
 };
 
+template <class X>
+struct cadParamT<cadObjectProxy<X>> {
+  using type = ProxyPtrT<X>;
+  using Sig = mzIDispatchC*;
+  // The argument must hold an object (as for mzIDispatchC), which is then typed by the wrap.
+  static ProxyPtrT<X> read(proxyAutoTypeCastC& e, bool) {
+    mzComPtrT<mzIUnknown> object;
+    if (!detail::stubObject(e, object)) throwProxyTypeCastException();
+    return wrapDispatchAs<X>(mzIDispatchC(object));
+  }
+  static mzComVariantC pack(const ProxyPtrT<X>& v) { return proxyToVariant(v); }
+};
+
 template <class R>
 struct cadResultT;
 
@@ -337,6 +368,26 @@ template <>
 struct cadResultT<cadConstantInt> : cadResultT<int> {
   static bool read(const mzComVariantC& in, int& out) {
     if (in.getInt(out) != 0) out = 0;
+    return true;
+  }
+};
+template <>
+struct cadResultT<cadListOrEmpty> : cadResultT<mzComVariantArrayC> {
+  static bool read(const mzComVariantC& in, mzComVariantArrayC& out) {
+    if (in.toArray(out) != 0) out = mzComVariantArrayC();
+    return true;
+  }
+};
+template <class X>
+struct cadResultT<cadObjectProxy<X>> {
+  using type = ProxyPtrT<X>;
+  using Sig = proxyAutoTypeCastC**;
+  static void store(mzComVariantC& out, const ProxyPtrT<X>& v) { out = proxyToVariant(v); }
+  // The answer must hold an object (a conversion error otherwise), which is then typed by the wrap.
+  static bool read(const mzComVariantC& in, ProxyPtrT<X>& out) {
+    mzIDispatchC handle;
+    if (!cadResultT<mzIDispatchC>::read(in, handle)) return false;
+    out = wrapDispatchAs<X>(handle);
     return true;
   }
 };

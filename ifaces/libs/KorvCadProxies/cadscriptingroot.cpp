@@ -37,11 +37,6 @@ void loadCorePackage() {
   if (status != 0) MZ_LOG(mzComLogLevel, 40000, "package.cadproxy.core could not be loaded");
 }
 
-template <class X>
-ProxyPtrT<X> forwarderOver(const char* component) {
-  return ProxyPtrT<X>(new cadForwarderT<X>(createDispatchObject(mzComStringC(component))));
-}
-
 }  // namespace
 
 cadScriptingRootC::cadScriptingRootC() {
@@ -60,19 +55,21 @@ ProxyPtrT<cadObjectFactoryC> cadScriptingRootC::GetObjectFactory() {
   return ProxyPtrT<cadObjectFactoryC>(new cadObjectFactoryVBSC());
 }
 
-// The interfaces of these four come with their own tables; until then their forwarders offer the
-// component's dispatch handle, which is what scripts receive.
 ProxyPtrT<cadConstantFactoryC> cadScriptingRootC::GetConstantFactory() {
-  return forwarderOver<cadConstantFactoryC>("iface.cadconstantfactory");
+  return ProxyPtrT<cadConstantFactoryC>(new cadConstantFactoryVBSC());
 }
 ProxyPtrT<cadAttributeUtilsC> cadScriptingRootC::GetAttributeUtils() {
-  return forwarderOver<cadAttributeUtilsC>("iface.cadattributeutils");
+  return ProxyPtrT<cadAttributeUtilsC>(new cadAttributeUtilsVBSC());
 }
 ProxyPtrT<cadDialogManagerC> cadScriptingRootC::GetDialogManager() {
-  return forwarderOver<cadDialogManagerC>("iface.cadassistdlgmgr");
+  return ProxyPtrT<cadDialogManagerC>(
+      new cadDialogManagerVBST<cadDialogManagerC>(createDispatchObject(mzComStringC("iface.cadassistdlgmgr"))));
 }
+// The export manager's interface comes with its own table; until then its forwarder offers the
+// component's dispatch handle, which is what scripts receive.
 ProxyPtrT<cadExportManagerC> cadScriptingRootC::GetExportManager() {
-  return forwarderOver<cadExportManagerC>("iface.cadexportmanager");
+  return ProxyPtrT<cadExportManagerC>(
+      new cadForwarderT<cadExportManagerC>(createDispatchObject(mzComStringC("iface.cadexportmanager"))));
 }
 
 uint32_t cadInvokeWithObject(const mzIDispatchC& target, const mzComStringC& name, uint32_t flags,

@@ -11,6 +11,12 @@
 // manager asks it to load the package, and no later one asks again, whatever the outcome (a failed
 // load is traced). While the script manager cannot be created the load is skipped and traced, and
 // a later construction tries again. Concurrent first constructions load once.
+#include "ifaces/libs/KorvCadProxies/cadattribute.h"
+#include "ifaces/libs/KorvCadProxies/cadcommand.h"
+#include "ifaces/libs/KorvCadProxies/cadconstantfactory.h"
+#include "ifaces/libs/KorvCadProxies/caddialog.h"
+#include "ifaces/libs/KorvCadProxies/caddocument.h"
+#include "ifaces/libs/KorvCadProxies/cadevent.h"
 #include "ifaces/libs/KorvCadProxies/cadgeometryproxies.h"
 #include "ifaces/libs/KorvCadProxies/cadobjectfactory.h"
 #include "KorvCore/loader/mzscriptmgr.h"

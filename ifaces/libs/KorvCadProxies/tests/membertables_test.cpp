@@ -18,6 +18,30 @@ constexpr cadMemberRecordS kBuilt[] = {
 #include "ifaces/libs/KorvCadProxies/tables/cadobjectfactory.def"
 #include "ifaces/libs/KorvCadProxies/expand/records.h"
 #include "ifaces/libs/KorvCadProxies/tables/cadobjectbuilder.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadattribute.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadattributeutils.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadcommand.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadcommandmanager.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadconstantfactory.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/caddocument.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadevent.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadeventmanager.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/caddialog.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/caddialogcallback.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/caddialogmanager.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/caddistanceanalysis.def"
 };
 
 struct RowS {
@@ -84,6 +108,99 @@ const RowS kExpected[] = {
     {"cadObjectFactoryC", "GetInProcessObject", 1, "getInProcessObject"},
     {"cadObjectFactoryC", "CreateInProcessObject", 1, "createInProcesObject"},
     {"cadObjectBuilderC", "Build", 0, "Build"},
+    {"cadAttributeC", "GetAttributeClass", 0, "GetAttributeClass"},
+    {"cadAttributeC", "GetAttributeType", 0, "GetAttributeType"},
+    {"cadAttributeC", "IsReadOnly", 0, "IsReadOnly"},
+    {"cadAttributeC", "GetValue", 0, "GetValue"},
+    {"cadAttributeC", "SetValue", 1, "SetValue"},
+    {"cadAttributeUtilsC", "GetAttributes", 1, "GetAttributes"},
+    {"cadAttributeUtilsC", "GetAttributesRecursive", 1, "GetAttributesRecursive"},
+    {"cadAttributeUtilsC", "GetAttributesFiltered", 3, "GetAttributesFiltered"},
+    {"cadAttributeUtilsC", "GetAttributesFiltered", 4, "GetAttributesFiltered"},
+    {"cadAttributeUtilsC", "GetModelRepresentationAttributesCombined", 3, "GetModelRepresentationAttributesCombined"},
+    {"cadAttributeUtilsC", "GetAttributesFilteredRecursive", 3, "GetAttributesFilteredRecursive"},
+    {"cadAttributeUtilsC", "GetAttributesFilteredRecursive", 4, "GetAttributesFilteredRecursive"},
+    {"cadAttributeUtilsC", "GetAttributesByName", 2, "GetAttributesByName"},
+    {"cadAttributeUtilsC", "GetAttributesByNameRecursive", 2, "GetAttributesByNameRecursive"},
+    {"cadAttributeUtilsC", "GetAttributesByNameFiltered", 4, "GetAttributesByNameFiltered"},
+    {"cadAttributeUtilsC", "GetAttributesByNameFiltered", 5, "GetAttributesByNameFiltered"},
+    {"cadAttributeUtilsC", "GetAttributessByNameFilteredRecursive", 4, "GetAttributesByNameFilteredRecursive"},
+    {"cadAttributeUtilsC", "GetAttributessByNameFilteredRecursive", 5, "GetAttributesByNameFilteredRecursive"},
+    {"cadCommandC", "Clone", 0, "Clone"},
+    {"cadCommandC", "Reset", 0, "Reset"},
+    {"cadCommandC", "GetName", 0, "GetName"},
+    {"cadCommandC", "SetName", 1, "SetName"},
+    {"cadCommandC", "AddParameterName", 1, "AddParameterName"},
+    {"cadCommandC", "GetParameterNames", 0, "GetParameterNames"},
+    {"cadCommandC", "HasParameter", 1, "HasParameter"},
+    {"cadCommandC", "GetParameter", 1, "GetParameter"},
+    {"cadCommandC", "SetParameter", 2, "SetParameter"},
+    {"cadCommandC", "AddResultName", 1, "AddResultName"},
+    {"cadCommandC", "GetResultNames", 0, "GetResultNames"},
+    {"cadCommandC", "HasResult", 1, "HasResult"},
+    {"cadCommandC", "GetResult", 1, "GetResult"},
+    {"cadCommandC", "SetResult", 2, "SetResult"},
+    {"cadCommandC", "Execute", 0, ""},
+    {"cadCommandC", "MergeOptions", 1, "MergeOptions"},
+    {"cadCommandManagerC", "RegisterCommand", 2, "RegisterCommand"},
+    {"cadCommandManagerC", "UnregisterCommand", 2, "UnregisterCommand"},
+    {"cadCommandManagerC", "HasCommand", 2, "HasCommand"},
+    {"cadCommandManagerC", "GetCommand", 2, "GetCommand"},
+    {"cadCommandManagerC", "GetRegisteredCommandNames", 1, "GetRegisteredCommandNames"},
+    {"cadConstantFactoryC", "GetAttributeClasses", 0, "GetAttributeClasses"},
+    {"cadConstantFactoryC", "GetAttributeTypes", 0, "GetAttributeTypes"},
+    {"cadConstantFactoryC", "GetFeatureStates", 0, "GetFeatureStates"},
+    {"cadConstantFactoryC", "GetModelTypes", 0, "GetModelTypes"},
+    {"cadConstantFactoryC", "GetRepresentationTypes", 0, "GetRepresentationTypes"},
+    {"cadConstantFactoryC", "GetAttributeClassConstant", 1, "GetAttributeClassConstant"},
+    {"cadConstantFactoryC", "GetAttributeTypeConstant", 1, "GetAttributeTypeConstant"},
+    {"cadConstantFactoryC", "GetFeatureStatusConstant", 1, "GetFeatureStatusConstant"},
+    {"cadConstantFactoryC", "GetModelTypeConstant", 1, "GetModelTypeConstant"},
+    {"cadConstantFactoryC", "GetRepresentationTypeConstant", 1, "GetRepresentationTypeConstant"},
+    {"cadDocumentC", "GetFileName", 0, "GetFileName"},
+    {"cadDocumentC", "GetAuxiliaryFileNames", 0, "GetAuxiliaryFileNames"},
+    {"cadDocumentC", "GetRootModelDefinition", 0, "GetRootModelDefinition"},
+    {"cadDocumentC", "GetModelDefinitionByName", 1, "GetModelDefinitionByName"},
+    {"cadDocumentC", "GetModelDefinitions", 0, "GetModelDefinitions"},
+    {"cadDocumentC", "IsModified", 0, "IsModified"},
+    {"cadDocumentC", "Save", 0, "Save"},
+    {"cadDocumentC", "SaveAs", 1, "SaveAs"},
+    {"cadEventC", "IsEnabled", 0, "IsEnabled"},
+    {"cadEventC", "Enable", 0, "Enable"},
+    {"cadEventC", "Disable", 0, "Disable"},
+    {"cadEventC", "GetCountSubscriptions", 0, "GetCountSubscriptions"},
+    {"cadEventC", "AddSubscription", 2, "AddSubscription"},
+    {"cadEventC", "RemoveSubscription", 1, "RemoveSubscription"},
+    {"cadEventManagerC", "GetCountEvents", 0, "GetCountEvents"},
+    {"cadEventManagerC", "GetEvent", 1, "GetEvent"},
+    {"cadEventManagerC", "RegisterEvent", 2, "RegisterEvent"},
+    {"cadEventManagerC", "UnregisterEvent", 1, "UnregisterEvent"},
+    {"cadEventManagerC", "DisableEvent", 1, "DisableEvent"},
+    {"cadEventManagerC", "EnableEvent", 1, "EnableEvent"},
+    {"cadEventManagerC", "DisableAllEvents", 0, "DisableAllEvents"},
+    {"cadEventManagerC", "EnableAllEvents", 0, "EnableAllEvents"},
+    {"cadEventManagerC", "RegisterCadOptions", 1, "RegisterCadOptions"},
+    {"cadEventManagerC", "UnregisterCadOptions", 0, "UnregisterCadOptions"},
+    {"cadDialogC", "CanLockUI", 0, "CanLockUI"},
+    {"cadDialogC", "LockUI", 0, "LockUI"},
+    {"cadDialogC", "UnlockUI", 0, "UnlockUI"},
+    {"cadDialogC", "CanShowModal", 0, "CanShowModal"},
+    {"cadDialogC", "CanShowModeless", 0, "CanShowModeless"},
+    {"cadDialogC", "IsConfiguring", 0, "IsConfiguring"},
+    {"cadDialogC", "BeginConfigure", 0, "BeginConfigure"},
+    {"cadDialogC", "EndConfigure", 0, "EndConfigure"},
+    {"cadDialogC", "GetProperty", 1, "GetProperty"},
+    {"cadDialogC", "SetProperty", 2, "SetProperty"},
+    {"cadDialogC", "Show", 0, "Show"},
+    {"cadDialogC", "ShowModal", 0, "ShowModal"},
+    {"cadDialogCallbackC", "OnNotify", 2, "OnNotify"},
+    {"cadDialogManagerC", "GetCountDialogs", 0, "GetCountDialogs"},
+    {"cadDialogManagerC", "HasDialog", 1, "HasDialog"},
+    {"cadDialogManagerC", "CreateDialog", 1, "CreateDialog"},
+    {"cadDialogManagerC", "CreateToolDialog", 1, "CreateToolDialog"},
+    {"cadDialogManagerC", "GetDialogNames", 0, "GetDialogNames"},
+    {"cadDistanceAnalysisC", "GetDistanceBetween", 2, "GetDistanceBetween"},
+    {"cadDistanceAnalysisC", "GetOrthogonalDistanceBetween", 2, "GetOrthogonalDistanceBetween"},
 };
 
 std::string describe(const char* c, const char* s, int32_t n, const char* sent) {
@@ -98,8 +215,13 @@ TEST(MemberTables, RowsAreTheSpecifiedOnes) {
 }
 
 TEST(MemberTables, RecordsServeTheRowsAsMethods) {
-  for (const proxyClassInfoS* record : {&cadObjectC::classInfo(), &cadScriptingRootC::classInfo(),
-                                        &cadObjectFactoryC::classInfo(), &cadObjectBuilderC::classInfo()}) {
+  for (const proxyClassInfoS* record :
+       {&cadObjectC::classInfo(), &cadScriptingRootC::classInfo(), &cadObjectFactoryC::classInfo(),
+        &cadObjectBuilderC::classInfo(), &cadAttributeC::classInfo(), &cadAttributeUtilsC::classInfo(),
+        &cadCommandC::classInfo(), &cadCommandManagerC::classInfo(), &cadConstantFactoryC::classInfo(),
+        &cadDocumentC::classInfo(), &cadEventC::classInfo(), &cadEventManagerC::classInfo(),
+        &cadDialogC::classInfo(), &cadDialogCallbackC::classInfo(), &cadDialogManagerC::classInfo(),
+        &cadDistanceAnalysisC::classInfo()}) {
     SCOPED_TRACE(record->className);
     std::vector<std::string> fromRecord, fromRows;
     for (const proxyMethodS* m = record->methods; m->name; ++m) {
@@ -112,7 +234,8 @@ TEST(MemberTables, RecordsServeTheRowsAsMethods) {
         fromRows.push_back(std::string(r.script) + "/" + std::to_string(r.arguments));
     EXPECT_EQ(fromRecord, fromRows);
     ASSERT_TRUE(record->bases && record->bases[0]);
-    EXPECT_STREQ(record->bases[0]->className, "proxyObjectC");
+    const bool modelObject = record == &cadAttributeC::classInfo() || record == &cadDocumentC::classInfo();
+    EXPECT_STREQ(record->bases[0]->className, modelObject ? "cadObjectC" : "proxyObjectC");
   }
 }
 

@@ -146,7 +146,9 @@ TEST(ProxyRecords, QueriesAnswerTheClassIdsOfTheBaseChain) {
       bool answered;
     };
     mzComObjPtrT<proxyObjectC> arc(new KorvCadProxies::cadObjectVBST<KorvCadProxies::cadArcEdgeC>(mzIDispatchC()));
-    mzComObjPtrT<proxyObjectC> command(new KorvCadProxies::Inv::InvCommandProxyC());
+    // The host command is abstract until its implementation comes: a forwarder level completes it.
+    mzComObjPtrT<proxyObjectC> command(
+        new KorvCadProxies::cadCommandVBST<KorvCadProxies::Inv::InvCommandProxyC>(mzIDispatchC()));
     mzComObjPtrT<proxyObjectC> strategy(new KorvCadXchg::cadPlacementStrategyC());
     mzComObjPtrT<proxyObjectC> app(new myAppProxy());
     const CaseS cases[] = {

@@ -4,7 +4,10 @@
 // The registry: components registered by class name (compared without regard to case) are created
 // through the engine's class registry like every other class; the registry counts, per name, every
 // creation and the instances still alive, so that tests can see a component made and released.
-// Registered here: "brxtools.scriptmanager", "brxtools.matrix4x4", "brxtools.exception".
+// Registered here: "brxtools.scriptmanager", "brxtools.matrix4x4", "brxtools.exception", and the
+// CAD proxy services "iface.cadconstantfactory", "iface.cadattributeutils" and
+// "iface.cadcommandmanager" (their members are described in their sources); for each of the last
+// three, a creatable scriptable class of the same name answers in place of the engine's own.
 //
 // Script packages: a package is a named set of scriptable classes (korvcore/scriptable.h). Loading
 // it through the script manager makes each of its classes creatable by name in the mode given when
