@@ -61,8 +61,27 @@ TEST(Connection, StartsCountAndTheEngineStopsWithTheLastTerm) {
       CHILD_CHECK(handed == (i == 0 ? nullptr : commtest::asEngine(dispatchOf(proxy.get()).get())) || i == 4);
     }
     CHILD_CHECK(app().handoverAt(5, nullptr) == -1);
-    // The application object's pointer let go of the proxy when the engine stopped.
+    // The application object's pointer let go of the proxy when the engine stopped: a call through
+    // it is a call on an empty object.
     CHILD_CHECK(!applicationObject());
+    app().reset();
+    applicationObjectPointer().activate();
+    const std::vector<commtest::ShownS> shown = commtest::shownMessages();
+    CHILD_CHECK(shown.size() == 1 && shown[0].text == u"Invoke: Call on NULL object");
+  });
+}
+
+TEST(Connection, EnvironmentCheckNeedsContextAndConfigurationService) {
+  runWithEngine([] {
+    CHILD_CHECK(KorvCadEnvironmentCheck());
+    commtest::LogCapture log;
+    app().hideComponent("iface.configservice", 1);
+    CHILD_CHECK(!KorvCadEnvironmentCheck());
+    CHILD_CHECK(log.has(u"configservice failed"));
+    app().hideComponent("iface.contextservice", 1);
+    log.clear();
+    CHILD_CHECK(!KorvCadEnvironmentCheck());
+    CHILD_CHECK(log.has(u"contextservice failed") && !log.has(u"configservice failed"));
   });
 }
 
