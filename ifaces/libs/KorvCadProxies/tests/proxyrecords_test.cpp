@@ -138,6 +138,17 @@ TEST(ProxyRecords, EveryClassIsRegisteredWithItsBaseAndMemberCount) {
   });
 }
 
+// A strategy with nothing of its own: it keeps the record of the strategy base.
+class RecordStrategyC : public KorvCadXchg::cadPlacementStrategyC {
+ public:
+  uint32_t GetName(mzComStringC&) override { return 0; }
+  uint32_t GetDescription(mzComStringC&) override { return 0; }
+  uint32_t Supports(KorvCadXchg::cadPlacementC, bool&) override { return 0; }
+  uint32_t PrepareExecute(bool&) override { return 0; }
+  uint32_t Execute(KorvCadXchg::cadPlacementC, mzComStringC&) override { return 0; }
+  uint32_t EndExecute() override { return 0; }
+};
+
 TEST(ProxyRecords, QueriesAnswerTheClassIdsOfTheBaseChain) {
   engine_fixture::runWithEngine([] {
     struct CaseS {
@@ -147,7 +158,7 @@ TEST(ProxyRecords, QueriesAnswerTheClassIdsOfTheBaseChain) {
     };
     mzComObjPtrT<proxyObjectC> arc(new KorvCadProxies::cadObjectVBST<KorvCadProxies::cadArcEdgeC>(mzIDispatchC()));
     mzComObjPtrT<proxyObjectC> command(new KorvCadProxies::Inv::InvCommandProxyC());
-    mzComObjPtrT<proxyObjectC> strategy(new KorvCadXchg::cadPlacementStrategyC());
+    mzComObjPtrT<proxyObjectC> strategy(new RecordStrategyC());
     mzComObjPtrT<proxyObjectC> app(new myAppProxy());
     const CaseS cases[] = {
         {arc.get(), "cadArcEdgeC", true},      {arc.get(), "CADEDGEC", true},  // class ids ignore case
