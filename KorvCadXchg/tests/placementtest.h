@@ -32,6 +32,18 @@ inline std::string text(const mzComVariantC& v) {
   return (v.isBool() ? "bool:" : "") + s.toStdString();
 }
 
+// A call by name on one of the library's objects, as a script makes it.
+struct CallS {
+  uint32_t status = 0;
+  mzComVariantC result;
+  mzComPtrT<mzIException> exception;
+};
+inline CallS callByName(proxyObjectC* object, const char* name) {
+  CallS c;
+  c.status = object->invokeByName(mzComStringC(name), proxyKindCall, mzComVariantArrayC(), c.result, c.exception);
+  return c;
+}
+
 // The catalogue's dialog as the command conversation sees it. Every step lands in `steps`:
 // "Cmd:<name>", "Set:<name>=<value>", "Execute", "Get:<name>". Results are answered from `results`
 // by result name (missing: an empty value); "Execute" answers `executeAnswer`.
