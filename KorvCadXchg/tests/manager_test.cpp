@@ -206,9 +206,13 @@ TEST_F(Manager, ChoiceAnswersGiveStatusAndAnswer) {
     if (c.option) dialog->results["Option"] = mzComVariantC(*c.option);
     dialog->executeAnswer = c.execute;
     dialog->steps.clear();
+    api().clearCalls();  // the call record holds the objects called
+    const int32_t held = (dialog->manager->addRef(), dialog->manager->release());
     int answer = 7;
     EXPECT_EQ(manager->DisplayFillPatternChoiceDialog(answer), c.status);
     EXPECT_EQ(answer, c.answer);
+    api().clearCalls();
+    EXPECT_EQ((dialog->manager->addRef(), dialog->manager->release()), held) << "the command manager is released";
     EXPECT_EQ(dialog->steps.back(), c.execute ? "Get:Option" : "Execute") << "no answer is read after a failed run";
   }
 }
