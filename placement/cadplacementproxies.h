@@ -1,21 +1,5 @@
 #pragma once
-// Script-callable proxies of placement: the placement manager and its strategies. They answer the
-// interfaces of proxyObjectC; the members come with placement.
-#include "KorvCore/loader/proxyfactory.h"
-#include "KorvCore/loader/proxyobj.h"
-
-namespace KorvCadXchg {
-
-class cadPlacementManager2C : public proxyObjectC {
-  PROXY_DECLARE_CLASS(cadPlacementManager2C)
-
- public:
-};
-
-class cadPlacementStrategyC : public proxyObjectC {
-  PROXY_DECLARE_CLASS(cadPlacementStrategyC)
-
- public:
-};
-
-}  // namespace KorvCadXchg
+// Script-callable proxies of placement: the placement manager client and the strategy base come
+// from the exchange library; the host placement manager and its strategies build on them here.
+#include "KorvCadXchg/cadplacementmanager.h"
+#include "KorvCadXchg/cadplacementstrategy.h"

@@ -138,6 +138,17 @@ TEST(ProxyRecords, EveryClassIsRegisteredWithItsBaseAndMemberCount) {
   });
 }
 
+// A strategy with nothing of its own: it keeps the record of the strategy base.
+class RecordStrategyC : public KorvCadXchg::cadPlacementStrategyC {
+ public:
+  uint32_t GetName(mzComStringC&) override { return 0; }
+  uint32_t GetDescription(mzComStringC&) override { return 0; }
+  uint32_t Supports(KorvCadXchg::cadPlacementC, bool&) override { return 0; }
+  uint32_t PrepareExecute(bool&) override { return 0; }
+  uint32_t Execute(KorvCadXchg::cadPlacementC, mzComStringC&) override { return 0; }
+  uint32_t EndExecute() override { return 0; }
+};
+
 TEST(ProxyRecords, QueriesAnswerTheClassIdsOfTheBaseChain) {
   engine_fixture::runWithEngine([] {
     struct CaseS {
@@ -149,7 +160,7 @@ TEST(ProxyRecords, QueriesAnswerTheClassIdsOfTheBaseChain) {
     // The host command is abstract until its implementation comes: a forwarder level completes it.
     mzComObjPtrT<proxyObjectC> command(
         new KorvCadProxies::cadCommandVBST<KorvCadProxies::Inv::InvCommandProxyC>(mzIDispatchC()));
-    mzComObjPtrT<proxyObjectC> strategy(new KorvCadXchg::cadPlacementStrategyC());
+    mzComObjPtrT<proxyObjectC> strategy(new RecordStrategyC());
     mzComObjPtrT<proxyObjectC> app(new myAppProxy());
     const CaseS cases[] = {
         {arc.get(), "cadArcEdgeC", true},      {arc.get(), "CADEDGEC", true},  // class ids ignore case
