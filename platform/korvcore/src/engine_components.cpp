@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine_core.h"
+#include "engine_registry.h"
 
 namespace korv::engine {
 namespace {
@@ -165,6 +166,7 @@ mzEngineUnknownI* createBuiltIn(const mzEngineIIDS& classId) {
   if (mzEngineUnknownI* component = createMetaObjectComponent(classId)) return component;
   if (mzEngineUnknownI* dictionary = createDictionary(classId)) return dictionary;
   if (mzEngineUnknownI* service = createExchangeService(classId)) return service;
+  if (mzEngineUnknownI* registered = createRegistered(classId)) return registered;
   return createScriptable(classId);
 }
 

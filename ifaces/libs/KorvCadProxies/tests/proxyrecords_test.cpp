@@ -11,7 +11,7 @@
 #include "KorvCore/loader/proxyfactory.h"
 #include "KorvCadComm/cadapplicationproxy.h"
 #include "KorvCore/loader/tests/engine_fixture.h"
-#include "ifaces/libs/KorvCadProxies/cadgeometryproxies.h"
+#include "ifaces/libs/KorvCadProxies/cadserviceproxies.h"
 #include "libs/proxies/invproxies.h"
 #include "placement/cadplacementproxies.h"
 
@@ -145,7 +145,7 @@ TEST(ProxyRecords, QueriesAnswerTheClassIdsOfTheBaseChain) {
       const char* id;
       bool answered;
     };
-    mzComObjPtrT<proxyObjectC> arc(new KorvCadProxies::cadArcEdgeC());
+    mzComObjPtrT<proxyObjectC> arc(new KorvCadProxies::cadObjectVBST<KorvCadProxies::cadArcEdgeC>(mzIDispatchC()));
     mzComObjPtrT<proxyObjectC> command(new KorvCadProxies::Inv::InvCommandProxyC());
     mzComObjPtrT<proxyObjectC> strategy(new KorvCadXchg::cadPlacementStrategyC());
     mzComObjPtrT<proxyObjectC> app(new myAppProxy());
