@@ -267,10 +267,6 @@ mzIDispatchC frameworkObject() {
 
 namespace KorvCadXchg {
 
-// ownerTargetC: 3 members.
-PROXY_DEFINE_CLASS(ownerTargetC, proxyObjectC, "ownerTargetC", proxyReservedMembers<3>())
-static proxyAutoRegisterT<ownerTargetC> s_register_ownerTargetC;
-
 // cadMeasureProxyC: 5 members.
 PROXY_DEFINE_CLASS(cadMeasureProxyC, proxyObjectC, "cadMeasureProxyC", proxyReservedMembers<5>())
 static proxyAutoRegisterT<cadMeasureProxyC> s_register_cadMeasureProxyC;

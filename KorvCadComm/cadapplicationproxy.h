@@ -75,14 +75,6 @@ mzIDispatchC frameworkObject();
 
 namespace KorvCadXchg {
 
-// Target of the remote CAD connection's callbacks; callable from any thread without the lock.
-class ownerTargetC : public proxyObjectC {
-  PROXY_DECLARE_CLASS(ownerTargetC)
-
- public:
-  ownerTargetC() { setFreeThreaded(); }
-};
-
 class cadMeasureProxyC : public proxyObjectC {
   PROXY_DECLARE_CLASS(cadMeasureProxyC)
 };
