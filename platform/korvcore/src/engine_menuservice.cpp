@@ -14,7 +14,9 @@
 //     belong to that environment;
 //   - "TestMenu"(key, environment): true when an entry of that key exists, is no separator,
 //     belongs to the environment and is not disabled there; false otherwise;
-//   - "ExecuteMenu"(key): shows the status line "Menu <key>: <DisplayText>"; an unknown key fails;
+//   - "ExecuteMenu"(key): evaluates the entry's "Callback" as an expression of the script manager
+//     (engine_scriptexpr.h), then shows the status line "Menu <key>: <DisplayText>"; an unknown
+//     key or a failing callback fails;
 //   - "GetMenuName", "GetMenuSmallIcon", "GetMenuLargeIcon", "GetMenuExtraLargeIcon",
 //     "GetToolbarName", "GetToolbarSmallIcon", "GetToolbarLargeIcon", "GetToolbarExtraLargeIcon"():
 //     the texts of the file's [Menu] section ("MenuName", ... "ToolbarExtraLargeIcon"), "" when absent.
@@ -36,6 +38,7 @@
 #include "engine_calls.h"
 #include "engine_core.h"
 #include "engine_registry.h"
+#include "engine_scriptexpr.h"
 #include "korvcore/application.h"
 #include "service_support.h"
 
@@ -224,6 +227,11 @@ class MenuC final : public DispatchObjectC {
       return c.answer(Value{enabled});
     }
     if (!entry) return c.fail(u"ExecuteMenu", u"Unknown menu entry");
+    if (const std::u16string callback = entry->text(u"Callback"); !callback.empty()) {
+      Value ignored;
+      std::u16string error;
+      if (!scriptexpr::evaluate(callback, ignored, error)) return c.fail(u"ExecuteMenu", error);
+    }
     showMessage(korvAPP_STATUS, u"Menu " + services::fromUtf8(std::to_string(*key)) + u": " + entry->text(u"DisplayText"));
     return c.answer(Value{int32_t(1)});
   }
