@@ -264,11 +264,3 @@ mzIDispatchC frameworkObject() {
 }
 
 }  // namespace KorvCadComm
-
-namespace KorvCadXchg {
-
-// cadMeasureProxyC: 5 members.
-PROXY_DEFINE_CLASS(cadMeasureProxyC, proxyObjectC, "cadMeasureProxyC", proxyReservedMembers<5>())
-static proxyAutoRegisterT<cadMeasureProxyC> s_register_cadMeasureProxyC;
-
-}  // namespace KorvCadXchg

@@ -72,11 +72,3 @@ mzComStringC formatVersionString(int major, int minor, int revision, int build);
 mzIDispatchC frameworkObject();
 
 }  // namespace KorvCadComm
-
-namespace KorvCadXchg {
-
-class cadMeasureProxyC : public proxyObjectC {
-  PROXY_DECLARE_CLASS(cadMeasureProxyC)
-};
-
-}  // namespace KorvCadXchg
