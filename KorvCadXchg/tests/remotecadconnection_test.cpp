@@ -223,10 +223,15 @@ TEST_F(RemoteConnection, FreeThreadedHandlersAreCountedForTheWaitingThread) {
   ASSERT_TRUE(remote.initCadConnection(s("Host"), s("STEP"), s("AP214"), 1));
   const mzIDispatchC owner = ownerOf(remote);
   const mzIDispatchC item = catalogue.newItem();
-  std::thread catalogueThread([&] { xchgtest::callHandler(owner, "InsertHandler", item); });
-  catalogue.onServerCount = [&](int) { xchgtest::postToSelf([] {}); };
+  // The catalogue's thread inserts once the wait took its snapshot (the first "ServerCount").
+  std::thread catalogueThread;
+  catalogue.onServerCount = [&](int call) {
+    if (call == 2) catalogueThread = std::thread([&] { xchgtest::callHandler(owner, "InsertHandler", item); });
+    xchgtest::postToSelf([] {});
+  };
   EXPECT_EQ(remoteCadConnectionCallbackC::waitRemoteCadConnectionComplete({&remote}), 0);
   catalogueThread.join();
+  EXPECT_EQ(remote.inserts, 1);
 }
 
 TEST_F(RemoteConnection, ServerApplicationsAreWrappedWhenTheServiceCan) {
