@@ -81,3 +81,21 @@ TEST_F(ExchangeRequests, PostProcessingNeedsTheNodesScriptObject) {
 }
 
 }  // namespace
+
+namespace {
+
+using EnginesExchangeService = commtest::CommTest;
+
+TEST_F(EnginesExchangeService, AnswersTheRequestsWithoutACatalogue) {
+  EXPECT_TRUE(KorvCadXchg::startSeamlessDialog());
+  EXPECT_TRUE(KorvCadXchg::closeSeamlessDialog());
+  EXPECT_TRUE(KorvCadXchg::startGeoSearch(mzComStringC("/in/a.stp"), mzComStringC("/parts")));
+  EXPECT_TRUE(KorvCadXchg::nativeCheckin(mzComStringC("doc")));
+  EXPECT_EQ(commtest::shownMessages(),
+            (std::vector<commtest::ShownS>{{korvAPP_STATUS, u"Seamless dialog started"},
+                                           {korvAPP_STATUS, u"Seamless dialog closed"},
+                                           {korvAPP_STATUS, u"startGeoSearch: /in/a.stp"},
+                                           {korvAPP_STATUS, u"NativeCheckin: doc"}}));
+}
+
+}  // namespace
