@@ -264,15 +264,3 @@ mzIDispatchC frameworkObject() {
 }
 
 }  // namespace KorvCadComm
-
-namespace KorvCadXchg {
-
-// ownerTargetC: 3 members.
-PROXY_DEFINE_CLASS(ownerTargetC, proxyObjectC, "ownerTargetC", proxyReservedMembers<3>())
-static proxyAutoRegisterT<ownerTargetC> s_register_ownerTargetC;
-
-// cadMeasureProxyC: 5 members.
-PROXY_DEFINE_CLASS(cadMeasureProxyC, proxyObjectC, "cadMeasureProxyC", proxyReservedMembers<5>())
-static proxyAutoRegisterT<cadMeasureProxyC> s_register_cadMeasureProxyC;
-
-}  // namespace KorvCadXchg

@@ -72,19 +72,3 @@ mzComStringC formatVersionString(int major, int minor, int revision, int build);
 mzIDispatchC frameworkObject();
 
 }  // namespace KorvCadComm
-
-namespace KorvCadXchg {
-
-// Target of the remote CAD connection's callbacks; callable from any thread without the lock.
-class ownerTargetC : public proxyObjectC {
-  PROXY_DECLARE_CLASS(ownerTargetC)
-
- public:
-  ownerTargetC() { setFreeThreaded(); }
-};
-
-class cadMeasureProxyC : public proxyObjectC {
-  PROXY_DECLARE_CLASS(cadMeasureProxyC)
-};
-
-}  // namespace KorvCadXchg

@@ -110,6 +110,21 @@ uint32_t proxyInvokeCStrToInt(const mzDispatchTargetT& target, const mzComString
                               const char* a, int& result) {
   return toIntResult(target, method, kind, args(mzComStringC(a)), result);
 }
+uint32_t proxyInvoke2Str(const mzDispatchTargetT& target, const mzComStringC& method, uint32_t kind, int& result,
+                         const mzComStringC& a, const mzComStringC& b) {
+  mzComVariantArrayC arguments;
+  appendStringArg(arguments, a);
+  appendStringArg(arguments, b);
+  return toIntResult(target, method, kind, arguments, result);
+}
+
+uint32_t proxyInvokeWithObject(const mzDispatchTargetT& target, const mzComStringC& method, uint32_t kind,
+                               mzComVariantC& result, const mzComPtrT<mzIUnknown>& object) {
+  mzComVariantArrayC arguments;
+  mzComAppendObjectArg(arguments, object);
+  return mzComInvokeByName(target, method, kind, arguments, result);
+}
+
 uint32_t proxyInvokeToInt(const mzDispatchTargetT& target, const mzComStringC& method, uint32_t kind,
                           const mzComVariantArrayC& arguments, int& result) {
   return toIntResult(target, method, kind, arguments, result);

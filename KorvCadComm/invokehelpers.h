@@ -70,6 +70,13 @@ uint32_t proxyInvoke0ToApiPointer(const mzDispatchTargetT& target, const mzComSt
 uint32_t proxyInvokeToApiPointer(const mzDispatchTargetT& target, const mzComStringC& method, uint32_t kind,
                                  const mzComVariantArrayC& arguments, KorvCadComm::mzComApiPtrT<mzIDispatchC>& out);
 
+// Two strings; the result converted to an integer (a conversion failure is recorded and gives 1).
+uint32_t proxyInvoke2Str(const mzDispatchTargetT& target, const mzComStringC& method, uint32_t kind, int& result,
+                         const mzComStringC& a, const mzComStringC& b);
+// The object as one argument (the variant of its "mzIUnknown"); the result as the call left it.
+uint32_t proxyInvokeWithObject(const mzDispatchTargetT& target, const mzComStringC& method, uint32_t kind,
+                               mzComVariantC& result, const mzComPtrT<mzIUnknown>& object);
+
 // ---- direct method calls: no status; `result` is returned, a failure stays the pending error ----
 mzComVariantC& invokeNoArgs(const mzIDispatchC& target, mzComVariantC& result, const mzComStringC& method);
 mzComVariantC& invokeWithInt(const mzIDispatchC& target, mzComVariantC& result, const mzComStringC& method, int value);

@@ -151,6 +151,7 @@ TEST_F(UiServices, ParentWindowAndTranslations) {
   EXPECT_FALSE(setUIParentWindow(1));
 
   // Without a menu service there is no translation.
+  app().hideComponent("iface.menuservice", 1);
   EXPECT_EQ(translateResourceText(s("Msg_placement_001"), s("hostbridge")).toStdString(), "");
   korvScriptClassH menu = api().defineClass("iface.menuservice");
   api().setCreatable(menu, korvSCRIPT_SHARED_INSTANCE);

@@ -212,6 +212,8 @@ class ConfigServiceC final : public DispatchObjectC {
 
 }  // namespace
 
+std::string optionsFolder() { return configFolder(); }
+
 bool readOptionSection(const std::u16string& configName, const std::u16string& section,
                        std::vector<std::pair<std::u16string, values::Value>>& out) {
   if (!configName.empty() && !validName(configName)) return false;

@@ -119,6 +119,9 @@ mzEngineUnknownI* serviceFrameworkObject();
 // error and kept for the test interface. The next queued dialog answer, if any.
 void showMessage(int32_t kind, const std::u16string& text);
 std::optional<std::u16string> takeAnswer();
+// The folder of the catalogue's option and description files (engine_config.cpp): the setting
+// KORV_CONFIG_DIR, else <install>/config; empty when neither can be found.
+std::string optionsFolder();
 // Whether a test withdrew the built-in component of that class name (engine_application.cpp).
 bool componentHidden(const mzEngineIIDS& classId);
 // The active context of the context service (engine_context.cpp), or an empty holder.

@@ -10,6 +10,8 @@
 //   - "ShowHelp"(topic), "ShowAbout"(): a help message "Help: topic" / "About"; answer 0;
 //   - "openFileDialog"(title, filter, folder): a file-dialog message "title"; answers with the next
 //     queued answer, else "" (cancelled);
+//   - "EvalVBSExpression"(text): the value of the expression in the script manager's expression
+//     language over the loaded script modules (engine_scriptexpr.h); fails with the reason;
 //   - "GetWorkingDialog"(): the working dialog, whose "Show"(text) shows the text as a status line
 //     and whose "Hide"() hides it; property "Visible".
 // "iface.cadassistdlgmgr":
@@ -27,6 +29,7 @@
 
 #include "engine_calls.h"
 #include "engine_core.h"
+#include "engine_scriptexpr.h"
 #include "korvcore/application.h"
 
 namespace korv::engine {
@@ -77,6 +80,14 @@ class CommServiceC final : public DispatchObjectC {
   uint32_t call(CallS& c) override {
     std::vector<std::u16string> texts;
     for (size_t i = 0; i < c.count(); ++i) texts.push_back(stringArgument(c.arguments, i).value_or(u""));
+    if (c.is(u"EvalVBSExpression", 1, 1)) {
+      const std::optional<std::u16string> expression = stringArgument(c.arguments, 0);
+      if (!expression) return c.fail(u"EvalVBSExpression", u"type mismatch");
+      Value value;
+      std::u16string error;
+      if (!scriptexpr::evaluate(*expression, value, error)) return c.fail(u"EvalVBSExpression", error);
+      return c.answer(value);
+    }
     if (c.is(u"ShowMessageBox", 1, 4)) {
       showMessage(korvAPP_MESSAGE, texts[0] + u": " + texts[1]);
       return c.answer(Value{answerOr(defaultButton(texts[2]))});

@@ -1,5 +1,6 @@
 // The script manager "brxtools.scriptmanager" and the script packages it loads
-// (korvcore/components.h), with the component table that tests read.
+// (korvcore/components.h), with the component table that tests read. Its property "Modules" is
+// the collection of script modules (engine_scriptexpr.h).
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include "engine_core.h"
 #include "engine_registry.h"
 #include "engine_scriptable.h"
+#include "engine_scriptexpr.h"
 #include "korvcore/components.h"
 #include "service_support.h"
 
@@ -125,6 +127,12 @@ class ScriptManagerC final : public mzEngineDispatchI, public mzEngineScriptMgrE
     try {
       const std::u16string name = script::textOf(nameText);
       const values::ArrayValue* args = script::argumentsOf(arguments);
+      if (script::sameName(name, u"Modules") && (flags & 3u) != 0 && (!args || args->items.empty())) {
+        values::ObjectRef modules(scriptexpr::newModuleCollection());
+        modules.get()->release();
+        script::putResult(result, Value{modules});
+        return 0;
+      }
       if (!script::sameName(name, u"LoadPackage") || (flags & 1u) == 0 || !args || args->items.size() != 1)
         return script::notMember(name, u"brxtools.scriptmanager", flags, result, exception);
       const auto* package = std::get_if<std::u16string>(&args->items[0].data);
@@ -148,7 +156,9 @@ class ScriptManagerC final : public mzEngineDispatchI, public mzEngineScriptMgrE
   ComponentLifeC m_life;
 };
 
+// A test's creatable scriptable class of the name answers in its place.
 const ComponentRegistrationC kRegistration(kClassName, []() -> mzEngineUnknownI* {
+  if (mzEngineUnknownI* scripted = createScriptable(nameId(kClassName))) return scripted;
   return static_cast<mzEngineDispatchI*>(new ScriptManagerC());
 });
 
@@ -182,6 +192,7 @@ void apiReset() {
     std::lock_guard<std::mutex> guard(packages().lock);
     packages().byName.clear();
   }
+  scriptexpr::resetModules();
   resetRegisteredCounts();
 }
 

@@ -263,7 +263,7 @@ TEST_F(EngineTest, FailingStartLeavesTheEngineStopped) {
 TEST_F(EngineTest, CreatesByClassNameThroughRegisteredFactories) {
   auto* factory = query<mzEngineFactoryI>(engine, "mzIComEngineFactory");
   ASSERT_NE(factory, nullptr);
-  FactoryC general({"brxtools.pathname", "shared.class"});
+  FactoryC general({"test.pathname", "shared.class"});
   FactoryC specific({"shared.class"});
   uint32_t generalCookie = 0, specificCookie = 0, dummy = 5;
   ASSERT_EQ(factory->registerClassObject(id("mzIClassFactory"), &general, 0, generalCookie), 0);
@@ -276,8 +276,8 @@ TEST_F(EngineTest, CreatesByClassNameThroughRegisteredFactories) {
 
   ObjectC outer;
   mzEngineUnknownI* made = nullptr;
-  ASSERT_EQ(factory->createInstance(&outer, id("BRXTOOLS.PathName"), made), 1) << "the factory compares exactly";
-  ASSERT_EQ(factory->createInstance(&outer, id("brxtools.pathname"), made), 0);
+  ASSERT_EQ(factory->createInstance(&outer, id("TEST.PathName"), made), 1) << "the factory compares exactly";
+  ASSERT_EQ(factory->createInstance(&outer, id("test.pathname"), made), 0);
   EXPECT_EQ(made, &general.product);
   EXPECT_EQ(general.lastOuter, &outer);
   made->release();

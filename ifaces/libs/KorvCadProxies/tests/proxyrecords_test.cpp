@@ -10,6 +10,7 @@
 #include "KorvCore/loader/mzengine.h"
 #include "KorvCore/loader/proxyfactory.h"
 #include "KorvCadComm/cadapplicationproxy.h"
+#include "KorvCadXchg/remotecadconnection.h"
 #include "KorvCore/loader/tests/engine_fixture.h"
 #include "ifaces/libs/KorvCadProxies/cadserviceproxies.h"
 #include "libs/proxies/invproxies.h"
