@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <string>
 
@@ -77,6 +78,51 @@ bool readText(const mzComStringC* s, std::string& utf8) {
   mzWCharSinkS sink{&units, &collectUnits};
   if (svc->toWideString(h, &sink) != MZ_STRING_OK) return false;
   korvtree::utf16ToUtf8(units, utf8);
+  return true;
+}
+
+// Calls `use` with the UTF-16 units of an engine string; false when the string service is missing
+// or fails. The service hands text over in pieces (every text below 2^30 units in one): a text
+// that arrives in one piece is used where it lies, during the hand-over; a longer one is gathered.
+template <class F>
+bool withUnits(const mzComStringC* s, F&& use) {
+  mzStringHandle h = handleOf(s);
+  if (!h) {
+    if (!s) return false;
+    use(std::u16string_view());
+    return true;
+  }
+  const mzStringServiceS* svc = engine().str;
+  int32_t total = 0;
+  if (!svc || svc->length(h, &total) != MZ_STRING_OK) return false;
+  struct Receiver {
+    F* use;
+    int32_t total;
+    bool used = false;
+    std::u16string gathered;
+    std::exception_ptr error;
+  } r;
+  r.use = &use;
+  r.total = total;
+  mzWCharSinkS sink{&r, [](void* receiver, const char16_t* data, int32_t count) -> int32_t {
+                      auto* rc = static_cast<Receiver*>(receiver);
+                      try {
+                        if (!rc->used && rc->gathered.empty() && count == rc->total) {
+                          rc->used = true;
+                          (*rc->use)(std::u16string_view(data, static_cast<size_t>(count)));
+                        } else {
+                          rc->gathered.append(data, static_cast<size_t>(count));
+                        }
+                        return 0;
+                      } catch (...) {
+                        rc->error = std::current_exception();
+                        return 1;
+                      }
+                    }};
+  const int32_t rc = svc->toWideString(h, &sink);
+  if (r.error) std::rethrow_exception(r.error);
+  if (rc != MZ_STRING_OK) return false;
+  if (!r.used) use(std::u16string_view(r.gathered));
   return true;
 }
 
@@ -204,13 +250,13 @@ int32_t opLoadFile(const mzComStringC* path, mzMetaNodeH* out) {
 int32_t opUnsupported4(void*, int32_t, void*, void*, mzMetaNodeH* out) { return putNode(out, nullptr); }
 
 int32_t opFromText(const mzComStringC* text, mzMetaNodeH* out) {
-  std::string t;
-  if (!readText(text, t)) {
+  korvtree::ParseError error;
+  Node* root = nullptr;
+  if (!withUnits(text, [&](std::u16string_view units) { root = korvtree::parseText(units, &error); })) {
+    korvtree::releaseNode(root);
     korvtree::setLastLoadError("the text cannot be read");
     return putNode(out, nullptr);
   }
-  korvtree::ParseError error;
-  Node* root = korvtree::parseText(t, &error);
   noteLoad(root, error);
   return putNode(out, root);
 }
@@ -221,10 +267,33 @@ int32_t opSaveFile(mzMetaNodeH root, const mzComStringC* path, int32_t, int32_t,
   return put(out, ok ? 1 : 0, ok);
 }
 
+// The text form of a tree into the caller's string: the string is emptied and the text appended
+// in pieces as it is written, so the caller's storage is reused and no copy of the whole text is
+// made on the way. On failure the string is left empty.
 int32_t writeTreeText(mzMetaNodeH node, int32_t layout, mzComStringC* out) {
-  std::string text;
-  korvtree::writeTree(text, N(node), korvtree::WriteOptions{layout != 0});
-  bool ok = writeText(out, text);
+  const mzStringServiceS* svc = engine().str;
+  if (!out || !svc) return FAILED;
+  auto* slot = reinterpret_cast<mzStringHandle*>(out);
+  if (*slot ? svc->clear(*slot) != MZ_STRING_OK : svc->createEmpty(slot) != MZ_STRING_OK) return FAILED;
+  struct Target {
+    const mzStringServiceS* svc;
+    mzStringHandle handle;
+    std::u16string units;
+  } target{svc, *slot, {}};
+  korvtree::TextSink sink{&target, [](void* context, std::string_view piece) {
+                            auto* t = static_cast<Target*>(context);
+                            korvtree::utf8ToUtf16(piece, t->units);
+                            mzStringHandle part = nullptr;
+                            if (t->svc->createFromUnits(t->units.data(), static_cast<int32_t>(t->units.size()),
+                                                        &part) != MZ_STRING_OK) {
+                              return false;
+                            }
+                            const bool ok = t->svc->append(t->handle, part) == MZ_STRING_OK;
+                            t->svc->release(&part);
+                            return ok;
+                          }};
+  const bool ok = korvtree::writeTree(N(node), korvtree::WriteOptions{layout != 0}, sink);
+  if (!ok) svc->clear(*slot);
   return node && ok ? OK : FAILED;
 }
 

@@ -69,6 +69,9 @@ constexpr uint32_t kNoName = 0;
 // Key tokens are interned for the life of the process. Token ids start at 1.
 uint32_t internKey(std::string_view utf8);
 std::string_view keyText(uint32_t token);
+// The same, and whether the key is an identifier ([A-Za-z_][A-Za-z0-9_.-]*, written without quotes).
+std::string_view keyText(uint32_t token, bool* ident);
+bool isIdentifier(std::string_view key);
 const std::u16string& keyText16(uint32_t token);
 // The token of the key's case-folded form; two keys match ignoring letter case when their folded
 // tokens are equal. Folding maps A-Z and the Latin-1 capitals to their small letters.
@@ -154,7 +157,16 @@ struct WriteOptions {
 
 void appendNodeText(std::string& out, const Node* n);                    // the node alone
 void writeTree(std::string& out, const Node* root, WriteOptions opts);   // node and subtree
+// Receives written text in pieces (whole nodes or lines, in order); false stops the writing.
+struct TextSink {
+  void* context;
+  bool (*take)(void* context, std::string_view piece);
+};
+// The same text handed to the sink in pieces of about 32 KiB; false when the sink refused one.
+bool writeTree(const Node* root, WriteOptions opts, const TextSink& sink);
 Node* parseText(std::string_view utf8, ParseError* error);
+// The same text form read from UTF-16 units in place (engine strings); the same results and errors.
+Node* parseText(std::u16string_view utf16, ParseError* error);
 std::string fileForm(const Node* root);
 Node* parseFile(std::string_view bytes, ParseError* error);
 bool saveFile(const std::string& path, const Node* root);

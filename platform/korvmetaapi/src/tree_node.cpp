@@ -13,6 +13,10 @@
 
 #include "tree_core.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define KORV_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
@@ -217,6 +221,7 @@ struct KeyEntry {
   std::string utf8;
   std::u16string utf16;
   uint32_t folded = 0;
+  bool ident = false;  // written without quotes
 };
 
 constexpr uint32_t kKeyChunkBits = 10;
@@ -267,6 +272,7 @@ uint32_t internLocked(KeyTable& t, std::string_view utf8, bool* created) {
   KeyEntry& e = t.at(token);
   e.utf8.assign(utf8);
   utf8ToUtf16(utf8, e.utf16);
+  e.ident = isIdentifier(utf8);
   e.folded = token;
   ++t.count;
   t.byText.emplace(e.utf8, token);
@@ -301,6 +307,16 @@ uint32_t internKey(std::string_view utf8) {
 std::string_view keyText(uint32_t token) {
   if (token == kNoName) return {};
   return keyTable().at(token).utf8;
+}
+
+std::string_view keyText(uint32_t token, bool* ident) {
+  if (token == kNoName) {
+    *ident = false;
+    return {};
+  }
+  const KeyEntry& e = keyTable().at(token);
+  *ident = e.ident;
+  return e.utf8;
 }
 
 const std::u16string& keyText16(uint32_t token) {
@@ -990,6 +1006,27 @@ void utf8ToUtf16(std::string_view in, std::u16string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(in.data());
   const auto* e = p + in.size();
   while (p < e) {
+    // Runs of ASCII, the bulk of every text, go sixteen or eight bytes at a time.
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (e - p >= 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      if (_mm_movemask_epi8(bytes)) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, zero));
+      p += 16;
+      o += 16;
+    }
+#endif
+    while (e - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if (word & 0x8080808080808080ull) break;
+      for (int k = 0; k < 8; ++k) o[k] = static_cast<char16_t>(p[k]);
+      p += 8;
+      o += 8;
+    }
+    if (p == e) break;
     uint32_t c = *p;
     if (c < 0x80) {
       *o++ = static_cast<char16_t>(c);

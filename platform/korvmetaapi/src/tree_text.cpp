@@ -1,11 +1,13 @@
 // Text form and file form of meta trees: writer and parser. The README of this library documents
 // the grammar.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "tree_core.h"
 
@@ -17,19 +19,30 @@ constexpr std::string_view kHeader = "!KORVMETA 1";
 constexpr std::string_view kTrailer = "!END";
 constexpr uint64_t kQuietNanMantissa = 0x8000000000000ull;
 constexpr int kMaxIndent = 64;
+constexpr size_t kPieceBytes = 32 * 1024;
 
-inline bool isIdentStart(unsigned char c) {
+inline bool isIdentStart(uint32_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
-inline bool isIdentChar(unsigned char c) {
+inline bool isIdentChar(uint32_t c) {
   return isIdentStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
-inline bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-inline bool isDelimiter(unsigned char c) {
+inline bool isSpace(uint32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline bool isDelimiter(uint32_t c) {
   return isSpace(c) || c == '{' || c == '}' || c == '=' || c == '#';
 }
 
 const char kHex[] = "0123456789ABCDEF";
+
+// True when the text starts with the file form's header line.
+template <typename C>
+bool startsWithHeader(std::basic_string_view<C> text) {
+  if (text.size() < kHeader.size()) return false;
+  for (size_t i = 0; i < kHeader.size(); ++i) {
+    if (text[i] != static_cast<C>(kHeader[i])) return false;
+  }
+  return true;
+}
 
 void appendHex(std::string& out, uint64_t v) {
   char buf[16];
@@ -131,9 +144,8 @@ void appendQuoted(std::string& out, std::string_view s, char quote) {
 }
 
 void appendName(std::string& out, uint32_t token) {
-  std::string_view s = keyText(token);
-  bool ident = !s.empty() && isIdentStart(static_cast<unsigned char>(s[0]));
-  for (size_t i = 1; ident && i < s.size(); ++i) ident = isIdentChar(static_cast<unsigned char>(s[i]));
+  bool ident = false;
+  std::string_view s = keyText(token, &ident);
   if (ident) {
     out.append(s);
   } else {
@@ -215,7 +227,11 @@ bool childrenFitOnLine(const Node* n) {
   return true;
 }
 
-uint64_t writeTreeCounted(std::string& out, const Node* root, WriteOptions opts) {
+// Writes the node and its subtree; returns the number of nodes written. With a sink, the text is
+// handed over in pieces of about kPieceBytes (always whole lines or nodes) and `out` holds only the
+// rest; *refused is set, and writing stops, when the sink refuses a piece.
+uint64_t writeTreeCounted(std::string& out, const Node* root, WriteOptions opts, const TextSink* sink = nullptr,
+                          bool* refused = nullptr) {
   if (!root) return 0;
   uint64_t count = 0;
   const char eol = opts.pretty ? '\n' : ' ';
@@ -225,6 +241,14 @@ uint64_t writeTreeCounted(std::string& out, const Node* root, WriteOptions opts)
   };
   const Node* s = root;
   for (;;) {
+    // Pieces leave before a node is written, so the compact form's final blank stays here.
+    if (sink && out.size() >= kPieceBytes) {
+      if (!sink->take(sink->context, out)) {
+        *refused = true;
+        return count;
+      }
+      out.clear();
+    }
     indent(depth);
     appendNodeText(out, s);
     ++count;
@@ -261,11 +285,21 @@ uint64_t writeTreeCounted(std::string& out, const Node* root, WriteOptions opts)
 }
 
 // ---- parser -----------------------------------------------------------------------------------
+// The parser reads UTF-8 (files, byte text) and UTF-16 (engine strings, read in place) alike; the
+// grammar is ASCII, so only quoted text, error positions and the names of bad characters depend on
+// the unit type.
 struct Fail {};
 
+inline bool isDigit(uint32_t c) { return c - '0' < 10; }
+
+// Powers of ten that are exact in a double.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+template <typename C>
 class Parser {
  public:
-  Parser(std::string_view text, ParseError* error, uint32_t firstLine)
+  Parser(std::basic_string_view<C> text, ParseError* error, uint32_t firstLine)
       : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()),
         lineStart_(text.data()), line_(firstLine), error_(error) {}
 
@@ -282,19 +316,29 @@ class Parser {
   }
 
  private:
-  [[noreturn]] void fail(const char* at, std::string message) {
+  static constexpr bool kWide = sizeof(C) == 2;
+  static uint32_t unit(C c) { return static_cast<std::make_unsigned_t<C>>(c); }
+  static bool isHigh(uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+  static bool isLow(uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+  [[noreturn]] void fail(const C* at, std::string message) {
     if (error_) {
       // `at` may lie on an earlier line than the scanner (a trailer checked after blank lines).
-      const char* ls = lineStart_;
+      const C* ls = lineStart_;
       uint32_t line = line_;
       if (at < ls) {
-        for (const char* q = at; q < lineStart_; ++q) line -= *q == '\n';
+        for (const C* q = at; q < lineStart_; ++q) line -= *q == '\n';
         ls = at;
         while (ls > begin_ && ls[-1] != '\n') --ls;
       }
+      // Columns count characters: UTF-8 lead bytes, UTF-16 units but the second half of a pair.
       uint32_t column = 1;
-      for (const char* q = ls; q < at; ++q) {
-        if ((static_cast<unsigned char>(*q) & 0xC0) != 0x80) ++column;
+      for (const C* q = ls; q < at; ++q) {
+        if constexpr (kWide) {
+          if (!(isLow(unit(*q)) && q > ls && isHigh(unit(q[-1])))) ++column;
+        } else {
+          if ((unit(*q) & 0xC0) != 0x80) ++column;
+        }
       }
       error_->line = line;
       error_->column = column;
@@ -303,19 +347,67 @@ class Parser {
     throw Fail{};
   }
 
-  std::string describe(const char* at) {
+  std::string describe(const C* at) {
     if (at >= end_) return "end of text";
-    unsigned char c = static_cast<unsigned char>(*at);
+    uint32_t c = unit(*at);
     if (c >= 0x20 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
+    if constexpr (kWide) {
+      // The first byte of the character's UTF-8 form.
+      if (c >= 0x80) {
+        if (c < 0x800) {
+          c = 0xC0 | (c >> 6);
+        } else if (isHigh(c) && at + 1 < end_ && isLow(unit(at[1]))) {
+          c = 0xF0 | ((0x10000 + ((c - 0xD800) << 10)) >> 18);
+        } else {
+          c = 0xE0 | (c >> 12);
+        }
+      }
+    }
     std::string s = "byte 0x";
     s.push_back(kHex[c >> 4]);
     s.push_back(kHex[c & 0xF]);
     return s;
   }
 
+  // True when the text at p_ starts with the ASCII word.
+  bool rest(std::string_view w) const {
+    if (static_cast<size_t>(end_ - p_) < w.size()) return false;
+    for (size_t i = 0; i < w.size(); ++i) {
+      if (unit(p_[i]) != static_cast<unsigned char>(w[i])) return false;
+    }
+    return true;
+  }
+
+  // std::from_chars over the units from `from` on (at most `limit` of them); `*stop` receives the
+  // first unit not taken. Wide text is narrowed first: the run of units that a number may hold.
+  template <typename T, typename... Args>
+  std::errc fromChars(const C* from, size_t limit, T& value, const C** stop, Args... args) {
+    size_t n = std::min(limit, static_cast<size_t>(end_ - from));
+    if constexpr (kWide) {
+      size_t k = 0;
+      while (k < n) {
+        uint32_t c = unit(from[k]);
+        if (!(isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '+' ||
+              c == '-')) {
+          break;
+        }
+        ++k;
+      }
+      narrow_.resize(k);
+      for (size_t i = 0; i < k; ++i) narrow_[i] = static_cast<char>(from[i]);
+      auto r = std::from_chars(narrow_.data(), narrow_.data() + k, value, args...);
+      *stop = from + (r.ptr - narrow_.data());
+      return r.ec;
+    } else {
+      auto r = std::from_chars(from, from + n, value, args...);
+      *stop = r.ptr;
+      return r.ec;
+    }
+  }
+
   void skipSpace() {
     while (p_ < end_) {
-      char c = *p_;
+      C c = *p_;
       if (c == ' ' || c == '\t' || c == '\r') {
         ++p_;
       } else if (c == '\n') {
@@ -323,8 +415,8 @@ class Parser {
         ++line_;
         lineStart_ = p_;
       } else if (c == '#') {
-        const void* nl = std::memchr(p_, '\n', static_cast<size_t>(end_ - p_));
-        p_ = nl ? static_cast<const char*>(nl) : end_;
+        const C* nl = std::char_traits<C>::find(p_, static_cast<size_t>(end_ - p_), C('\n'));
+        p_ = nl ? nl : end_;
       } else {
         break;
       }
@@ -332,7 +424,7 @@ class Parser {
   }
 
   void expectDelimiter(const char* what) {
-    if (p_ < end_ && !isDelimiter(static_cast<unsigned char>(*p_))) {
+    if (p_ < end_ && !isDelimiter(unit(*p_))) {
       fail(p_, std::string(what) + ": unexpected " + describe(p_));
     }
   }
@@ -344,7 +436,7 @@ class Parser {
     for (;;) {
       skipSpace();
       if (p_ == end_) break;
-      char c = *p_;
+      C c = *p_;
       if (c == '}') {
         if (depth == 0) fail(p_, "unexpected '}' without an open '{'");
         ++p_;
@@ -394,17 +486,14 @@ class Parser {
   }
 
   void readTrailer(uint64_t count) {
-    const char* at = p_;
-    if (static_cast<size_t>(end_ - p_) < kTrailer.size() ||
-        std::string_view(p_, kTrailer.size()) != kTrailer) {
-      fail(at, "expected the '!END' line");
-    }
+    const C* at = p_;
+    if (!rest(kTrailer)) fail(at, "expected the '!END' line");
     p_ += kTrailer.size();
     while (p_ < end_ && (*p_ == ' ' || *p_ == '\t')) ++p_;
     uint64_t stated = 0;
-    auto r = std::from_chars(p_, end_, stated);
-    if (r.ec != std::errc()) fail(p_, "expected the node count after '!END'");
-    p_ = r.ptr;
+    const C* stop = p_;
+    if (fromChars(p_, SIZE_MAX, stated, &stop) != std::errc()) fail(p_, "expected the node count after '!END'");
+    p_ = stop;
     skipSpace();
     if (p_ != end_) fail(p_, "unexpected " + describe(p_) + " after the '!END' line");
     if (stated != count) {
@@ -414,7 +503,7 @@ class Parser {
   }
 
   void parseHead(Node* n) {
-    unsigned char c = static_cast<unsigned char>(*p_);
+    uint32_t c = unit(*p_);
     if (isIdentStart(c) || c == '\'') {
       n->name = c == '\'' ? internKey(scanQuoted('\'')) : scanIdentToken();
       expectDelimiter("name");
@@ -436,8 +525,8 @@ class Parser {
 
   void parseValue(Node* n) {
     if (p_ == end_) fail(p_, "a value is missing at the end of the text");
-    unsigned char c = static_cast<unsigned char>(*p_);
-    if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') {
+    uint32_t c = unit(*p_);
+    if (isDigit(c) || c == '+' || c == '-' || c == '.') {
       n->v.num = scanNumber();
       n->kind = Kind::Number;
       expectDelimiter("number");
@@ -449,7 +538,7 @@ class Parser {
       uint32_t token = 0;
       if (p_ < end_ && *p_ == '\'') {
         token = internKey(scanQuoted('\''));
-      } else if (p_ < end_ && isIdentStart(static_cast<unsigned char>(*p_))) {
+      } else if (p_ < end_ && isIdentStart(unit(*p_))) {
         token = scanIdentToken();
       } else {
         fail(p_, "a key name must follow '@'");
@@ -465,16 +554,63 @@ class Parser {
     }
   }
 
+  // Decimal numbers of up to 19 significant digits whose value and power of ten are both exact in
+  // a double take one correctly rounded multiplication or division (the result from_chars gives);
+  // the others, and anything unusual, go to from_chars. Returns false without moving p_ when the
+  // text is not for this path.
+  bool scanSimpleDecimal(double* out) {
+    const C* q = p_;
+    uint64_t mantissa = 0;
+    int digits = 0, exponent = 0;
+    bool any = false;
+    for (; q < end_ && isDigit(unit(*q)); ++q) {
+      any = true;
+      if (digits == 19) return false;
+      mantissa = mantissa * 10 + (unit(*q) - '0');
+      digits += mantissa != 0;
+    }
+    if (q < end_ && *q == '.') {
+      for (++q; q < end_ && isDigit(unit(*q)); ++q) {
+        any = true;
+        if (digits == 19) return false;
+        mantissa = mantissa * 10 + (unit(*q) - '0');
+        digits += mantissa != 0;
+        --exponent;
+      }
+    }
+    if (!any) return false;
+    if (q < end_ && (*q == 'e' || *q == 'E')) {
+      const C* e = q + 1;
+      bool negative = false;
+      if (e < end_ && (*e == '+' || *e == '-')) negative = *e++ == '-';
+      int value = 0, count = 0;
+      for (; e < end_ && isDigit(unit(*e)); ++e) {
+        if (++count > 4) return false;
+        value = value * 10 + static_cast<int>(unit(*e) - '0');
+      }
+      if (count == 0) return false;
+      exponent += negative ? -value : value;
+      q = e;
+    }
+    if (mantissa == 0) {
+      *out = 0.0;
+    } else if (mantissa <= (uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
+      double m = static_cast<double>(mantissa);
+      *out = exponent < 0 ? m / kExactPowers[-exponent] : m * kExactPowers[exponent];
+    } else {
+      return false;
+    }
+    p_ = q;
+    return true;
+  }
+
   double scanNumber() {
-    const char* start = p_;
+    const C* start = p_;
     bool negative = false;
     if (*p_ == '+' || *p_ == '-') {
       negative = *p_ == '-';
       ++p_;
     }
-    auto rest = [&](std::string_view w) {
-      return static_cast<size_t>(end_ - p_) >= w.size() && std::string_view(p_, w.size()) == w;
-    };
     if (p_ > start && rest("inf")) {
       p_ += 3;
       return negative ? -HUGE_VAL : HUGE_VAL;
@@ -485,32 +621,35 @@ class Parser {
       if (p_ < end_ && *p_ == '(') {
         if (!rest("(0x")) fail(p_, "a NaN payload is written as (0x...)");
         p_ += 3;
-        auto r = std::from_chars(p_, end_, mantissa, 16);
-        if (r.ec != std::errc() || r.ptr == end_ || *r.ptr != ')' || mantissa == 0 ||
+        const C* stop = p_;
+        std::errc ec = fromChars(p_, SIZE_MAX, mantissa, &stop, 16);
+        if (ec != std::errc() || stop == end_ || *stop != ')' || mantissa == 0 ||
             mantissa > 0xFFFFFFFFFFFFFull) {
           fail(p_, "bad NaN payload");
         }
-        p_ = r.ptr + 1;
+        p_ = stop + 1;
       }
       uint64_t bits = (negative ? 0x8000000000000000ull : 0) | 0x7FF0000000000000ull | mantissa;
       double d;
       std::memcpy(&d, &bits, sizeof d);
       return d;
     }
-    if (p_ == end_ || !((*p_ >= '0' && *p_ <= '9') || *p_ == '.')) fail(start, "bad number");
+    if (p_ == end_ || !(isDigit(unit(*p_)) || *p_ == '.')) fail(start, "bad number");
     double d = 0;
-    auto r = std::from_chars(p_, end_, d, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) fail(start, "number out of range");
-    if (r.ec != std::errc()) fail(start, "bad number");
-    p_ = r.ptr;
+    if (scanSimpleDecimal(&d)) return negative ? -d : d;
+    const C* stop = p_;
+    std::errc ec = fromChars(p_, SIZE_MAX, d, &stop, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) fail(start, "number out of range");
+    if (ec != std::errc()) fail(start, "bad number");
+    p_ = stop;
     return negative ? -d : d;
   }
 
   uint32_t scanIdentToken() {
-    const char* s = p_;
+    const C* s = p_;
     uint32_t h = 2166136261u;
-    while (p_ < end_ && isIdentChar(static_cast<unsigned char>(*p_))) {
-      h = (h ^ static_cast<unsigned char>(*p_)) * 16777619u;
+    while (p_ < end_ && isIdentChar(unit(*p_))) {
+      h = (h ^ unit(*p_)) * 16777619u;
       ++p_;
     }
     auto len = static_cast<uint32_t>(p_ - s);
@@ -521,43 +660,78 @@ class Parser {
       if (!slot.text) {
         slot.text = s;
         slot.length = len;
-        slot.token = internKey(std::string_view(s, len));
+        slot.token = internKey(identText(s, len));
         return slot.token;
       }
-      if (slot.length == len && std::memcmp(slot.text, s, len) == 0) return slot.token;
+      if (slot.length == len && std::memcmp(slot.text, s, len * sizeof(C)) == 0) return slot.token;
     }
-    return internKey(std::string_view(s, len));
+    return internKey(identText(s, len));
   }
 
-  // Reads a quoted text starting at the opening quote; the result stays valid until the next call.
+  // The UTF-8 text of an identifier (ASCII).
+  std::string_view identText(const C* s, uint32_t len) {
+    if constexpr (kWide) {
+      narrow_.resize(len);
+      for (uint32_t i = 0; i < len; ++i) narrow_[i] = static_cast<char>(s[i]);
+      return narrow_;
+    } else {
+      return std::string_view(s, len);
+    }
+  }
+
+  // Appends the character at p_ (not ASCII) to scratch_ in UTF-8 and moves past it.
+  void takeNonAscii() {
+    if constexpr (kWide) {
+      uint32_t c = unit(*p_++);
+      if (isHigh(c) && p_ < end_ && isLow(unit(*p_))) c = 0x10000 + ((c - 0xD800) << 10) + (unit(*p_++) - 0xDC00);
+      appendUtf8(scratch_, c);  // an unpaired surrogate keeps its three-byte form
+    } else {
+      uint32_t cp = 0;
+      int len = decodeUtf8(reinterpret_cast<const unsigned char*>(p_),
+                           reinterpret_cast<const unsigned char*>(end_), &cp);
+      if (len == 0) fail(p_, "invalid UTF-8 in quoted text");
+      scratch_.append(p_, static_cast<size_t>(len));
+      p_ += len;
+    }
+  }
+
+  // Reads a quoted text starting at the opening quote; the result (UTF-8) stays valid until the
+  // next call.
   std::string_view scanQuoted(char quote) {
-    const char* open = p_;
+    const C* open = p_;
     ++p_;
-    const char* s = p_;
+    const C* s = p_;
     while (p_ < end_) {
-      unsigned char c = static_cast<unsigned char>(*p_);
+      uint32_t c = unit(*p_);
       if (c == static_cast<unsigned char>(quote)) {
-        ++p_;
-        return std::string_view(s, static_cast<size_t>(p_ - 1 - s));
+        if constexpr (kWide) {
+          scratch_.resize(static_cast<size_t>(p_ - s));
+          for (size_t i = 0; i < scratch_.size(); ++i) scratch_[i] = static_cast<char>(s[i]);
+          ++p_;
+          return scratch_;
+        } else {
+          ++p_;
+          return std::string_view(s, static_cast<size_t>(p_ - 1 - s));
+        }
       }
       if (c == '\\' || c < 0x20 || c >= 0x80) break;
       ++p_;
     }
-    scratch_.assign(s, p_);
+    if constexpr (kWide) {
+      scratch_.resize(static_cast<size_t>(p_ - s));
+      for (size_t i = 0; i < scratch_.size(); ++i) scratch_[i] = static_cast<char>(s[i]);
+    } else {
+      scratch_.assign(s, p_);
+    }
     while (p_ < end_) {
-      unsigned char c = static_cast<unsigned char>(*p_);
+      uint32_t c = unit(*p_);
       if (c == static_cast<unsigned char>(quote)) {
         ++p_;
         return scratch_;
       }
       if (c < 0x20) fail(p_, "control character in quoted text; write it as an escape");
       if (c >= 0x80) {
-        uint32_t cp = 0;
-        int len = decodeUtf8(reinterpret_cast<const unsigned char*>(p_),
-                             reinterpret_cast<const unsigned char*>(end_), &cp);
-        if (len == 0) fail(p_, "invalid UTF-8 in quoted text");
-        scratch_.append(p_, static_cast<size_t>(len));
-        p_ += len;
+        takeNonAscii();
         continue;
       }
       if (c != '\\') {
@@ -565,10 +739,10 @@ class Parser {
         ++p_;
         continue;
       }
-      const char* esc = p_;
+      const C* esc = p_;
       ++p_;
       if (p_ == end_) break;
-      char e = *p_++;
+      uint32_t e = unit(*p_++);
       switch (e) {
         case '\\': scratch_.push_back('\\'); break;
         case '"': scratch_.push_back('"'); break;
@@ -578,8 +752,9 @@ class Parser {
         case 't': scratch_.push_back('\t'); break;
         case 'x': {
           unsigned v = 0;
-          auto r = std::from_chars(p_, p_ + (end_ - p_ >= 2 ? 2 : end_ - p_), v, 16);
-          if (r.ec != std::errc() || r.ptr != p_ + 2) fail(esc, "\\x takes two hex digits");
+          const C* stop = p_;
+          std::errc ec = fromChars(p_, 2, v, &stop, 16);
+          if (ec != std::errc() || stop != p_ + 2) fail(esc, "\\x takes two hex digits");
           scratch_.push_back(static_cast<char>(v));
           p_ += 2;
           break;
@@ -588,39 +763,42 @@ class Parser {
           if (p_ == end_ || *p_ != '{') fail(esc, "\\u is written as \\u{hex}");
           ++p_;
           uint32_t cp = 0;
-          auto r = std::from_chars(p_, end_, cp, 16);
-          if (r.ec != std::errc() || r.ptr == end_ || *r.ptr != '}' || r.ptr - p_ > 6 || cp > 0x10FFFF) {
+          const C* stop = p_;
+          std::errc ec = fromChars(p_, SIZE_MAX, cp, &stop, 16);
+          if (ec != std::errc() || stop == end_ || *stop != '}' || stop - p_ > 6 || cp > 0x10FFFF) {
             fail(esc, "bad \\u{...} escape");
           }
-          p_ = r.ptr + 1;
+          p_ = stop + 1;
           appendUtf8(scratch_, cp);
           break;
         }
-        default: fail(esc, std::string("unknown escape \\") + (e >= 0x20 && e < 0x7F ? std::string(1, e) : "?"));
+        default:
+          fail(esc, std::string("unknown escape \\") + (e >= 0x20 && e < 0x7F ? std::string(1, static_cast<char>(e)) : "?"));
       }
     }
     fail(open, "unterminated quoted text");
   }
 
   int64_t scanInteger(int64_t lo, int64_t hi) {
-    const char* s = p_;
+    const C* s = p_;
     if (p_ < end_ && *p_ == '+') ++p_;
     int64_t v = 0;
-    auto r = std::from_chars(p_, end_, v);
-    if (r.ec != std::errc() || v < lo || v > hi) fail(s, "bad integer");
-    p_ = r.ptr;
+    const C* stop = p_;
+    std::errc ec = fromChars(p_, SIZE_MAX, v, &stop);
+    if (ec != std::errc() || v < lo || v > hi) fail(s, "bad integer");
+    p_ = stop;
     return v;
   }
 
   VariantValue scanVariant() {
-    const char* at = p_;
+    const C* at = p_;
     ++p_;
-    const char* s = p_;
-    while (p_ < end_ && isIdentChar(static_cast<unsigned char>(*p_))) ++p_;
-    std::string_view kind(s, static_cast<size_t>(p_ - s));
+    const C* s = p_;
+    while (p_ < end_ && isIdentChar(unit(*p_))) ++p_;
+    const std::string kind(identText(s, static_cast<uint32_t>(p_ - s)));
     VariantValue v;
     auto open = [&] {
-      if (p_ == end_ || *p_ != '(') fail(p_, "'(' expected after %" + std::string(kind));
+      if (p_ == end_ || *p_ != '(') fail(p_, "'(' expected after %" + kind);
       ++p_;
     };
     auto close = [&] {
@@ -637,10 +815,10 @@ class Parser {
     } else if (kind == "bool") {
       open();
       v.kind = VarKind::Bool;
-      if (static_cast<size_t>(end_ - p_) >= 4 && std::string_view(p_, 4) == "true") {
+      if (rest("true")) {
         v.b = true;
         p_ += 4;
-      } else if (static_cast<size_t>(end_ - p_) >= 5 && std::string_view(p_, 5) == "false") {
+      } else if (rest("false")) {
         p_ += 5;
       } else {
         fail(p_, "true or false expected");
@@ -669,33 +847,68 @@ class Parser {
       v.s = std::string(scanQuoted('"'));
       close();
     } else {
-      fail(at, "unknown variant kind %" + std::string(kind));
+      fail(at, "unknown variant kind %" + kind);
     }
     return v;
   }
 
   static constexpr uint32_t kKeySlots = 1024;
   struct KeySlot {
-    const char* text = nullptr;
+    const C* text = nullptr;
     uint32_t length = 0;
     uint32_t token = 0;
   };
 
-  const char* begin_;
-  const char* p_;
-  const char* end_;
-  const char* lineStart_;
+  const C* begin_;
+  const C* p_;
+  const C* end_;
+  const C* lineStart_;
   uint32_t line_;
   ParseError* error_;
   Node* pending_ = nullptr;
   ThreadData& td_ = threadData();
   std::string scratch_;
+  std::string narrow_;
   KeySlot keys_[kKeySlots];
 };
+
+template <typename C>
+Node* parseFileForm(std::basic_string_view<C> bytes, ParseError* error) {
+  size_t skip = kHeader.size();
+  bool headerOk = bytes.size() > kHeader.size() && startsWithHeader(bytes);
+  if (headerOk) {
+    if (bytes[skip] == '\r' && skip + 1 < bytes.size()) ++skip;
+    headerOk = bytes[skip] == '\n';
+  }
+  if (!headerOk) {
+    if (error) {
+      error->line = 1;
+      error->column = 1;
+      error->message = "not a meta document: the first line must be '!KORVMETA 1'";
+    }
+    return nullptr;
+  }
+  Parser<C> parser(bytes.substr(skip + 1), error, 2);
+  return parser.run(true);
+}
+
+template <typename C>
+Node* parseTextForm(std::basic_string_view<C> text, ParseError* error) {
+  // A text that holds a whole file (read by the caller) is taken in the file form.
+  if (startsWithHeader(text)) return parseFileForm(text, error);
+  Parser<C> parser(text, error, 1);
+  return parser.run(false);
+}
 
 thread_local std::string tlLastError;
 
 }  // namespace
+
+bool isIdentifier(std::string_view s) {
+  bool ident = !s.empty() && isIdentStart(static_cast<unsigned char>(s[0]));
+  for (size_t i = 1; ident && i < s.size(); ++i) ident = isIdentChar(static_cast<unsigned char>(s[i]));
+  return ident;
+}
 
 std::string ParseError::text() const {
   return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message;
@@ -718,50 +931,57 @@ void appendNodeText(std::string& out, const Node* n) {
 
 void writeTree(std::string& out, const Node* root, WriteOptions opts) { writeTreeCounted(out, root, opts); }
 
-Node* parseText(std::string_view utf8, ParseError* error) {
-  // A text that holds a whole file (read by the caller) is taken in the file form.
-  if (utf8.substr(0, kHeader.size()) == kHeader) return parseFile(utf8, error);
-  Parser parser(utf8, error, 1);
-  return parser.run(false);
+Node* parseText(std::string_view utf8, ParseError* error) { return parseTextForm(utf8, error); }
+Node* parseText(std::u16string_view utf16, ParseError* error) { return parseTextForm(utf16, error); }
+
+bool writeTree(const Node* root, WriteOptions opts, const TextSink& sink) {
+  std::string piece;
+  piece.reserve(kPieceBytes + 256);
+  bool refused = false;
+  writeTreeCounted(piece, root, opts, &sink, &refused);
+  return !refused && (piece.empty() || sink.take(sink.context, piece));
 }
+
+namespace {
+
+// The file form: header, tree, trailer with the node count.
+bool writeFileForm(const Node* root, const TextSink& sink) {
+  std::string piece;
+  piece.reserve(kPieceBytes + 256);
+  piece.append(kHeader);
+  piece.push_back('\n');
+  bool refused = false;
+  uint64_t count = writeTreeCounted(piece, root, WriteOptions{true}, &sink, &refused);
+  if (refused) return false;
+  piece.append(kTrailer);
+  piece.push_back(' ');
+  piece += std::to_string(count);
+  piece.push_back('\n');
+  return sink.take(sink.context, piece);
+}
+
+}  // namespace
 
 std::string fileForm(const Node* root) {
   std::string out;
-  out.append(kHeader);
-  out.push_back('\n');
-  uint64_t count = writeTreeCounted(out, root, WriteOptions{true});
-  out.append(kTrailer);
-  out.push_back(' ');
-  out += std::to_string(count);
-  out.push_back('\n');
+  TextSink sink{&out, [](void* context, std::string_view piece) {
+                  static_cast<std::string*>(context)->append(piece);
+                  return true;
+                }};
+  writeFileForm(root, sink);
   return out;
 }
 
-Node* parseFile(std::string_view bytes, ParseError* error) {
-  size_t skip = kHeader.size();
-  bool headerOk = bytes.size() > kHeader.size() && bytes.substr(0, kHeader.size()) == kHeader;
-  if (headerOk) {
-    if (bytes[skip] == '\r' && skip + 1 < bytes.size()) ++skip;
-    headerOk = bytes[skip] == '\n';
-  }
-  if (!headerOk) {
-    if (error) {
-      error->line = 1;
-      error->column = 1;
-      error->message = "not a meta document: the first line must be '!KORVMETA 1'";
-    }
-    return nullptr;
-  }
-  Parser parser(bytes.substr(skip + 1), error, 2);
-  return parser.run(true);
-}
+Node* parseFile(std::string_view bytes, ParseError* error) { return parseFileForm(bytes, error); }
 
 bool saveFile(const std::string& path, const Node* root) {
   if (!root) return false;
-  std::string text = fileForm(root);
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  TextSink sink{f, [](void* context, std::string_view piece) {
+                  return std::fwrite(piece.data(), 1, piece.size(), static_cast<std::FILE*>(context)) == piece.size();
+                }};
+  bool ok = writeFileForm(root, sink);
   ok = std::fclose(f) == 0 && ok;
   return ok;
 }

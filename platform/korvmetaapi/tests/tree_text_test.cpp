@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "tree_core.h"
 
@@ -361,4 +362,60 @@ TEST(TreeMatching, FindByTemplate) {
   Owned t(parseOk("POINT"));
   EXPECT_EQ(findMatching(t.n, list.n->first->next, 1), stepSiblings(list.n->first, 2));
   EXPECT_EQ(findMatching(t.n, nullptr, 1), nullptr);
+}
+
+// Engine strings are read as UTF-16 in place: every text must give the tree, or the error, that its
+// UTF-8 form gives.
+TEST(TreeText, Utf16TextReadsAsItsUtf8Form) {
+  Owned tree(sampleTree());
+  std::vector<std::u16string> texts;
+  auto add = [&](std::string_view utf8) {
+    std::u16string units;
+    utf8ToUtf16(utf8, units);
+    texts.push_back(units);
+  };
+  for (bool pretty : {true, false}) {
+    std::string text;
+    writeTree(text, tree.n, WriteOptions{pretty});
+    add(text);
+  }
+  const std::string file = fileForm(tree.n);
+  add(file);
+  add(file.substr(0, file.size() / 2));
+  for (const char* bad : {"", "PART {\n  A\n", "PART }", "A B", "PART {\n  X = \"open\n}", "P { 1.2.3 }",
+                          "P { 1e999 }", "P { - }", "P { \"a\\q\" }", "P { \"\\u{110000}\" }", "P { %float(1) }",
+                          "P { %int(3000000000) }", "P {\n\tÄ }", "P { @ }", "A{}{}", "P { +nan(0x) }",
+                          "P { \"\\x4\" }", "!KORVMETA 1\nP\n!END 2\n", "!KORVMETA 1\r\nP { 1 }\n!END 2\n",
+                          "P { 0.1 1e22 1e23 123456789012345678901 9007199254740993 4.9e-324 1e-400 .5 5. }",
+                          "P { 1.5e 2e+ 3e-x 0x10 }"}) {
+    add(bad);
+  }
+  // Text that only UTF-16 can hold: pairs and unpaired surrogates, inside and outside quotes.
+  texts.push_back(u"P { \"\U0001F600 \xD800 x\xDC00\" 'k\xDBFF' = 1 }");
+  texts.push_back(u"P {\n  \U0001F600\xD800 }");
+  texts.push_back(u"P { \"\U0001F600\" \xDC00 }");
+  texts.push_back(u"P { 'ab\U0001F600\xD83D' \xD83D }");
+  std::mt19937 rng(7);
+  for (int i = 0; i < 200; ++i) {
+    std::u16string units = texts[static_cast<size_t>(i) % 3];
+    for (int k = 0; k < 3; ++k) {
+      units[rng() % units.size()] = static_cast<char16_t>("{}\"'\\=~@% \n#x1"[rng() % 15]);
+    }
+    if (i % 4 == 0) units[rng() % units.size()] = static_cast<char16_t>(0xD800 + rng() % 0x800);
+    texts.push_back(units);
+  }
+  for (const std::u16string& units : texts) {
+    std::string utf8;
+    utf16ToUtf8(units, utf8);
+    ParseError expected, got;
+    Owned reference(parseText(utf8, &expected));
+    Owned wide(parseText(std::u16string_view(units), &got));
+    ASSERT_EQ(reference.n == nullptr, wide.n == nullptr) << utf8 << "\n" << expected.text() << "\n" << got.text();
+    if (reference.n) {
+      expectIdentical(reference.n, wide.n);
+      EXPECT_EQ(reference.n->first ? reference.n->first->location : 0, wide.n->first ? wide.n->first->location : 0);
+    } else {
+      EXPECT_EQ(got.text(), expected.text()) << utf8;
+    }
+  }
 }
