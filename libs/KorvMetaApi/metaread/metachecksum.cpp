@@ -33,6 +33,24 @@ const mzComStringC& keyValue() {
   return k;
 }
 
+// Whether the node is the binary data of a reference ("REFTRGPTR" under a custom-storage node) or
+// lies inside it: every write and load rewrites that data.
+bool insideReferenceData(metaTreePtrT node) {
+  static const mzComStringC kTarget("REFTRGPTR");
+  mzComStringC name;
+  for (metaTreePtrT n = node; n; n = metaTreeGetParent(n)) {
+    if (!metaTreeHasName(n)) continue;
+    metaTreeReadNameInto(n, name);
+    if (name != kTarget) continue;
+    const metaTreePtrT parent = metaTreeGetParent(n);
+    if (parent && metaTreeHasName(parent)) {
+      metaTreeReadNameInto(parent, name);
+      if (metaObjectCustomStorageC::findByKey(name)) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 META_REGISTER_HELPER(metaObjectCRCC, metaObjectCustomStorageC, "metaObjectCustomStorageC")
@@ -48,7 +66,7 @@ uint32_t metaTreeCrcC::crc32(const void* bytes, uint32_t count) {
 }
 
 metaTreeCrcC::metaTreeCrcC(metaTreePtrT start, int32_t topOnly) : m_topOnly(topOnly) {
-  appendNodeText(start, 0);
+  if (!insideReferenceData(start)) appendNodeText(start, 0);
   const std::string bytes = m_text.toByteString();
   m_crc = crc32(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
