@@ -7,6 +7,25 @@ set(KORV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 # Source file names in log entries are relative to the source tree.
 add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 
+# Fuzz builds: clang's libFuzzer. Every library gets the fuzzer's coverage instrumentation
+# (fuzzer-no-link) on top of the sanitizer build; the targets under fuzz/ link the fuzzer itself.
+if(KORV_FUZZ)
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS "-fsanitize=fuzzer,address,undefined")
+  set(CMAKE_REQUIRED_LINK_OPTIONS "-fsanitize=fuzzer,address,undefined")
+  check_cxx_source_compiles("#include <cstddef>\n#include <cstdint>\nextern \"C\" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }"
+    KORV_HAVE_LIBFUZZER)
+  unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT KORV_HAVE_LIBFUZZER)
+    message(STATUS "Fuzz targets need clang++ with libFuzzer (-fsanitize=fuzzer): they are left out")
+    set(KORV_FUZZ OFF)
+  else()
+    set(KORV_SANITIZE ON)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  endif()
+endif()
+
 if(KORV_SANITIZE AND KORV_TSAN)
   message(FATAL_ERROR "KORV_SANITIZE and KORV_TSAN cannot be combined")
 endif()
