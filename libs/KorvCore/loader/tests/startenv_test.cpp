@@ -405,7 +405,7 @@ TEST_F(StartEnvExpansion, SourcesAreAskedInOrderAndOnlyWhenSelected) {
 }
 
 TEST_F(StartEnvExpansion, SystemValues) {
-  EXPECT_EQ(expand(tables, "$OSNAME/$OSSIZE/$OSDLLEXT", mzVarSourceSystem), "x86/64/dll");
+  EXPECT_EQ(expand(tables, "$OSNAME/$OSSIZE/$OSDLLEXT", mzVarSourceSystem), "x86/" KORV_TEST_OS_SIZE "/dll");
 }
 
 TEST_F(StartEnvExpansion, RegistryTextsRules) {
@@ -474,7 +474,7 @@ TEST(StartEnvProcess, SettersAndExpansionInAFreshProcess) {
         mzSetSystemVariable(u"OSNAME", u"arm");  // set before the first lookup: the filling keeps it
         mzSetOverrideVariable("Korv\xc3\xa9", "v\xc3\xa9");
         mzSetOverrideVariable(u"BRELLIX", u"/opt/brellix");
-        const bool ok = mzExpandVariables(u"$BRELLIX/bin/x86/$OSSIZE", 127) == u"/opt/brellix/bin/x86/64" &&
+        const bool ok = mzExpandVariables(u"$BRELLIX/bin/x86/$OSSIZE", 127) == u"/opt/brellix/bin/x86/" KORV_TEST_OS_SIZE &&
                         mzExpandVariables(u"$OSNAME", 255) == u"arm" &&
                         mzExpandVariables(u"%korv\u00e9%", 255) == u"v\u00e9" &&
                         mzSysTables::instance().variables.entries().empty() && mzSysTables::instance().startEnvRead;
