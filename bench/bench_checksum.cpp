@@ -1,10 +1,13 @@
-// Subtree checksum over a generated document of about one million nodes: building the checksummed
-// text and its CRC-32 (what storing or verifying a checksum costs), the CRC-32 alone over the same
-// bytes, and the checksum node's store pass.
+// Subtree checksum over a generated document of about one million nodes: the checksum (what storing
+// or verifying one costs) beside a plain walk of the same tree, the CRC-32 alone over the
+// checksummed text's bytes, and the checksum node's store pass.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,19 +57,38 @@ GeneratedDocument& document() {
   return d;
 }
 
+int64_t plainWalk(metaTreePtrT node) {
+  int64_t count = 0;
+  for (; node; node = metaTreeGetNextSibling(node)) count += 1 + plainWalk(metaTreeGetFirstChild(node));
+  return count;
+}
+
+double secondsOf(const std::function<void()>& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The checksum beside a plain first-child / next-sibling walk of the same tree, in turns; the
+// fastest turn of each side counts. "walk_ratio" is the checksum's time over the walk's.
 void BM_SubtreeChecksum(benchmark::State& state) {
   GeneratedDocument& d = document();
-  int64_t bytes = 0;
+  double walk = 1e9, checksum = 1e9;
   for (auto _ : state) {
-    const metaTreeCrcC crc(d.root, 1);
-    benchmark::DoNotOptimize(crc.crc());
-    bytes = crc.text().length();
+    walk = std::min(walk, secondsOf([&] { benchmark::DoNotOptimize(plainWalk(d.root)); }));
+    checksum = std::min(checksum, secondsOf([&] {
+      const metaTreeCrcC crc(d.root, 1);
+      benchmark::DoNotOptimize(crc.crc());
+    }));
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * d.nodes);
   state.counters["nodes"] = static_cast<double>(d.nodes);
-  state.counters["text_units"] = static_cast<double>(bytes);
+  state.counters["text_bytes"] = static_cast<double>(metaTreeCrcC(d.root, 1).text().toByteString().size());
+  state.counters["checksum_Mnodes_per_s"] = static_cast<double>(d.nodes) / checksum / 1e6;
+  state.counters["walk_Mnodes_per_s"] = static_cast<double>(d.nodes) / walk / 1e6;
+  state.counters["walk_ratio"] = checksum / walk;
 }
-BENCHMARK(BM_SubtreeChecksum)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SubtreeChecksum)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void BM_Crc32OfTheText(benchmark::State& state) {
   const metaTreeCrcC crc(document().root, 1);

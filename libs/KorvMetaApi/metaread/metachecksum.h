@@ -16,7 +16,7 @@
 // Documents
 // carry checksums made this way, so the text must stay exactly as it is. The text's UTF-8 bytes
 // go through the standard CRC-32 (reflected, polynomial 0xEDB88320, start 0xFFFFFFFF, result
-// complemented); an empty text gives 0.
+// complemented; zlib's crc32); an empty text gives 0.
 #include <cstdint>
 
 #include "KorvCore/loader/mzstring.h"
@@ -24,7 +24,9 @@
 #include "KorvMetaApi/metaread/metaclasses.h"
 #include "KorvMetaApi/metaread/metareference.h"
 
-// Builds the text of a subtree and its CRC-32 when constructed.
+// Computes the CRC-32 of a subtree's text when constructed. The text goes through the CRC in
+// pieces as it is formed, without being kept; text() forms it on first use (from the tree as it is
+// then) for callers that want to see it.
 class metaTreeCrcC {
  public:
   // topOnly non-zero: at the top level only the start node is taken, not its following siblings.
@@ -35,19 +37,24 @@ class metaTreeCrcC {
   metaTreeCrcC& operator=(const metaTreeCrcC&) = delete;
 
   // Appends the text of `node` (and of the siblings after it, unless topOnly applies at depth 0)
-  // with their subtrees. Walks with its own stack, so any depth is handled.
+  // with their subtrees to text(). Walks with its own stack, so any depth is handled.
   void appendNodeText(metaTreePtrT node, int32_t depth);
 
   uint32_t crc() const { return m_crc; }
-  const mzComStringC& text() const { return m_text; }
+  const mzComStringC& text() const;
 
   // The CRC-32 of the bytes; 0 for none.
   static uint32_t crc32(const void* bytes, uint32_t count);
 
  private:
-  mzComStringC m_text;
+  // The CRC of the text, formed through the tree's walk interface; false when it is missing.
+  bool streamCrc(metaTreePtrT start);
+
+  mutable mzComStringC m_text;
   uint32_t m_crc = 0;
   int32_t m_topOnly = 0;
+  metaTreePtrT m_start = nullptr;
+  mutable bool m_textFormed = false;
 };
 
 class metaObjectCRCC : public metaObjectCustomStorageC {

@@ -1,6 +1,7 @@
 #include "KorvMetaApi/metaread/reader.h"
 
 #include "KorvCore/loader/mzlog.h"
+#include "KorvMetaApi/metaread/metawalk.h"
 
 namespace {
 
@@ -15,13 +16,17 @@ constexpr const char* kReaderSource = "libs/KorvMetaApi/metaread/reader";
   return mzComTraceCall(&mzComLogLevel, mzLOG_TRACE, kReaderSource, __PRETTY_FUNCTION__, __LINE__, \
                         (shortName), [&]() { selfCall; })
 
-// "ExeNode Start Name '<name>' at location <n>" and its "End" twin, at level 10000.
-void logDispatch(const char* what, const mzComStringC& name, uint32_t location, int32_t line) {
-  if (!mzComLogAdmits(&mzComLogLevel, mzLOG_PROGRESS)) return;
+// "ExeNode Start Name '<name>' at location <n>" and its "End" twin, at level 10000; the location is
+// read from the node only when the entry is admitted.
+void writeDispatch(const char* what, const mzComStringC& name, metaTreePtrT node, int32_t line) {
   mzComStringC text(what);
-  text.append(name).append("' at location ").append(mzComStringC::number(location, 10));
+  text.append(name).append("' at location ").append(mzComStringC::number(metaReaderC::getNodeLocation(node), 10));
   mzComLogWrite(&mzComLogLevel, mzLOG_PROGRESS, kReaderSource, "void metaReaderC::exeNode(metaTreePtrT,void*,int)",
                 line, text);
+}
+
+inline void logDispatch(const char* what, const mzComStringC& name, metaTreePtrT node, int32_t line) {
+  if (mzComLogAdmits(&mzComLogLevel, mzLOG_PROGRESS)) writeDispatch(what, name, node, line);
 }
 
 }  // namespace
@@ -48,7 +53,39 @@ metaReaderC::~metaReaderC() {
   m_handlers.clear();
 }
 
-void metaReaderC::registerHandler(metaComC* handler) { m_handlers.add(handler); }
+void metaReaderC::registerHandler(metaComC* handler) {
+  m_handlers.add(handler);
+  m_byToken.clear();
+  m_byTokenUsed = 0;
+}
+
+namespace {
+
+// Open addressing over a power-of-two table; the slot a token probes from.
+inline size_t tokenHome(uint32_t token, size_t size) { return (token * 2654435761u) & (size - 1); }
+
+template <class Slot>
+void placeSlot(std::vector<Slot>& table, const Slot& slot) {
+  size_t i = tokenHome(slot.token, table.size());
+  while (table[i].token) i = (i + 1) & (table.size() - 1);
+  table[i] = slot;
+}
+
+}  // namespace
+
+metaComC* metaReaderC::lookUpToken(metaTreePtrT node, uint32_t token) {
+  metaComC* handler = findHandler(metaTreeReadName(node));
+  if (2 * (m_byTokenUsed + 1) > m_byToken.size()) {
+    std::vector<TokenSlot> old(m_byToken.empty() ? 32 : 2 * m_byToken.size(), TokenSlot{0, nullptr});
+    old.swap(m_byToken);
+    for (const TokenSlot& slot : old) {
+      if (slot.token) placeSlot(m_byToken, slot);
+    }
+  }
+  placeSlot(m_byToken, TokenSlot{token, handler});
+  ++m_byTokenUsed;
+  return handler;
+}
 
 metaComC* metaReaderC::findHandler(const mzComStringC& name) const {
   for (int32_t i = 0; i < m_handlers.count(); ++i) {
@@ -88,9 +125,50 @@ void metaReaderC::runSiblings(metaTreePtrT node, void* data) {
   } while (node);
 }
 
+inline metaComC* metaReaderC::handlerForToken(metaTreePtrT node, uint32_t token) {
+  if (!m_byToken.empty()) {
+    const size_t mask = m_byToken.size() - 1;
+    for (size_t i = tokenHome(token, m_byToken.size());; i = (i + 1) & mask) {
+      const TokenSlot& slot = m_byToken[i];
+      if (slot.token == token) return slot.handler;
+      if (slot.token == 0) break;
+    }
+  }
+  return lookUpToken(node, token);
+}
+
 void metaReaderC::exeNode(metaTreePtrT node, void* data, int forceClass) {
   META_READER_TRACED("exeNode(node,data,forceClass)", this->exeNode(node, data, forceClass));
   if (!node) throw metaApiErrorC("Exe to a NULL node");
+  const iKorvMetaWalkApi* walk = getMetaTreeWalkApi();
+  if (!walk) {
+    dispatchByName(node, data, forceClass);
+    return;
+  }
+  // One call reads the location, the name token and the first child.
+  mzMetaNodeInfoS info{};
+  walk->nodeInfo(node, &info);
+  if (info.location != m_lastLocation) {
+    m_lastLocation = info.location;
+    locationChanged(info.location);
+  }
+  if (!info.nameToken) throw metaApiErrorC("non name token");
+  metaComC* handler = handlerForToken(node, info.nameToken);
+  if (!handler) {
+    if (forceClass) {
+      mzComStringC text("unknown commando:");
+      text.append(metaTreeReadName(node));
+      throw metaApiErrorC(text);
+    }
+    return;
+  }
+  // The handler's key is the node's name: it was found by it.
+  logDispatch("ExeNode Start Name '", handler->getKey(), node, __LINE__);
+  handler->execute(this, info.firstChild, data);
+  logDispatch("ExeNode End Name '", handler->getKey(), node, __LINE__);
+}
+
+void metaReaderC::dispatchByName(metaTreePtrT node, void* data, int forceClass) {
   checkLocation(node);
   if (!metaTreeHasName(node)) throw metaApiErrorC("non name token");
 
@@ -104,7 +182,7 @@ void metaReaderC::exeNode(metaTreePtrT node, void* data, int forceClass) {
     }
     return;
   }
-  logDispatch("ExeNode Start Name '", name, getNodeLocation(node), __LINE__);
+  logDispatch("ExeNode Start Name '", name, node, __LINE__);
   handler->execute(this, metaTreeGetFirstChild(node), data);
-  logDispatch("ExeNode End Name '", name, getNodeLocation(node), __LINE__);
+  logDispatch("ExeNode End Name '", name, node, __LINE__);
 }

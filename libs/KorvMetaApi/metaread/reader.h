@@ -15,9 +15,12 @@
 //
 // Handler lookup is a linear scan in registration order (a build registers a handful of
 // handlers); a key registered twice is accepted, and only its first handler is ever called.
-// A reader is used by one thread at a time.
+// The walk remembers the outcome of each lookup under the name token the tree interns for the
+// name, so every distinct name is looked up once per registration state; handler keys are fixed
+// once registered. A reader is used by one thread at a time.
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include "KorvCore/loader/mzstring.h"
 #include "KorvMetaApi/metaread/metacom.h"
@@ -75,7 +78,22 @@ class metaReaderC {
   void* userData = nullptr;
 
  private:
+  // The handler for a node whose name has the token (null: none), through the lookup memory.
+  metaComC* handlerForToken(metaTreePtrT node, uint32_t token);
+  metaComC* lookUpToken(metaTreePtrT node, uint32_t token);  // a token not met yet
+  // exeNode's steps from the location on, through the operation table alone.
+  void dispatchByName(metaTreePtrT node, void* data, int forceClass);
+
   pageMemC<metaComC*> m_handlers;
   uint32_t m_lastLocation = 0;  // carries over between walks
   int32_t m_ownsHandlers = 1;
+
+  // Lookup memory: name token -> handler (or null), open addressing; token 0 marks a free slot.
+  // Dropped when a handler is registered.
+  struct TokenSlot {
+    uint32_t token;
+    metaComC* handler;
+  };
+  std::vector<TokenSlot> m_byToken;
+  uint32_t m_byTokenUsed = 0;
 };

@@ -2,6 +2,7 @@
 // variant services. The engine library is found beside this library at first use.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include "korvcore/string_service.h"
 #include "korvcore/variant_service.h"
 #include "korvmetaapi/tree_api.h"
+#include "korvmetaapi/tree_walk_api.h"
 #include "tree_core.h"
 
 using korvtree::Node;
@@ -279,10 +281,14 @@ int32_t writeTreeText(mzMetaNodeH node, int32_t layout, mzComStringC* out) {
     const mzStringServiceS* svc;
     mzStringHandle handle;
     std::u16string units;
-  } target{svc, *slot, {}};
+    size_t written;
+  } target{svc, *slot, {}, 0};
   korvtree::TextSink sink{&target, [](void* context, std::string_view piece) {
                             auto* t = static_cast<Target*>(context);
                             korvtree::utf8ToUtf16(piece, t->units);
+                            // Engine strings count their units in 32 bits.
+                            t->written += t->units.size();
+                            if (t->written > INT32_MAX) return false;
                             mzStringHandle part = nullptr;
                             if (t->svc->createFromUnits(t->units.data(), static_cast<int32_t>(t->units.size()),
                                                         &part) != MZ_STRING_OK) {
@@ -505,7 +511,43 @@ const iKorvMetaApi kTable = {
     &opHoldsVariant, &opReadVariant, &opSetVariant, &opIdentity,  // 73-76
 };
 
+// ---- walk interface ---------------------------------------------------------------------------
+int32_t walkNodeInfo(mzMetaNodeH node, mzMetaNodeInfoS* out) {
+  if (!out) return FAILED;
+  if (!node) {
+    *out = mzMetaNodeInfoS{};
+    return FAILED;
+  }
+  const Node* n = N(node);
+  *out = mzMetaNodeInfoS{H(n->first), H(n->next), n->name, n->location, static_cast<int32_t>(n->kind), 0};
+  return OK;
+}
+
+int32_t walkNodeText(mzMetaNodeH node, char* buffer, int32_t capacity, int32_t* length) {
+  if (!length) return FAILED;
+  *length = 0;
+  if (!node) return FAILED;
+  thread_local std::string scratch;
+  const std::string_view text = korvtree::nodeText(N(node), scratch);
+  if (text.size() > INT32_MAX) return FAILED;
+  *length = static_cast<int32_t>(text.size());
+  if (buffer && capacity > 0) std::memcpy(buffer, text.data(), std::min(text.size(), static_cast<size_t>(capacity)));
+  return OK;
+}
+
+static_assert(MZ_META_VALUE_NUMBER == static_cast<int32_t>(korvtree::Kind::Number) &&
+                  MZ_META_VALUE_STRING == static_cast<int32_t>(korvtree::Kind::String) &&
+                  MZ_META_VALUE_KEY == static_cast<int32_t>(korvtree::Kind::KeyToken) &&
+                  MZ_META_VALUE_VARIANT == static_cast<int32_t>(korvtree::Kind::Variant),
+              "value kinds cross as they are");
+
+const iKorvMetaWalkApi kWalkTable = {&walkNodeInfo, &walkNodeText};
+
 }  // namespace
+
+KORV_TREE_EXPORT void getIMetaTreeWalkApi(const iKorvMetaWalkApi** slot) {
+  if (slot) *slot = &kWalkTable;
+}
 
 KORV_TREE_EXPORT void getIMetaTreeApi(const iKorvMetaApi** slot) {
   if (slot) *slot = &kTable;

@@ -156,6 +156,9 @@ struct WriteOptions {
 };
 
 void appendNodeText(std::string& out, const Node* n);                    // the node alone
+// The node alone, written into `scratch` (which keeps its size between uses); valid until the
+// scratch is used again.
+std::string_view nodeText(const Node* n, std::string& scratch);
 void writeTree(std::string& out, const Node* root, WriteOptions opts);   // node and subtree
 // Receives written text in pieces (whole nodes or lines, in order); false stops the writing.
 struct TextSink {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "tree_core.h"
 
 #if defined(__SSE2__)
@@ -40,6 +42,7 @@ namespace {
 // nodes travel to and from a shared list in batches, so the common path takes no lock. Pages are
 // kept for the life of the process.
 constexpr size_t kPageBytes = 64 * 1024;
+constexpr size_t kSlabBytes = 2 * 1024 * 1024;
 constexpr size_t kNodesPerPage = kPageBytes / sizeof(Node);
 constexpr uint32_t kBatch = 512;
 
@@ -51,7 +54,27 @@ struct Batch {
 struct SharedPool {
   std::mutex lock;
   std::vector<Batch> batches;
-  std::vector<void*> pages;
+  std::vector<void*> slabs;
+  char* slabNext = nullptr;
+  char* slabEnd = nullptr;
+
+  // Pages are cut from 2 MiB slabs, aligned so that the system may back them with huge pages: a
+  // large tree then costs a few page faults instead of one per 4 KiB. Called under the lock.
+  void* takePage() {
+    if (slabNext == slabEnd) {
+      void* slab = std::aligned_alloc(kSlabBytes, kSlabBytes);
+      if (!slab) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+      madvise(slab, kSlabBytes, MADV_HUGEPAGE);  // a hint; refused or ignored, nothing changes
+#endif
+      slabs.push_back(slab);
+      slabNext = static_cast<char*>(slab);
+      slabEnd = slabNext + kSlabBytes;
+    }
+    void* page = slabNext;
+    slabNext += kPageBytes;
+    return page;
+  }
   std::atomic<uint64_t> pageBytes{0};
   std::atomic<int64_t> liveNodes{0};
 };
@@ -128,13 +151,12 @@ struct LocalPool {
         return;
       }
     }
-    void* page = std::malloc(kPageBytes);
-    if (!page) throw std::bad_alloc();
-    KORV_POISON(page, kPageBytes);
+    void* page = nullptr;
     {
       std::lock_guard<std::mutex> guard(sp.lock);
-      sp.pages.push_back(page);
+      page = sp.takePage();
     }
+    KORV_POISON(page, kPageBytes);
     sp.pageBytes.fetch_add(kPageBytes, std::memory_order_relaxed);
     bump = static_cast<Node*>(page);
     bumpEnd = bump + kNodesPerPage;
@@ -213,6 +235,10 @@ struct ThreadData {
 namespace {
 
 thread_local ThreadData tlData;
+
+// The calling thread's data through a call the compiler keeps: loops that hold on to it then use
+// one address instead of asking for the thread-local address again at every node.
+[[gnu::noinline]] ThreadData& localData() { return tlData; }
 
 OpaqueHooks gHooks;
 
@@ -432,7 +458,7 @@ Node* cloneContent(ThreadData& td, const Node* src) {
 // Frees a node that is no longer linked anywhere, with its subtree, without recursion: the
 // children of every freed node are spliced into the work list through their sibling links.
 void freeSubtree(Node* n) {
-  LocalPool& pool = tlData.pool;
+  LocalPool& pool = localData().pool;
   Node* work = n;
   n->next = nullptr;
   while (work) {
@@ -443,7 +469,7 @@ void freeSubtree(Node* n) {
       tail->next = work;
       work = x->first;
     }
-    freeValue(x);
+    if (x->kind == Kind::String || x->kind == Kind::Variant) freeValue(x);
     pool.release(x);
   }
 }
@@ -888,7 +914,7 @@ Node* copyShallow(const Node* n) { return n ? cloneContent(tlData, n) : nullptr;
 
 Node* copyNode(const Node* src) {
   if (!src) return nullptr;
-  ThreadData& td = tlData;
+  ThreadData& td = localData();
   Node* root = cloneContent(td, src);
   const Node* s = src;
   Node* d = root;

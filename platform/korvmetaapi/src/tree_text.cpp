@@ -1,6 +1,7 @@
 // Text form and file form of meta trees: writer and parser. The README of this library documents
 // the grammar.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,10 @@
 #include <type_traits>
 
 #include "tree_core.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvtree {
 
@@ -44,7 +49,113 @@ bool startsWithHeader(std::basic_string_view<C> text) {
   return true;
 }
 
-void appendHex(std::string& out, uint64_t v) {
+// The key texts a writer met last, by token (interned key texts never move).
+class NameCache {
+ public:
+  std::string_view text(uint32_t token, bool* ident) {
+    Slot& slot = slots_[token & (kSlots - 1)];
+    if (slot.token != token) {
+      bool id = false;
+      const std::string_view t = keyText(token, &id);
+      slot = Slot{token, static_cast<uint32_t>(t.size()), id, t.data()};
+    }
+    *ident = slot.ident;
+    return std::string_view(slot.text, slot.length);
+  }
+
+ private:
+  static constexpr uint32_t kSlots = 256;
+  struct Slot {
+    uint32_t token = kNoName;
+    uint32_t length = 0;
+    bool ident = false;
+    const char* text = nullptr;
+  };
+  Slot slots_[kSlots];
+};
+
+// Output of the writer: appends into a std::string through a raw cursor, growing the string ahead of
+// the cursor; finish() (or the destructor) cuts the string to what was written.
+class Out {
+ public:
+  explicit Out(std::string& buffer) : buf_(buffer) {
+    const size_t used = buf_.size();
+    buf_.resize(used + kAhead);
+    p_ = buf_.data() + used;
+    end_ = buf_.data() + buf_.size();
+  }
+  // Scratch use: writes from the start of `storage`, whose size is kept (grown when needed) so that
+  // the next use starts without filling it again; view() gives what was written.
+  struct Scratch {};
+  Out(std::string& storage, Scratch) : buf_(storage), keepSize_(true) {
+    if (buf_.size() < kAhead) buf_.resize(kAhead);
+    p_ = buf_.data();
+    end_ = buf_.data() + buf_.size();
+  }
+  ~Out() { finish(); }
+  Out(const Out&) = delete;
+  Out& operator=(const Out&) = delete;
+
+  NameCache* names = nullptr;  // set by writers of whole trees
+
+  void finish() {
+    if (keepSize_) return;
+    buf_.resize(size());
+    end_ = p_;
+  }
+  size_t size() const { return static_cast<size_t>(p_ - buf_.data()); }
+  bool empty() const { return p_ == buf_.data(); }
+  char back() const { return p_[-1]; }
+  void pop_back() { --p_; }
+  void clear() { p_ = buf_.data(); }
+  std::string_view view() const { return std::string_view(buf_.data(), size()); }
+
+  // Room for n more bytes at the cursor; advance() takes what was written there.
+  char* room(size_t n) {
+    if (static_cast<size_t>(end_ - p_) < n) grow(n);
+    return p_;
+  }
+  void advance(size_t n) { p_ += n; }
+
+  void push_back(char c) {
+    room(1);
+    *p_++ = c;
+  }
+  void append(const char* s, size_t n) {
+    std::memcpy(room(n), s, n);
+    p_ += n;
+  }
+  void append(std::string_view s) { append(s.data(), s.size()); }
+  void append(size_t n, char c) {
+    std::memset(room(n), c, n);
+    p_ += n;
+  }
+  Out& operator+=(std::string_view s) {
+    append(s);
+    return *this;
+  }
+  Out& operator+=(const char* s) {
+    append(std::string_view(s));
+    return *this;
+  }
+
+ private:
+  static constexpr size_t kAhead = 256;
+
+  void grow(size_t n) {
+    const size_t used = size();
+    buf_.resize(std::max(2 * buf_.size(), used + n + kAhead));
+    p_ = buf_.data() + used;
+    end_ = buf_.data() + buf_.size();
+  }
+
+  std::string& buf_;
+  char* p_;
+  char* end_;
+  bool keepSize_ = false;
+};
+
+void appendHex(Out& out, uint64_t v) {
   char buf[16];
   int n = 0;
   do {
@@ -54,7 +165,7 @@ void appendHex(std::string& out, uint64_t v) {
   while (n) out.push_back(buf[--n]);
 }
 
-void appendCodeEscape(std::string& out, uint32_t cp) {
+void appendCodeEscape(Out& out, uint32_t cp) {
   out += "\\u{";
   appendHex(out, cp);
   out.push_back('}');
@@ -97,13 +208,35 @@ void appendUtf8(std::string& out, uint32_t cp) {
 // Writes s between quotes. Printable text, including non-ASCII characters, is written as it is;
 // quotes, backslashes, control characters, surrogate code points and bytes that are not UTF-8 are
 // escaped.
-void appendQuoted(std::string& out, std::string_view s, char quote) {
+// Bytes written as they are between quotes: printable ASCII but the backslash (bit 0: within
+// '...', bit 1: within "...").
+constexpr std::array<uint8_t, 256> makePlainBytes() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0x20; c < 0x7F; ++c) t[c] = c == '\\' ? 0 : (c == '\'' ? 2 : (c == '"' ? 1 : 3));
+  return t;
+}
+constexpr std::array<uint8_t, 256> kPlainBytes = makePlainBytes();
+
+void appendQuoted(Out& out, std::string_view s, char quote) {
   out.push_back(quote);
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const auto* e = p + s.size();
+  const uint8_t plain = quote == '\'' ? 1 : 2;
+  // Eight bytes at a time while none of them needs care: below 0x20, 0x7F and above, the
+  // backslash or the quote.
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const uint64_t quotes = kOnes * static_cast<unsigned char>(quote), slashes = kOnes * '\\';
+  auto hasZero = [&](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
   while (p < e) {
     const auto* run = p;
-    while (p < e && *p >= 0x20 && *p < 0x7F && *p != '\\' && *p != static_cast<unsigned char>(quote)) ++p;
+    while (e - p >= 8) {
+      uint64_t x;
+      std::memcpy(&x, p, sizeof x);
+      if (((x - kOnes * 0x20) | x | (x + kOnes)) & kHigh) break;
+      if (hasZero(x ^ quotes) | hasZero(x ^ slashes)) break;
+      p += 8;
+    }
+    while (p < e && (kPlainBytes[*p] & plain)) ++p;
     out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
     if (p == e) break;
     unsigned char c = *p;
@@ -143,9 +276,9 @@ void appendQuoted(std::string& out, std::string_view s, char quote) {
   out.push_back(quote);
 }
 
-void appendName(std::string& out, uint32_t token) {
+void appendName(Out& out, uint32_t token) {
   bool ident = false;
-  std::string_view s = keyText(token, &ident);
+  std::string_view s = out.names ? out.names->text(token, &ident) : keyText(token, &ident);
   if (ident) {
     out.append(s);
   } else {
@@ -153,7 +286,116 @@ void appendName(std::string& out, uint32_t token) {
   }
 }
 
-void appendNumber(std::string& out, double d) {
+#if defined(__SIZEOF_INT128__)
+using u128 = unsigned __int128;
+
+constexpr std::array<u128, 22> makePowersOfTen() {
+  std::array<u128, 22> p{};
+  p[0] = 1;
+  for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}
+constexpr std::array<u128, 22> kPowersOfTen = makePowersOfTen();
+
+// The characters std::to_chars(d) writes (the shortest decimal that reads back as d, the closest
+// to d among those, ties to even; fixed notation unless scientific is shorter), found with exact
+// 128-bit arithmetic for zeros and the range most model values lie in, 2^-12 <= |d| < 2^53. Writes
+// at most 26 characters and returns their end; null for other values, which go to std::to_chars.
+char* writeShortest(char* at, double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const int e = biased - 1075;  // |d| = m * 2^e
+  if ((bits << 1) == 0) {  // zeros
+    if (bits >> 63) *at++ = '-';
+    *at++ = '0';
+    return at;
+  }
+  if (biased == 0 || biased == 0x7FF || e < -64 || e > 0) return nullptr;
+  const uint64_t m = fraction | (uint64_t{1} << 52);
+  // The reals that read back as d, in units of 2^(e-2): lower .. upper, with the ends when m is
+  // even (reading rounds ties to even). Below a power of two the gap is half as wide.
+  const uint64_t upper = 4 * m + 2, lower = 4 * m - (fraction == 0 ? 1 : 2);
+  const bool inclusive = (m & 1) == 0;
+  const int shift = 2 - e;  // 2 .. 66
+  const u128 mask = (u128{1} << shift) - 1;
+  // At s decimals with s = 17 - K' (K' the decimal exponent of d or one less) the interval holds
+  // an integer, below 10^19: qlo .. qhi, the integers q with q / 10^s in the interval.
+  const int k = ((e + 52) * 78913) >> 18;  // floor((e + 52) * log10(2))
+  int s = std::min(21, 17 - k);
+  const u128 a = upper * kPowersOfTen[s], b = lower * kPowersOfTen[s];
+  const u128 uq = a >> shift, lq = b >> shift;
+  uint64_t qhi = static_cast<uint64_t>((a & mask) == 0 && !inclusive ? uq - 1 : uq);
+  uint64_t qlo = static_cast<uint64_t>((b & mask) == 0 && inclusive ? lq : lq + 1);
+  // Fewer decimals while the interval still holds a multiple of ten: eight, four, two, one at a
+  // time (whether j decimals can go is monotone in j).
+  auto drop = [&](int j, uint64_t p) {  // p = 10^j, a constant for the compiler
+    while (s >= j && (qlo + p - 1) / p <= qhi / p) {
+      qlo = (qlo + p - 1) / p;
+      qhi /= p;
+      s -= j;
+    }
+  };
+  drop(8, 100000000);
+  drop(4, 10000);
+  drop(2, 100);
+  drop(1, 10);
+  // The candidate nearest to d (ties to even), kept inside the interval.
+  const u128 x = (u128{4} * m) * kPowersOfTen[s];
+  uint64_t q = static_cast<uint64_t>(x >> shift);
+  const u128 rest = x & mask, half = u128{1} << (shift - 1);
+  if (rest > half || (rest == half && (q & 1))) ++q;
+  if (q < qlo) q = qlo;
+  if (q > qhi) q = qhi;
+  uint64_t digits = q;
+  int exponent = -s;  // |d| reads as digits * 10^exponent
+  if (s == 0) {
+    while (digits % 10 == 0) {
+      digits /= 10;
+      ++exponent;
+    }
+  }
+  char text[24];
+  const int n = static_cast<int>(std::to_chars(text, text + sizeof text, digits).ptr - text);
+  const int sci = n - 1 + exponent;
+  const int fixedLength = exponent >= 0 ? n + exponent : (sci >= 0 ? n + 1 : n + 1 - sci);
+  const int sciLength = n + (n > 1 ? 1 : 0) + 2 + (sci <= -100 || sci >= 100 ? 3 : 2);
+  char* o = at;
+  if (bits >> 63) *o++ = '-';
+  if (fixedLength <= sciLength) {
+    if (sci < 0) {
+      *o++ = '0';
+      *o++ = '.';
+      for (int i = -sci - 1; i > 0; --i) *o++ = '0';
+    }
+    // The point goes after digit sci when it falls inside the digits.
+    const int point = exponent < 0 && sci >= 0 ? sci + 1 : -1;
+    for (int i = 0; i < n; ++i) {
+      if (i == point) *o++ = '.';
+      *o++ = text[i];
+    }
+    for (int i = exponent; i > 0; --i) *o++ = '0';
+  } else {
+    *o++ = text[0];
+    if (n > 1) {
+      *o++ = '.';
+      for (int i = 1; i < n; ++i) *o++ = text[i];
+    }
+    *o++ = 'e';
+    *o++ = sci < 0 ? '-' : '+';
+    const int a = sci < 0 ? -sci : sci;
+    if (a >= 100) *o++ = static_cast<char>('0' + a / 100);
+    *o++ = static_cast<char>('0' + a / 10 % 10);
+    *o++ = static_cast<char>('0' + a % 10);
+  }
+  return o;
+}
+#else
+char* writeShortest(char*, double) { return nullptr; }
+#endif
+
+void appendNumber(Out& out, double d) {
   if (std::isnan(d)) {
     uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
@@ -170,12 +412,13 @@ void appendNumber(std::string& out, double d) {
     out += d < 0 ? "-inf" : "+inf";
     return;
   }
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, d);
-  out.append(buf, static_cast<size_t>(r.ptr - buf));
+  char* at = out.room(32);
+  char* end = writeShortest(at, d);
+  if (!end) end = std::to_chars(at, at + 32, d).ptr;
+  out.advance(static_cast<size_t>(end - at));
 }
 
-void appendVariant(std::string& out, const VariantValue& v) {
+void appendVariant(Out& out, const VariantValue& v) {
   switch (v.kind) {
     case VarKind::Empty: out += "%empty"; break;
     case VarKind::Null: out += "%null"; break;
@@ -203,7 +446,7 @@ void appendVariant(std::string& out, const VariantValue& v) {
   }
 }
 
-void appendValue(std::string& out, const Node* n) {
+void appendValue(Out& out, const Node* n) {
   switch (n->kind) {
     case Kind::None: break;
     case Kind::Number: appendNumber(out, n->v.num); break;
@@ -213,6 +456,20 @@ void appendValue(std::string& out, const Node* n) {
       appendName(out, n->v.token);
       break;
     case Kind::Variant: appendVariant(out, *n->v.var); break;
+  }
+}
+
+void appendNodeText(Out& out, const Node* n) {
+  if (n->name != kNoName) {
+    appendName(out, n->name);
+    if (n->kind != Kind::None) {
+      out += " = ";
+      appendValue(out, n);
+    }
+  } else if (n->kind != Kind::None) {
+    appendValue(out, n);
+  } else {
+    out.push_back('~');
   }
 }
 
@@ -230,9 +487,11 @@ bool childrenFitOnLine(const Node* n) {
 // Writes the node and its subtree; returns the number of nodes written. With a sink, the text is
 // handed over in pieces of about kPieceBytes (always whole lines or nodes) and `out` holds only the
 // rest; *refused is set, and writing stops, when the sink refuses a piece.
-uint64_t writeTreeCounted(std::string& out, const Node* root, WriteOptions opts, const TextSink* sink = nullptr,
+uint64_t writeTreeCounted(Out& out, const Node* root, WriteOptions opts, const TextSink* sink = nullptr,
                           bool* refused = nullptr) {
   if (!root) return 0;
+  NameCache names;
+  out.names = &names;
   uint64_t count = 0;
   const char eol = opts.pretty ? '\n' : ' ';
   int depth = 0;
@@ -243,7 +502,8 @@ uint64_t writeTreeCounted(std::string& out, const Node* root, WriteOptions opts,
   for (;;) {
     // Pieces leave before a node is written, so the compact form's final blank stays here.
     if (sink && out.size() >= kPieceBytes) {
-      if (!sink->take(sink->context, out)) {
+      if (!sink->take(sink->context, out.view())) {
+        out.names = nullptr;
         *refused = true;
         return count;
       }
@@ -281,6 +541,7 @@ uint64_t writeTreeCounted(std::string& out, const Node* root, WriteOptions opts,
     s = s->next;
   }
   if (!opts.pretty && !out.empty() && out.back() == ' ') out.pop_back();
+  out.names = nullptr;
   return count;
 }
 
@@ -405,8 +666,40 @@ class Parser {
     }
   }
 
+  void skipBlanks() {
+#if defined(__SSE2__)
+    if constexpr (kWide) {
+      const __m128i blanks = _mm_set1_epi16(' ');
+      while (end_ - p_ >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, blanks)));
+        if (same != 0xFFFF) {
+          p_ += __builtin_ctz(~same) / 2;
+          return;
+        }
+        p_ += 8;
+      }
+    } else {
+      const __m128i blanks = _mm_set1_epi8(' ');
+      while (end_ - p_ >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blanks)));
+        if (same != 0xFFFF) {
+          p_ += __builtin_ctz(~same);
+          return;
+        }
+        p_ += 16;
+      }
+    }
+#endif
+    while (p_ < end_ && *p_ == ' ') ++p_;
+  }
+
   void skipSpace() {
     while (p_ < end_) {
+      // Runs of blanks (indentation) are the most of it.
+      skipBlanks();
+      if (p_ == end_) break;
       C c = *p_;
       if (c == ' ' || c == '\t' || c == '\r') {
         ++p_;
@@ -663,9 +956,26 @@ class Parser {
         slot.token = internKey(identText(s, len));
         return slot.token;
       }
-      if (slot.length == len && std::memcmp(slot.text, s, len * sizeof(C)) == 0) return slot.token;
+      if (slot.length == len && sameUnits(slot.text, s, len)) return slot.token;
     }
     return internKey(identText(s, len));
+  }
+
+  // Identifiers are short: compared in place, eight bytes at a time.
+  static bool sameUnits(const C* a, const C* b, uint32_t len) {
+    size_t bytes = len * sizeof(C);
+    const char* x = reinterpret_cast<const char*>(a);
+    const char* y = reinterpret_cast<const char*>(b);
+    for (; bytes >= 8; bytes -= 8, x += 8, y += 8) {
+      uint64_t u, v;
+      std::memcpy(&u, x, 8);
+      std::memcpy(&v, y, 8);
+      if (u != v) return false;
+    }
+    for (; bytes > 0; --bytes) {
+      if (*x++ != *y++) return false;
+    }
+    return true;
   }
 
   // The UTF-8 text of an identifier (ASCII).
@@ -916,38 +1226,41 @@ std::string ParseError::text() const {
 
 void appendNodeText(std::string& out, const Node* n) {
   if (!n) return;
-  if (n->name != kNoName) {
-    appendName(out, n->name);
-    if (n->kind != Kind::None) {
-      out += " = ";
-      appendValue(out, n);
-    }
-  } else if (n->kind != Kind::None) {
-    appendValue(out, n);
-  } else {
-    out.push_back('~');
-  }
+  Out o(out);
+  appendNodeText(o, n);
 }
 
-void writeTree(std::string& out, const Node* root, WriteOptions opts) { writeTreeCounted(out, root, opts); }
+std::string_view nodeText(const Node* n, std::string& scratch) {
+  if (!n) return {};
+  Out o(scratch, Out::Scratch{});
+  appendNodeText(o, n);
+  return o.view();
+}
+
+void writeTree(std::string& out, const Node* root, WriteOptions opts) {
+  Out o(out);
+  writeTreeCounted(o, root, opts);
+}
 
 Node* parseText(std::string_view utf8, ParseError* error) { return parseTextForm(utf8, error); }
 Node* parseText(std::u16string_view utf16, ParseError* error) { return parseTextForm(utf16, error); }
 
 bool writeTree(const Node* root, WriteOptions opts, const TextSink& sink) {
-  std::string piece;
-  piece.reserve(kPieceBytes + 256);
+  std::string buffer;
+  buffer.reserve(kPieceBytes + 1024);
+  Out piece(buffer);
   bool refused = false;
   writeTreeCounted(piece, root, opts, &sink, &refused);
-  return !refused && (piece.empty() || sink.take(sink.context, piece));
+  return !refused && (piece.empty() || sink.take(sink.context, piece.view()));
 }
 
 namespace {
 
 // The file form: header, tree, trailer with the node count.
 bool writeFileForm(const Node* root, const TextSink& sink) {
-  std::string piece;
-  piece.reserve(kPieceBytes + 256);
+  std::string buffer;
+  buffer.reserve(kPieceBytes + 1024);
+  Out piece(buffer);
   piece.append(kHeader);
   piece.push_back('\n');
   bool refused = false;
@@ -957,7 +1270,7 @@ bool writeFileForm(const Node* root, const TextSink& sink) {
   piece.push_back(' ');
   piece += std::to_string(count);
   piece.push_back('\n');
-  return sink.take(sink.context, piece);
+  return sink.take(sink.context, piece.view());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "korvcore/string_service.h"
 #include "korvcore/variant_service.h"
 #include "korvmetaapi/tree_api.h"
+#include "korvmetaapi/tree_walk_api.h"
 
 namespace {
 
@@ -346,4 +347,83 @@ TEST_F(TreeApi, BuildingWithTheTable) {
   mzMetaTreeStatsS s{};
   libs().stats(&s);
   EXPECT_GT(s.poolBytes, 0u);
+}
+
+// Texts far longer than the writer's pieces: the caller's string is replaced, not appended to, in
+// both layouts (the compact form's last blank is dropped wherever a piece ends), and the text reads
+// back to the same tree.
+TEST_F(TreeApi, LongTextsGoThroughWhole) {
+  std::u16string text = u"PART {\n";
+  for (int i = 0; i < 6000; ++i) {
+    text += u"  FEATURE {\n    NAME { \"Grüße " + std::u16string(1, char16_t(u'a' + i % 26)) + u"\" }\n";
+    text += u"    VAL { " + std::u16string(i % 7 == 0 ? u"-0.5" : u"1e-300") + u" }\n  }\n";
+  }
+  text += u"}\n";
+  mzMetaNodeH root = fromText(text);
+  ASSERT_NE(root, nullptr);
+  Str out(u"old content that must go");
+  EXPECT_EQ(api->treeText(root, out.p(), 1, 0), MZ_TREE_OK);
+  EXPECT_EQ(out.text(), text);
+  EXPECT_EQ(api->treeText(root, out.p(), 0, 0), MZ_TREE_OK);
+  const std::u16string compact = out.text();
+  EXPECT_GT(compact.size(), 100000u);
+  EXPECT_EQ(compact.find(u'\n'), std::u16string::npos);
+  EXPECT_NE(compact.back(), u' ');
+  mzMetaNodeH back = fromText(compact);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(treeText(back), text);
+  // A null node empties the string and fails.
+  EXPECT_EQ(api->treeText(nullptr, out.p(), 1, 0), MZ_TREE_FAILED);
+  EXPECT_EQ(out.text(), u"");
+  api->releaseNode(root);
+  api->releaseNode(back);
+}
+
+TEST_F(TreeApi, WalkInterfaceReadsLinksTokensAndOwnText) {
+  void* tree = dlopen((std::string(KORV_TEST_BRELLIX_DIR) + "/bin/x86/64/KorvMetaApi.so").c_str(), RTLD_NOW);
+  auto entry = reinterpret_cast<mzGetIMetaTreeWalkApiFn>(dlsym(tree, "getIMetaTreeWalkApi"));
+  ASSERT_NE(entry, nullptr);
+  const iKorvMetaWalkApi* walk = nullptr;
+  entry(&walk);
+  ASSERT_NE(walk, nullptr);
+  mzMetaNodeH root = fromText(u"PART {\n  A = \"x\"\n  'a b' = 2 {\n    A\n  }\n  a\n  @K\n}\n");
+  ASSERT_NE(root, nullptr);
+  mzMetaNodeInfoS info{};
+  ASSERT_EQ(walk->nodeInfo(root, &info), MZ_TREE_OK);
+  EXPECT_EQ(info.firstChild, child(root, 0));
+  EXPECT_EQ(info.nextSibling, nullptr);
+  EXPECT_EQ(info.location, 1u);
+  EXPECT_EQ(info.valueKind, MZ_META_VALUE_NONE);
+  mzMetaNodeInfoS a{}, spaced{}, inner{}, lower{}, key{};
+  walk->nodeInfo(child(root, 0), &a);
+  walk->nodeInfo(child(root, 1), &spaced);
+  walk->nodeInfo(child(child(root, 1), 0), &inner);
+  walk->nodeInfo(child(root, 2), &lower);
+  walk->nodeInfo(child(root, 3), &key);
+  EXPECT_EQ(a.nextSibling, child(root, 1));
+  EXPECT_EQ(a.valueKind, MZ_META_VALUE_STRING);
+  EXPECT_EQ(spaced.valueKind, MZ_META_VALUE_NUMBER);
+  EXPECT_EQ(spaced.location, 3u);
+  EXPECT_EQ(key.valueKind, MZ_META_VALUE_KEY);
+  // Equal names have equal tokens; names differing in case only do not.
+  EXPECT_EQ(a.nameToken, inner.nameToken);
+  EXPECT_NE(a.nameToken, lower.nameToken);
+  EXPECT_NE(a.nameToken, 0u);
+  EXPECT_EQ(key.nameToken, 0u);
+
+  char buffer[16];
+  int32_t length = -1;
+  ASSERT_EQ(walk->nodeTextUtf8(child(root, 1), buffer, sizeof buffer, &length), MZ_TREE_OK);
+  EXPECT_EQ(std::string(buffer, static_cast<size_t>(length)), "'a b' = 2");
+  // Too short a buffer: the full length, and what fits.
+  ASSERT_EQ(walk->nodeTextUtf8(child(root, 0), buffer, 3, &length), MZ_TREE_OK);
+  EXPECT_EQ(length, 7);
+  EXPECT_EQ(std::string(buffer, 3), "A =");
+  EXPECT_EQ(walk->nodeTextUtf8(nullptr, buffer, sizeof buffer, &length), MZ_TREE_FAILED);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(walk->nodeInfo(nullptr, &info), MZ_TREE_FAILED);
+  EXPECT_EQ(info.firstChild, nullptr);
+  EXPECT_EQ(info.nameToken, 0u);
+  api->releaseNode(root);
+  dlclose(tree);
 }

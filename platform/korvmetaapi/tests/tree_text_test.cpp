@@ -1,6 +1,7 @@
 // Text and file forms (round trip, errors, damaged input) and the matching rules.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -420,5 +421,34 @@ TEST(TreeText, Utf16TextReadsAsItsUtf8Form) {
     } else {
       EXPECT_EQ(got.text(), expected.text()) << utf8;
     }
+  }
+}
+
+// Numbers are written as std::to_chars writes them (the stored files depend on it), whichever way
+// the writer finds the digits: random bit patterns, short decimals, integers and powers of two.
+TEST(TreeText, NumbersAreWrittenAsToChars) {
+  std::mt19937_64 rng(11);
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 0.001, 0.0001, 1e-3, 2.44140625e-4, 100000, 10000,
+                                123456789012345.0, 9007199254740991.0, 9007199254740992.0, 4503599627370496.5,
+                                0.30000000000000004, 18.700000000000003, 1.0 / 3.0, 2.0 / 3.0, 1e21, 1e22, 5e-324};
+  for (int i = 0; i < 200000; ++i) {
+    uint64_t bits = rng();
+    // Exponents around the range the writer computes itself, and some anywhere.
+    if (i % 4 != 3) bits = (bits & 0x800FFFFFFFFFFFFFull) | (uint64_t(1011 + rng() % 66) << 52);
+    values.push_back(fromBits(bits));
+    values.push_back(static_cast<double>(static_cast<int64_t>(rng() % 2000000) - 1000000) / std::pow(10.0, double(rng() % 9)));
+    values.push_back(static_cast<double>(rng() >> (11 + rng() % 53)));
+    values.push_back(std::ldexp(1.0, static_cast<int>(rng() % 80) - 70) * ((i & 1) ? -1 : 1));
+  }
+  std::string written;
+  for (double d : values) {
+    if (std::isnan(d) || std::isinf(d)) continue;
+    Node* n = newNumber(d);
+    written.clear();
+    appendNodeText(written, n);
+    releaseNode(n);
+    char expected[32];
+    auto r = std::to_chars(expected, expected + sizeof expected, d);
+    ASSERT_EQ(written, std::string(expected, r.ptr)) << std::hexfloat << d;
   }
 }

@@ -41,6 +41,31 @@ TEST_F(Checksum, TextLeavesOutNumbersAndCustomStorage) {
   EXPECT_EQ(metaTreeCrcC(nullptr, 1).crc(), 0u);
 }
 
+// The checksum is taken while the text is formed, without keeping it: it must be the CRC of the
+// very text that text() forms, for every kind of node, names met with and without values, texts
+// longer than the pieces the CRC takes, and custom storage deep in the tree.
+TEST_F(Checksum, CrcIsThatOfTheFormedText) {
+  std::string longText(70000, 'x');
+  longText[100] = '"';
+  std::string text = "P { A = \"Grüße\" A 'needs quoting' { 'needs quoting' = @K } B { %int(3) %string(\"s\") "
+                     "%bool(true) } V = 1.5 { V } S { \"" + longText + "\" } ";
+  for (int i = 0; i < 3000; ++i) text += "F { N { \"feature " + std::to_string(i) + "\" } X = 1 { 2 } MOREF { Q } } ";
+  text += "D { E { MOCRC { CRCVALUE { 1 } } G } } }";
+  text.replace(text.find(longText) + 100, 1, "\\\"");
+  metaTreePtrT root = parse(text.c_str());
+  for (metaTreePtrT start : {root, child(root, 2), child(root, 6)}) {
+    for (int32_t topOnly : {1, 0}) {
+      const metaTreeCrcC crc(start, topOnly);
+      const std::string bytes = crc.text().toByteString();
+      EXPECT_GT(bytes.size(), 0u);
+      EXPECT_EQ(crc.crc(), metaTreeCrcC::crc32(bytes.data(), uint32_t(bytes.size()))) << topOnly;
+    }
+  }
+  EXPECT_EQ(str(metaTreeCrcC(child(root, 1), 1).text()), "A");
+  EXPECT_EQ(str(metaTreeCrcC(child(root, 2), 1).text()), "'needs quoting''needs quoting' = @K");
+  EXPECT_EQ(str(metaTreeCrcC(child(root, 4), 1).text()), "VALV");
+}
+
 TEST_F(Checksum, StoredBeforeWritingAndVerified) {
   metaTreePtrT root = parse("DOC { PART { A { 1 } B { \"x\" } MOCRC } }");
   metaTreePtrT part = child(root, 0);

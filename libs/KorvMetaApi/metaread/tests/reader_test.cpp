@@ -112,6 +112,34 @@ TEST_F(Reader, OnlyTheFirstHandlerOfADuplicateKeyIsCalled) {
   EXPECT_EQ(reader.getHandler(-1), nullptr);
 }
 
+// The reader remembers each name's lookup: a handler registered between walks must still be found
+// for names met before, and names differing only in case keep their own handlers.
+TEST_F(Reader, HandlersRegisteredBetweenWalksAreFound) {
+  const metaTreePtrT root = parse("DOC { A { x } B { y } a { z } B A }");
+  metaReaderC reader;
+  reader.registerHandler(new recHandlerC("A"));
+  reader.execute(metaTreeGetFirstChild(root), nullptr);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"A(x)", "A(null)"}));
+  g_calls.clear();
+  reader.registerHandler(new recHandlerC("B"));
+  reader.registerHandler(new recHandlerC("a", "#lower"));
+  reader.execute(metaTreeGetFirstChild(root), nullptr);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"A(x)", "B(y)", "a#lower(z)", "B(null)", "A(null)"}));
+  // Many distinct names (the memory grows) still dispatch to the right handlers.
+  std::string text = "DOC {";
+  for (int i = 0; i < 300; ++i) text += " N" + std::to_string(i) + " { v }";
+  text += " }";
+  const metaTreePtrT many = parse(text.c_str());
+  g_calls.clear();
+  for (int i = 0; i < 300; i += 7) reader.registerHandler(new recHandlerC(("N" + std::to_string(i)).c_str()));
+  reader.execute(metaTreeGetFirstChild(many), nullptr);
+  reader.execute(metaTreeGetFirstChild(many), nullptr);
+  ASSERT_EQ(g_calls.size(), 2u * 43u);
+  EXPECT_EQ(g_calls[0], "N0(v)");
+  EXPECT_EQ(g_calls[42], "N294(v)");
+  EXPECT_EQ(g_calls[43], "N0(v)");
+}
+
 TEST_F(Reader, WalkErrorsCarryTheirTexts) {
   const metaTreePtrT root = parse("W { PART MATES }");
   const metaTreePtrT part = child(root, 0), mates = child(root, 1);
