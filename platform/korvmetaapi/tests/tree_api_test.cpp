@@ -380,7 +380,7 @@ TEST_F(TreeApi, LongTextsGoThroughWhole) {
 }
 
 TEST_F(TreeApi, WalkInterfaceReadsLinksTokensAndOwnText) {
-  void* tree = dlopen((std::string(KORV_TEST_BRELLIX_DIR) + "/bin/x86/64/KorvMetaApi.so").c_str(), RTLD_NOW);
+  void* tree = dlopen((std::string(KORV_TEST_ENGINE_DIR) + "/KorvMetaApi.so").c_str(), RTLD_NOW);
   auto entry = reinterpret_cast<mzGetIMetaTreeWalkApiFn>(dlsym(tree, "getIMetaTreeWalkApi"));
   ASSERT_NE(entry, nullptr);
   const iKorvMetaWalkApi* walk = nullptr;
