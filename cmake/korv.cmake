@@ -12,14 +12,30 @@ if(_korv_source_from_build AND NOT IS_ABSOLUTE "${_korv_source_from_build}")
   add_compile_options(-fmacro-prefix-map=${_korv_source_from_build}/=)
 endif()
 
+# Fuzz builds: clang's libFuzzer. Every library gets the fuzzer's coverage instrumentation
+# (fuzzer-no-link) on top of the sanitizer build; the targets under fuzz/ link the fuzzer itself.
+if(KORV_FUZZ)
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS "-fsanitize=fuzzer,address,undefined")
+  set(CMAKE_REQUIRED_LINK_OPTIONS "-fsanitize=fuzzer,address,undefined")
+  check_cxx_source_compiles("#include <cstddef>\n#include <cstdint>\nextern \"C\" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }"
+    KORV_HAVE_LIBFUZZER)
+  unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT KORV_HAVE_LIBFUZZER)
+    message(STATUS "Fuzz targets need clang++ with libFuzzer (-fsanitize=fuzzer): they are left out")
+    set(KORV_FUZZ OFF)
+  else()
+    set(KORV_SANITIZE ON)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  endif()
+endif()
+
 if(KORV_SANITIZE AND KORV_TSAN)
   message(FATAL_ERROR "KORV_SANITIZE and KORV_TSAN cannot be combined")
 endif()
 if(KORV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  # Interfaces that cross between the add-in and the engine library are declared once on each side
-  # with the same operation order, so their dynamic types never match the caller's declaration.
-  add_compile_options(-fno-sanitize=vptr)
   add_link_options(-fsanitize=address,undefined)
   set(KORV_BUILD_32 OFF)
 endif()
@@ -28,6 +44,22 @@ if(KORV_TSAN)
   add_link_options(-fsanitize=thread)
   set(KORV_BUILD_32 OFF)
 endif()
+
+# The interfaces that cross between the add-in and the engine library are declared once on each side
+# with the same operation order, so the engine's objects never have the dynamic type that the add-in's
+# declaration names: the vptr check is suppressed for exactly those objects. Test programs of the
+# sanitizer builds read the list by default (korv_sanitizer_defaults).
+set(KORV_UBSAN_SUPPRESSIONS "${CMAKE_CURRENT_LIST_DIR}/ubsan-vptr.supp")
+function(korv_sanitizer_defaults target)
+  if(KORV_SANITIZE)
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/ubsan_default_options.cpp")
+    target_compile_definitions(${target} PRIVATE KORV_UBSAN_SUPPRESSIONS="${KORV_UBSAN_SUPPRESSIONS}")
+  endif()
+endfunction()
+
+# 32-bit code computes doubles in SSE2 registers, as the platform's 32-bit builds do, not in the x87
+# unit's extended precision (which rounds differently from the 64-bit builds).
+set(KORV_M32_COMPILE_FLAGS -m32 -msse2 -mfpmath=sse)
 
 # 32-bit variants need a working -m32 tool chain; probe once.
 if(KORV_BUILD_32)
@@ -53,11 +85,39 @@ function(_korv_x86_deps out)
   foreach(d ${ARGN})
     if(TARGET ${d}_x86)
       list(APPEND _r ${d}_x86)
+    elseif(d STREQUAL "korv_profile_test")
+      list(APPEND _r korv_profile_test_x86)  # defined with the add-in builds, later
     elseif(d MATCHES "^(dl|pthread|Threads::Threads)$")
       list(APPEND _r ${d})
+    elseif(TARGET ${d})
+      get_target_property(_type ${d} TYPE)
+      if(_type STREQUAL "INTERFACE_LIBRARY")  # include paths only: the same for both sizes
+        list(APPEND _r ${d})
+      endif()
     endif()
   endforeach()
   set(${out} ${_r} PARENT_SCOPE)
+endfunction()
+
+# GoogleTest for the 32-bit test builds, compiled from the sources of Debian's googletest package
+# (the installed libraries are 64-bit only). Sets KORV_HAVE_GTEST_X86.
+function(_korv_gtest_x86)
+  if(TARGET korv_gtest_x86)
+    return()
+  endif()
+  find_path(KORV_GOOGLETEST_SRC googletest/src/gtest-all.cc PATHS /usr/src/googletest NO_DEFAULT_PATH)
+  if(NOT KORV_GOOGLETEST_SRC)
+    message(STATUS "GoogleTest sources (package googletest) not found: the 32-bit test suites are left out")
+    return()
+  endif()
+  set(g "${KORV_GOOGLETEST_SRC}/googletest")
+  set(m "${KORV_GOOGLETEST_SRC}/googlemock")
+  add_library(korv_gtest_x86 STATIC ${g}/src/gtest-all.cc ${m}/src/gmock-all.cc ${g}/src/gtest_main.cc)
+  target_include_directories(korv_gtest_x86 SYSTEM PUBLIC ${g}/include ${m}/include)
+  target_include_directories(korv_gtest_x86 PRIVATE ${g} ${m})
+  target_compile_options(korv_gtest_x86 PUBLIC ${KORV_M32_COMPILE_FLAGS})
+  target_link_options(korv_gtest_x86 PUBLIC -m32)
+  target_link_libraries(korv_gtest_x86 PUBLIC pthread)
 endfunction()
 
 # korv_library(<target> INCLUDE <dirs...> [SRCDIR <dir>] [DEPS <targets...>] [X86])
@@ -80,7 +140,7 @@ function(korv_library target)
     target_include_directories(${target}_x86 PUBLIC ${K_INCLUDE})
     _korv_x86_deps(_deps ${K_DEPS})
     target_link_libraries(${target}_x86 PUBLIC ${_deps})
-    target_compile_options(${target}_x86 PRIVATE ${KORV_WARNINGS} PUBLIC -m32)
+    target_compile_options(${target}_x86 PRIVATE ${KORV_WARNINGS} PUBLIC ${KORV_M32_COMPILE_FLAGS})
     target_link_options(${target}_x86 PUBLIC -m32)
   endif()
 endfunction()
@@ -160,21 +220,24 @@ function(korv_engine_module target)
     target_include_directories(${target}_x86 PUBLIC ${K_INCLUDE})
     _korv_x86_deps(_deps ${K_DEPS})
     target_link_libraries(${target}_x86 PRIVATE ${_deps})
-    target_compile_options(${target}_x86 PRIVATE ${KORV_WARNINGS} -m32)
+    target_compile_options(${target}_x86 PRIVATE ${KORV_WARNINGS} ${KORV_M32_COMPILE_FLAGS})
     target_link_options(${target}_x86 PRIVATE -m32)
   endif()
 endfunction()
 
-# korv_test(<target> [DEPS <targets...>] [NEEDS <targets...>] [SOURCES <files...>] [ENVIRONMENT <mods...>])
+# korv_test(<target> [DEPS <targets...>] [NEEDS <targets...>] [SOURCES <files...>] [ENVIRONMENT <mods...>] [X86])
 # A GoogleTest executable from tests/*.cpp of the current directory. NEEDS names targets that must be
 # built before the tests run (run-time loaded libraries). ENVIRONMENT adds ENVIRONMENT_MODIFICATION
 # entries ("NAME=op:value") to every test of the executable. Tests see the build's install tree through
-# the compile definitions KORV_TEST_BRELLIX_DIR and KORV_TEST_BUILD_DIR.
+# the compile definitions KORV_TEST_BRELLIX_DIR and KORV_TEST_BUILD_DIR, the engine folder of their
+# pointer size through KORV_TEST_ENGINE_DIR and that size ("64", "32") through KORV_TEST_OS_SIZE.
+# With X86 (and a 32-bit tool chain) a twin <target>_x86 is built with -m32 against the _x86 twins of
+# DEPS and NEEDS, placed as <build>/bin32/<target>; its tests are named "x86.<suite>.<test>".
 function(korv_test target)
   if(NOT KORV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(K "" "" "DEPS;NEEDS;SOURCES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(K "X86" "" "DEPS;NEEDS;SOURCES;ENVIRONMENT" ${ARGN})
   if(NOT K_SOURCES)
     _korv_glob(K_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   endif()
@@ -182,12 +245,15 @@ function(korv_test target)
     return()
   endif()
   add_executable(${target} ${K_SOURCES})
+  korv_sanitizer_defaults(${target})
   target_link_libraries(${target} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_options(${target} PRIVATE ${KORV_WARNINGS})
   target_compile_definitions(${target} PRIVATE
     KORV_TEST_BRELLIX_DIR="${KORV_BRELLIX_DIR}"
     KORV_TEST_BUILD_DIR="${CMAKE_BINARY_DIR}"
-    KORV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    KORV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    KORV_TEST_ENGINE_DIR="${KORV_ENGINE_DIR_64}"
+    KORV_TEST_OS_SIZE="64")
   if(K_NEEDS)
     add_dependencies(${target} ${K_NEEDS})
   endif()
@@ -201,4 +267,45 @@ function(korv_test target)
   endforeach()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT_MODIFICATION "${_env}")
+
+  if(NOT K_X86 OR NOT KORV_BUILD_32)
+    return()
+  endif()
+  _korv_gtest_x86()
+  if(NOT TARGET korv_gtest_x86)
+    return()
+  endif()
+  add_executable(${target}_x86 ${K_SOURCES})
+  # The same program name as the 64-bit suite (tests may name their own module), in a folder of its own.
+  set_target_properties(${target}_x86 PROPERTIES OUTPUT_NAME ${target} RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin32")
+  _korv_x86_deps(_deps ${K_DEPS})
+  target_link_libraries(${target}_x86 PRIVATE ${_deps} korv_gtest_x86)
+  target_compile_options(${target}_x86 PRIVATE ${KORV_WARNINGS} ${KORV_M32_COMPILE_FLAGS})
+  target_link_options(${target}_x86 PRIVATE -m32)
+  target_compile_definitions(${target}_x86 PRIVATE
+    KORV_TEST_BRELLIX_DIR="${KORV_BRELLIX_DIR}"
+    KORV_TEST_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    KORV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    KORV_TEST_ENGINE_DIR="${KORV_ENGINE_DIR_32}"
+    KORV_TEST_OS_SIZE="32")
+  foreach(n ${K_NEEDS})
+    if(TARGET ${n}_x86)
+      add_dependencies(${target}_x86 ${n}_x86)
+    endif()
+  endforeach()
+  gtest_discover_tests(${target}_x86 TEST_PREFIX "x86." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT_MODIFICATION "${_env}")
+endfunction()
+
+# korv_test_link_whole(<suite> <libraries...>): the suite and its 32-bit twin link the libraries
+# whole, for registrations that sit in objects nothing else references.
+function(korv_test_link_whole suite)
+  foreach(_suffix "" "_x86")
+    if(TARGET ${suite}${_suffix})
+      foreach(l ${ARGN})
+        target_link_options(${suite}${_suffix} PRIVATE
+          "LINKER:--whole-archive,$<TARGET_FILE:${l}${_suffix}>,--no-whole-archive")
+      endforeach()
+    endif()
+  endforeach()
 endfunction()

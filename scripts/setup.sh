@@ -3,8 +3,9 @@
 set -euo pipefail
 # zlib: the checksums' CRC-32 (lib32z1-dev for the 32-bit builds); pugixml: the tree benchmark's
 # comparison only.
+# clang and its run-time libraries: the fuzz targets.
 packages=(cmake ninja-build g++ g++-multilib libgtest-dev libgmock-dev googletest libbenchmark-dev
-          zlib1g-dev lib32z1-dev libpugixml-dev)
+          zlib1g-dev lib32z1-dev libpugixml-dev clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -14,11 +15,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -qq
-  # g++-multilib and lib32z1-dev are optional: without them the 32-bit builds are left out, or
-  # compute their checksums without zlib.
+  # g++-multilib, lib32z1-dev, clang and libclang-rt-dev are optional: without them the 32-bit
+  # builds are left out or compute their checksums without zlib, and the fuzz targets are left out.
   required=()
   for p in "${missing[@]}"; do
-    [[ "$p" == g++-multilib || "$p" == lib32z1-dev ]] || required+=("$p")
+    [[ "$p" == g++-multilib || "$p" == lib32z1-dev || "$p" == clang || "$p" == libclang-rt-dev ]] ||
+      required+=("$p")
   done
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null ||
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${required[@]}" >/dev/null

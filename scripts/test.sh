@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: first with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then in the plain build (which also holds the 32-bit variants).
+# UndefinedBehaviorSanitizer, then in the plain build (which also holds the 32-bit variants), then,
+# with clang, the fuzz targets: once over their corpora and then fuzzing each for a while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
+fuzz_seconds=${KORV_FUZZ_SECONDS:-30}
 
 cmake -S . -B build-asan -G Ninja -DKORV_SANITIZE=ON -DKORV_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
@@ -14,3 +16,12 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
+
+if command -v clang++ >/dev/null; then
+  CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKORV_FUZZ=ON -DKORV_BUILD_TESTS=OFF -DKORV_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-fuzz -j "$jobs" --target korv_fuzz
+  ctest --test-dir build-fuzz -j "$jobs" --output-on-failure --timeout 600
+  bash scripts/fuzz.sh build-fuzz "$fuzz_seconds"
+else
+  echo "clang++ not found: the fuzz targets are left out"
+fi

@@ -18,6 +18,12 @@ mzComMutexC g_startEnvMutex;
 
 constexpr size_t kMaxLineBytes = 1023;  // a longer line is split; the byte after these is dropped
 constexpr int kMaxValuePasses = 100;    // passes over one value before it counts as a runaway cycle
+// Bounds of one expansion: a value longer than the environment's own limit, or more characters
+// built and lookups made than any real start environment needs, is a run-away expansion (names
+// that each refer to the next one twice double the text at every level).
+constexpr size_t kMaxValueLength = 32767;
+constexpr size_t kMaxExpansionWork = size_t(1) << 20;  // characters built
+constexpr size_t kMaxLookups = 1024;                    // names looked up
 
 char16_t lowerChar(char16_t c) {
   if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 32);
@@ -316,9 +322,18 @@ void mzSysTables::fillSystemValues() {
 
 // ---- lookup and expansion ------------------------------------------------------------------------
 
-// The names whose resolution is in progress, innermost last.
+// The names whose resolution is in progress, innermost last, and the work of the expansion so far.
 struct mzSysTables::Resolving {
   std::vector<std::u16string> names;  // lower-cased
+  size_t work = 0;                     // characters built
+  size_t lookups = 0;                  // names looked up
+  bool runaway = false;                // a bound was passed: the expansion is abandoned
+  // Counts work; false (and runaway) once a bound is passed.
+  bool charge(size_t characters, size_t valueLength) {
+    work += characters;
+    if (valueLength > kMaxValueLength || work > kMaxExpansionWork || lookups > kMaxLookups) runaway = true;
+    return !runaway;
+  }
   bool contains(const std::u16string& name) const {
     const std::u16string lower = mzLowerText(name);
     for (const auto& n : names)
@@ -354,15 +369,29 @@ bool mzSysTables::lookup(const std::u16string& name, uint32_t sources, std::u16s
   return false;
 }
 
+namespace {
+
+void noteRunaway(const std::u16string& name) {
+  baselog_message((u"start environment: the expansion of '" + name +
+                   u"' grows without bound; the reference stays as written")
+                      .c_str());
+}
+
+}  // namespace
+
 bool mzSysTables::resolve(const std::u16string& name, uint32_t sources, std::u16string& value) {
   Resolving chain;
-  return resolveIn(name, sources, value, chain);
+  if (resolveIn(name, sources, value, chain)) return true;
+  if (chain.runaway) noteRunaway(name);
+  return false;
 }
 
 bool mzSysTables::resolveIn(const std::u16string& name, uint32_t sources, std::u16string& value, Resolving& chain) {
-  if (name.empty()) return false;
+  if (name.empty() || chain.runaway) return false;
   std::u16string current;
+  ++chain.lookups;  // a name no source knows costs as much as one that is found
   if (!lookup(name, sources, current)) return false;
+  if (!chain.charge(current.size(), current.size())) return false;
   chain.names.push_back(mzLowerText(name));
   for (int pass = 0;; ++pass) {
     const std::vector<mzVarRefS> refs = mzFindVariableRefs(current);
@@ -384,6 +413,10 @@ bool mzSysTables::resolveIn(const std::u16string& name, uint32_t sources, std::u
       } else {
         std::u16string inner;
         if (resolveIn(ref.name, sources, inner, chain)) replaceFirst(changed, ref.text, inner);
+        if (chain.runaway || !chain.charge(inner.size(), changed.size())) {
+          chain.names.pop_back();
+          return false;
+        }
       }
     }
     if (changed == current) break;

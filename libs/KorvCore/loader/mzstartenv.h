@@ -18,6 +18,9 @@
 // - A reference with an empty name ("$" before a character that cannot start a name, "%%", "$()")
 //   is never resolved and stays as written.
 // - A reference that no selected source knows stays as written.
+// - So does a reference whose expansion runs away: a value longer than 32,767 characters, or an
+//   expansion that looks up more than 1,024 names or builds more than a million characters (names
+//   that each refer to the next one twice double the text at every level). The base log notes it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -133,26 +133,32 @@ int32_t metaObjBinDataC::checkedSize() {
   return (found && n > 0 && n <= kMaxBytes) ? n : 0;
 }
 
-bool metaObjBinDataC::decodeInto(uint8_t* buffer, int32_t n) {
+bool metaObjBinDataC::readTextOf(int32_t n, std::string& chars) {
   mzComStringC text;
   getText(text);
-  const std::string chars = text.toByteString();
+  chars = text.toByteString();
   // The text must hold exactly n bytes: a shorter one would leave bytes unset, a longer one does
   // not belong to this size.
-  if (chars.size() != size_t(encodedLength(n))) return false;
+  bool valid = chars.size() == size_t(encodedLength(n));
   const metaBinCodeTableC& table = metaBinCodeTableC::instance();
-  for (char c : chars)
-    if (table.reverse[static_cast<unsigned char>(c)] >= 64) return false;
+  for (size_t i = 0; valid && i < chars.size(); ++i) valid = table.reverse[static_cast<unsigned char>(chars[i])] < 64;
+  if (!valid) chars.clear();
+  return valid;
+}
+
+bool metaObjBinDataC::decodeChecked(const std::string& chars, uint8_t* buffer, int32_t n) {
   int32_t written = 0;
   return regroupBits(reinterpret_cast<const uint8_t*>(chars.data()), static_cast<int32_t>(chars.size()), 6, buffer, n,
-                     8, written, table.reverse, nullptr) &&
+                     8, written, metaBinCodeTableC::instance().reverse, nullptr) &&
          written == n;
 }
 
 int32_t metaObjBinDataC::get(void* buffer, int32_t capacity) {
   const int32_t n = checkedSize();
   if (n == 0 || !buffer || capacity < n) return -1;
-  return decodeInto(static_cast<uint8_t*>(buffer), n) ? n : -1;
+  std::string chars;
+  if (!readTextOf(n, chars)) return -1;
+  return decodeChecked(chars, static_cast<uint8_t*>(buffer), n) ? n : -1;
 }
 
 int32_t metaObjBinDataC::getSize(bool& found) {
@@ -186,8 +192,10 @@ int32_t metaObjBinDataC::getStdString(std::string& out) {
   out.clear();
   const int32_t n = checkedSize();
   if (n == 0) return 0;
+  std::string chars;
+  if (!readTextOf(n, chars)) return 0;
   std::string bytes(static_cast<size_t>(n), '\0');
-  if (!decodeInto(reinterpret_cast<uint8_t*>(bytes.data()), n)) return 0;
+  if (!decodeChecked(chars, reinterpret_cast<uint8_t*>(bytes.data()), n)) return 0;
   out.swap(bytes);
   return n;
 }

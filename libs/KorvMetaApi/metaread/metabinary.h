@@ -88,8 +88,12 @@ class metaObjBinDataC : public metaObjectC {
  private:
   // The checked byte count: SIZE when it lies in 1..kMaxBytes, else 0.
   int32_t checkedSize();
-  // Decodes DATA into exactly n bytes; false when the text does not hold them.
-  bool decodeInto(uint8_t* buffer, int32_t n);
+  // DATA as bytes when it is the text of exactly n bytes in the code's 64 characters; else false
+  // and `chars` is left empty. Checked before any buffer of n bytes is made, since SIZE is
+  // whatever the document says.
+  bool readTextOf(int32_t n, std::string& chars);
+  // Decodes text that readTextOf accepted into exactly n bytes.
+  static bool decodeChecked(const std::string& chars, uint8_t* buffer, int32_t n);
 };
 
 // The process-wide tables of the code: the alphabet, the reverse table (a character's value, or

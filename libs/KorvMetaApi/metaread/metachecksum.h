@@ -11,7 +11,9 @@
 // The checksummed text is the pre-order concatenation, without separators, of the node texts of
 // the checksummed node and its descendants, where a node holding a number contributes "VAL"
 // whatever the number is, and every custom-storage node ("MOCRC", "MOREF") is left out with its
-// subtree. Storing a checksum or rewriting a reference therefore changes no checksum. Documents
+// subtree; a checksummed node that is a reference's binary data ("REFTRGPTR") or lies inside it
+// gives the empty text. Storing a checksum or rewriting a reference therefore changes no checksum.
+// Documents
 // carry checksums made this way, so the text must stay exactly as it is. The text's UTF-8 bytes
 // go through the standard CRC-32 (reflected, polynomial 0xEDB88320, start 0xFFFFFFFF, result
 // complemented; zlib's crc32); an empty text gives 0.
@@ -28,6 +30,7 @@
 class metaTreeCrcC {
  public:
   // topOnly non-zero: at the top level only the start node is taken, not its following siblings.
+  // A start node inside a reference's binary data gives the empty text.
   metaTreeCrcC(metaTreePtrT start, int32_t topOnly);
   ~metaTreeCrcC() = default;
   metaTreeCrcC(const metaTreeCrcC&) = delete;

@@ -194,11 +194,33 @@ int32_t metaObjectRefC::afterLoad(metaTreePtrT root) {
 metaTreePtrT metaObjectRefC::prepareWrite(metaTreePtrT root) {
   if (!getNode()) return nullptr;
   metaNodeIndexC& index = indexFor(root);
-  const metaTreePtrT target = getTarget();
-  const uint32_t position = target ? index.positionOf(target) : 0;
   const metaTreePtrT copy = metaTreeCopyNode(getNode());
   if (!copy) return nullptr;
-  metaObjectRefC written(copy, 0);
-  written.setStoredPosition(static_cast<int32_t>(position));
+  // The copy stands for this reference's whole subtree, so references inside it are converted
+  // here: the source and the copy have the same shape, and each pair is found by walking both.
+  // Positions are stored after the walk, since storing one can add a missing "REFTRGPTR".
+  std::vector<std::pair<metaTreePtrT, metaTreePtrT>> references{{getNode(), copy}};
+  std::vector<std::pair<metaTreePtrT, metaTreePtrT>> stack;
+  mzComStringC name;
+  auto push = [&stack](metaTreePtrT source, metaTreePtrT copied) {
+    if (source && copied) stack.emplace_back(source, copied);
+  };
+  push(metaTreeGetFirstChild(getNode()), metaTreeGetFirstChild(copy));
+  while (!stack.empty()) {
+    const auto [source, copied] = stack.back();
+    stack.pop_back();
+    push(metaTreeGetNextSibling(source), metaTreeGetNextSibling(copied));
+    push(metaTreeGetFirstChild(source), metaTreeGetFirstChild(copied));
+    if (!metaTreeHasName(source)) continue;
+    metaTreeReadNameInto(source, name);
+    if (dynamic_cast<metaObjectRefC*>(metaObjectCustomStorageC::findByKey(name))) references.emplace_back(source, copied);
+  }
+  std::vector<int32_t> positions;
+  positions.reserve(references.size());
+  for (const auto& [source, copied] : references) {
+    const metaTreePtrT target = metaObjectRefC(source, 0).getTarget();
+    positions.push_back(target ? static_cast<int32_t>(index.positionOf(target)) : 0);
+  }
+  for (size_t i = 0; i < references.size(); ++i) metaObjectRefC(references[i].second, 0).setStoredPosition(positions[i]);
   return copy;
 }

@@ -5,8 +5,8 @@
 // - in memory 8 bytes, the target's sort key in little-endian order (0: no target);
 // - in written text 4 bytes, the target's 1-based position in the depth-first pre-order numbering
 //   of the whole tree written (0: no target, or a target outside that tree).
-// Writing converts a copy of each reference to the position form (prepareWrite) and leaves the
-// live tree in the sort-key form; loading turns positions back into sort keys (afterLoad). A
+// Writing converts a copy of each reference, and of every reference inside its subtree, to the
+// position form (prepareWrite) and leaves the live tree in the sort-key form; loading turns positions back into sort keys (afterLoad). A
 // position that is negative or beyond the loaded tree resolves to no target.
 //
 // A reference is resolved by an outward search for its sort key: the reference's own subtree and

@@ -25,7 +25,7 @@ struct EngineLibrary {
   uint32_t (*threadId)() = nullptr;
 
   EngineLibrary() {
-    const std::string path = std::string(KORV_TEST_BRELLIX_DIR) + "/bin/x86/64/KorvCore.so";
+    const std::string path = std::string(KORV_TEST_ENGINE_DIR) + "/KorvCore.so";
     module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) return;
     bind(getEngine, "mzComGetEngineRemote");

@@ -4,7 +4,7 @@
 #include <string>
 
 TEST(KorvCoreModule, LoadsFromTheInstallTree) {
-  const std::string path = std::string(KORV_TEST_BRELLIX_DIR) + "/bin/x86/64/KorvCore.so";
+  const std::string path = std::string(KORV_TEST_ENGINE_DIR) + "/KorvCore.so";
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << dlerror();
   EXPECT_NE(dlsym(module, "korvCoreVersion"), nullptr);

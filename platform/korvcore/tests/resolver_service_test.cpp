@@ -62,7 +62,7 @@ TEST_F(ResolverServiceTest, SourcesAreSelectedByBitsInOrder) {
   EXPECT_EQ(resolve("$kt_envonly", mzRESOLVE_ENVIRONMENT), "fromenv") << "environment names ignore case";
   EXPECT_EQ(resolve("$KT_ENVONLY", mzRESOLVE_ENGINE), "$KT_ENVONLY");
   EXPECT_EQ(resolve("$KT_POOL", mzRESOLVE_ENVIRONMENT | mzRESOLVE_SYSTEM), "$KT_POOL");
-  EXPECT_EQ(resolve("$OSNAME/$(OSSIZE).$OSDLLEXT", mzRESOLVE_SYSTEM), "x86/64.so");
+  EXPECT_EQ(resolve("$OSNAME/$(OSSIZE).$OSDLLEXT", mzRESOLVE_SYSTEM), "x86/" KORV_TEST_OS_SIZE ".so");
   EXPECT_EQ(resolve("$OSNAME", mzRESOLVE_ENGINE), "$OSNAME");
   EXPECT_EQ(resolve("$BRELLIX/bin", mzRESOLVE_INSTALLATION), std::string(KORV_TEST_BRELLIX_DIR) + "/bin")
       << "the installation folder of the engine library";

@@ -54,7 +54,7 @@ struct ServiceTables {
   }
   static ServiceTables load() {
     ServiceTables t;
-    t.module = dlopen(KORV_TEST_BRELLIX_DIR "/bin/x86/64/KorvCore.so", RTLD_NOW | RTLD_LOCAL);  // kept
+    t.module = dlopen(KORV_TEST_ENGINE_DIR "/KorvCore.so", RTLD_NOW | RTLD_LOCAL);  // kept
     if (!t.module) return t;
     t.str = bind<mzStringServiceS>(t.module, "getStringService");
     t.log = bind<mzLogServiceS>(t.module, "getLogService");

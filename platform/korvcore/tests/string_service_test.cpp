@@ -14,7 +14,7 @@ namespace {
 
 const mzStringServiceS* loadService() {
   static const mzStringServiceS* service = [] {
-    const std::string path = std::string(KORV_TEST_BRELLIX_DIR) + "/bin/x86/64/KorvCore.so";
+    const std::string path = std::string(KORV_TEST_ENGINE_DIR) + "/KorvCore.so";
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) return static_cast<const mzStringServiceS*>(nullptr);
     auto entry = reinterpret_cast<mzGetStringServiceFn>(dlsym(module, "getStringService"));

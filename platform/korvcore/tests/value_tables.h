@@ -35,7 +35,7 @@ struct ValueTables {
     return table;
   }
   static ValueTables load() {
-    const std::string path = std::string(KORV_TEST_BRELLIX_DIR) + "/bin/x86/64/KorvCore.so";
+    const std::string path = std::string(KORV_TEST_ENGINE_DIR) + "/KorvCore.so";
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // kept for the process
     ValueTables t;
     if (!module) return t;

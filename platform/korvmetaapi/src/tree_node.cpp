@@ -970,20 +970,54 @@ bool nodesEqual(const Node* a, const Node* b, int32_t mode) {
   return a && b && compareNodes(a, b, mode) == 0;
 }
 
-bool matchesTemplate(const Node* tmpl, const Node* n, int32_t mode) {
-  if (!tmpl || !n) return false;
+namespace {
+
+// The template node's own name and value against the node's.
+bool headMatches(const Node* tmpl, const Node* n) {
   if (tmpl->name != kNoName && !keysMatch(tmpl->name, n->name)) return false;
-  if (tmpl->kind != Kind::None && compareValues(tmpl, n) != 0) return false;
-  if (mode == 0) return true;
+  return tmpl->kind == Kind::None || compareValues(tmpl, n) == 0;
+}
+
+}  // namespace
+
+bool matchesTemplate(const Node* tmpl, const Node* n, int32_t mode) {
+  if (!tmpl || !n || !headMatches(tmpl, n)) return false;
+  if (mode == 0 || !tmpl->first) return true;
   // Each child of the template must match a distinct child of the node, in order; the first
-  // child that matches is taken. Recursion follows the template's depth only.
-  const Node* c = n->first;
-  for (const Node* tc = tmpl->first; tc; tc = tc->next) {
-    while (c && !matchesTemplate(tc, c, mode)) c = c->next;
-    if (!c) return false;
-    c = c->next;
+  // child that matches is taken. One frame per template level being matched, on the heap, so a
+  // template of any depth is handled: `tc` is the template child to place, `c` the next
+  // candidate among the node's children.
+  struct Frame {
+    const Node* tc;
+    const Node* c;
+  };
+  std::vector<Frame> stack{{tmpl->first, n->first}};
+  for (;;) {
+    Frame& f = stack.back();
+    while (f.tc) {
+      while (f.c && !headMatches(f.tc, f.c)) f.c = f.c->next;
+      if (!f.c) break;
+      if (f.tc->first) break;  // the candidate's children decide: match them in a frame of their own
+      f.tc = f.tc->next;       // a leaf template child matches by its head alone
+      f.c = f.c->next;
+    }
+    bool matched;
+    if (!f.tc) {
+      matched = true;
+    } else if (f.c) {
+      const Frame inner{f.tc->first, f.c->first};
+      stack.push_back(inner);
+      continue;
+    } else {
+      matched = false;
+    }
+    // The frame is decided: its result places (or rejects) the candidate of the frame below.
+    stack.pop_back();
+    if (stack.empty()) return matched;
+    Frame& outer = stack.back();
+    if (matched) outer.tc = outer.tc->next;
+    outer.c = outer.c->next;
   }
-  return true;
 }
 
 Node* findMatching(const Node* tmpl, Node* start, int32_t mode) {

@@ -22,7 +22,7 @@ struct Libraries {
   void (*stats)(mzMetaTreeStatsS*) = nullptr;
 
   Libraries() {
-    const std::string dir = std::string(KORV_TEST_BRELLIX_DIR) + "/bin/x86/64/";
+    const std::string dir = std::string(KORV_TEST_ENGINE_DIR) + "/";
     void* tree = dlopen((dir + "KorvMetaApi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     void* core = dlopen((dir + "KorvCore.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!tree || !core) return;
@@ -123,7 +123,7 @@ TEST_F(TreeApi, EveryCalledPositionIsFilled) {
   }
   const iKorvMetaApi* again = nullptr;
   // The export hands out the same table every time.
-  void* tree = dlopen((std::string(KORV_TEST_BRELLIX_DIR) + "/bin/x86/64/KorvMetaApi.so").c_str(), RTLD_NOW);
+  void* tree = dlopen((std::string(KORV_TEST_ENGINE_DIR) + "/KorvMetaApi.so").c_str(), RTLD_NOW);
   reinterpret_cast<mzGetIMetaTreeApiFn>(dlsym(tree, "getIMetaTreeApi"))(&again);
   EXPECT_EQ(again, api);
   dlclose(tree);
@@ -380,7 +380,7 @@ TEST_F(TreeApi, LongTextsGoThroughWhole) {
 }
 
 TEST_F(TreeApi, WalkInterfaceReadsLinksTokensAndOwnText) {
-  void* tree = dlopen((std::string(KORV_TEST_BRELLIX_DIR) + "/bin/x86/64/KorvMetaApi.so").c_str(), RTLD_NOW);
+  void* tree = dlopen((std::string(KORV_TEST_ENGINE_DIR) + "/KorvMetaApi.so").c_str(), RTLD_NOW);
   auto entry = reinterpret_cast<mzGetIMetaTreeWalkApiFn>(dlsym(tree, "getIMetaTreeWalkApi"));
   ASSERT_NE(entry, nullptr);
   const iKorvMetaWalkApi* walk = nullptr;

@@ -239,6 +239,7 @@ TEST(TreeStructure, DeepTreesNeedNoRecursion) {
   }
   Node* copy = copyNode(root);
   EXPECT_TRUE(nodesEqual(root, copy, 1));
+  EXPECT_EQ(findMatching(copy, root, 1), root);  // a template as deep as the tree
   std::string text;
   writeTree(text, root, WriteOptions{false});
   ParseError error;

@@ -333,7 +333,7 @@ TEST(TreeMatching, ComparisonRules) {
 
 TEST(TreeMatching, FindByTemplate) {
   Owned list(parseOk(
-      "L { POINT { 1 2 } LINE { 1 2 } point { 1 2 3 } POINT { X = 4 Y } \"s\" POINT }"));
+      "L { POINT { 1 2 } LINE { 1 2 } point { 1 2 3 } POINT { X = 4 Y } \"s\" POINT N { A { B { 1 } } A { B { 2 } } } }"));
   struct Case {
     const char* tmpl;
     int32_t mode;
@@ -352,6 +352,9 @@ TEST(TreeMatching, FindByTemplate) {
       {"~ { 1 2 3 }", 1, 2},      // no name and no value: any node
       {"\"s\"", 1, 4},
       {"\"S\"", 1, -1},
+      {"N { A { B { 2 } } }", 1, 6},                // a deeper mismatch moves on to the next candidate
+      {"N { A { B { 1 } } A { B { 2 } } }", 1, 6},
+      {"N { A { B { 2 } } A }", 1, -1},              // the second A was taken by the first template child
   };
   for (const Case& c : cases) {
     Owned t(parseOk(c.tmpl));

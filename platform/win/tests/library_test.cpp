@@ -19,7 +19,7 @@ std::u16string withBackslashes(std::string path) {
   return wide(path);
 }
 
-const std::string kEngine = std::string(KORV_TEST_BRELLIX_DIR) + "/bin/x86/64/KorvCore.so";
+const std::string kEngine = std::string(KORV_TEST_ENGINE_DIR) + "/KorvCore.so";
 const std::string kFixtures = KORV_TEST_WIN_FIXTURE_DIR;
 
 }  // namespace

@@ -178,7 +178,7 @@ TEST_F(MzByName, StubParameterMustHoldADispatchObject) {
 TEST_F(MzByName, LeaveCallTraceWritesWhenTheLevelAdmitsIt) {
   using SetLevelF = int32_t (*)(int32_t*, int32_t);
   using ReadF = int32_t (*)(void (*)(void*, const mzLogEntryS*), void*);
-  void* engine = dlopen(KORV_TEST_BRELLIX_DIR "/bin/x86/64/KorvCore.so", RTLD_NOW | RTLD_LOCAL);
+  void* engine = dlopen(KORV_TEST_ENGINE_DIR "/KorvCore.so", RTLD_NOW | RTLD_LOCAL);
   auto setLevel = reinterpret_cast<SetLevelF>(dlsym(engine, "korvLogSetLevel"));
   auto read = reinterpret_cast<ReadF>(dlsym(engine, "korvLogSinkRead"));
   auto clear = reinterpret_cast<void (*)()>(dlsym(engine, "korvLogSinkClear"));

@@ -30,7 +30,7 @@ struct LogSink {
   static const LogSink& get() {
     static const LogSink sink = [] {
       LogSink s;
-      void* engine = dlopen(KORV_TEST_BRELLIX_DIR "/bin/x86/64/KorvCore.so", RTLD_NOW | RTLD_LOCAL);
+      void* engine = dlopen(KORV_TEST_ENGINE_DIR "/KorvCore.so", RTLD_NOW | RTLD_LOCAL);
       s.read = reinterpret_cast<decltype(s.read)>(dlsym(engine, "korvLogSinkRead"));
       s.clear = reinterpret_cast<decltype(s.clear)>(dlsym(engine, "korvLogSinkClear"));
       s.setLevel = reinterpret_cast<decltype(s.setLevel)>(dlsym(engine, "korvLogSetLevel"));

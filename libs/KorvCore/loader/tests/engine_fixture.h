@@ -48,7 +48,7 @@ struct EngineProbeS {
 inline const EngineProbeS& probe() {
   static const EngineProbeS p = [] {
     EngineProbeS r;
-    const std::string path = std::string(KORV_TEST_BRELLIX_DIR) + "/bin/x86/64/KorvCore.so";
+    const std::string path = std::string(KORV_TEST_ENGINE_DIR) + "/KorvCore.so";
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     CHILD_CHECK(module != nullptr);
     r.stats = reinterpret_cast<decltype(r.stats)>(dlsym(module, "korvEngineGetStats"));

@@ -69,7 +69,7 @@ TEST(Smoke, EngineLibraryLoadsFromTheInstallTree) {
 
     const mzStringServiceS* strings = getStringService();  // the first service access loads the engine
     CHILD_CHECK(strings != nullptr);
-    const std::string engineDir = realPath(kBrellix + "/bin/x86/64");
+    const std::string engineDir = realPath(kBrellix + "/bin/x86/" KORV_TEST_OS_SIZE);
     CHILD_CHECK(moduleFileOf(strings) == engineDir + "/KorvCore.so");
     CHILD_CHECK(currentFolder() == folder);  // restored after the load
     CHILD_CHECK(getStringService() == strings);
@@ -115,7 +115,7 @@ TEST(EngineLoader, BindsByNameFromTheProfilesEngineFolder) {
 TEST(EngineLoader, MissingLibraryShowsTheFatalMessageOnEveryAttempt) {
   runInFreshProcess([] {
     const std::string tree = makeTempFolder();  // an install tree without the engine library
-    const std::string engineDir = tree + "/bin/x86/64";
+    const std::string engineDir = tree + "/bin/x86/" KORV_TEST_OS_SIZE;
     CHILD_CHECK(mkdir((tree + "/bin").c_str(), 0700) == 0 && mkdir((tree + "/bin/x86").c_str(), 0700) == 0 &&
                 mkdir(engineDir.c_str(), 0700) == 0);
     useInstallTree(tree);
@@ -150,8 +150,8 @@ TEST(EngineLoader, UnresolvedBrellixLoadsNothingFromARelativeFolder) {
     // from the unresolved path would pick it up.
     const std::string root = makeTempFolder();
     const std::string fake = root + "/$BRELLIX";
-    const std::string engineDir = fake + "/bin/x86/64";
-    const std::string engine = realPath(kBrellix + "/bin/x86/64/KorvCore.so");
+    const std::string engineDir = fake + "/bin/x86/" KORV_TEST_OS_SIZE;
+    const std::string engine = realPath(kBrellix + "/bin/x86/" KORV_TEST_OS_SIZE "/KorvCore.so");
     CHILD_CHECK(mkdir(fake.c_str(), 0700) == 0 && mkdir((fake + "/bin").c_str(), 0700) == 0 &&
                 mkdir((fake + "/bin/x86").c_str(), 0700) == 0 && mkdir(engineDir.c_str(), 0700) == 0);
     CHILD_CHECK(symlink(engine.c_str(), (engineDir + "/KorvCore.so").c_str()) == 0);

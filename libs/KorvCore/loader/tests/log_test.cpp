@@ -36,7 +36,7 @@ struct EngineSink {
 
   static EngineSink& get() {
     static EngineSink sink = [] {
-      void* engine = dlopen(KORV_TEST_BRELLIX_DIR "/bin/x86/64/KorvCore.so", RTLD_NOW | RTLD_NOLOAD);
+      void* engine = dlopen(KORV_TEST_ENGINE_DIR "/KorvCore.so", RTLD_NOW | RTLD_NOLOAD);
       EngineSink s{};
       if (!engine) return s;
       s.read = reinterpret_cast<decltype(s.read)>(dlsym(engine, "korvLogSinkRead"));
@@ -245,7 +245,7 @@ TEST(MzLogProcess, WithoutLogExportNothingIsWrittenAndNoMessageIsShown) {
     mzEngineIIDS other{0, "mzIComEngine"};
     CHILD_CHECK(service->serviceQuery(&other, &out) != 0);
     // The real engine, which serves the strings here, saw no entry.
-    void* real = dlopen(KORV_TEST_BRELLIX_DIR "/bin/x86/64/KorvCore.so", RTLD_NOW | RTLD_NOLOAD);
+    void* real = dlopen(KORV_TEST_ENGINE_DIR "/KorvCore.so", RTLD_NOW | RTLD_NOLOAD);
     CHILD_CHECK(real != nullptr);
     auto read = reinterpret_cast<int32_t (*)(void (*)(void*, const mzLogEntryS*), void*)>(dlsym(real, "korvLogSinkRead"));
     CHILD_CHECK(read && read(nullptr, nullptr) == 0);

@@ -148,6 +148,11 @@ struct RigidCase {
   vec translation;
 };
 
+void PrintTo(const RigidCase& c, std::ostream* os) {
+  *os << c.name << ": " << c.degrees << " degrees about (" << c.axis.x << ", " << c.axis.y << ", " << c.axis.z
+      << "), then (" << c.translation.x << ", " << c.translation.y << ", " << c.translation.z << ")";
+}
+
 class RigidInverse : public ::testing::TestWithParam<RigidCase> {};
 
 TEST_P(RigidInverse, UndoesThePlacementOnEitherSide) {

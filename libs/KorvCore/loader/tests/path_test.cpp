@@ -468,7 +468,7 @@ TEST_F(MzPath, ResolvesThroughTheEngine) {
   EXPECT_EQ(u8(resolveByEngine(str("$KORV_PATH_POOL/parts"), mzRESOLVE_ALL)), "/pool/parts");
   EXPECT_EQ(u8(resolveByEngine(str("%KORV_PATH_POOL%/x"), 63)), "/pool/x");
   EXPECT_EQ(u8(resolveByEngine(str("$KORV_PATH_POOL/parts"), mzRESOLVE_SYSTEM)), "$KORV_PATH_POOL/parts");
-  EXPECT_EQ(u8(resolveByEngine(str("$OSSIZE"), 63)), "64");
+  EXPECT_EQ(u8(resolveByEngine(str("$OSSIZE"), 63)), KORV_TEST_OS_SIZE);
 
   const mzComStringC known = str("KORV_PATH_POOL"), unknown = str("KORV_PATH_NOT_SET");
   EXPECT_EQ(resolverIsKnown(&known, mzRESOLVE_ALL), 1);

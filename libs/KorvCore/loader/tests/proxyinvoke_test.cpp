@@ -397,7 +397,7 @@ TEST_F(ProxyInvoke, ReentrantCallOnTheSameObject) {
 template <class F>
 std::vector<std::string> traced(F&& work) {
   mzComLogAdmits(&mzComLogLevelProxy, 0);  // registers the unit with the log service
-  void* engine = dlopen(KORV_TEST_BRELLIX_DIR "/bin/x86/64/KorvCore.so", RTLD_NOW | RTLD_NOLOAD);
+  void* engine = dlopen(KORV_TEST_ENGINE_DIR "/KorvCore.so", RTLD_NOW | RTLD_NOLOAD);
   auto read = reinterpret_cast<int32_t (*)(void (*)(void*, const mzLogEntryS*), void*)>(
       engine ? dlsym(engine, "korvLogSinkRead") : nullptr);
   auto clear = reinterpret_cast<void (*)()>(engine ? dlsym(engine, "korvLogSinkClear") : nullptr);

@@ -26,7 +26,7 @@ struct Registries {
   int32_t (*domainRegistered)(const char16_t*);
 
   static Registries get() {
-    void* engine = dlopen(KORV_TEST_BRELLIX_DIR "/bin/x86/64/KorvCore.so", RTLD_NOW | RTLD_NOLOAD);
+    void* engine = dlopen(KORV_TEST_ENGINE_DIR "/KorvCore.so", RTLD_NOW | RTLD_NOLOAD);
     CHILD_CHECK(engine != nullptr);
     Registries r{reinterpret_cast<decltype(find)>(dlsym(engine, "korvResourceFind")),
                  reinterpret_cast<decltype(count)>(dlsym(engine, "korvResourceBundleCount")),
@@ -85,7 +85,7 @@ TEST(MzResource, ListenersWithoutEngineDoNothing) {
     CHILD_CHECK(resource.serverDone() == 0);
     CHILD_CHECK(translator.serverInit() == 0);
     CHILD_CHECK(korvTakeMessageBoxes().empty());
-    CHILD_CHECK(dlopen(KORV_TEST_BRELLIX_DIR "/bin/x86/64/KorvCore.so", RTLD_NOW | RTLD_NOLOAD) == nullptr);
+    CHILD_CHECK(dlopen(KORV_TEST_ENGINE_DIR "/KorvCore.so", RTLD_NOW | RTLD_NOLOAD) == nullptr);
   });
 }
 

@@ -20,7 +20,7 @@ namespace script_fixture {
 
 inline const korvScriptableApiS& api() {
   static const korvScriptableApiS* const table = [] {
-    void* module = dlopen(KORV_TEST_BRELLIX_DIR "/bin/x86/64/KorvCore.so", RTLD_NOW | RTLD_LOCAL);
+    void* module = dlopen(KORV_TEST_ENGINE_DIR "/KorvCore.so", RTLD_NOW | RTLD_LOCAL);
     auto fn = module ? reinterpret_cast<korvScriptableApiF>(dlsym(module, "korvScriptableApi")) : nullptr;
     const korvScriptableApiS* t = nullptr;
     if (fn) fn(&t);

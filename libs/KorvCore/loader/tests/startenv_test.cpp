@@ -358,6 +358,32 @@ TEST_F(StartEnvExpansion, ReferenceCyclesResolveToTheEmptyTextWithABaseLogNote) 
   EXPECT_NE(log.text().find("variable cycle through 'A' in the value of 'B'"), std::string::npos) << log.text();
 }
 
+TEST_F(StartEnvExpansion, RunawayExpansionsStayAsWrittenWithABaseLogNote) {
+  // Each name of a chain refers to the next one twice, so the value doubles at every level; the
+  // last one is "x". Thirty levels would be 2^30 characters.
+  auto chain = [](char prefix, int levels) {
+    auto name = [prefix](int i) { return std::string{prefix, char('a' + i / 26), char('a' + i % 26)}; };
+    std::string lines;
+    for (int i = 0; i < levels; ++i) lines += name(i) + "=$" + name(i + 1) + "$" + name(i + 1) + "\n";
+    return lines + name(levels) + "=x\n";
+  };
+  TempDir dir;
+  dir.write("start.env", "[environs]\n" + chain('D', 30) + chain('S', 8));
+  m_off.reset();
+  mzSysTables fromFile(w(dir.path() + "/module.so"));
+  // Longer than a start.env line can be: values set by the program.
+  fromFile.overrides.set(u"LONG", std::u16string(32760, u'l') + u"$Saa");
+  fromFile.overrides.set(u"FITS", std::u16string(32000, u'f'));
+  BaseLogCapture log;
+  EXPECT_EQ(expand(fromFile, "<$Daa>"), "<$Daa>");
+  EXPECT_EQ(expand(fromFile, "$Saa|$Daa|$Sab"), std::string(256, 'x') + "|$Daa|" + std::string(128, 'x'));
+  EXPECT_EQ(expand(fromFile, "$LONG"), "$LONG");  // 32,760 + 256 characters
+  EXPECT_EQ(expand(fromFile, "$FITS$FITS").size(), 64000u);  // each value is bounded, not the text
+  EXPECT_NE(log.text().find("the expansion of 'Daa' grows without bound; the reference stays as written"),
+            std::string::npos)
+      << log.text().substr(0, 400);
+}
+
 TEST_F(StartEnvExpansion, SourcesAreAskedInOrderAndOnlyWhenSelected) {
   TempDir dir;
   dir.write("start.env", "[environs]\nKORV_PROBE=startenv\n");
@@ -379,7 +405,7 @@ TEST_F(StartEnvExpansion, SourcesAreAskedInOrderAndOnlyWhenSelected) {
 }
 
 TEST_F(StartEnvExpansion, SystemValues) {
-  EXPECT_EQ(expand(tables, "$OSNAME/$OSSIZE/$OSDLLEXT", mzVarSourceSystem), "x86/64/dll");
+  EXPECT_EQ(expand(tables, "$OSNAME/$OSSIZE/$OSDLLEXT", mzVarSourceSystem), "x86/" KORV_TEST_OS_SIZE "/dll");
 }
 
 TEST_F(StartEnvExpansion, RegistryTextsRules) {
@@ -448,7 +474,7 @@ TEST(StartEnvProcess, SettersAndExpansionInAFreshProcess) {
         mzSetSystemVariable(u"OSNAME", u"arm");  // set before the first lookup: the filling keeps it
         mzSetOverrideVariable("Korv\xc3\xa9", "v\xc3\xa9");
         mzSetOverrideVariable(u"BRELLIX", u"/opt/brellix");
-        const bool ok = mzExpandVariables(u"$BRELLIX/bin/x86/$OSSIZE", 127) == u"/opt/brellix/bin/x86/64" &&
+        const bool ok = mzExpandVariables(u"$BRELLIX/bin/x86/$OSSIZE", 127) == u"/opt/brellix/bin/x86/" KORV_TEST_OS_SIZE &&
                         mzExpandVariables(u"$OSNAME", 255) == u"arm" &&
                         mzExpandVariables(u"%korv\u00e9%", 255) == u"v\u00e9" &&
                         mzSysTables::instance().variables.entries().empty() && mzSysTables::instance().startEnvRead;

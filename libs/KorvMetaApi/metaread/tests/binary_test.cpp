@@ -143,6 +143,7 @@ TEST_F(BinaryData, InconsistentStoredDataIsRefused) {
   const char* trees[] = {
       "BIN { CODE { 0 } SIZE { -3 } DATA { \"om9z\" } }",
       "BIN { CODE { 0 } SIZE { 268435456 } DATA { \"om9z\" } }",
+      "BIN { CODE { 0 } SIZE { 268435455 } DATA { \"om9z\" } }",  // the largest size, refused by its text
       "BIN { CODE { 0 } SIZE { 4 } DATA { \"om9z\" } }",      // text too short for SIZE
       "BIN { CODE { 0 } SIZE { 2 } DATA { \"om9z\" } }",      // text too long for SIZE
       "BIN { CODE { 0 } SIZE { 3 } DATA { \"om9\" } }",

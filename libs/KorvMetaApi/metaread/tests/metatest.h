@@ -21,7 +21,7 @@ inline void useInstallTree() {
 
 // Nodes alive in the tree library (all threads); 0 when the library is not loaded.
 inline uint64_t liveNodes() {
-  const std::string path = std::string(KORV_TEST_BRELLIX_DIR) + "/bin/x86/64/KorvMetaApi.so";
+  const std::string path = std::string(KORV_TEST_ENGINE_DIR) + "/KorvMetaApi.so";
   void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (!lib) return 0;
   auto stats = reinterpret_cast<void (*)(mzMetaTreeStatsS*)>(dlsym(lib, "getMetaTreeStats"));

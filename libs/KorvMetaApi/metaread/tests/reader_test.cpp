@@ -228,7 +228,7 @@ struct EngineLog {
   static EngineLog& get() {
     static EngineLog log = [] {
       EngineLog s;
-      void* engine = dlopen(KORV_TEST_BRELLIX_DIR "/bin/x86/64/KorvCore.so", RTLD_NOW | RTLD_NOLOAD);
+      void* engine = dlopen(KORV_TEST_ENGINE_DIR "/KorvCore.so", RTLD_NOW | RTLD_NOLOAD);
       if (!engine) return s;
       s.read = reinterpret_cast<decltype(s.read)>(dlsym(engine, "korvLogSinkRead"));
       s.clear = reinterpret_cast<decltype(s.clear)>(dlsym(engine, "korvLogSinkClear"));

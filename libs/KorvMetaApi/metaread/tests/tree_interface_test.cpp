@@ -21,7 +21,7 @@ namespace {
 
 // The binding is process-wide state: each case runs in a re-executed copy of this program.
 bool treeLibraryLoaded() {
-  const std::string path = std::string(KORV_TEST_BRELLIX_DIR) + "/bin/x86/64/KorvMetaApi.so";
+  const std::string path = std::string(KORV_TEST_ENGINE_DIR) + "/KorvMetaApi.so";
   void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (lib) dlclose(lib);
   return lib != nullptr;

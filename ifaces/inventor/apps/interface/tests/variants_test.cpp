@@ -15,6 +15,11 @@ struct VariantCase {
   int customDimensions;
 };
 
+void PrintTo(const VariantCase& c, std::ostream* os) {
+  *os << c.release << " " << c.bits << "-bit (host " << c.hostMajor << ", custom dimensions " << c.customDimensions
+      << ")";
+}
+
 std::string runProbe(const std::string& probe, const std::string& library) {
   const std::string command = probe + " " + library + " 2>&1";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
