@@ -21,7 +21,7 @@ constexpr mzEngineIIDS id(const char* name) {
 }
 
 void* engineModule() {
-  static void* module = dlopen(KORV_TEST_BRELLIX_DIR "/bin/x86/64/KorvCore.so", RTLD_NOW | RTLD_LOCAL);
+  static void* module = dlopen(KORV_TEST_ENGINE_DIR "/KorvCore.so", RTLD_NOW | RTLD_LOCAL);
   return module;
 }
 
