@@ -303,6 +303,76 @@ TEST(PartGeometry, BRepCaseTable) {
   EXPECT_NEAR(hi.z, 10, 1e-9);
 }
 
+// Curved faces and edges: a hole's cylinder with its circles, a quarter ball's sphere; curve
+// evaluator round trips on a circle.
+TEST(PartGeometry, CurvedFacesAndEdgesAnswerTheirGeometry) {
+  hostFixtureC fx;
+  partS p(fx);
+  p.extrude(p.rectangle(p.plane(3), 0, 0, 10, 6), 2.0);
+  p.extrude(p.circle(p.plane(3), 5, 3, 1), 10.0, kCut, kSymmetric);
+  FacesPtr faces = SurfaceBodyPtr(p.def.SurfaceBodies().Item(1)).Faces();
+  int cylinders = 0;
+  for (int i = 1; i <= faces.Count(); ++i) {
+    FacePtr f(faces.Item(i));
+    if (f.SurfaceType() != 5891) continue;
+    ++cylinders;
+    CylinderPtr c(f.Geometry());
+    EXPECT_NEAR(c.Radius(), 1, 1e-12);
+    EXPECT_NEAR(std::fabs(vecOf(c.AxisVector()).z), 1, 1e-12);
+    // The outward normal of a hole's wall points into the hole, towards the axis.
+    const vecS on = vecOf(f.PointOnFace());
+    const vecS near = vecOf(f.GetClosestPointTo(p.tg.CreatePoint(5, 3, on.z)));
+    EXPECT_NEAR(std::hypot(near.x - 5, near.y - 3), 1, 1e-9);
+    EdgesPtr edges = f.Edges();
+    int circles = 0;
+    for (int k = 1; k <= edges.Count(); ++k) {
+      EdgePtr e(edges.Item(k));
+      if (e.CurveType() != 5124) continue;
+      ++circles;
+      CirclePtr circle(e.Geometry());
+      EXPECT_NEAR(circle.Radius(), 1, 1e-12);
+      EXPECT_NEAR(vecOf(circle.Center()).x, 5, 1e-12);
+      CurveEvaluatorPtr ev = e.Evaluator();
+      VARIANT lo, hi;
+      VariantInit(&lo);
+      VariantInit(&hi);
+      ev.GetParamExtents(&lo, &hi);
+      const double t = (_variant_t(lo, false).operator double() + _variant_t(hi, false).operator double()) / 2;
+      VARIANT pts, guesses, params;
+      for (VARIANT* v : {&pts, &guesses, &params}) VariantInit(v);
+      ev.GetPointAtParam(doubles({t}), &pts);
+      const auto pt = arrayOf<double>(pts);
+      ASSERT_EQ(pt.size(), 3u);
+      EXPECT_NEAR(std::hypot(pt[0] - 5, pt[1] - 3), 1, 1e-9);
+      ev.GetParamAtPoint(doubles({pt[0], pt[1], pt[2]}), &guesses, &params);
+      const auto back = arrayOf<double>(params);
+      ASSERT_EQ(back.size(), 1u);
+      EXPECT_NEAR(back[0], t, 1e-9);
+      for (VARIANT* v : {&pts, &guesses, &params}) VariantClear(v);
+    }
+    EXPECT_EQ(circles, 2);
+  }
+  EXPECT_EQ(cylinders, 1);
+
+  partS ball(fx);
+  kParts[1].build(ball);
+  FacesPtr ballFaces = SurfaceBodyPtr(ball.def.SurfaceBodies().Item(1)).Faces();
+  int spheres = 0;
+  for (int i = 1; i <= ballFaces.Count(); ++i) {
+    FacePtr f(ballFaces.Item(i));
+    if (f.SurfaceType() != 5893) continue;
+    ++spheres;
+    SpherePtr s(f.Geometry());
+    EXPECT_NEAR(s.Radius(), 5, 1e-12);
+    EXPECT_NEAR(std::hypot(vecOf(s.CenterPoint()).x, vecOf(s.CenterPoint()).y), 0, 1e-12);
+  }
+  EXPECT_EQ(spheres, 1);
+  MassPropertiesPtr mass = ball.def.MassProperties();
+  mass.putAccuracy(25601);
+  EXPECT_EQ(mass.Accuracy(), 25601);
+  EXPECT_NEAR(mass.Mass(), std::numbers::pi * 125.0 / 3.0 / 1000, 1e-12);  // density 1 g/cm3, kg
+}
+
 // ---- identity through revisions ----
 
 TEST(PartGeometry, FacesKeepTheirObjectWhenModifiedAndFailWhenRemoved) {
