@@ -411,6 +411,36 @@ TEST(PartGeometry, FacesKeepTheirObjectWhenModifiedAndFailWhenRemoved) {
   EXPECT_TRUE(p.faceBelow(1, 1, 10) == top);
 }
 
+TEST(PartGeometry, SketchesOnPlanarFaces) {
+  hostFixtureC fx;
+  partS p(fx);
+  p.extrude(p.rectangle(p.plane(3), 0, 0, 10, 6), 2.0);
+  p.extrude(p.circle(p.plane(3), 5, 3, 1), 10.0, kCut, kSymmetric);
+  FacePtr top = p.faceBelow(1, 1, 10);
+  PlanarSketchPtr s = p.sketch(top);
+  EXPECT_TRUE(FacePtr(s.PlanarEntity()) == top);
+  // Sketch coordinates are in the face's plane; a boss on the top adds its volume there.
+  const PointPtr corner = p.tg.CreatePoint(8, 1, 2);
+  Point2dPtr local = s.ModelToSketchSpace(corner);
+  s.SketchCircles().AddByCenterRadius(p.tg.CreatePoint2d(local.X(), local.Y()), 0.5);
+  p.extrude(s.Profiles().AddForSolid(), 1.0);
+  EXPECT_NEAR(p.volume(), 120 - 2 * std::numbers::pi + 0.25 * std::numbers::pi, 1e-9);
+  EXPECT_NEAR(vecOf(p.def.RangeBox().MaxPoint()).z, 3, 1e-9);
+
+  FacesPtr faces = SurfaceBodyPtr(p.def.SurfaceBodies().Item(1)).Faces();
+  for (int i = 1; i <= faces.Count(); ++i) {
+    FacePtr f(faces.Item(i));
+    if (f.SurfaceType() != 5891) continue;
+    try {
+      p.sketch(f);
+      FAIL() << "a sketch on a cylinder was made";
+    } catch (const _com_error& e) {
+      EXPECT_EQ(e.Error(), E_INVALIDARG);
+    }
+    break;
+  }
+}
+
 // ---- transactions ----
 
 TEST(PartGeometry, AbortedGlobalTransactionRestoresFeaturesAndVolume) {
