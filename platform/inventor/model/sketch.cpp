@@ -29,6 +29,10 @@ extern const hostClassS kHostClass_ObjectCollection;
 extern const hostClassS kHostClass_WorkPlane;
 
 namespace {
+// Throws as deleted when the sketch a collection belongs to is gone.
+void checkSketch(const hostPartS& part, hostIdT sketch) {
+  if (!part.model.sketch(sketch)) throw hostErrorC(E_FAIL, kHostDeletedText);
+}
 // Orientations of a two-point dimension.
 constexpr int32_t kDimensionAligned = 19201;
 constexpr int32_t kDimensionHorizontal = 19202;
@@ -133,6 +137,11 @@ void hostPlanarSketchC::getProfiles(hostCallC& call) { call.setResultObject(new 
 
 hostSketchPartC::hostSketchPartC(const hostClassS& cls, hostDocumentC& doc, hostIdT sketch, hostSketchEntityKindE kind)
     : hostPartCollectionC(cls, doc), m_sketch(sketch), m_kind(kind) {}
+
+void hostSketchPartC::checkAlive() const {
+  hostPartCollectionC::checkAlive();
+  checkSketch(part(), m_sketch);
+}
 
 std::vector<hostIdT> hostSketchPartC::ids() const {
   const hostSketchS* s = part().model.sketch(m_sketch);
@@ -246,6 +255,8 @@ hostIdT entityArg(hostCallC& call, size_t i, hostIdT sketch) {
   auto* e = dynamic_cast<hostSketchEntityC*>(call.object<hostObjectC>(i));
   if (!e) throw hostErrorC(E_INVALIDARG, "A sketch entity is needed");
   if (e->sketch() != sketch) throw hostErrorC(E_INVALIDARG, "The entity belongs to another sketch");
+  const hostSketchS* s = e->model().sketch(sketch);
+  if (!s || !s->entity(e->entity())) throw hostErrorC(E_FAIL, kHostDeletedText);
   return e->entity();
 }
 
@@ -253,6 +264,11 @@ hostIdT entityArg(hostCallC& call, size_t i, hostIdT sketch) {
 
 hostGeometricConstraintsC::hostGeometricConstraintsC(hostDocumentC& doc, hostIdT sketch)
     : hostPartCollectionC(kHostClass_GeometricConstraints, doc), m_sketch(sketch) {}
+
+void hostGeometricConstraintsC::checkAlive() const {
+  hostPartCollectionC::checkAlive();
+  checkSketch(part(), m_sketch);
+}
 
 std::vector<hostIdT> hostGeometricConstraintsC::ids() const {
   const hostSketchS* s = part().model.sketch(m_sketch);
@@ -295,6 +311,11 @@ bool hostSketchConstraintC::alive() const {
 hostDimensionConstraintsC::hostDimensionConstraintsC(hostDocumentC& doc, hostIdT sketch)
     : hostPartCollectionC(kHostClass_DimensionConstraints, doc), m_sketch(sketch) {}
 
+void hostDimensionConstraintsC::checkAlive() const {
+  hostPartCollectionC::checkAlive();
+  checkSketch(part(), m_sketch);
+}
+
 std::vector<hostIdT> hostDimensionConstraintsC::ids() const {
   const hostSketchS* s = part().model.sketch(m_sketch);
   if (!s) throw hostErrorC(E_FAIL, kHostDeletedText);
@@ -331,6 +352,7 @@ void hostDimensionConstraintsC::AddTwoPointDistance(hostCallC& call) {
 void hostDimensionConstraintsC::AddDiameter(hostCallC& call) {
   const hostIdT e = entityArg(call, 0, m_sketch);
   const hostSketchEntityS* rec = part().model.sketch(m_sketch)->entity(e);
+  if (!rec) throw hostErrorC(E_FAIL, kHostDeletedText);
   auto* text = call.object<hostPoint2dC>(1);
   auto& m = part().model;
   double radius = 0;

@@ -47,7 +47,7 @@ class hostSketchPartC : public hostPartCollectionC {
   hostSketchPartC(const hostClassS& cls, hostDocumentC& doc, hostIdT sketch, hostSketchEntityKindE kind);
 
  protected:
-  bool sketchAlive() const;
+  void checkAlive() const override;
   std::vector<hostIdT> ids() const override;
   hostObjectC* objectOf(hostIdT id) override { return hostSketchEntityObject(doc(), m_sketch, id); }
   // A point argument: an existing sketch point, or a new one at a Point2d.
@@ -97,6 +97,7 @@ class hostGeometricConstraintsC final : public hostPartCollectionC {
   void AddMidpoint(hostCallC& call);
 
  protected:
+  void checkAlive() const override;
   std::vector<hostIdT> ids() const override;
   hostObjectC* objectOf(hostIdT id) override;
 
@@ -111,6 +112,7 @@ class hostDimensionConstraintsC final : public hostPartCollectionC {
   void AddDiameter(hostCallC& call);
 
  protected:
+  void checkAlive() const override;
   std::vector<hostIdT> ids() const override;
   hostObjectC* objectOf(hostIdT id) override;
 

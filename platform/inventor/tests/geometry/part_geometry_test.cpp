@@ -459,6 +459,8 @@ TEST(PartGeometry, AbortedGlobalTransactionRestoresFeaturesAndVolume) {
   EXPECT_NEAR(p.volume(), 16 + 8 - std::numbers::pi, 1e-9);
   FacePtr inside = p.faceBelow(11, 1, 10);
   ASSERT_TRUE(inside);
+  PlanarSketchPtr sketch = p.sketch(p.plane(3));
+  SketchLinesPtr lines = sketch.SketchLines();
   t.Abort();
 
   EXPECT_EQ(p.def.Features().Count(), 1);
@@ -467,6 +469,8 @@ TEST(PartGeometry, AbortedGlobalTransactionRestoresFeaturesAndVolume) {
   VariantInit(&r);
   EXPECT_EQ(made.raw_Name(&r), DISP_E_EXCEPTION);
   EXPECT_EQ(inside.raw_SurfaceType(&r), DISP_E_EXCEPTION);
+  EXPECT_EQ(sketch.raw_Name(&r), DISP_E_EXCEPTION);
+  EXPECT_EQ(lines.raw_AddByTwoPoints(&r, p.tg.CreatePoint2d(0, 0), p.tg.CreatePoint2d(1, 1)), DISP_E_EXCEPTION);
   EXPECT_EQ(top.SurfaceType(), 5890);  // made before: still there
   EXPECT_TRUE(p.faceBelow(1, 1, 10) == top);
 }
