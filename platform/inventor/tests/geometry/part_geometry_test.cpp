@@ -2,8 +2,10 @@
 // saved with their STEP file, B-rep queries, face identity through later features, and aborted
 // transactions.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <numbers>
 
@@ -165,8 +167,16 @@ TEST(PartGeometry, SavedVolumesAreAnalyticAndTheStepFileReadsBackTheSame) {
       EXPECT_NEAR(a.y, b.y, 1e-9);
       EXPECT_NEAR(a.z, b.z, 1e-9);
     }
-    const std::string inspect = hostDescribeSavedDocument(saved.doc());
+    // korvhost inspect prints the summary.
+    std::string inspect;
+    FILE* run = popen(("'" KORV_TEST_KORVHOST "' inspect '" + file.string() + "' 2>&1").c_str(), "r");
+    ASSERT_TRUE(run);
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, run)) > 0;) inspect.append(buf, n);
+    const int status = pclose(run);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << inspect;
     EXPECT_NE(inspect.find("geometry: 1 solids"), std::string::npos) << inspect;
+    EXPECT_NE(inspect.find("features: 1"), std::string::npos) << inspect;
   }
 }
 
@@ -495,6 +505,9 @@ TEST(PartGeometry, ParametersWorkGeometryAndSketchRecords) {
 
   PartFeaturePtr block = p.extrude(p.rectangle(fixed, 0, 0, 2, 3), u"10 mm");
   EXPECT_NEAR(p.volume(), 6, 1e-9);
+  EXPECT_EQ(block.Faces().Count(), 6);
+  EXPECT_NEAR(vecOf(block.RangeBox().MaxPoint()).z, 6, 1e-9);
+  EXPECT_EQ(block.Name().view(), u"Extrusion1");
   ParametersPtr params = p.def.Parameters();
   ASSERT_GE(params.Count(), 1);
   ParameterPtr d(block.Parameters().Item(1));
