@@ -10,6 +10,7 @@
 
 #include "platform/inventor/geom/floor.h"
 #include "platform/inventor/kernel/kernel.h"
+#include "platform/inventor/testing/host_fixture.h"
 
 namespace {
 
@@ -123,10 +124,35 @@ void BM_KernelParameterChangeLastFeature(benchmark::State& state) {
   }
 }
 
+// The same kind of part through the COM wrappers: a block with a hole, its volume and a face query,
+// in a new part document each time (what the add-in's calls cost on top of the kernel).
+void BM_ComBlockWithHole(benchmark::State& state) {
+  hostFixtureC fx;
+  inventor::ApplicationPtr app = fx.application();
+  inventor::TransientGeometryPtr tg = app.TransientGeometry();
+  for (auto _ : state) {
+    inventor::PartDocumentPtr doc(app.Documents().Add(12290, u"", true));
+    inventor::PartComponentDefinitionPtr def = doc.ComponentDefinition();
+    const inventor::WorkPlanePtr xy(def.WorkPlanes().Item(3));
+    inventor::PlanarSketchPtr s = def.Sketches().Add(xy);
+    s.SketchLines().AddAsTwoPointRectangle(tg.CreatePoint2d(0, 0), tg.CreatePoint2d(20, 12));
+    def.Features().ExtrudeFeatures().AddByDistanceExtent(s.Profiles().AddForSolid(), 2.0, hostDirectionPositive,
+                                                         hostOperationJoin);
+    inventor::PlanarSketchPtr h = def.Sketches().Add(xy);
+    h.SketchCircles().AddByCenterRadius(tg.CreatePoint2d(10, 6), 1.0);
+    def.Features().ExtrudeFeatures().AddByDistanceExtent(h.Profiles().AddForSolid(), 10.0, hostDirectionSymmetric,
+                                                         hostOperationCut);
+    benchmark::DoNotOptimize(def.MassProperties().Volume());
+    benchmark::DoNotOptimize(inventor::SurfaceBodyPtr(def.SurfaceBodies().Item(1)).Faces().Count());
+    doc.Close();
+  }
+}
+
 BENCHMARK(BM_KernelBuildEvaluate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KernelBuildEvaluateStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OcctFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OcctFloorStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KernelParameterChangeLastFeature)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComBlockWithHole)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/inventor/model/addins.h"
 #include "platform/inventor/model/document.h"
 #include "platform/inventor/model/events.h"
+#include "platform/inventor/model/part.h"
 #include "platform/inventor/model/transactions.h"
 #include "platform/inventor/model/transient.h"
 
@@ -26,7 +27,9 @@ hostRefT<hostApplicationC> hostApplicationC::create(const hostOptionsS& options)
 
 hostApplicationC::hostApplicationC(const hostOptionsS& options)
     : hostObjectC(kHostClass_Application, nullptr), m_options(options), m_thread(std::this_thread::get_id()),
-      m_log(options.callLogCapacity) {}
+      m_log(options.callLogCapacity) {
+  if (options.geometry) m_saveHooks.writeGeometry = hostWritePartGeometry;
+}
 
 hostApplicationC::~hostApplicationC() = default;
 
@@ -128,3 +131,5 @@ void hostApplicationC::getApplicationEvents(hostCallC& call) {
 void hostApplicationC::getCaption(hostCallC& call) {
   call.setResult(hostUtf16("Host " + std::to_string(m_options.release)));
 }
+
+void hostApplicationC::getMeasureTools(hostCallC& call) { call.setResultObject(new hostMeasureToolsC(*this)); }

@@ -27,6 +27,7 @@ struct hostOptionsS {
   std::string faults;                 // fault rules (see faults.h)
   bool registerRunning = true;        // register "Inventor.Application" and the running object
   size_t callLogCapacity = 4096;
+  bool geometry = true;               // part documents compute geometry (false: the geometry-less kernel)
 };
 
 // The hooks through which the geometry kernel takes part in a save (none in a geometry-less host).
@@ -60,6 +61,7 @@ class hostApplicationC final : public hostObjectC {
   void getSoftwareVersion(hostCallC& call);
   void getApplicationEvents(hostCallC& call);
   void getCaption(hostCallC& call);
+  void getMeasureTools(hostCallC& call);
 
   // ---- state ----
   std::thread::id threadId() const noexcept { return m_thread; }

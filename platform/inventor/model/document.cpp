@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/inventor/model/application.h"
+#include "platform/inventor/model/part.h"
 #include "platform/inventor/store/saveform.h"
 
 extern const hostClassS kHostClass_PartDocument;
@@ -106,10 +107,18 @@ hostPropertyS* hostDocModelS::findProperty(uint64_t setKey, uint64_t key) {
 
 hostDocumentC::hostDocumentC(hostApplicationC& app, int32_t type, hostDocModelS model)
     : hostObjectC(classOfType(type), &app), m_type(type), m_model(std::move(model)) {
+  if (type == kDocumentTypePart) m_part = std::make_unique<hostPartS>(app.options().geometry);
   for (const hostPropertySetS& s : m_model.sets) {
     m_keys = std::max(m_keys, s.key);
     for (const hostPropertyS& p : s.properties) m_keys = std::max(m_keys, p.key);
   }
+}
+
+hostDocumentC::~hostDocumentC() = default;
+
+void hostDocumentC::getComponentDefinition(hostCallC& call) {
+  if (!m_part) throw hostErrorC(E_FAIL, "Only a part document has a part component definition");
+  call.setResultObject(hostLiveObject(*m_part, 1, [&] { return new hostPartComponentDefinitionC(*this); }));
 }
 
 const char* hostDocumentC::typeName() const noexcept {

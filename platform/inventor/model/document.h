@@ -8,6 +8,7 @@
 // object has been deleted".
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "platform/inventor/core/collection.h"
@@ -53,6 +54,7 @@ struct hostDocModelS {
 hostDocModelS hostDefaultDocModel(uint64_t (*nextKey)(void*), void* context);
 
 class hostPropertySetsC;
+struct hostPartS;
 
 class hostDocumentC final : public hostObjectC {
  public:
@@ -79,11 +81,14 @@ class hostDocumentC final : public hostObjectC {
   void getDirty(hostCallC& call);
   void getVisible(hostCallC& call);
   void Activate(hostCallC& call);
+  void getComponentDefinition(hostCallC& call);  // part documents
 
   // ---- model ----
   int32_t type() const noexcept { return m_type; }
   const char* typeName() const noexcept;  // "part", "assembly", "drawing"
   hostDocModelS& model() noexcept { return m_model; }
+  // The part model and its kernel; null unless a part document.
+  hostPartS* partState() const noexcept { return m_part.get(); }
   const std::filesystem::path& fullFileName() const noexcept { return m_fullFileName; }
   std::u16string displayName() const;
   bool closed() const noexcept { return m_closed; }
@@ -112,7 +117,7 @@ class hostDocumentC final : public hostObjectC {
   void checkAlive() const override;
 
  private:
-  ~hostDocumentC() override = default;
+  ~hostDocumentC() override;
 
   int32_t m_type;
   hostDocModelS m_model;
@@ -123,6 +128,7 @@ class hostDocumentC final : public hostObjectC {
   bool m_visible = true;
   uint64_t m_keys = 0;
   std::map<uint64_t, hostObjectC*> m_live;
+  std::unique_ptr<hostPartS> m_part;
 };
 
 class hostDocumentsC final : public hostCollectionC {

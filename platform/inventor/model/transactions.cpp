@@ -4,12 +4,23 @@
 #include <algorithm>
 
 #include "platform/inventor/model/application.h"
+#include "platform/inventor/model/part.h"
 
 extern const hostClassS kHostClass_Transaction;
 extern const hostClassS kHostClass_TransactionManager;
 
 hostTransactionC::hostTransactionC(hostApplicationC& app, hostDocumentC& doc, std::u16string name)
-    : hostObjectC(kHostClass_Transaction, &app), m_doc(&doc), m_name(std::move(name)), m_snapshot(doc.model()) {}
+    : hostObjectC(kHostClass_Transaction, &app), m_doc(&doc), m_name(std::move(name)), m_snapshot(doc.model()) {
+  if (hostPartS* part = doc.partState()) {
+    m_part = part->model;
+    m_kernel = part->kernel->snapshot();
+  }
+}
+
+void hostTransactionC::restore() {
+  m_doc->model() = m_snapshot;
+  if (hostPartS* part = m_doc->partState(); part && m_part) part->restore(*m_part, m_kernel);
+}
 
 void hostTransactionC::commit() {
   auto& open = app().openTransactions();
@@ -30,9 +41,9 @@ void hostTransactionC::abort() {
   for (auto later = open.end(); later != it + 1;) {
     --later;
     (*later)->m_state = kTransactionAborted;
-    (*later)->m_doc->model() = (*later)->m_snapshot;
+    (*later)->restore();
   }
-  m_doc->model() = m_snapshot;
+  restore();
   m_state = kTransactionAborted;
   open.erase(it, open.end());
 }

@@ -2,6 +2,9 @@
 // Transactions: StartTransaction / StartGlobalTransaction take a snapshot of the document's model;
 // End commits, Abort restores the snapshot (objects made inside then fail as deleted). A transaction
 // ended or aborted while transactions started after it are open ends or aborts those first.
+#include <optional>
+
+#include "platform/inventor/kernel/kernel.h"
 #include "platform/inventor/model/document.h"
 
 inline constexpr int32_t kTransactionOpen = 36865;
@@ -23,7 +26,10 @@ class hostTransactionC final : public hostObjectC {
  private:
   hostRefT<hostDocumentC> m_doc;
   std::u16string m_name;
+  void restore();
   hostDocModelS m_snapshot;
+  std::optional<hostPartModelC> m_part;  // a part document's model and derived state at the start
+  hostKernelStateT m_kernel;
   int32_t m_state = kTransactionOpen;
 };
 

@@ -1,6 +1,10 @@
 // The save form: writer, atomic save, reader and the inspect summary.
 #include "platform/inventor/store/saveform.h"
 
+#include <cstdio>
+
+#include "platform/inventor/model/part.h"
+
 #include <unistd.h>
 #include <zlib.h>
 
@@ -63,7 +67,7 @@ const char* typeNameOf(int32_t type) {
 
 std::string xmlOf(const hostDocModelS& model, const char* type, int release, const std::u16string& fullName,
                   const std::u16string& displayName, const std::string& geometryXml, const std::string& stepName,
-                  uint64_t stepSize, uint32_t stepCrc) {
+                  uint64_t stepSize, uint32_t stepCrc, int features) {
   pugi::xml_document xml;
   pugi::xml_node root = xml.append_child("korvhostdoc");
   root.append_attribute("version") = 1;
@@ -102,7 +106,7 @@ std::string xmlOf(const hostDocModelS& model, const char* type, int release, con
     step.append_attribute("size") = static_cast<unsigned long long>(stepSize);
     step.append_attribute("crc32") = stepCrc;
   }
-  root.append_child("end").append_attribute("features") = 0;
+  root.append_child("end").append_attribute("features") = features;
   std::ostringstream out;
   xml.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
   return out.str();
@@ -172,8 +176,13 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
     std::string error;
     if (!app.saveHooks().writeGeometry(doc, stepTemp, geometryXml, error))
       throw hostErrorC(E_FAIL, error.empty() ? "The geometry cannot be evaluated" : error);
-    if (!fileCrc(stepTemp, stepSize, stepCrc)) throw hostErrorC(E_FAIL, "The STEP file was not written");
-    stepName = base + ".stp";
+    std::error_code exists;
+    if (fs::exists(stepTemp, exists)) {
+      if (!fileCrc(stepTemp, stepSize, stepCrc)) throw hostErrorC(E_FAIL, "The STEP file was not written");
+      stepName = base + ".stp";
+    } else {
+      stepTemp.clear();  // no solid: no STEP file
+    }
   }
 
   faultAt(app, "write");
@@ -181,7 +190,8 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
   temps.paths.push_back(xmlTemp);
   {
     const std::string text = xmlOf(doc.model(), doc.typeName(), app.release(), fs::absolute(target).u16string(),
-                                   doc.displayName(), geometryXml, stepName, stepSize, stepCrc);
+                                   doc.displayName(), geometryXml, stepName, stepSize, stepCrc,
+                                   doc.partState() ? static_cast<int>(doc.partState()->model.features().size()) : 0);
     std::ofstream out(xmlTemp, std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();
@@ -274,15 +284,44 @@ std::string hostDescribeSavedDocument(const hostSavedDocS& doc) {
     }
   }
   out << "features: " << doc.features << "\n";
+  if (auto g = hostParseGeometrySummary(doc.geometryXml)) {
+    char line[256];
+    std::snprintf(line, sizeof line, "geometry: %d solids, %d faces, %d edges, volume %.10g cm3, area %.10g cm2\n",
+                  g->solids, g->faces, g->edges, g->volume, g->area);
+    out << line;
+    std::snprintf(line, sizeof line, "box: (%.10g %.10g %.10g)-(%.10g %.10g %.10g) cm\n", g->box.min.x, g->box.min.y,
+                  g->box.min.z, g->box.max.x, g->box.max.y, g->box.max.z);
+    out << line;
+    for (const auto& [type, count] : g->facesByType) out << "  faces of type " << type << ": " << count << "\n";
+  }
   if (!doc.stepName.empty()) out << "step: " << doc.stepName << " (" << doc.stepSize << " bytes)\n";
   return out.str();
+}
+
+std::optional<hostSolidSummaryS> hostParseGeometrySummary(const std::string& xml) {
+  if (xml.empty()) return std::nullopt;
+  pugi::xml_document d;
+  if (!d.load_string(xml.c_str())) return std::nullopt;
+  pugi::xml_node g = d.child("geometry");
+  if (!g) return std::nullopt;
+  hostSolidSummaryS s;
+  s.solids = g.attribute("solids").as_int();
+  s.faces = g.attribute("faces").as_int();
+  s.edges = g.attribute("edges").as_int();
+  s.volume = g.attribute("volume").as_double();
+  s.area = g.attribute("area").as_double();
+  auto vec = [](const char* text, hostVec3& v) { return std::sscanf(text, "%lf %lf %lf", &v.x, &v.y, &v.z) == 3; };
+  if (!vec(g.attribute("min").as_string(), s.box.min) || !vec(g.attribute("max").as_string(), s.box.max))
+    return std::nullopt;
+  for (pugi::xml_node t : g.children("faceType")) s.facesByType[t.attribute("code").as_int()] = t.attribute("count").as_int();
+  return s;
 }
 
 void hostWriteTemplate(const fs::path& file, int32_t type, int release) {
   uint64_t keys = 0;
   const hostDocModelS model = hostDefaultDocModel(
       [](void* k) { return ++*static_cast<uint64_t*>(k); }, &keys);
-  const std::string text = xmlOf(model, typeNameOf(type), release, u"", u"", "", "", 0, 0);
+  const std::string text = xmlOf(model, typeNameOf(type), release, u"", u"", "", "", 0, 0, 0);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << text;
   if (!out) throw hostErrorC(E_FAIL, "Cannot write " + file.string());

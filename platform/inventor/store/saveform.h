@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/inventor/kernel/kernel.h"
 #include "platform/inventor/model/document.h"
 
 struct hostSavedDocS {
@@ -42,6 +43,9 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const std::file
 // Reads a saved document; none (with `error`) for a missing or malformed file, a file without its
 // <end> element, or a STEP file whose size or CRC-32 does not match.
 std::optional<hostSavedDocS> hostReadSavedDocument(const std::filesystem::path& file, std::string* error = nullptr);
+
+// The <geometry> summary of a saved document; none when absent or malformed.
+std::optional<hostSolidSummaryS> hostParseGeometrySummary(const std::string& xml);
 
 // The text `korvhost inspect` prints for a saved document.
 std::string hostDescribeSavedDocument(const hostSavedDocS& doc);

@@ -47,7 +47,17 @@ std::vector<std::string> hostFixtureC::targetFiles() const {
   return names;
 }
 
-savedDocC::savedDocC(const fs::path& file) { m_doc = hostReadSavedDocument(file, &m_error); }
+savedDocC::savedDocC(const fs::path& file) : m_file(file) { m_doc = hostReadSavedDocument(file, &m_error); }
+
+std::optional<hostSolidSummaryS> savedDocC::geometry() const {
+  return m_doc ? hostParseGeometrySummary(m_doc->geometryXml) : std::nullopt;
+}
+
+hostResultT<hostSolidSummaryS> savedDocC::stepSummary() const {
+  if (!m_doc || m_doc->stepName.empty()) return hostResultT<hostSolidSummaryS>::failure(hostStatusE::deleted, "no STEP file");
+  hostPartModelC scratch;
+  return hostMakeOcctKernel(scratch)->readStepSummary((m_file.parent_path() / m_doc->stepName).string());
+}
 
 _variant_t savedDocC::property(std::u16string_view set, std::u16string_view name) const {
   if (!m_doc) return {};

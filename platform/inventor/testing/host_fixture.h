@@ -6,7 +6,8 @@
 // templates (Standard.ipt/.iam/.idw in the save form) and an empty target folder, both temporary
 // and removed at the end. One fixture at a time per process (the running-object entry is global).
 //
-// savedDocC: reads a saved document (ok() false with error() for anything the reader refuses).
+// savedDocC: reads a saved document (ok() false with error() for anything the reader refuses), its
+// geometry summary, and the STEP file beside it read back through the geometry kernel.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,8 +48,13 @@ class savedDocC {
   const hostSavedDocS& doc() const { return *m_doc; }
   // The value of property `name` in the set named (or internally named) `set`; VT_EMPTY when absent.
   _variant_t property(std::u16string_view set, std::u16string_view name) const;
+  // The saved <geometry> summary; none without one.
+  std::optional<hostSolidSummaryS> geometry() const;
+  // The STEP file beside the document, read back and summarised in database units.
+  hostResultT<hostSolidSummaryS> stepSummary() const;
 
  private:
+  std::filesystem::path m_file;
   std::optional<hostSavedDocS> m_doc;
   std::string m_error;
 };

@@ -1,0 +1,361 @@
+// Bodies, faces, edges, evaluators and geometry values of a part.
+#include "platform/inventor/model/brep.h"
+
+#include "platform/inventor/model/application.h"
+
+extern const hostClassS kHostClass_SurfaceBodies;
+extern const hostClassS kHostClass_SurfaceBody;
+extern const hostClassS kHostClass_Face;
+extern const hostClassS kHostClass_Faces;
+extern const hostClassS kHostClass_Edge;
+extern const hostClassS kHostClass_Edges;
+extern const hostClassS kHostClass_SurfaceEvaluator;
+extern const hostClassS kHostClass_CurveEvaluator;
+extern const hostClassS kHostClass_Plane;
+extern const hostClassS kHostClass_Line;
+extern const hostClassS kHostClass_StraightCurve;
+extern const hostClassS kHostClass_LineSegment;
+extern const hostClassS kHostClass_Circle;
+extern const hostClassS kHostClass_Arc;
+extern const hostClassS kHostClass_Cylinder;
+extern const hostClassS kHostClass_Cone;
+extern const hostClassS kHostClass_Sphere;
+extern const hostClassS kHostClass_Box;
+extern const hostClassS kHostClass_Box2d;
+
+namespace {
+
+// Lists of faces or edges as a collection of their objects.
+template <class H, class F>
+hostObjectC* listOf(const hostClassS& cls, hostApplicationC& app, const std::vector<H>& items, F object) {
+  auto* list = new hostObjectCollectionC(cls, &app);
+  for (const H& h : items) {
+    hostObjectC* o = object(h);
+    list->append(o);
+    o->Release();
+  }
+  return list;
+}
+
+// Doubles of an array argument in groups of `n`.
+template <class V>
+std::vector<V> groups(hostCallC& call, size_t i, size_t n, const char* what) {
+  const std::vector<double> d = call.doubles(i);
+  if (d.empty() || d.size() % n != 0)
+    throw hostErrorC(E_INVALIDARG, std::string("The array of ") + what + " must hold groups of " + std::to_string(n));
+  std::vector<V> out;
+  for (size_t k = 0; k < d.size(); k += n) {
+    if constexpr (std::is_same_v<V, hostVec2>) out.push_back({d[k], d[k + 1]});
+    else out.push_back({d[k], d[k + 1], d[k + 2]});
+  }
+  return out;
+}
+
+std::vector<double> flat(const std::vector<hostVec3>& v) {
+  std::vector<double> out;
+  for (const hostVec3& p : v) out.insert(out.end(), {p.x, p.y, p.z});
+  return out;
+}
+
+void setOutInts(hostCallC& call, size_t i, const std::vector<int32_t>& values) {
+  SAFEARRAY* sa = SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(values.size()));
+  if (!sa) throw hostErrorC(E_OUTOFMEMORY, "out of memory");
+  for (LONG k = 0; k < static_cast<LONG>(values.size()); ++k) {
+    LONG v = values[static_cast<size_t>(k)];
+    SafeArrayPutElement(sa, &k, &v);
+  }
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_ARRAY | VT_I4;
+  v.parray = sa;
+  _variant_t owned;
+  owned.Attach(v);
+  call.setOut(i, std::move(owned));
+}
+
+}  // namespace
+
+// ---- identity ----
+
+hostObjectC* hostFaceObject(hostDocumentC& doc, hostFaceH face) {
+  return hostLiveObject(*doc.partState(), kHostKeyFace | face.key, [&] { return new hostFaceC(doc, face); });
+}
+
+hostObjectC* hostEdgeObject(hostDocumentC& doc, hostEdgeH edge) {
+  return hostLiveObject(*doc.partState(), kHostKeyEdge | edge.key, [&] { return new hostEdgeC(doc, edge); });
+}
+
+hostObjectC* hostBodyObject(hostDocumentC& doc, hostBodyH body) { return new hostSurfaceBodyC(doc, body.index); }
+
+// ---- bodies ----
+
+hostSurfaceBodiesC::hostSurfaceBodiesC(hostDocumentC& doc) : hostPartCollectionC(kHostClass_SurfaceBodies, doc) {}
+
+std::vector<hostIdT> hostSurfaceBodiesC::ids() const {
+  auto r = part().kernel->bodies();
+  if (r.status == hostStatusE::notImplemented) hostThrowStatus(r.status, r.message);
+  std::vector<hostIdT> out;
+  for (const hostBodyH& b : r.value) out.push_back(b.index);
+  return out;
+}
+
+hostObjectC* hostSurfaceBodiesC::objectOf(hostIdT id) { return new hostSurfaceBodyC(doc(), id); }
+
+void hostBRepEntityC::getTransientKey(hostCallC& call) { call.setResult(static_cast<int32_t>(transientKey())); }
+
+hostSurfaceBodyC::hostSurfaceBodyC(hostDocumentC& doc, uint32_t index)
+    : hostBRepEntityC(kHostClass_SurfaceBody, doc), m_index(index) {}
+
+hostBodyH hostSurfaceBodyC::handle() const {
+  const auto bodies = hostCheck(kernel().bodies());
+  if (m_index == 0 || m_index > bodies.size()) throw hostErrorC(E_FAIL, kHostDeletedText);
+  return bodies[m_index - 1];
+}
+
+bool hostSurfaceBodyC::alive() const {
+  const auto bodies = kernel().bodies();
+  return !bodies.ok() || (m_index >= 1 && m_index <= bodies.value.size());
+}
+
+void hostSurfaceBodyC::getFaces(hostCallC& call) {
+  call.setResultObject(listOf(kHostClass_Faces, app(), hostCheck(kernel().bodyFaces(handle())),
+                              [&](hostFaceH f) { return hostFaceObject(doc(), f); }));
+}
+
+void hostSurfaceBodyC::getEdges(hostCallC& call) {
+  call.setResultObject(listOf(kHostClass_Edges, app(), hostCheck(kernel().bodyEdges(handle())),
+                              [&](hostEdgeH e) { return hostEdgeObject(doc(), e); }));
+}
+
+// ---- faces ----
+
+hostFaceC::hostFaceC(hostDocumentC& doc, hostFaceH face)
+    : hostBRepEntityC(kHostClass_Face, doc, kHostKeyFace | face.key), m_key(face.key) {}
+
+hostFaceH hostFaceC::handle() const {
+  const hostFaceH h = kernel().resolve(hostFaceH{m_key, 0});
+  if (h.empty()) throw hostErrorC(E_FAIL, kHostDeletedText);
+  return h;
+}
+
+bool hostFaceC::alive() const { return !kernel().hasGeometry() || !kernel().resolve(hostFaceH{m_key, 0}).empty(); }
+
+void hostFaceC::getEdges(hostCallC& call) {
+  call.setResultObject(listOf(kHostClass_Edges, app(), hostCheck(kernel().faceEdges(handle())),
+                              [&](hostEdgeH e) { return hostEdgeObject(doc(), e); }));
+}
+
+void hostFaceC::getSurfaceType(hostCallC& call) { call.setResult(hostCheck(kernel().faceSurfaceType(handle()))); }
+
+void hostFaceC::getGeometry(hostCallC& call) {
+  const hostSurfaceS s = hostCheck(kernel().faceGeometry(handle()));
+  switch (s.type) {
+    case hostSurfacePlane: call.setResultObject(new hostPlaneC(app(), s.origin, s.axis)); return;
+    case hostSurfaceCylinder: call.setResultObject(new hostCylinderC(app(), s)); return;
+    case hostSurfaceCone: call.setResultObject(new hostConeC(app(), s)); return;
+    case hostSurfaceSphere: call.setResultObject(new hostSphereC(app(), s)); return;
+    default: throw hostErrorC(E_NOTIMPL, "No geometry object for surface type " + std::to_string(s.type));
+  }
+}
+
+void hostFaceC::getEvaluator(hostCallC& call) { call.setResultObject(new hostSurfaceEvaluatorC(doc(), handle().key)); }
+
+void hostFaceC::getPointOnFace(hostCallC& call) {
+  call.setResultObject(hostNewPoint(app(), hostCheck(kernel().facePointOnFace(handle()))));
+}
+
+void hostFaceC::GetClosestPointTo(hostCallC& call) {
+  const hostVec3 p = hostPointOf(call, 0);
+  call.setResultObject(hostNewPoint(app(), hostCheck(kernel().faceClosestPoint(handle(), p))));
+}
+
+void hostFaceC::getCreatedByFeature(hostCallC& call) {
+  call.setResultObject(hostFeatureObject(doc(), hostCheck(kernel().faceFeature(handle()))));
+}
+
+void hostFaceC::getSurfaceBody(hostCallC& call) {
+  call.setResultObject(hostBodyObject(doc(), hostCheck(kernel().faceBody(handle()))));
+}
+
+void hostFaceC::CalculateFacets(hostCallC& call) {
+  const hostFacetsS f = hostCheck(kernel().faceFacets(handle(), call.r8(0)));
+  call.setOut(1, _variant_t(static_cast<LONG>(f.vertexCount())));
+  call.setOut(2, _variant_t(static_cast<LONG>(f.facetCount())));
+  call.setOutDoubles(3, f.vertices);
+  call.setOutDoubles(4, f.normals);
+  setOutInts(call, 5, f.indices);
+}
+
+// ---- edges ----
+
+hostEdgeC::hostEdgeC(hostDocumentC& doc, hostEdgeH edge)
+    : hostBRepEntityC(kHostClass_Edge, doc, kHostKeyEdge | edge.key), m_key(edge.key) {}
+
+hostEdgeH hostEdgeC::handle() const {
+  const hostEdgeH h = kernel().resolve(hostEdgeH{m_key, 0});
+  if (h.empty()) throw hostErrorC(E_FAIL, kHostDeletedText);
+  return h;
+}
+
+bool hostEdgeC::alive() const { return !kernel().hasGeometry() || !kernel().resolve(hostEdgeH{m_key, 0}).empty(); }
+
+void hostEdgeC::getFaces(hostCallC& call) {
+  call.setResultObject(listOf(kHostClass_Faces, app(), hostCheck(kernel().edgeFaces(handle())),
+                              [&](hostFaceH f) { return hostFaceObject(doc(), f); }));
+}
+
+void hostEdgeC::getCurveType(hostCallC& call) { call.setResult(hostCheck(kernel().edgeCurveType(handle()))); }
+
+void hostEdgeC::getGeometry(hostCallC& call) {
+  const hostCurveS c = hostCheck(kernel().edgeGeometry(handle()));
+  switch (c.type) {
+    case hostCurveLine: call.setResultObject(new hostStraightCurveC(app(), c.origin, c.direction)); return;
+    case hostCurveLineSegment: call.setResultObject(new hostLineSegmentC(app(), c.start, c.end)); return;
+    case hostCurveCircle: call.setResultObject(new hostCircleC(app(), c)); return;
+    case hostCurveCircularArc: call.setResultObject(new hostArcC(app(), c)); return;
+    default: throw hostErrorC(E_NOTIMPL, "No geometry object for curve type " + std::to_string(c.type));
+  }
+}
+
+void hostEdgeC::getEvaluator(hostCallC& call) { call.setResultObject(new hostCurveEvaluatorC(doc(), handle().key)); }
+
+void hostEdgeC::getPointOnEdge(hostCallC& call) {
+  call.setResultObject(hostNewPoint(app(), hostCheck(kernel().edgePointOnEdge(handle()))));
+}
+
+void hostEdgeC::GetClosestPointTo(hostCallC& call) {
+  const hostVec3 p = hostPointOf(call, 0);
+  call.setResultObject(hostNewPoint(app(), hostCheck(kernel().edgeClosestPoint(handle(), p))));
+}
+
+// ---- evaluators ----
+
+hostSurfaceEvaluatorC::hostSurfaceEvaluatorC(hostDocumentC& doc, uint32_t face)
+    : hostPartObjectC(kHostClass_SurfaceEvaluator, doc), m_key(face) {}
+
+hostFaceH hostSurfaceEvaluatorC::face() const {
+  const hostFaceH h = kernel().resolve(hostFaceH{m_key, 0});
+  if (h.empty()) throw hostErrorC(E_FAIL, kHostDeletedText);
+  return h;
+}
+bool hostSurfaceEvaluatorC::alive() const { return !kernel().resolve(hostFaceH{m_key, 0}).empty(); }
+
+void hostSurfaceEvaluatorC::getRangeBox(hostCallC& call) {
+  call.setResultObject(hostNewBox(app(), hostCheck(kernel().faceRangeBox(face()))));
+}
+
+void hostSurfaceEvaluatorC::getParamRangeRect(hostCallC& call) {
+  call.setResultObject(new hostBox2dC(app(), hostCheck(kernel().faceParamRange(face()))));
+}
+
+void hostSurfaceEvaluatorC::GetPointAtParam(hostCallC& call) {
+  const auto params = groups<hostVec2>(call, 0, 2, "parameters");
+  call.setOutDoubles(1, flat(hostCheck(kernel().facePointsAtParams(face(), params))));
+}
+
+void hostSurfaceEvaluatorC::GetNormal(hostCallC& call) {
+  const auto params = groups<hostVec2>(call, 0, 2, "parameters");
+  call.setOutDoubles(1, flat(hostCheck(kernel().faceNormalsAtParams(face(), params))));
+}
+
+void hostSurfaceEvaluatorC::IsParamOnFace(hostCallC& call) {
+  const auto params = groups<hostVec2>(call, 0, 2, "parameters");
+  const auto on = hostCheck(kernel().faceParamsOnFace(face(), params));
+  bool all = true;
+  for (bool b : on) all = all && b;
+  call.setResult(all);
+}
+
+hostCurveEvaluatorC::hostCurveEvaluatorC(hostDocumentC& doc, uint32_t edge)
+    : hostPartObjectC(kHostClass_CurveEvaluator, doc), m_key(edge) {}
+
+hostEdgeH hostCurveEvaluatorC::edge() const {
+  const hostEdgeH h = kernel().resolve(hostEdgeH{m_key, 0});
+  if (h.empty()) throw hostErrorC(E_FAIL, kHostDeletedText);
+  return h;
+}
+bool hostCurveEvaluatorC::alive() const { return !kernel().resolve(hostEdgeH{m_key, 0}).empty(); }
+
+void hostCurveEvaluatorC::GetEndPoints(hostCallC& call) {
+  const auto ends = hostCheck(kernel().edgeEndPoints(edge()));
+  if (ends.size() != 2) throw hostErrorC(E_FAIL, "The edge has no end points");
+  call.setOutDoubles(0, flat({ends[0]}));
+  call.setOutDoubles(1, flat({ends[1]}));
+}
+
+void hostCurveEvaluatorC::GetParamExtents(hostCallC& call) {
+  const hostVec2 e = hostCheck(kernel().edgeParamExtents(edge()));
+  call.setOut(0, _variant_t(e.x));
+  call.setOut(1, _variant_t(e.y));
+}
+
+void hostCurveEvaluatorC::GetParamAtPoint(hostCallC& call) {
+  const auto points = groups<hostVec3>(call, 0, 3, "points");
+  const auto params = hostCheck(kernel().edgeParamsAtPoints(edge(), points));
+  call.setOutDoubles(2, params);
+  // The guesses come back as the answers.
+  call.setOutDoubles(1, params);
+}
+
+void hostCurveEvaluatorC::GetPointAtParam(hostCallC& call) {
+  const std::vector<double> params = call.doubles(0);
+  if (params.empty()) throw hostErrorC(E_INVALIDARG, "The array of parameters is empty");
+  call.setOutDoubles(1, flat(hostCheck(kernel().edgePointsAtParams(edge(), params))));
+}
+
+// ---- geometry values ----
+
+hostPlaneC::hostPlaneC(hostApplicationC& app, hostVec3 r, hostVec3 n) : hostObjectC(kHostClass_Plane, &app), root(r), normal(n) {}
+void hostPlaneC::getRootPoint(hostCallC& call) { call.setResultObject(hostNewPoint(app(), root)); }
+void hostPlaneC::getNormal(hostCallC& call) { call.setResultObject(hostNewUnitVector(app(), normal)); }
+
+hostLineC::hostLineC(hostApplicationC& app, hostVec3 r, hostVec3 d) : hostObjectC(kHostClass_Line, &app), root(r), direction(d) {}
+void hostLineC::getRootPoint(hostCallC& call) { call.setResultObject(hostNewPoint(app(), root)); }
+void hostLineC::getDirection(hostCallC& call) { call.setResultObject(hostNewUnitVector(app(), direction)); }
+
+hostStraightCurveC::hostStraightCurveC(hostApplicationC& app, hostVec3 r, hostVec3 d)
+    : hostObjectC(kHostClass_StraightCurve, &app), root(r), direction(d) {}
+void hostStraightCurveC::getRootPoint(hostCallC& call) { call.setResultObject(hostNewPoint(app(), root)); }
+void hostStraightCurveC::getDirection(hostCallC& call) { call.setResultObject(hostNewUnitVector(app(), direction)); }
+
+hostLineSegmentC::hostLineSegmentC(hostApplicationC& app, hostVec3 s, hostVec3 e)
+    : hostObjectC(kHostClass_LineSegment, &app), start(s), end(e) {}
+void hostLineSegmentC::getStartPoint(hostCallC& call) { call.setResultObject(hostNewPoint(app(), start)); }
+void hostLineSegmentC::getDirection(hostCallC& call) {
+  const hostVec3 d = end - start;
+  call.setResultObject(new hostVectorC(app(), {d.x, d.y, d.z}));
+}
+
+hostCircleC::hostCircleC(hostApplicationC& app, const hostCurveS& c) : hostObjectC(kHostClass_Circle, &app), curve(c) {}
+void hostCircleC::getCenter(hostCallC& call) { call.setResultObject(hostNewPoint(app(), curve.origin)); }
+void hostCircleC::getNormal(hostCallC& call) { call.setResultObject(hostNewUnitVector(app(), curve.direction)); }
+void hostCircleC::getRadius(hostCallC& call) { call.setResult(curve.radius); }
+
+hostArcC::hostArcC(hostApplicationC& app, const hostCurveS& c) : hostObjectC(kHostClass_Arc, &app), curve(c) {}
+void hostArcC::getCenter(hostCallC& call) { call.setResultObject(hostNewPoint(app(), curve.origin)); }
+void hostArcC::getNormal(hostCallC& call) { call.setResultObject(hostNewUnitVector(app(), curve.direction)); }
+void hostArcC::getRadius(hostCallC& call) { call.setResult(curve.radius); }
+void hostArcC::getStartPoint(hostCallC& call) { call.setResultObject(hostNewPoint(app(), curve.start)); }
+void hostArcC::getEndPoint(hostCallC& call) { call.setResultObject(hostNewPoint(app(), curve.end)); }
+
+hostCylinderC::hostCylinderC(hostApplicationC& app, const hostSurfaceS& v) : hostObjectC(kHostClass_Cylinder, &app), s(v) {}
+void hostCylinderC::getAxisVector(hostCallC& call) { call.setResultObject(hostNewUnitVector(app(), s.axis)); }
+void hostCylinderC::getBasePoint(hostCallC& call) { call.setResultObject(hostNewPoint(app(), s.origin)); }
+void hostCylinderC::getRadius(hostCallC& call) { call.setResult(s.radius); }
+
+hostConeC::hostConeC(hostApplicationC& app, const hostSurfaceS& v) : hostObjectC(kHostClass_Cone, &app), s(v) {}
+void hostConeC::getAxisVector(hostCallC& call) { call.setResultObject(hostNewUnitVector(app(), s.axis)); }
+void hostConeC::getBasePoint(hostCallC& call) { call.setResultObject(hostNewPoint(app(), s.origin)); }
+void hostConeC::getHalfAngle(hostCallC& call) { call.setResult(s.halfAngle); }
+
+hostSphereC::hostSphereC(hostApplicationC& app, const hostSurfaceS& v) : hostObjectC(kHostClass_Sphere, &app), s(v) {}
+void hostSphereC::getCenterPoint(hostCallC& call) { call.setResultObject(hostNewPoint(app(), s.origin)); }
+void hostSphereC::getRadius(hostCallC& call) { call.setResult(s.radius); }
+
+hostBoxC::hostBoxC(hostApplicationC& app, const hostBoxS& b) : hostObjectC(kHostClass_Box, &app), box(b) {}
+void hostBoxC::getMinPoint(hostCallC& call) { call.setResultObject(hostNewPoint(app(), box.min)); }
+void hostBoxC::getMaxPoint(hostCallC& call) { call.setResultObject(hostNewPoint(app(), box.max)); }
+
+hostBox2dC::hostBox2dC(hostApplicationC& app, const hostBox2dS& b) : hostObjectC(kHostClass_Box2d, &app), box(b) {}
+void hostBox2dC::getMinPoint(hostCallC& call) { call.setResultObject(new hostPoint2dC(app(), box.min.x, box.min.y)); }
+void hostBox2dC::getMaxPoint(hostCallC& call) { call.setResultObject(new hostPoint2dC(app(), box.max.x, box.max.y)); }

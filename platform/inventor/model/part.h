@@ -1,0 +1,367 @@
+#pragma once
+// Part documents: the part model and its geometry kernel, and the COM objects over them (component
+// definition, parameters, work geometry, features, mass properties).
+//
+// Identity: one COM object per model element and per face or edge (keyed by element id or
+// TransientKey in the part's live map; weak, an object removes itself when it goes). An object
+// whose element is gone (deleted, or made inside an aborted transaction) or whose face or edge a
+// later feature removed fails every call with E_FAIL "The object has been deleted".
+#include <map>
+#include <memory>
+
+#include "platform/inventor/kernel/kernel.h"
+#include "platform/inventor/model/document.h"
+#include "platform/inventor/model/transient.h"
+
+// What a part document owns: its model and the kernel bound to it (the model stays at this address).
+struct hostPartS {
+  explicit hostPartS(bool geometry);
+  hostPartModelC model;
+  std::unique_ptr<hostKernelC> kernel;
+  std::map<uint64_t, hostObjectC*> live;  // identity map, weak
+  // Replaces model and derived state (a transaction's abort).
+  void restore(const hostPartModelC& m, const hostKernelStateT& k) {
+    model = m;
+    kernel->restore(k);
+  }
+};
+
+// Live-map keys by element kind.
+inline constexpr uint64_t kHostKeyElement = 1ull << 40;
+inline constexpr uint64_t kHostKeyFace = 2ull << 40;
+inline constexpr uint64_t kHostKeyEdge = 3ull << 40;
+
+// Throws the COM error of a failed model or kernel status.
+[[noreturn]] void hostThrowStatus(hostStatusE status, const std::string& message);
+template <class T>
+T hostCheck(hostResultT<T> r) {
+  if (!r.ok()) hostThrowStatus(r.status, r.message);
+  return std::move(r.value);
+}
+
+// A COM object of a part document; fails as deleted when the document is closed or `alive()` is false.
+class hostPartObjectC : public hostObjectC {
+ public:
+  hostPartObjectC(const hostClassS& cls, hostDocumentC& doc, uint64_t liveKey = 0);
+  hostDocumentC& doc() const noexcept { return *m_doc; }
+  hostPartS& part() const;
+  hostPartModelC& model() const { return part().model; }
+  hostKernelC& kernel() const { return *part().kernel; }
+
+ protected:
+  ~hostPartObjectC() override;
+  void checkAlive() const override;
+  virtual bool alive() const { return true; }
+
+ private:
+  hostRefT<hostDocumentC> m_doc;
+  uint64_t m_liveKey;
+};
+
+// The live object of `key`, or a new one from `make()` registered under it (a new reference).
+template <class F>
+hostObjectC* hostLiveObject(hostPartS& part, uint64_t key, F make) {
+  auto it = part.live.find(key);
+  if (it != part.live.end()) {
+    it->second->AddRef();
+    return it->second;
+  }
+  hostObjectC* o = make();
+  part.live[key] = o;
+  return o;
+}
+
+// Objects of model elements and B-rep entities (made once per element).
+hostObjectC* hostParameterObject(hostDocumentC& doc, hostIdT id);
+hostObjectC* hostWorkFeatureObject(hostDocumentC& doc, hostIdT id);
+hostObjectC* hostFeatureObject(hostDocumentC& doc, hostIdT id);
+hostObjectC* hostSketchObject(hostDocumentC& doc, hostIdT id);
+hostObjectC* hostSketchEntityObject(hostDocumentC& doc, hostIdT sketch, hostIdT entity);
+hostObjectC* hostProfileObject(hostDocumentC& doc, hostIdT id);
+hostObjectC* hostFaceObject(hostDocumentC& doc, hostFaceH face);
+hostObjectC* hostEdgeObject(hostDocumentC& doc, hostEdgeH edge);
+hostObjectC* hostBodyObject(hostDocumentC& doc, hostBodyH body);
+
+// Transient values.
+hostObjectC* hostNewPoint(hostApplicationC& app, const hostVec3& p);
+hostObjectC* hostNewUnitVector(hostApplicationC& app, const hostVec3& v);
+hostObjectC* hostNewBox(hostApplicationC& app, const hostBoxS& box);
+hostVec3 hostPointOf(hostCallC& call, size_t i);      // a Point, WorkPoint or vertex-like argument
+hostVec3 hostDirectionOf(hostCallC& call, size_t i);  // a UnitVector or Vector argument
+// A VARIANT quantity argument as an expression: a number in database units of `kind`, or a text.
+std::string hostExpressionOf(const VARIANT& v, hostUnitKindE kind);
+
+// The measure's operand for an argument (face, edge, body, point, work geometry).
+hostGeomRefS hostGeomRefOf(hostObjectC* object, hostDocumentC** doc);
+
+// The part's geometry summary as the save form's <geometry> element and the STEP file beside it;
+// true with an empty summary for documents without geometry.
+bool hostWritePartGeometry(hostDocumentC& doc, const std::filesystem::path& stepPath, std::string& summaryXml,
+                           std::string& error);
+
+// PartDocument members are the document's own.
+using hostPartDocumentC = hostDocumentC;
+
+class hostComponentDefinitionC : public hostPartObjectC {
+ public:
+  using hostPartObjectC::hostPartObjectC;
+  void getSurfaceBodies(hostCallC& call);
+  void getDocument(hostCallC& call);
+};
+
+class hostPartComponentDefinitionC final : public hostComponentDefinitionC {
+ public:
+  explicit hostPartComponentDefinitionC(hostDocumentC& doc);
+  void getFeatures(hostCallC& call);
+  void getParameters(hostCallC& call);
+  void getWorkPlanes(hostCallC& call);
+  void getWorkAxes(hostCallC& call);
+  void getWorkPoints(hostCallC& call);
+  void getSketches(hostCallC& call);
+  void getMassProperties(hostCallC& call);
+  void FindUsingRay(hostCallC& call);
+  void getRangeBox(hostCallC& call);
+};
+
+// A live collection over a part: Count and Item read the model at each call.
+class hostPartCollectionC : public hostCollectionC {
+ public:
+  hostPartCollectionC(const hostClassS& cls, hostDocumentC& doc);
+  hostDocumentC& doc() const noexcept { return *m_doc; }
+  hostPartS& part() const;
+  hostObjectC* itemByName(const std::u16string& name) override;
+
+ protected:
+  void checkAlive() const override;
+  // The ids the collection lists now, and each one's object.
+  virtual std::vector<hostIdT> ids() const = 0;
+  virtual hostObjectC* objectOf(hostIdT id) = 0;
+  virtual std::string nameOf(hostIdT) const { return {}; }
+
+ public:
+  int32_t itemCount() const override { return static_cast<int32_t>(ids().size()); }
+  hostObjectC* itemAt(int32_t index) override { return objectOf(ids()[static_cast<size_t>(index - 1)]); }
+
+ private:
+  hostRefT<hostDocumentC> m_doc;
+};
+
+class hostParametersC final : public hostPartCollectionC {
+ public:
+  explicit hostParametersC(hostDocumentC& doc);
+  void getUserParameters(hostCallC& call);
+
+ protected:
+  std::vector<hostIdT> ids() const override;
+  hostObjectC* objectOf(hostIdT id) override { return hostParameterObject(doc(), id); }
+  std::string nameOf(hostIdT id) const override;
+};
+
+class hostUserParametersC final : public hostPartCollectionC {
+ public:
+  explicit hostUserParametersC(hostDocumentC& doc);
+  void AddByValue(hostCallC& call);
+
+ protected:
+  std::vector<hostIdT> ids() const override;
+  hostObjectC* objectOf(hostIdT id) override { return hostParameterObject(doc(), id); }
+  std::string nameOf(hostIdT id) const override;
+};
+
+class hostParameterC final : public hostPartObjectC {
+ public:
+  hostParameterC(hostDocumentC& doc, hostIdT id);
+  void getExpression(hostCallC& call);
+  void putExpression(hostCallC& call);
+  void getName(hostCallC& call);
+  void putName(hostCallC& call);
+  void getValue(hostCallC& call);
+  void putValue(hostCallC& call);
+
+ protected:
+  bool alive() const override;
+
+ private:
+  hostIdT m_id;
+};
+
+class hostWorkPlanesC final : public hostPartCollectionC {
+ public:
+  explicit hostWorkPlanesC(hostDocumentC& doc);
+  void AddByThreePoints(hostCallC& call);
+  void AddByPlaneAndPoint(hostCallC& call);
+  void AddByPlaneAndOffset(hostCallC& call);
+  void AddFixed(hostCallC& call);
+
+ protected:
+  std::vector<hostIdT> ids() const override;
+  hostObjectC* objectOf(hostIdT id) override { return hostWorkFeatureObject(doc(), id); }
+  std::string nameOf(hostIdT id) const override;
+};
+
+class hostWorkAxesC final : public hostPartCollectionC {
+ public:
+  explicit hostWorkAxesC(hostDocumentC& doc);
+  void AddFixed(hostCallC& call);
+
+ protected:
+  std::vector<hostIdT> ids() const override;
+  hostObjectC* objectOf(hostIdT id) override { return hostWorkFeatureObject(doc(), id); }
+  std::string nameOf(hostIdT id) const override;
+};
+
+class hostWorkPointsC final : public hostPartCollectionC {
+ public:
+  explicit hostWorkPointsC(hostDocumentC& doc);
+  void AddFixed(hostCallC& call);
+
+ protected:
+  std::vector<hostIdT> ids() const override;
+  hostObjectC* objectOf(hostIdT id) override { return hostWorkFeatureObject(doc(), id); }
+  std::string nameOf(hostIdT id) const override;
+};
+
+// Work planes, axes and points share one implementation; the class decides the members.
+class hostWorkFeatureC : public hostPartObjectC {
+ public:
+  hostWorkFeatureC(const hostClassS& cls, hostDocumentC& doc, hostIdT id);
+  hostIdT id() const noexcept { return m_id; }
+  void getName(hostCallC& call);
+  void putName(hostCallC& call);
+  void getVisible(hostCallC& call);
+  void putVisible(hostCallC& call);
+
+ protected:
+  bool alive() const override;
+  hostIdT m_id;
+};
+
+// The shared members, declared again where each class's rows bind them.
+#define HOST_WORK_FEATURE_MEMBERS                                          \
+  void getName(hostCallC& c) { hostWorkFeatureC::getName(c); }            \
+  void putName(hostCallC& c) { hostWorkFeatureC::putName(c); }            \
+  void getVisible(hostCallC& c) { hostWorkFeatureC::getVisible(c); }      \
+  void putVisible(hostCallC& c) { hostWorkFeatureC::putVisible(c); }
+
+class hostWorkPlaneC final : public hostWorkFeatureC {
+ public:
+  HOST_WORK_FEATURE_MEMBERS
+  hostWorkPlaneC(hostDocumentC& doc, hostIdT id);
+  void getPlane(hostCallC& call);
+  void GetPosition(hostCallC& call);
+};
+
+class hostWorkAxisC final : public hostWorkFeatureC {
+ public:
+  HOST_WORK_FEATURE_MEMBERS
+  hostWorkAxisC(hostDocumentC& doc, hostIdT id);
+  void getLine(hostCallC& call);
+  void Delete(hostCallC& call);
+};
+
+class hostWorkPointC final : public hostWorkFeatureC {
+ public:
+  HOST_WORK_FEATURE_MEMBERS
+  hostWorkPointC(hostDocumentC& doc, hostIdT id);
+  void getPoint(hostCallC& call);
+};
+
+class hostPartFeaturesC final : public hostPartCollectionC {
+ public:
+  explicit hostPartFeaturesC(hostDocumentC& doc);
+  void getExtrudeFeatures(hostCallC& call);
+  void getRevolveFeatures(hostCallC& call);
+  void getLoftFeatures(hostCallC& call);
+
+ protected:
+  std::vector<hostIdT> ids() const override;
+  hostObjectC* objectOf(hostIdT id) override { return hostFeatureObject(doc(), id); }
+  std::string nameOf(hostIdT id) const override;
+};
+
+// The features of one kind.
+class hostFeatureKindCollectionC : public hostPartCollectionC {
+ public:
+  hostFeatureKindCollectionC(const hostClassS& cls, hostDocumentC& doc, hostFeatureKindE kind);
+
+ protected:
+  std::vector<hostIdT> ids() const override;
+  hostObjectC* objectOf(hostIdT id) override { return hostFeatureObject(doc(), id); }
+  std::string nameOf(hostIdT id) const override;
+  hostObjectC* added(hostResultT<hostIdT> r);
+
+ private:
+  hostFeatureKindE m_kind;
+};
+
+class hostExtrudeFeaturesC final : public hostFeatureKindCollectionC {
+ public:
+  explicit hostExtrudeFeaturesC(hostDocumentC& doc);
+  void AddByDistanceExtent(hostCallC& call);
+};
+
+class hostRevolveFeaturesC final : public hostFeatureKindCollectionC {
+ public:
+  explicit hostRevolveFeaturesC(hostDocumentC& doc);
+  void AddFull(hostCallC& call);
+  void AddByAngle(hostCallC& call);
+};
+
+class hostLoftFeaturesC final : public hostFeatureKindCollectionC {
+ public:
+  explicit hostLoftFeaturesC(hostDocumentC& doc);
+  void CreateLoftDefinition(hostCallC& call);
+  void Add(hostCallC& call);
+};
+
+// The sections and options of a loft to be made.
+class hostLoftDefinitionC final : public hostPartObjectC {
+ public:
+  hostLoftDefinitionC(hostDocumentC& doc, std::vector<hostLoftSectionS> sections, int32_t operation);
+  void getClosed(hostCallC& call);
+  void putClosed(hostCallC& call);
+  std::vector<hostLoftSectionS> sections;
+  int32_t operation;
+  bool closed = false;
+};
+
+class hostPartFeatureC final : public hostPartObjectC {
+ public:
+  hostPartFeatureC(hostDocumentC& doc, hostIdT id);
+  hostIdT id() const noexcept { return m_id; }
+  void getName(hostCallC& call);
+  void putName(hostCallC& call);
+  void getHealthStatus(hostCallC& call);
+  void Delete(hostCallC& call);
+  void getRangeBox(hostCallC& call);
+  void getFaces(hostCallC& call);
+  void getParameters(hostCallC& call);
+  void getSuppressed(hostCallC& call);
+
+ protected:
+  bool alive() const override;
+
+ private:
+  hostIdT m_id;
+};
+
+class hostMassPropertiesC final : public hostPartObjectC {
+ public:
+  explicit hostMassPropertiesC(hostDocumentC& doc);
+  void getVolume(hostCallC& call);
+  void getMass(hostCallC& call);
+  void getAccuracy(hostCallC& call);
+  void putAccuracy(hostCallC& call);
+  void getCacheResultsOnCompute(hostCallC& call);
+  void putCacheResultsOnCompute(hostCallC& call);
+
+ private:
+  int32_t m_accuracy = 25603;  // "medium"
+  bool m_cache = true;
+};
+
+class hostMeasureToolsC final : public hostObjectC {
+ public:
+  explicit hostMeasureToolsC(hostApplicationC& app);
+  void GetMinimumDistance(hostCallC& call);
+};

@@ -1,0 +1,449 @@
+// Planar sketches, their entities, recorded constraints and dimensions, and profiles.
+#include "platform/inventor/model/sketch.h"
+
+#include <cmath>
+
+#include "platform/inventor/model/application.h"
+#include "platform/inventor/model/brep.h"
+
+extern const hostClassS kHostClass_PlanarSketches;
+extern const hostClassS kHostClass_PlanarSketch;
+extern const hostClassS kHostClass_SketchPoints;
+extern const hostClassS kHostClass_SketchLines;
+extern const hostClassS kHostClass_SketchCircles;
+extern const hostClassS kHostClass_SketchArcs;
+extern const hostClassS kHostClass_SketchSplines;
+extern const hostClassS kHostClass_SketchPoint;
+extern const hostClassS kHostClass_SketchLine;
+extern const hostClassS kHostClass_SketchCircle;
+extern const hostClassS kHostClass_SketchArc;
+extern const hostClassS kHostClass_SketchSpline;
+extern const hostClassS kHostClass_GeometricConstraints;
+extern const hostClassS kHostClass_DimensionConstraints;
+extern const hostClassS kHostClass_DimensionConstraint;
+extern const hostClassS kHostClass_Profiles;
+extern const hostClassS kHostClass_Profile;
+extern const hostClassS kHostClass_Point2d;
+extern const hostClassS kHostClass_Object;
+extern const hostClassS kHostClass_ObjectCollection;
+extern const hostClassS kHostClass_WorkPlane;
+
+namespace {
+// Throws as deleted when the sketch a collection belongs to is gone.
+void checkSketch(const hostPartS& part, hostIdT sketch) {
+  if (!part.model.sketch(sketch)) throw hostErrorC(E_FAIL, kHostDeletedText);
+}
+// Orientations of a two-point dimension.
+constexpr int32_t kDimensionAligned = 19201;
+constexpr int32_t kDimensionHorizontal = 19202;
+constexpr int32_t kDimensionVertical = 19203;
+}  // namespace
+
+// ---- object identity ----
+
+hostObjectC* hostSketchObject(hostDocumentC& doc, hostIdT id) {
+  return hostLiveObject(*doc.partState(), kHostKeyElement | id, [&] { return new hostPlanarSketchC(doc, id); });
+}
+
+hostObjectC* hostSketchEntityObject(hostDocumentC& doc, hostIdT sketch, hostIdT entity) {
+  const hostSketchS* s = doc.partState()->model.sketch(sketch);
+  const hostSketchEntityS* e = s ? s->entity(entity) : nullptr;
+  if (!e) throw hostErrorC(E_FAIL, kHostDeletedText);
+  return hostLiveObject(*doc.partState(), kHostKeyElement | entity, [&]() -> hostObjectC* {
+    switch (e->kind) {
+      case hostSketchEntityKindE::line: return new hostSketchLineC(doc, sketch, entity);
+      case hostSketchEntityKindE::circle: return new hostSketchCircleC(doc, sketch, entity);
+      case hostSketchEntityKindE::arc: return new hostSketchArcC(doc, sketch, entity);
+      case hostSketchEntityKindE::spline: return new hostSketchSplineC(doc, sketch, entity);
+      default: return new hostSketchPointC(doc, sketch, entity);
+    }
+  });
+}
+
+hostObjectC* hostProfileObject(hostDocumentC& doc, hostIdT id) {
+  return hostLiveObject(*doc.partState(), kHostKeyElement | id, [&] { return new hostProfileC(doc, id); });
+}
+
+// ---- sketches ----
+
+hostPlanarSketchesC::hostPlanarSketchesC(hostDocumentC& doc) : hostPartCollectionC(kHostClass_PlanarSketches, doc) {}
+std::vector<hostIdT> hostPlanarSketchesC::ids() const { return part().model.sketches(); }
+std::string hostPlanarSketchesC::nameOf(hostIdT id) const {
+  const hostSketchS* s = part().model.sketch(id);
+  return s ? s->name : std::string();
+}
+
+void hostPlanarSketchesC::Add(hostCallC& call) {
+  hostObjectC* o = call.object<hostObjectC>(0);
+  auto& m = part().model;
+  hostIdT id = 0;
+  if (o && &o->hostClass() == &kHostClass_WorkPlane) {
+    id = hostCheck(m.addSketchOnPlane(static_cast<hostWorkPlaneC*>(o)->id()));
+  } else if (auto* f = dynamic_cast<hostFaceC*>(o)) {
+    const hostFaceH h = f->handle();
+    const hostSurfaceS s = hostCheck(part().kernel->faceGeometry(h));
+    if (s.type != hostSurfacePlane) throw hostErrorC(E_INVALIDARG, "A sketch needs a planar face");
+    const auto frame = hostMakeFrame(s.origin, s.axis, s.xAxis);
+    if (!frame) throw hostErrorC(E_INVALIDARG, "The face has no plane");
+    id = hostCheck(m.addSketchOnFace(*frame, h.key));
+  } else {
+    throw hostErrorC(E_INVALIDARG, "A sketch needs a work plane or a planar face");
+  }
+  doc().markDirty();
+  call.setResultObject(hostSketchObject(doc(), id));
+}
+
+hostSketchC::hostSketchC(hostDocumentC& doc, hostIdT id)
+    : hostPartObjectC(kHostClass_PlanarSketch, doc, kHostKeyElement | id), m_id(id) {}
+bool hostSketchC::alive() const { return model().sketch(m_id) != nullptr; }
+void hostSketchC::getSketchLines(hostCallC& call) { call.setResultObject(new hostSketchLinesC(doc(), m_id)); }
+void hostSketchC::getSketchPoints(hostCallC& call) { call.setResultObject(new hostSketchPointsC(doc(), m_id)); }
+void hostSketchC::getSketchCircles(hostCallC& call) { call.setResultObject(new hostSketchCirclesC(doc(), m_id)); }
+void hostSketchC::getSketchArcs(hostCallC& call) { call.setResultObject(new hostSketchArcsC(doc(), m_id)); }
+void hostSketchC::getSketchSplines(hostCallC& call) { call.setResultObject(new hostSketchSplinesC(doc(), m_id)); }
+void hostSketchC::getGeometricConstraints(hostCallC& call) {
+  call.setResultObject(new hostGeometricConstraintsC(doc(), m_id));
+}
+void hostSketchC::getDimensionConstraints(hostCallC& call) {
+  call.setResultObject(new hostDimensionConstraintsC(doc(), m_id));
+}
+void hostSketchC::getName(hostCallC& call) { call.setResult(hostUtf16(model().sketch(m_id)->name)); }
+void hostSketchC::putName(hostCallC& call) {
+  hostCheck(model().setSketchName(m_id, hostUtf8(call.text(0))));
+  doc().markDirty();
+}
+
+hostPlanarSketchC::hostPlanarSketchC(hostDocumentC& doc, hostIdT id) : hostSketchC(doc, id) {}
+
+void hostPlanarSketchC::getPlanarEntity(hostCallC& call) {
+  const hostSketchS* s = model().sketch(m_id);
+  if (s->plane) {
+    call.setResultObject(hostWorkFeatureObject(doc(), s->plane));
+    return;
+  }
+  const hostFaceH face = kernel().resolve(hostFaceH{s->faceKey, 0});
+  if (face.empty()) throw hostErrorC(E_FAIL, kHostDeletedText);
+  call.setResultObject(hostFaceObject(doc(), face));
+}
+
+void hostPlanarSketchC::ModelToSketchSpace(hostCallC& call) {
+  const hostVec2 p = hostCheck(model().modelToSketch(m_id, hostPointOf(call, 0)));
+  call.setResultObject(new hostPoint2dC(app(), p.x, p.y));
+}
+
+void hostPlanarSketchC::getProfiles(hostCallC& call) { call.setResultObject(new hostProfilesC(doc(), m_id)); }
+
+// ---- entity collections ----
+
+hostSketchPartC::hostSketchPartC(const hostClassS& cls, hostDocumentC& doc, hostIdT sketch, hostSketchEntityKindE kind)
+    : hostPartCollectionC(cls, doc), m_sketch(sketch), m_kind(kind) {}
+
+void hostSketchPartC::checkAlive() const {
+  hostPartCollectionC::checkAlive();
+  checkSketch(part(), m_sketch);
+}
+
+std::vector<hostIdT> hostSketchPartC::ids() const {
+  const hostSketchS* s = part().model.sketch(m_sketch);
+  if (!s) throw hostErrorC(E_FAIL, kHostDeletedText);
+  std::vector<hostIdT> out;
+  for (const auto& e : s->entities)
+    if (e->kind == m_kind) out.push_back(e->id);
+  return out;
+}
+
+hostVec2 hostSketchPartC::positionArg(hostCallC& call, size_t i) {
+  hostObjectC* o = call.object<hostObjectC>(i);
+  if (o && &o->hostClass() == &kHostClass_Point2d) {
+    auto* p = static_cast<hostPoint2dC*>(o);
+    return {p->x, p->y};
+  }
+  if (auto* p = dynamic_cast<hostSketchPointC*>(o)) return hostCheck(part().model.sketchPointPosition(m_sketch, p->entity()));
+  throw hostErrorC(E_INVALIDARG, "A 2D point or a sketch point is needed");
+}
+
+hostIdT hostSketchPartC::pointArg(hostCallC& call, size_t i) {
+  hostObjectC* o = call.object<hostObjectC>(i);
+  if (auto* p = dynamic_cast<hostSketchPointC*>(o)) {
+    if (p->sketch() != m_sketch) throw hostErrorC(E_INVALIDARG, "The sketch point belongs to another sketch");
+    return p->entity();
+  }
+  return hostCheck(part().model.addSketchPoint(m_sketch, positionArg(call, i)));
+}
+
+hostObjectC* hostSketchPartC::entity(hostResultT<hostIdT> r) {
+  const hostIdT id = hostCheck(std::move(r));
+  doc().markDirty();
+  return hostSketchEntityObject(doc(), m_sketch, id);
+}
+
+hostSketchPointsC::hostSketchPointsC(hostDocumentC& doc, hostIdT sketch)
+    : hostSketchPartC(kHostClass_SketchPoints, doc, sketch, hostSketchEntityKindE::point) {}
+void hostSketchPointsC::Add(hostCallC& call) {
+  const hostVec2 p = positionArg(call, 0);
+  hostObjectC* o = entity(part().model.addSketchPoint(m_sketch, p));
+  if (call.flag(1)) static_cast<hostSketchPointC*>(o)->setHoleCenter(true);
+  call.setResultObject(o);
+}
+
+hostSketchLinesC::hostSketchLinesC(hostDocumentC& doc, hostIdT sketch)
+    : hostSketchPartC(kHostClass_SketchLines, doc, sketch, hostSketchEntityKindE::line) {}
+
+void hostSketchLinesC::AddByTwoPoints(hostCallC& call) {
+  const hostIdT a = pointArg(call, 0);
+  const hostIdT b = pointArg(call, 1);
+  call.setResultObject(entity(part().model.addSketchLine(m_sketch, a, b)));
+}
+
+void hostSketchLinesC::AddAsTwoPointRectangle(hostCallC& call) {
+  const hostVec2 a = positionArg(call, 0);
+  const hostVec2 b = positionArg(call, 1);
+  const auto lines = hostCheck(part().model.addSketchRectangle(m_sketch, a, b));
+  doc().markDirty();
+  auto* list = new hostObjectCollectionC(kHostClass_ObjectCollection, &app());
+  for (hostIdT l : lines) {
+    hostObjectC* o = hostSketchEntityObject(doc(), m_sketch, l);
+    list->append(o);
+    o->Release();
+  }
+  call.setResultObject(list);
+}
+
+hostSketchCirclesC::hostSketchCirclesC(hostDocumentC& doc, hostIdT sketch)
+    : hostSketchPartC(kHostClass_SketchCircles, doc, sketch, hostSketchEntityKindE::circle) {}
+void hostSketchCirclesC::AddByCenterRadius(hostCallC& call) {
+  call.setResultObject(entity(part().model.addSketchCircle(m_sketch, positionArg(call, 0), call.r8(1))));
+}
+
+hostSketchArcsC::hostSketchArcsC(hostDocumentC& doc, hostIdT sketch)
+    : hostSketchPartC(kHostClass_SketchArcs, doc, sketch, hostSketchEntityKindE::arc) {}
+void hostSketchArcsC::AddByCenterStartEndPoint(hostCallC& call) {
+  const bool counterClockwise = call.flag(3);
+  call.setResultObject(entity(part().model.addSketchArc(m_sketch, positionArg(call, 0), positionArg(call, 1),
+                                                        positionArg(call, 2), !counterClockwise)));
+}
+void hostSketchArcsC::AddByThreePoints(hostCallC& call) {
+  call.setResultObject(entity(part().model.addSketchArcThreePoints(m_sketch, positionArg(call, 0), positionArg(call, 1),
+                                                                   positionArg(call, 2))));
+}
+
+hostSketchSplinesC::hostSketchSplinesC(hostDocumentC& doc, hostIdT sketch)
+    : hostSketchPartC(kHostClass_SketchSplines, doc, sketch, hostSketchEntityKindE::spline) {}
+void hostSketchSplinesC::Add(hostCallC& call) {
+  auto* list = call.object<hostObjectCollectionC>(0);
+  if (!list) throw hostErrorC(E_INVALIDARG, "A collection of fit points is needed");
+  std::vector<hostVec2> points;
+  for (int32_t i = 1; i <= list->itemCount(); ++i) {
+    hostRefT<hostObjectC> o = hostRefT<hostObjectC>::adopt(list->itemAt(i));
+    if (&o->hostClass() == &kHostClass_Point2d) {
+      auto* p = static_cast<hostPoint2dC*>(o.get());
+      points.push_back({p->x, p->y});
+    } else if (auto* sp = dynamic_cast<hostSketchPointC*>(o.get())) {
+      points.push_back(hostCheck(part().model.sketchPointPosition(m_sketch, sp->entity())));
+    } else {
+      throw hostErrorC(E_INVALIDARG, "A fit point must be a 2D point or a sketch point");
+    }
+  }
+  call.setResultObject(entity(part().model.addSketchSpline(m_sketch, points)));
+}
+
+// ---- constraints and dimensions ----
+
+namespace {
+
+hostIdT entityArg(hostCallC& call, size_t i, hostIdT sketch) {
+  auto* e = dynamic_cast<hostSketchEntityC*>(call.object<hostObjectC>(i));
+  if (!e) throw hostErrorC(E_INVALIDARG, "A sketch entity is needed");
+  if (e->sketch() != sketch) throw hostErrorC(E_INVALIDARG, "The entity belongs to another sketch");
+  const hostSketchS* s = e->model().sketch(sketch);
+  if (!s || !s->entity(e->entity())) throw hostErrorC(E_FAIL, kHostDeletedText);
+  return e->entity();
+}
+
+}  // namespace
+
+hostGeometricConstraintsC::hostGeometricConstraintsC(hostDocumentC& doc, hostIdT sketch)
+    : hostPartCollectionC(kHostClass_GeometricConstraints, doc), m_sketch(sketch) {}
+
+void hostGeometricConstraintsC::checkAlive() const {
+  hostPartCollectionC::checkAlive();
+  checkSketch(part(), m_sketch);
+}
+
+std::vector<hostIdT> hostGeometricConstraintsC::ids() const {
+  const hostSketchS* s = part().model.sketch(m_sketch);
+  if (!s) throw hostErrorC(E_FAIL, kHostDeletedText);
+  std::vector<hostIdT> out;
+  for (const auto& c : s->constraints) out.push_back(c.id);
+  return out;
+}
+
+hostObjectC* hostGeometricConstraintsC::objectOf(hostIdT id) {
+  return hostLiveObject(part(), kHostKeyElement | id, [&] { return new hostSketchConstraintC(doc(), m_sketch, id); });
+}
+
+void hostGeometricConstraintsC::AddGround(hostCallC& call) {
+  const hostIdT e = entityArg(call, 0, m_sketch);
+  const hostIdT id = hostCheck(part().model.addSketchConstraint(m_sketch, hostConstraintGround, {e}));
+  doc().markDirty();
+  call.setResultObject(objectOf(id));
+}
+
+void hostGeometricConstraintsC::AddMidpoint(hostCallC& call) {
+  const hostIdT a = entityArg(call, 0, m_sketch);
+  const hostIdT b = entityArg(call, 1, m_sketch);
+  const hostIdT id = hostCheck(part().model.addSketchConstraint(m_sketch, hostConstraintMidpoint, {a, b}));
+  doc().markDirty();
+  call.setResultObject(objectOf(id));
+}
+
+hostSketchConstraintC::hostSketchConstraintC(hostDocumentC& doc, hostIdT sketch, hostIdT id)
+    : hostPartObjectC(kHostClass_Object, doc, kHostKeyElement | id), m_sketch(sketch), m_id(id) {}
+
+bool hostSketchConstraintC::alive() const {
+  const hostSketchS* s = model().sketch(m_sketch);
+  if (!s) return false;
+  for (const auto& c : s->constraints)
+    if (c.id == m_id) return true;
+  return false;
+}
+
+hostDimensionConstraintsC::hostDimensionConstraintsC(hostDocumentC& doc, hostIdT sketch)
+    : hostPartCollectionC(kHostClass_DimensionConstraints, doc), m_sketch(sketch) {}
+
+void hostDimensionConstraintsC::checkAlive() const {
+  hostPartCollectionC::checkAlive();
+  checkSketch(part(), m_sketch);
+}
+
+std::vector<hostIdT> hostDimensionConstraintsC::ids() const {
+  const hostSketchS* s = part().model.sketch(m_sketch);
+  if (!s) throw hostErrorC(E_FAIL, kHostDeletedText);
+  std::vector<hostIdT> out;
+  for (const auto& d : s->dimensions) out.push_back(d.id);
+  return out;
+}
+
+hostObjectC* hostDimensionConstraintsC::objectOf(hostIdT id) {
+  return hostLiveObject(part(), kHostKeyElement | id, [&] { return new hostDimensionConstraintC(doc(), m_sketch, id); });
+}
+
+void hostDimensionConstraintsC::AddTwoPointDistance(hostCallC& call) {
+  const hostIdT a = entityArg(call, 0, m_sketch);
+  const hostIdT b = entityArg(call, 1, m_sketch);
+  const int32_t orientation = call.i4(2);
+  auto* text = call.object<hostPoint2dC>(3);
+  auto& m = part().model;
+  const hostVec2 pa = hostCheck(m.sketchPointPosition(m_sketch, a));
+  const hostVec2 pb = hostCheck(m.sketchPointPosition(m_sketch, b));
+  double value = 0;
+  switch (orientation) {
+    case kDimensionHorizontal: value = std::fabs(pb.x - pa.x); break;
+    case kDimensionVertical: value = std::fabs(pb.y - pa.y); break;
+    case kDimensionAligned: value = std::hypot(pb.x - pa.x, pb.y - pa.y); break;
+    default: throw hostErrorC(E_INVALIDARG, "Unknown dimension orientation " + std::to_string(orientation));
+  }
+  const hostIdT id = hostCheck(m.addSketchDimension(m_sketch, hostDimensionTwoPoint, {a, b}, orientation,
+                                                    text ? hostVec2{text->x, text->y} : hostVec2{}, value));
+  doc().markDirty();
+  call.setResultObject(objectOf(id));
+}
+
+void hostDimensionConstraintsC::AddDiameter(hostCallC& call) {
+  const hostIdT e = entityArg(call, 0, m_sketch);
+  const hostSketchEntityS* rec = part().model.sketch(m_sketch)->entity(e);
+  if (!rec) throw hostErrorC(E_FAIL, kHostDeletedText);
+  auto* text = call.object<hostPoint2dC>(1);
+  auto& m = part().model;
+  double radius = 0;
+  if (rec->kind == hostSketchEntityKindE::circle) {
+    radius = rec->radius;
+  } else if (rec->kind == hostSketchEntityKindE::arc) {
+    const hostVec2 c = hostCheck(m.sketchPointPosition(m_sketch, rec->points[0]));
+    const hostVec2 s = hostCheck(m.sketchPointPosition(m_sketch, rec->points[1]));
+    radius = std::hypot(s.x - c.x, s.y - c.y);
+  } else {
+    throw hostErrorC(E_INVALIDARG, "A diameter needs a circle or an arc");
+  }
+  const hostIdT id = hostCheck(m.addSketchDimension(m_sketch, hostDimensionEntity, {e}, 0,
+                                                    text ? hostVec2{text->x, text->y} : hostVec2{}, 2 * radius));
+  doc().markDirty();
+  call.setResultObject(objectOf(id));
+}
+
+hostDimensionConstraintC::hostDimensionConstraintC(hostDocumentC& doc, hostIdT sketch, hostIdT id)
+    : hostPartObjectC(kHostClass_DimensionConstraint, doc, kHostKeyElement | id), m_sketch(sketch), m_id(id) {}
+
+bool hostDimensionConstraintC::alive() const {
+  const hostSketchS* s = model().sketch(m_sketch);
+  if (!s) return false;
+  for (const auto& d : s->dimensions)
+    if (d.id == m_id) return model().parameter(d.parameter) != nullptr;
+  return false;
+}
+
+void hostDimensionConstraintC::getParameter(hostCallC& call) {
+  for (const auto& d : model().sketch(m_sketch)->dimensions)
+    if (d.id == m_id) {
+      call.setResultObject(hostParameterObject(doc(), d.parameter));
+      return;
+    }
+  throw hostErrorC(E_FAIL, kHostDeletedText);
+}
+
+// ---- entities ----
+
+hostSketchEntityC::hostSketchEntityC(const hostClassS& cls, hostDocumentC& doc, hostIdT sketch, hostIdT entity)
+    : hostPartObjectC(cls, doc, kHostKeyElement | entity), m_sketch(sketch), m_entity(entity) {}
+
+bool hostSketchEntityC::alive() const {
+  const hostSketchS* s = model().sketch(m_sketch);
+  return s && s->entity(m_entity);
+}
+
+const hostSketchEntityS& hostSketchEntityC::record() const { return *model().sketch(m_sketch)->entity(m_entity); }
+
+hostSketchPointC::hostSketchPointC(hostDocumentC& doc, hostIdT sketch, hostIdT entity)
+    : hostSketchEntityC(kHostClass_SketchPoint, doc, sketch, entity) {}
+void hostSketchPointC::getHoleCenter(hostCallC& call) { call.setResult(m_holeCenter); }
+void hostSketchPointC::putHoleCenter(hostCallC& call) { m_holeCenter = call.flag(0); }
+
+hostSketchLineC::hostSketchLineC(hostDocumentC& doc, hostIdT sketch, hostIdT entity)
+    : hostSketchEntityC(kHostClass_SketchLine, doc, sketch, entity) {}
+void hostSketchLineC::getConstruction(hostCallC& call) { call.setResult(record().construction); }
+void hostSketchLineC::putConstruction(hostCallC& call) {
+  hostCheck(model().setSketchEntityConstruction(m_sketch, m_entity, call.flag(0)));
+  doc().markDirty();
+}
+
+hostSketchCircleC::hostSketchCircleC(hostDocumentC& doc, hostIdT sketch, hostIdT entity)
+    : hostSketchEntityC(kHostClass_SketchCircle, doc, sketch, entity) {}
+void hostSketchCircleC::getCenterSketchPoint(hostCallC& call) {
+  call.setResultObject(hostSketchEntityObject(doc(), m_sketch, record().points.at(0)));
+}
+
+hostSketchArcC::hostSketchArcC(hostDocumentC& doc, hostIdT sketch, hostIdT entity)
+    : hostSketchEntityC(kHostClass_SketchArc, doc, sketch, entity) {}
+void hostSketchArcC::getCenterSketchPoint(hostCallC& call) {
+  call.setResultObject(hostSketchEntityObject(doc(), m_sketch, record().points.at(0)));
+}
+
+hostSketchSplineC::hostSketchSplineC(hostDocumentC& doc, hostIdT sketch, hostIdT entity)
+    : hostSketchEntityC(kHostClass_SketchSpline, doc, sketch, entity) {}
+
+// ---- profiles ----
+
+hostProfilesC::hostProfilesC(hostDocumentC& doc, hostIdT sketch)
+    : hostPartCollectionC(kHostClass_Profiles, doc), m_sketch(sketch) {}
+std::vector<hostIdT> hostProfilesC::ids() const { return part().model.profiles(m_sketch); }
+
+void hostProfilesC::AddForSolid(hostCallC& call) {
+  const hostIdT id = hostCheck(part().model.addProfile(m_sketch));
+  (void)call;
+  doc().markDirty();
+  call.setResultObject(hostProfileObject(doc(), id));
+}
+
+hostProfileC::hostProfileC(hostDocumentC& doc, hostIdT id)
+    : hostPartObjectC(kHostClass_Profile, doc, kHostKeyElement | id), m_id(id) {}
+bool hostProfileC::alive() const { return model().profile(m_id) != nullptr; }
