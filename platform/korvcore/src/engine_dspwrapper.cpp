@@ -10,7 +10,6 @@
 // passed), an object result comes back wrapped. A failure is the call's exception: source
 // "'<name>' on object 'comadapter.dspwrapper'", the object's description (or the HRESULT's
 // message), code the HRESULT.
-#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -140,7 +139,7 @@ bool fromVariant(const VARIANT& in, Value& out) {
   return ok;
 }
 
-class DspWrapperC final : public mzEngineComDispatchWrapperI, public mzEngineDispatchI {
+class DspWrapperC final : public mzEngineComDispatchWrapperI, public mzEngineDispatchI, public CountedT<DspWrapperC> {
  public:
   int32_t queryInterface(const mzEngineIIDS& id, mzEngineUnknownI*& out) override {
     mzEngineUnknownI* answer = nullptr;
@@ -152,12 +151,8 @@ class DspWrapperC final : public mzEngineComDispatchWrapperI, public mzEngineDis
     assignOut(out, answer);
     return 0;
   }
-  int32_t addRef() override { return ++m_count; }
-  int32_t release() override {
-    const int32_t count = --m_count;
-    if (count == 0) delete this;
-    return count;
-  }
+  int32_t addRef() override { return add(); }
+  int32_t release() override { return drop(); }
 
   int32_t getDispatch(IDispatch*& out) override {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -198,6 +193,7 @@ class DspWrapperC final : public mzEngineComDispatchWrapperI, public mzEngineDis
   }
 
  private:
+  friend class CountedT<DspWrapperC>;  // the last release deletes
   ~DspWrapperC() {
     if (m_object) m_object->Release();
   }
@@ -258,7 +254,6 @@ class DspWrapperC final : public mzEngineComDispatchWrapperI, public mzEngineDis
     return 1;
   }
 
-  std::atomic<int32_t> m_count{1};
   std::mutex m_lock;
   IDispatch* m_object = nullptr;
 };

@@ -1,6 +1,5 @@
 // The helper component "brxtools.exception": an exception object whose number, source and
 // description scripts set and read by name (korvcore/components.h).
-#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -19,7 +18,7 @@ constexpr mzEngineIIDS kDispatch = nameId("mzIDispatch");
 constexpr mzEngineIIDS kException = nameId("mzIException");
 constexpr const char* kClassName = "brxtools.exception";
 
-class ExceptionObjectC final : public mzEngineDispatchI, public mzEngineExceptionI {
+class ExceptionObjectC final : public mzEngineDispatchI, public mzEngineExceptionI, public CountedT<ExceptionObjectC> {
  public:
   ExceptionObjectC() : m_life(kClassName) {}
 
@@ -34,12 +33,8 @@ class ExceptionObjectC final : public mzEngineDispatchI, public mzEngineExceptio
     }
     return 1;
   }
-  int32_t addRef() override { return ++m_count; }
-  int32_t release() override {
-    const int32_t count = --m_count;
-    if (count == 0) delete this;
-    return count;
-  }
+  int32_t addRef() override { return add(); }
+  int32_t release() override { return drop(); }
 
   uint32_t invokeByName(const mzComStringC& nameText, uint32_t flags, const mzComVariantArrayC& arguments,
                         mzComVariantC& result, mzComPtrT<mzIException>& exceptionHolder) override {
@@ -98,6 +93,7 @@ class ExceptionObjectC final : public mzEngineDispatchI, public mzEngineExceptio
   }
 
  private:
+  friend class CountedT<ExceptionObjectC>;  // the last release deletes
   ~ExceptionObjectC() = default;
 
   int32_t writeText(mzComStringC& out, const std::u16string& text) {
@@ -105,7 +101,6 @@ class ExceptionObjectC final : public mzEngineDispatchI, public mzEngineExceptio
     return values::writeText(reinterpret_cast<mzStringHandle*>(&out), text) ? 0 : 1;
   }
 
-  std::atomic<int32_t> m_count{1};
   std::mutex m_lock;
   int32_t m_number = 0;
   std::u16string m_source, m_description;

@@ -1,7 +1,6 @@
 // The helper component "brxtools.matrix4x4": a column-major 4x4 matrix of doubles answering calls
 // by name (korvcore/components.h).
 #include <array>
-#include <atomic>
 #include <optional>
 
 #include "engine_core.h"
@@ -17,7 +16,7 @@ constexpr mzEngineIIDS kUnknown = nameId("mzIUnknown");
 constexpr mzEngineIIDS kDispatch = nameId("mzIDispatch");
 constexpr const char* kClassName = "brxtools.matrix4x4";
 
-class Matrix4x4C final : public mzEngineDispatchI {
+class Matrix4x4C final : public mzEngineDispatchI, public CountedT<Matrix4x4C> {
  public:
   Matrix4x4C() : m_life(kClassName) { setIdentity(); }
 
@@ -26,12 +25,8 @@ class Matrix4x4C final : public mzEngineDispatchI {
     assignOut(out, this);
     return 0;
   }
-  int32_t addRef() override { return ++m_count; }
-  int32_t release() override {
-    const int32_t count = --m_count;
-    if (count == 0) delete this;
-    return count;
-  }
+  int32_t addRef() override { return add(); }
+  int32_t release() override { return drop(); }
 
   uint32_t invokeByName(const mzComStringC& nameText, uint32_t flags, const mzComVariantArrayC& arguments,
                         mzComVariantC& result, mzComPtrT<mzIException>& exceptionHolder) override {
@@ -90,6 +85,7 @@ class Matrix4x4C final : public mzEngineDispatchI {
   }
 
  private:
+  friend class CountedT<Matrix4x4C>;  // the last release deletes
   ~Matrix4x4C() = default;
 
   void setIdentity() {
@@ -97,7 +93,6 @@ class Matrix4x4C final : public mzEngineDispatchI {
     for (int i = 0; i < 4; ++i) m_m[size_t(i * 5)] = 1.0;
   }
 
-  std::atomic<int32_t> m_count{1};
   std::array<double, 16> m_m{};
   ComponentLifeC m_life;
 };

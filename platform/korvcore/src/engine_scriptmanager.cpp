@@ -1,7 +1,6 @@
 // The script manager "brxtools.scriptmanager" and the script packages it loads
 // (korvcore/components.h), with the component table that tests read. Its property "Modules" is
 // the collection of script modules (engine_scriptexpr.h).
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -83,7 +82,7 @@ bool loadNamed(const std::u16string& name) {
   return true;
 }
 
-class ScriptManagerC final : public mzEngineDispatchI, public mzEngineScriptMgrExtI {
+class ScriptManagerC final : public mzEngineDispatchI, public mzEngineScriptMgrExtI, public CountedT<ScriptManagerC> {
  public:
   ScriptManagerC() : m_life(kClassName) {}
 
@@ -98,12 +97,8 @@ class ScriptManagerC final : public mzEngineDispatchI, public mzEngineScriptMgrE
     }
     return 1;
   }
-  int32_t addRef() override { return ++m_count; }
-  int32_t release() override {
-    const int32_t count = --m_count;
-    if (count == 0) delete this;
-    return count;
-  }
+  int32_t addRef() override { return add(); }
+  int32_t release() override { return drop(); }
 
   int32_t loadPackage(int32_t, const mzComStringC& package, const mzComStringC&, mzEngineUnknownI*& module,
                       mzEngineUnknownI*& error) override {
@@ -150,9 +145,9 @@ class ScriptManagerC final : public mzEngineDispatchI, public mzEngineScriptMgrE
   }
 
  private:
+  friend class CountedT<ScriptManagerC>;  // the last release deletes
   ~ScriptManagerC() = default;
 
-  std::atomic<int32_t> m_count{1};
   ComponentLifeC m_life;
 };
 
