@@ -9,6 +9,7 @@
 // operation of the interface and scripts cannot call it by name. GetEventNames is an operation of
 // the event manager without a member-table row: by name it fails on a native event manager.
 #include "ifaces/libs/KorvCadProxies/cadgeometryproxies.h"
+#include "ifaces/libs/KorvCadProxies/cadoption.h"
 
 namespace KorvCadProxies {
 

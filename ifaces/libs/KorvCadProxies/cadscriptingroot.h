@@ -19,6 +19,7 @@
 #include "ifaces/libs/KorvCadProxies/cadevent.h"
 #include "ifaces/libs/KorvCadProxies/cadgeometryproxies.h"
 #include "ifaces/libs/KorvCadProxies/cadobjectfactory.h"
+#include "ifaces/libs/KorvCadProxies/cadoption.h"
 #include "KorvCore/loader/mzscriptmgr.h"
 
 namespace KorvCadProxies {

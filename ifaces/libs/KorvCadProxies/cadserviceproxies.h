@@ -1,10 +1,12 @@
 #pragma once
 // The CAD proxy interfaces of the services: the scripting root, the object factory and builder,
-// attributes, commands, constants, dialogs, documents, events, distance analysis and the CAD start
-// information, with the interfaces of cadgeometryproxies.h.
+// attributes, commands, constants, dialogs, documents, events, distance analysis, options, the
+// native check-in and the CAD start information, with the interfaces of cadgeometryproxies.h.
 #include "ifaces/libs/KorvCadProxies/caddistanceanalysis.h"
 #include "ifaces/libs/KorvCadProxies/cadgeometryproxies.h"
+#include "ifaces/libs/KorvCadProxies/cadnativecheckin.h"
 #include "ifaces/libs/KorvCadProxies/cadobjectfactory.h"
+#include "ifaces/libs/KorvCadProxies/cadoption.h"
 #include "ifaces/libs/KorvCadProxies/cadscriptingroot.h"
 
 namespace KorvCadProxies {
