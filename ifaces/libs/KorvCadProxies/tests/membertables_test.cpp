@@ -19,6 +19,14 @@ constexpr cadMemberRecordS kBuilt[] = {
 #include "ifaces/libs/KorvCadProxies/expand/records.h"
 #include "ifaces/libs/KorvCadProxies/tables/cadobjectbuilder.def"
 #include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadoptionmanager.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadoptionsprovider.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadoptioncallback.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadnativecheckin.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
 #include "ifaces/libs/KorvCadProxies/tables/cadattribute.def"
 #include "ifaces/libs/KorvCadProxies/expand/records.h"
 #include "ifaces/libs/KorvCadProxies/tables/cadattributeutils.def"
@@ -42,14 +50,6 @@ constexpr cadMemberRecordS kBuilt[] = {
 #include "ifaces/libs/KorvCadProxies/tables/caddialogmanager.def"
 #include "ifaces/libs/KorvCadProxies/expand/records.h"
 #include "ifaces/libs/KorvCadProxies/tables/caddistanceanalysis.def"
-#include "ifaces/libs/KorvCadProxies/expand/records.h"
-#include "ifaces/libs/KorvCadProxies/tables/cadoptionmanager.def"
-#include "ifaces/libs/KorvCadProxies/expand/records.h"
-#include "ifaces/libs/KorvCadProxies/tables/cadoptionsprovider.def"
-#include "ifaces/libs/KorvCadProxies/expand/records.h"
-#include "ifaces/libs/KorvCadProxies/tables/cadoptioncallback.def"
-#include "ifaces/libs/KorvCadProxies/expand/records.h"
-#include "ifaces/libs/KorvCadProxies/tables/cadnativecheckin.def"
 };
 
 struct RowS {
@@ -116,6 +116,65 @@ const RowS kExpected[] = {
     {"cadObjectFactoryC", "GetInProcessObject", 1, "getInProcessObject"},
     {"cadObjectFactoryC", "CreateInProcessObject", 1, "createInProcesObject"},
     {"cadObjectBuilderC", "Build", 0, "Build"},
+    {"cadOptionManagerC", "GetConfigKey", 0, "GetConfigKey"},
+    {"cadOptionManagerC", "SetConfigKey", 1, "SetConfigKey"},
+    {"cadOptionManagerC", "SetCadCallback", 1, "SetCadCallback"},
+    {"cadOptionManagerC", "GetStringOption", 2, "GetStringOption"},
+    {"cadOptionManagerC", "GetIntegerOption", 2, "GetIntegerOption"},
+    {"cadOptionManagerC", "GetDoubleOption", 2, "GetDoubleOption"},
+    {"cadOptionManagerC", "GetBooleanOption", 2, "GetBooleanOption"},
+    {"cadOptionManagerC", "SetStringOption", 3, "SetStringOption"},
+    {"cadOptionManagerC", "SetIntegerOption", 3, "SetIntegerOption"},
+    {"cadOptionManagerC", "SetDoubleOption", 3, "SetDoubleOption"},
+    {"cadOptionManagerC", "SetBooleanOption", 3, "SetBooleanOption"},
+    {"cadOptionManagerC", "GetOptionCollection", 2, "GetOptionCollection"},
+    {"cadOptionManagerC", "GetStringCreationOption", 2, "GetStringCreationOption"},
+    {"cadOptionManagerC", "GetIntegerCreationOption", 2, "GetIntegerCreationOption"},
+    {"cadOptionManagerC", "GetDoubleCreationOption", 2, "GetDoubleCreationOption"},
+    {"cadOptionManagerC", "GetBooleanCreationOption", 2, "GetBooleanCreationOption"},
+    {"cadOptionManagerC", "InitCreationOptions", 1, "InitCreationOptions"},
+    {"cadOptionManagerC", "RegisterOptionsProvider", 1, "RegisterOptionsProvider"},
+    {"cadOptionManagerC", "UnregisterOptionsProvider", 1, "UnregisterOptionsProvider"},
+    {"cadOptionManagerC", "GetOptionsProviders", 0, "GetOptionsProviders"},
+    {"cadOptionManagerC", "GetOptionsProvider", 1, "GetOptionsProvider"},
+    {"cadOptionsProviderC", "AddBooleanOption", 5, "AddBooleanOption"},
+    {"cadOptionsProviderC", "GetOptionNames", 0, "GetOptionNames"},
+    {"cadOptionsProviderC", "GetOptionMetaData", 1, "GetOptionMetaData"},
+    {"cadOptionsProviderC", "GetSectionKey", 0, "GetSectionKey"},
+    {"cadOptionsProviderC", "SetSectionKey", 1, "SetSectionKey"},
+    {"cadOptionsProviderC", "HasOption", 1, "HasOption"},
+    {"cadOptionsProviderC", "GetStringOption", 1, "GetStringOption"},
+    {"cadOptionsProviderC", "GetIntegerOption", 1, "GetIntegerOption"},
+    {"cadOptionsProviderC", "GetDoubleOption", 1, "GetDoubleOption"},
+    {"cadOptionsProviderC", "GetBooleanOption", 1, "GetBooleanOption"},
+    {"cadOptionsProviderC", "SetStringOption", 2, "SetStringOption"},
+    {"cadOptionsProviderC", "SetIntegerOption", 2, "SetIntegerOption"},
+    {"cadOptionsProviderC", "SetDoubleOption", 2, "SetDoubleOption"},
+    {"cadOptionsProviderC", "SetBooleanOption", 2, "SetBooleanOption"},
+    {"cadOptionCallbackC", "HasOption", 1, "HasOption"},
+    {"cadOptionCallbackC", "GetStringOption", 1, "GetStringOption"},
+    {"cadOptionCallbackC", "GetIntegerOption", 1, "GetIntegerOption"},
+    {"cadOptionCallbackC", "GetDoubleOption", 1, "GetDoubleOption"},
+    {"cadOptionCallbackC", "GetBooleanOption", 1, "GetBooleanOption"},
+    {"cadOptionCallbackC", "SetStringOption", 2, "SetStringOption"},
+    {"cadOptionCallbackC", "SetIntegerOption", 2, "SetIntegerOption"},
+    {"cadOptionCallbackC", "SetDoubleOption", 2, "SetDoubleOption"},
+    {"cadOptionCallbackC", "SetBooleanOption", 2, "SetBooleanOption"},
+    {"cadNativeCheckinC", "BindToCad", 1, "BindToCad"},
+    {"cadNativeCheckinC", "BindToScriptingRoot", 1, "BindToScriptingRoot"},
+    {"cadNativeCheckinC", "SetCadDocument", 1, "SetCadDocument"},
+    {"cadNativeCheckinC", "GetCadDocumentName", 0, "GetCadDocumentName"},
+    {"cadNativeCheckinC", "SetCadDocumentName", 1, "SetCadDocumentName"},
+    {"cadNativeCheckinC", "GetModelDefinitionName", 0, "GetModelDefinitionName"},
+    {"cadNativeCheckinC", "SetModelDefinitionName", 1, "SetModelDefinitionName"},
+    {"cadNativeCheckinC", "GetOutputFileName", 0, "GetOutputFileName"},
+    {"cadNativeCheckinC", "SetOutputFileName", 1, "SetOutputFileName"},
+    {"cadNativeCheckinC", "GetTemporaryFilesDirectory", 0, "GetTemporaryFilesDirectory"},
+    {"cadNativeCheckinC", "SetTemporaryFilesDirectory", 1, "SetTemporaryFilesDirectory"},
+    {"cadNativeCheckinC", "GetCustomParameters", 0, "GetCustomParameters"},
+    {"cadNativeCheckinC", "SetCustomParameters", 1, "SetCustomParameters"},
+    {"cadNativeCheckinC", "GetErrors", 0, "GetErrors"},
+    {"cadNativeCheckinC", "Execute", 1, "Execute"},
     {"cadAttributeC", "GetAttributeClass", 0, "GetAttributeClass"},
     {"cadAttributeC", "GetAttributeType", 0, "GetAttributeType"},
     {"cadAttributeC", "IsReadOnly", 0, "IsReadOnly"},
@@ -209,65 +268,6 @@ const RowS kExpected[] = {
     {"cadDialogManagerC", "GetDialogNames", 0, "GetDialogNames"},
     {"cadDistanceAnalysisC", "GetDistanceBetween", 2, "GetDistanceBetween"},
     {"cadDistanceAnalysisC", "GetOrthogonalDistanceBetween", 2, "GetOrthogonalDistanceBetween"},
-    {"cadOptionManagerC", "GetConfigKey", 0, "GetConfigKey"},
-    {"cadOptionManagerC", "SetConfigKey", 1, "SetConfigKey"},
-    {"cadOptionManagerC", "SetCadCallback", 1, "SetCadCallback"},
-    {"cadOptionManagerC", "GetStringOption", 2, "GetStringOption"},
-    {"cadOptionManagerC", "GetIntegerOption", 2, "GetIntegerOption"},
-    {"cadOptionManagerC", "GetDoubleOption", 2, "GetDoubleOption"},
-    {"cadOptionManagerC", "GetBooleanOption", 2, "GetBooleanOption"},
-    {"cadOptionManagerC", "SetStringOption", 3, "SetStringOption"},
-    {"cadOptionManagerC", "SetIntegerOption", 3, "SetIntegerOption"},
-    {"cadOptionManagerC", "SetDoubleOption", 3, "SetDoubleOption"},
-    {"cadOptionManagerC", "SetBooleanOption", 3, "SetBooleanOption"},
-    {"cadOptionManagerC", "GetOptionCollection", 2, "GetOptionCollection"},
-    {"cadOptionManagerC", "GetStringCreationOption", 2, "GetStringCreationOption"},
-    {"cadOptionManagerC", "GetIntegerCreationOption", 2, "GetIntegerCreationOption"},
-    {"cadOptionManagerC", "GetDoubleCreationOption", 2, "GetDoubleCreationOption"},
-    {"cadOptionManagerC", "GetBooleanCreationOption", 2, "GetBooleanCreationOption"},
-    {"cadOptionManagerC", "InitCreationOptions", 1, "InitCreationOptions"},
-    {"cadOptionManagerC", "RegisterOptionsProvider", 1, "RegisterOptionsProvider"},
-    {"cadOptionManagerC", "UnregisterOptionsProvider", 1, "UnregisterOptionsProvider"},
-    {"cadOptionManagerC", "GetOptionsProviders", 0, "GetOptionsProviders"},
-    {"cadOptionManagerC", "GetOptionsProvider", 1, "GetOptionsProvider"},
-    {"cadOptionsProviderC", "AddBooleanOption", 5, "AddBooleanOption"},
-    {"cadOptionsProviderC", "GetOptionNames", 0, "GetOptionNames"},
-    {"cadOptionsProviderC", "GetOptionMetaData", 1, "GetOptionMetaData"},
-    {"cadOptionsProviderC", "GetSectionKey", 0, "GetSectionKey"},
-    {"cadOptionsProviderC", "SetSectionKey", 1, "SetSectionKey"},
-    {"cadOptionsProviderC", "HasOption", 1, "HasOption"},
-    {"cadOptionsProviderC", "GetStringOption", 1, "GetStringOption"},
-    {"cadOptionsProviderC", "GetIntegerOption", 1, "GetIntegerOption"},
-    {"cadOptionsProviderC", "GetDoubleOption", 1, "GetDoubleOption"},
-    {"cadOptionsProviderC", "GetBooleanOption", 1, "GetBooleanOption"},
-    {"cadOptionsProviderC", "SetStringOption", 2, "SetStringOption"},
-    {"cadOptionsProviderC", "SetIntegerOption", 2, "SetIntegerOption"},
-    {"cadOptionsProviderC", "SetDoubleOption", 2, "SetDoubleOption"},
-    {"cadOptionsProviderC", "SetBooleanOption", 2, "SetBooleanOption"},
-    {"cadOptionCallbackC", "HasOption", 1, "HasOption"},
-    {"cadOptionCallbackC", "GetStringOption", 1, "GetStringOption"},
-    {"cadOptionCallbackC", "GetIntegerOption", 1, "GetIntegerOption"},
-    {"cadOptionCallbackC", "GetDoubleOption", 1, "GetDoubleOption"},
-    {"cadOptionCallbackC", "GetBooleanOption", 1, "GetBooleanOption"},
-    {"cadOptionCallbackC", "SetStringOption", 2, "SetStringOption"},
-    {"cadOptionCallbackC", "SetIntegerOption", 2, "SetIntegerOption"},
-    {"cadOptionCallbackC", "SetDoubleOption", 2, "SetDoubleOption"},
-    {"cadOptionCallbackC", "SetBooleanOption", 2, "SetBooleanOption"},
-    {"cadNativeCheckinC", "BindToCad", 1, "BindToCad"},
-    {"cadNativeCheckinC", "BindToScriptingRoot", 1, "BindToScriptingRoot"},
-    {"cadNativeCheckinC", "SetCadDocument", 1, "SetCadDocument"},
-    {"cadNativeCheckinC", "GetCadDocumentName", 0, "GetCadDocumentName"},
-    {"cadNativeCheckinC", "SetCadDocumentName", 1, "SetCadDocumentName"},
-    {"cadNativeCheckinC", "GetModelDefinitionName", 0, "GetModelDefinitionName"},
-    {"cadNativeCheckinC", "SetModelDefinitionName", 1, "SetModelDefinitionName"},
-    {"cadNativeCheckinC", "GetOutputFileName", 0, "GetOutputFileName"},
-    {"cadNativeCheckinC", "SetOutputFileName", 1, "SetOutputFileName"},
-    {"cadNativeCheckinC", "GetTemporaryFilesDirectory", 0, "GetTemporaryFilesDirectory"},
-    {"cadNativeCheckinC", "SetTemporaryFilesDirectory", 1, "SetTemporaryFilesDirectory"},
-    {"cadNativeCheckinC", "GetCustomParameters", 0, "GetCustomParameters"},
-    {"cadNativeCheckinC", "SetCustomParameters", 1, "SetCustomParameters"},
-    {"cadNativeCheckinC", "GetErrors", 0, "GetErrors"},
-    {"cadNativeCheckinC", "Execute", 1, "Execute"},
 };
 
 std::string describe(const char* c, const char* s, int32_t n, const char* sent) {
@@ -284,12 +284,12 @@ TEST(MemberTables, RowsAreTheSpecifiedOnes) {
 TEST(MemberTables, RecordsServeTheRowsAsMethods) {
   for (const proxyClassInfoS* record :
        {&cadObjectC::classInfo(), &cadScriptingRootC::classInfo(), &cadObjectFactoryC::classInfo(),
-        &cadObjectBuilderC::classInfo(), &cadAttributeC::classInfo(), &cadAttributeUtilsC::classInfo(),
+        &cadObjectBuilderC::classInfo(), &cadOptionManagerC::classInfo(), &cadOptionsProviderC::classInfo(),
+        &cadOptionCallbackC::classInfo(), &cadNativeCheckinC::classInfo(), &cadAttributeC::classInfo(), &cadAttributeUtilsC::classInfo(),
         &cadCommandC::classInfo(), &cadCommandManagerC::classInfo(), &cadConstantFactoryC::classInfo(),
         &cadDocumentC::classInfo(), &cadEventC::classInfo(), &cadEventManagerC::classInfo(),
         &cadDialogC::classInfo(), &cadDialogCallbackC::classInfo(), &cadDialogManagerC::classInfo(),
-        &cadDistanceAnalysisC::classInfo(), &cadOptionManagerC::classInfo(), &cadOptionsProviderC::classInfo(),
-        &cadOptionCallbackC::classInfo(), &cadNativeCheckinC::classInfo()}) {
+        &cadDistanceAnalysisC::classInfo()}) {
     SCOPED_TRACE(record->className);
     std::vector<std::string> fromRecord, fromRows;
     for (const proxyMethodS* m = record->methods; m->name; ++m) {
