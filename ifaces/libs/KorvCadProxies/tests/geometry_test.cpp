@@ -352,5 +352,26 @@ TEST_F(Geometry, ContainersForwardTheirTypeAndTypeTheirOwner) {
   EXPECT_FALSE(wrapDispatchAsCadFeatureDefinitionGeometry(orphan)->GetOwner());
 }
 
+TEST_F(Geometry, AssigningATypedPointerKeepsOneReferenceOfItsOwn) {
+  const mzIDispatchC object = foreign({});
+  mzComObjPtrT<cadVertexC> x(new cadVertexVBST<cadVertexC>(object));
+  mzComObjPtrT<cadVertexC> y(new cadVertexVBST<cadVertexC>(object));
+  struct StepS {
+    cadVertexC* assigned;
+    int32_t xCount, yCount;
+  };
+  // From an empty slot: X, X again, null, X, then Y in its place.
+  const StepS steps[] = {{x.get(), 2, 1}, {x.get(), 2, 1}, {nullptr, 1, 1}, {x.get(), 2, 1}, {y.get(), 1, 2}};
+  ProxyPtrT<cadVertexC> slot;
+  for (const StepS& step : steps) {
+    EXPECT_EQ(&assignProxyPtr(slot, step.assigned), &slot);
+    EXPECT_EQ(slot.get(), step.assigned);
+    EXPECT_EQ(x->refCount(), step.xCount);
+    EXPECT_EQ(y->refCount(), step.yCount);
+  }
+  slot = nullptr;
+  EXPECT_EQ(y->refCount(), 1);
+}
+
 }  // namespace
 }  // namespace cadproxy_test
