@@ -1,7 +1,9 @@
 #pragma once
-// The CAD proxy interfaces: the model object base (cadobject.h) and the interfaces whose member
-// tables come later (tables/cadpending.def), each declared from its row.
+// The CAD proxy interfaces: the model object base (cadobject.h), the geometry items and
+// containers (cadgeometryitem.h, cadvertex.h, cadedge.h, cadface.h, cadgeometry.h) and the
+// interfaces whose member tables come later (tables/cadpending.def), each declared from its row.
 #include "ifaces/libs/KorvCadProxies/cadobject.h"
+#include "ifaces/libs/KorvCadProxies/cadgeometry.h"
 
 namespace KorvCadProxies {
 
