@@ -21,6 +21,8 @@ namespace {
 class MzLastError : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { setenv("BRELLIX", KORV_TEST_BRELLIX_DIR, 0); }
+  // Tests run after others in one process: start and end without a pending error on this thread.
+  void SetUp() override { mzComLastErrorStore().get().release(); }
   void TearDown() override { mzComLastErrorStore().get().release(); }
 };
 
