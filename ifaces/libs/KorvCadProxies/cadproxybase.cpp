@@ -6,6 +6,7 @@
 #include <shared_mutex>
 #include <unordered_set>
 
+#include "KorvCadComm/xchgcallbacks.h"
 #include "KorvCore/loader/mzengine.h"
 #include "KorvCore/loader/mzserverstate.h"
 #include "KorvCore/loader/proxytearoff.h"
@@ -112,6 +113,21 @@ mzComVariantC stubValue(const proxyAutoTypeCastC& entry) { return mzComVariantDe
 bool stubObject(const proxyAutoTypeCastC& entry, mzComPtrT<mzIUnknown>& out) {
   const mzComVariantC value = entry.value.derefSymbol();
   return value.getObject(out) == 0 && out;
+}
+
+metaTreePtrT stubMetaNode(const proxyAutoTypeCastC& entry) {
+  mzComPtrT<mzIUnknown> object;
+  if (!stubObject(entry, object)) throwProxyTypeCastException();
+  mzComPtrT<mzIUnknown> binding;
+  if (object->queryInterface(IID_prxMetaBaseI(), binding.slot()) != 0 || !binding) throwProxyTypeCastException();
+  void* node = nullptr;
+  int32_t flag = 0;
+  if (static_cast<prxMetaBaseI*>(binding.get())->boundNode(node, flag) != 0 || !node) throwProxyTypeCastException();
+  return static_cast<metaTreePtrT>(node);
+}
+
+mzComVariantC metaNodeVariant(metaTreePtrT node) {
+  return node ? variantFromDispatch(KorvCadXchg::getDispatchFromMetaObject(node, 0)) : mzComVariantC();
 }
 
 }  // namespace detail

@@ -43,6 +43,10 @@
 //                         as X*; a foreign object is refused (type-cast exception).
 //   pageMemC<ProxyPtrT<X>>, pageMemC<mzComStringC>  lists, element by element as above; a list
 //                         element that holds no text reads as an empty text.
+//   cadMetaObject         parameter only: a script object of a meta tree node, passed as the node
+//                         (metaTreePtrT): the argument's object must answer "prxMetaBaseI" and be
+//                         bound to a node, else the type-cast exception. Sent as the node's own new
+//                         script object (getDispatchFromMetaObject(node, 0)), an empty value for none.
 //
 // A forwarded call (cadForwardT): pack the arguments in order, call the foreign object by name
 // with flags 1 (mzComInvokeByName empties the pending error first), read the answer; a failed call
@@ -67,6 +71,7 @@
 #include "KorvCore/loader/mzvariant.h"
 #include "KorvCore/loader/proxyfactory.h"
 #include "KorvCore/loader/proxyobj.h"
+#include "KorvMetaApi/metaread/metatree.h"
 #include "KorvMetaApi/metaread/pagemem.h"
 #include "ifaces/libs/KorvCadProxies/cadexception.h"
 
@@ -153,12 +158,18 @@ struct cadDispatchOfVariant {};
 struct cadOptionalDispatch {};
 struct cadConstantInt {};
 struct cadListOrEmpty {};
+struct cadMetaObject {};
 template <class X>
 struct cadNative {};
 template <class X>
 struct cadObjectProxy {};
 
 namespace detail {
+// The node bound to the argument's meta object; throws the type-cast exception when the argument
+// holds no object, the object does not answer "prxMetaBaseI" or is bound to no node.
+metaTreePtrT stubMetaNode(const proxyAutoTypeCastC& entry);
+// The node's script object as a variant; an empty variant for no node or no object.
+mzComVariantC metaNodeVariant(metaTreePtrT node);
 // The argument as a stub reads a number, text or list: a held object replaced by its default value.
 mzComVariantC stubValue(const proxyAutoTypeCastC& entry);
 // The argument's object after one symbol dereference; false when it holds none.
@@ -254,6 +265,13 @@ struct cadParamT<cadObjectOrEmpty> : cadParamT<mzIDispatchC> {
 template <>
 struct cadParamT<cadDispatchOfVariant> : cadParamT<mzIDispatchC> {
   static mzIDispatchC read(proxyAutoTypeCastC& e, bool) { return dispatchFromVariant(e.value); }
+};
+template <>
+struct cadParamT<cadMetaObject> {
+  using type = metaTreePtrT;
+  using Sig = mzIDispatchC*;
+  static metaTreePtrT read(proxyAutoTypeCastC& e, bool) { return detail::stubMetaNode(e); }
+  static mzComVariantC pack(metaTreePtrT node) { return detail::metaNodeVariant(node); }
 };
 template <class X>
 struct cadParamT<ProxyPtrT<X>> {

@@ -42,6 +42,16 @@ constexpr cadMemberRecordS kBuilt[] = {
 #include "ifaces/libs/KorvCadProxies/tables/caddialogmanager.def"
 #include "ifaces/libs/KorvCadProxies/expand/records.h"
 #include "ifaces/libs/KorvCadProxies/tables/caddistanceanalysis.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadexporthistoryentry.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadexportmanager.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadmanager.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadstartinfo.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadproxyinfo.def"
 };
 
 struct RowS {
@@ -201,6 +211,92 @@ const RowS kExpected[] = {
     {"cadDialogManagerC", "GetDialogNames", 0, "GetDialogNames"},
     {"cadDistanceAnalysisC", "GetDistanceBetween", 2, "GetDistanceBetween"},
     {"cadDistanceAnalysisC", "GetOrthogonalDistanceBetween", 2, "GetOrthogonalDistanceBetween"},
+    {"cadExportHistoryEntryC", "GetName", 0, "GetName"},
+    {"cadExportHistoryEntryC", "GetDisplayName", 0, "GetDisplayName"},
+    {"cadExportHistoryEntryC", "GetMetaFileName", 0, "GetMetaFileName"},
+    {"cadExportHistoryEntryC", "GetFormat", 0, "GetFormat"},
+    {"cadExportHistoryEntryC", "GetSubFormat", 0, "GetSubFormat"},
+    {"cadExportHistoryEntryC", "GetOptions", 0, "GetOptions"},
+    {"cadExportManagerC", "GetCountHistoryEntries", 1, "GetCountHistoryEntries"},
+    {"cadExportManagerC", "HasHistoryEntry", 2, "HasHistoryEntry"},
+    {"cadExportManagerC", "GetHistoryEntries", 1, "GetHistoryEntries"},
+    {"cadExportManagerC", "GetHistoryEntry", 2, "GetHistoryEntry"},
+    {"cadExportManagerC", "AddHistoryEntry", 5, "AddHistoryEntry"},
+    {"cadExportManagerC", "RemoveHistoryEntry", 2, "RemoveHistoryEntry"},
+    {"cadExportManagerC", "GetExportMode", 1, "GetExportMode"},
+    {"cadExportManagerC", "SetExportMode", 2, "SetExportMode"},
+    {"cadExportManagerC", "AddCallbackHandler", 6, "AddCallbackHandler"},
+    {"cadExportManagerC", "RemoveCallbackHandler", 3, "RemoveCallbackHandler"},
+    {"cadExportManagerC", "AddCadExportHandler", 7, "AddCadExportHandler"},
+    {"cadExportManagerC", "RemoveCadExportHandler", 5, "RemoveCadExportHandler"},
+    {"cadExportManagerC", "RegisterCadInstance", 2, "RegisterCadInstance"},
+    {"cadExportManagerC", "UnregisterCadInstance", 1, "UnregisterCadInstance"},
+    {"cadManagerC", "GetCadInstances", 0, "GetCadInstances"},
+    {"cadManagerC", "GetCadInstancesReqLevel", 1, "GetCadInstancesReqLevel"},
+    {"cadManagerC", "GetCadInstancesByCadName", 1, "GetCadInstancesByCadName"},
+    {"cadManagerC", "GetCadInstancesByCadNameReqLevel", 2, "GetCadInstancesByCadNameReqLevel"},
+    {"cadManagerC", "GetCadInstanceByCadIdentifier", 1, "GetCadInstanceByCadIdentifier"},
+    {"cadManagerC", "GetProxyInfos", 0, "GetProxyInfos"},
+    {"cadManagerC", "GetProxyInfo", 1, "GetProxyInfo"},
+    {"cadManagerC", "GetExportFormats", 0, "GetExportFormats"},
+    {"cadManagerC", "GetImportFormats", 0, "GetImportFormats"},
+    {"cadManagerC", "LoadProxyPackages", 0, "LoadProxyPackages"},
+    {"cadManagerC", "LoadProxyPackages", 1, "LoadProxyPackages"},
+    {"cadManagerC", "GetCadStartInfos", 0, "GetCadStartInfos"},
+    {"cadManagerC", "GetCadStartInfosByCadName", 1, "GetCadStartInfosByCadName"},
+    {"cadManagerC", "GetSpecificCadStartInfo", 2, "GetSpecificCadStartInfo"},
+    {"cadManagerC", "GetDefaultCadStartInfo", 1, "GetDefaultCadStartInfo"},
+    {"cadManagerC", "StartCadInstance", 1, "StartCadInstance"},
+    {"cadManagerC", "TerminateCadInstance", 1, ""},
+    {"cadManagerC", "TerminateCadInstance", 2, "TerminateCadInstance"},
+    {"cadManagerC", "StartCadInstanceExclusive", 2, "StartCadInstanceExclusive"},
+    {"cadManagerC", "TerminateCadInstanceExclusive", 2, ""},
+    {"cadManagerC", "TerminatecadInstanceExclusive", 3, "TerminateCadInstanceExclusive"},
+    {"cadManagerC", "AcquireCadInstance", 2, "AcquireCadInstance"},
+    {"cadManagerC", "ReleaseCadInstance", 2, "ReleaseCadInstance"},
+    {"cadManagerC", "AcquireCadInstanceByCadIdentifier", 2, "AcquireCadInstanceByCadIdentifier"},
+    {"cadManagerC", "AcquireCadInstanceByCadName", 3, "AcquireCadInstanceByCadName"},
+    {"cadManagerC", "CreateCadStartInfo", 0, "CreateCadStartInfo"},
+    {"cadManagerC", "CreateCadStartInfoFromTemplate", 2, "CreateCadStartInfoFromTemplate"},
+    {"cadStartInfoC", "GetProxyName", 0, "GetProxyName"},
+    {"cadStartInfoC", "SetProxyName", 1, "SetProxyName"},
+    {"cadStartInfoC", "GetConfigurationName", 0, "GetConfigurationName"},
+    {"cadStartInfoC", "SetConfigurationName", 1, "SetConfigurationName"},
+    {"cadStartInfoC", "GetRequestLevel", 0, "GetRequestLevel"},
+    {"cadStartInfoC", "SetRequestLevel", 1, "SetRequestLevel"},
+    {"cadStartInfoC", "GetCadStartupCommand", 0, "GetCadStartupCommand"},
+    {"cadStartInfoC", "SetCadStartupCommand", 1, "SetCadStartupCommand"},
+    {"cadStartInfoC", "GetCadStartupParameters", 0, "GetCadStartupParameters"},
+    {"cadStartInfoC", "SetCadStartupParameters", 1, "SetCadStartupParameters"},
+    {"cadStartInfoC", "GetCadWorkingDirectory", 0, "GetCadWorkingDirectory"},
+    {"cadStartInfoC", "SetCadWorkingDirectory", 1, "SetCadWorkingDirectory"},
+    {"cadStartInfoC", "GetCadTimeout", 0, "GetCadTimeout"},
+    {"cadStartInfoC", "SetCadTimeout", 1, "SetCadTimeout"},
+    {"cadStartInfoC", "GetEnhancedProperties", 0, "GetEnhancedProperties"},
+    {"cadStartInfoC", "SetEnhancedProperties", 1, "SetEnhancedProperties"},
+    {"cadProxyInfoC", "GetProxyName", 0, "GetProxyName"},
+    {"cadProxyInfoC", "GetCountProxyPackages", 0, "GetCountProxyPackages"},
+    {"cadProxyInfoC", "GetProxyPackages", 0, "GetProxyPackages"},
+    {"cadProxyInfoC", "GetProxyPackage", 1, "GetProxyPackage"},
+    {"cadProxyInfoC", "LoadProxyPackages", 0, "LoadProxyPackages"},
+    {"cadProxyInfoC", "GetCadName", 0, "GetCadName"},
+    {"cadProxyInfoC", "GetCountExtensions", 0, "GetCountExtensions"},
+    {"cadProxyInfoC", "GetExtensions", 0, "GetExtensions"},
+    {"cadProxyInfoC", "GetExtension", 1, "GetExtension"},
+    {"cadProxyInfoC", "GetCountExportFormats", 0, "GetCountExportFormats"},
+    {"cadProxyInfoC", "GetExportFormats", 0, "GetExportFormats"},
+    {"cadProxyInfoC", "GetExportFormat", 1, "GetExportFormat"},
+    {"cadProxyInfoC", "GetExportOptions", 1, "GetExportOptions"},
+    {"cadProxyInfoC", "GetCountImportFormats", 0, "GetCountImportFormats"},
+    {"cadProxyInfoC", "GetImportFormats", 0, "GetImportFormats"},
+    {"cadProxyInfoC", "GetImportFormat", 1, "GetImportFormat"},
+    {"cadProxyInfoC", "GetImportOptions", 1, "GetImportOptions"},
+    {"cadProxyInfoC", "GetImportVisible", 1, "GetImportVisible"},
+    {"cadProxyInfoC", "GetCountStartConfigurations", 0, "GetCountStartConfigurations"},
+    {"cadProxyInfoC", "GetStartConfigurations", 0, "GetStartConfigurations"},
+    {"cadProxyInfoC", "GetStartConfiguration", 1, "GetStartConfiguration"},
+    {"cadProxyInfoC", "GetDefaultStartConfiguration", 0, "GetDefaultStartConfiguration"},
+    {"cadProxyInfoC", "HasStartConfiguration", 1, "HasStartConfiguration"},
 };
 
 std::string describe(const char* c, const char* s, int32_t n, const char* sent) {
@@ -221,7 +317,8 @@ TEST(MemberTables, RecordsServeTheRowsAsMethods) {
         &cadCommandC::classInfo(), &cadCommandManagerC::classInfo(), &cadConstantFactoryC::classInfo(),
         &cadDocumentC::classInfo(), &cadEventC::classInfo(), &cadEventManagerC::classInfo(),
         &cadDialogC::classInfo(), &cadDialogCallbackC::classInfo(), &cadDialogManagerC::classInfo(),
-        &cadDistanceAnalysisC::classInfo()}) {
+        &cadDistanceAnalysisC::classInfo(), &cadExportHistoryEntryC::classInfo(), &cadExportManagerC::classInfo(),
+        &cadManagerC::classInfo(), &cadStartInfoC::classInfo(), &cadProxyInfoC::classInfo()}) {
     SCOPED_TRACE(record->className);
     std::vector<std::string> fromRecord, fromRows;
     for (const proxyMethodS* m = record->methods; m->name; ++m) {
