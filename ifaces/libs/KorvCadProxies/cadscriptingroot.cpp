@@ -9,6 +9,7 @@
 #include "KorvCadComm/korvcadcommui.h"
 #include "KorvCore/loader/mzlog.h"
 #include "KorvCore/loader/mzserverstate.h"
+#include "ifaces/libs/KorvCadProxies/cadexportmanager.h"
 
 namespace KorvCadProxies {
 
@@ -65,11 +66,9 @@ ProxyPtrT<cadDialogManagerC> cadScriptingRootC::GetDialogManager() {
   return ProxyPtrT<cadDialogManagerC>(
       new cadDialogManagerVBST<cadDialogManagerC>(createDispatchObject(mzComStringC("iface.cadassistdlgmgr"))));
 }
-// The export manager's interface comes with its own table; until then its forwarder offers the
-// component's dispatch handle, which is what scripts receive.
 ProxyPtrT<cadExportManagerC> cadScriptingRootC::GetExportManager() {
   return ProxyPtrT<cadExportManagerC>(
-      new cadForwarderT<cadExportManagerC>(createDispatchObject(mzComStringC("iface.cadexportmanager"))));
+      new cadExportManagerVBST<cadExportManagerC>(createDispatchObject(mzComStringC("iface.cadexportmanager"))));
 }
 
 uint32_t cadInvokeWithObject(const mzIDispatchC& target, const mzComStringC& name, uint32_t flags,

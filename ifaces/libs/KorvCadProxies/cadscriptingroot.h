@@ -24,6 +24,8 @@
 
 namespace KorvCadProxies {
 
+class cadExportManagerC;
+
 class cadScriptingRootC : public proxyObjectC {
   CAD_INTERFACE_HEAD(cadScriptingRoot, proxyObjectC)
   cadScriptingRootC();

@@ -78,6 +78,16 @@ constexpr cadMemberRecordS kBuilt[] = {
 #include "ifaces/libs/KorvCadProxies/tables/cadmodelrepresentationgeometry.def"
 #include "ifaces/libs/KorvCadProxies/expand/records.h"
 #include "ifaces/libs/KorvCadProxies/tables/cadfeaturedefinitiongeometry.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadexporthistoryentry.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadexportmanager.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadmanager.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadstartinfo.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadproxyinfo.def"
 };
 
 struct RowS {
@@ -339,6 +349,92 @@ const RowS kExpected[] = {
     {"cadGeometryC", "GetVertices", 0, "GetVertices"},
     {"cadGeometryC", "GetEdges", 0, "GetEdges"},
     {"cadGeometryC", "GetFaces", 0, "GetFaces"},
+    {"cadExportHistoryEntryC", "GetName", 0, "GetName"},
+    {"cadExportHistoryEntryC", "GetDisplayName", 0, "GetDisplayName"},
+    {"cadExportHistoryEntryC", "GetMetaFileName", 0, "GetMetaFileName"},
+    {"cadExportHistoryEntryC", "GetFormat", 0, "GetFormat"},
+    {"cadExportHistoryEntryC", "GetSubFormat", 0, "GetSubFormat"},
+    {"cadExportHistoryEntryC", "GetOptions", 0, "GetOptions"},
+    {"cadExportManagerC", "GetCountHistoryEntries", 1, "GetCountHistoryEntries"},
+    {"cadExportManagerC", "HasHistoryEntry", 2, "HasHistoryEntry"},
+    {"cadExportManagerC", "GetHistoryEntries", 1, "GetHistoryEntries"},
+    {"cadExportManagerC", "GetHistoryEntry", 2, "GetHistoryEntry"},
+    {"cadExportManagerC", "AddHistoryEntry", 5, "AddHistoryEntry"},
+    {"cadExportManagerC", "RemoveHistoryEntry", 2, "RemoveHistoryEntry"},
+    {"cadExportManagerC", "GetExportMode", 1, "GetExportMode"},
+    {"cadExportManagerC", "SetExportMode", 2, "SetExportMode"},
+    {"cadExportManagerC", "AddCallbackHandler", 6, "AddCallbackHandler"},
+    {"cadExportManagerC", "RemoveCallbackHandler", 3, "RemoveCallbackHandler"},
+    {"cadExportManagerC", "AddCadExportHandler", 7, "AddCadExportHandler"},
+    {"cadExportManagerC", "RemoveCadExportHandler", 5, "RemoveCadExportHandler"},
+    {"cadExportManagerC", "RegisterCadInstance", 2, "RegisterCadInstance"},
+    {"cadExportManagerC", "UnregisterCadInstance", 1, "UnregisterCadInstance"},
+    {"cadManagerC", "GetCadInstances", 0, "GetCadInstances"},
+    {"cadManagerC", "GetCadInstancesReqLevel", 1, "GetCadInstancesReqLevel"},
+    {"cadManagerC", "GetCadInstancesByCadName", 1, "GetCadInstancesByCadName"},
+    {"cadManagerC", "GetCadInstancesByCadNameReqLevel", 2, "GetCadInstancesByCadNameReqLevel"},
+    {"cadManagerC", "GetCadInstanceByCadIdentifier", 1, "GetCadInstanceByCadIdentifier"},
+    {"cadManagerC", "GetProxyInfos", 0, "GetProxyInfos"},
+    {"cadManagerC", "GetProxyInfo", 1, "GetProxyInfo"},
+    {"cadManagerC", "GetExportFormats", 0, "GetExportFormats"},
+    {"cadManagerC", "GetImportFormats", 0, "GetImportFormats"},
+    {"cadManagerC", "LoadProxyPackages", 0, "LoadProxyPackages"},
+    {"cadManagerC", "LoadProxyPackages", 1, "LoadProxyPackages"},
+    {"cadManagerC", "GetCadStartInfos", 0, "GetCadStartInfos"},
+    {"cadManagerC", "GetCadStartInfosByCadName", 1, "GetCadStartInfosByCadName"},
+    {"cadManagerC", "GetSpecificCadStartInfo", 2, "GetSpecificCadStartInfo"},
+    {"cadManagerC", "GetDefaultCadStartInfo", 1, "GetDefaultCadStartInfo"},
+    {"cadManagerC", "StartCadInstance", 1, "StartCadInstance"},
+    {"cadManagerC", "TerminateCadInstance", 1, ""},
+    {"cadManagerC", "TerminateCadInstance", 2, "TerminateCadInstance"},
+    {"cadManagerC", "StartCadInstanceExclusive", 2, "StartCadInstanceExclusive"},
+    {"cadManagerC", "TerminateCadInstanceExclusive", 2, ""},
+    {"cadManagerC", "TerminatecadInstanceExclusive", 3, "TerminateCadInstanceExclusive"},
+    {"cadManagerC", "AcquireCadInstance", 2, "AcquireCadInstance"},
+    {"cadManagerC", "ReleaseCadInstance", 2, "ReleaseCadInstance"},
+    {"cadManagerC", "AcquireCadInstanceByCadIdentifier", 2, "AcquireCadInstanceByCadIdentifier"},
+    {"cadManagerC", "AcquireCadInstanceByCadName", 3, "AcquireCadInstanceByCadName"},
+    {"cadManagerC", "CreateCadStartInfo", 0, "CreateCadStartInfo"},
+    {"cadManagerC", "CreateCadStartInfoFromTemplate", 2, "CreateCadStartInfoFromTemplate"},
+    {"cadStartInfoC", "GetProxyName", 0, "GetProxyName"},
+    {"cadStartInfoC", "SetProxyName", 1, "SetProxyName"},
+    {"cadStartInfoC", "GetConfigurationName", 0, "GetConfigurationName"},
+    {"cadStartInfoC", "SetConfigurationName", 1, "SetConfigurationName"},
+    {"cadStartInfoC", "GetRequestLevel", 0, "GetRequestLevel"},
+    {"cadStartInfoC", "SetRequestLevel", 1, "SetRequestLevel"},
+    {"cadStartInfoC", "GetCadStartupCommand", 0, "GetCadStartupCommand"},
+    {"cadStartInfoC", "SetCadStartupCommand", 1, "SetCadStartupCommand"},
+    {"cadStartInfoC", "GetCadStartupParameters", 0, "GetCadStartupParameters"},
+    {"cadStartInfoC", "SetCadStartupParameters", 1, "SetCadStartupParameters"},
+    {"cadStartInfoC", "GetCadWorkingDirectory", 0, "GetCadWorkingDirectory"},
+    {"cadStartInfoC", "SetCadWorkingDirectory", 1, "SetCadWorkingDirectory"},
+    {"cadStartInfoC", "GetCadTimeout", 0, "GetCadTimeout"},
+    {"cadStartInfoC", "SetCadTimeout", 1, "SetCadTimeout"},
+    {"cadStartInfoC", "GetEnhancedProperties", 0, "GetEnhancedProperties"},
+    {"cadStartInfoC", "SetEnhancedProperties", 1, "SetEnhancedProperties"},
+    {"cadProxyInfoC", "GetProxyName", 0, "GetProxyName"},
+    {"cadProxyInfoC", "GetCountProxyPackages", 0, "GetCountProxyPackages"},
+    {"cadProxyInfoC", "GetProxyPackages", 0, "GetProxyPackages"},
+    {"cadProxyInfoC", "GetProxyPackage", 1, "GetProxyPackage"},
+    {"cadProxyInfoC", "LoadProxyPackages", 0, "LoadProxyPackages"},
+    {"cadProxyInfoC", "GetCadName", 0, "GetCadName"},
+    {"cadProxyInfoC", "GetCountExtensions", 0, "GetCountExtensions"},
+    {"cadProxyInfoC", "GetExtensions", 0, "GetExtensions"},
+    {"cadProxyInfoC", "GetExtension", 1, "GetExtension"},
+    {"cadProxyInfoC", "GetCountExportFormats", 0, "GetCountExportFormats"},
+    {"cadProxyInfoC", "GetExportFormats", 0, "GetExportFormats"},
+    {"cadProxyInfoC", "GetExportFormat", 1, "GetExportFormat"},
+    {"cadProxyInfoC", "GetExportOptions", 1, "GetExportOptions"},
+    {"cadProxyInfoC", "GetCountImportFormats", 0, "GetCountImportFormats"},
+    {"cadProxyInfoC", "GetImportFormats", 0, "GetImportFormats"},
+    {"cadProxyInfoC", "GetImportFormat", 1, "GetImportFormat"},
+    {"cadProxyInfoC", "GetImportOptions", 1, "GetImportOptions"},
+    {"cadProxyInfoC", "GetImportVisible", 1, "GetImportVisible"},
+    {"cadProxyInfoC", "GetCountStartConfigurations", 0, "GetCountStartConfigurations"},
+    {"cadProxyInfoC", "GetStartConfigurations", 0, "GetStartConfigurations"},
+    {"cadProxyInfoC", "GetStartConfiguration", 1, "GetStartConfiguration"},
+    {"cadProxyInfoC", "GetDefaultStartConfiguration", 0, "GetDefaultStartConfiguration"},
+    {"cadProxyInfoC", "HasStartConfiguration", 1, "HasStartConfiguration"},
 };
 
 std::string describe(const char* c, const char* s, int32_t n, const char* sent) {
@@ -352,19 +448,50 @@ TEST(MemberTables, RowsAreTheSpecifiedOnes) {
   EXPECT_EQ(built, expected);
 }
 
-TEST(MemberTables, RecordsServeTheRowsAsMethods) {
-  for (const proxyClassInfoS* record :
-       {&cadObjectC::classInfo(), &cadScriptingRootC::classInfo(), &cadObjectFactoryC::classInfo(),
-        &cadObjectBuilderC::classInfo(), &cadOptionManagerC::classInfo(), &cadOptionsProviderC::classInfo(),
-        &cadOptionCallbackC::classInfo(), &cadNativeCheckinC::classInfo(), &cadAttributeC::classInfo(), &cadAttributeUtilsC::classInfo(),
-        &cadCommandC::classInfo(), &cadCommandManagerC::classInfo(), &cadConstantFactoryC::classInfo(),
-        &cadDocumentC::classInfo(), &cadEventC::classInfo(), &cadEventManagerC::classInfo(),
-        &cadDialogC::classInfo(), &cadDialogCallbackC::classInfo(), &cadDialogManagerC::classInfo(),
-        &cadDistanceAnalysisC::classInfo(), &cadGeometryItemC::classInfo(), &cadVertexC::classInfo(),
-        &cadEdgeC::classInfo(), &cadLineEdgeC::classInfo(), &cadArcEdgeC::classInfo(), &cadUnknownEdgeC::classInfo(),
-        &cadFaceC::classInfo(), &cadPlaneFaceC::classInfo(), &cadCylinderFaceC::classInfo(),
-        &cadConeFaceC::classInfo(), &cadUnknownFaceC::classInfo(), &cadGeometryC::classInfo(),
-        &cadModelRepresentationGeometryC::classInfo(), &cadFeatureDefinitionGeometryC::classInfo()}) {
+TEST(MemberTables, RecordsServeTheRowsAsMethodsUnderTheirBases) {
+  // Every record built from a table, with the class its record names as base.
+  const std::pair<const proxyClassInfoS*, const char*> records[] = {
+      {&cadObjectC::classInfo(), "proxyObjectC"},
+      {&cadScriptingRootC::classInfo(), "proxyObjectC"},
+      {&cadObjectFactoryC::classInfo(), "proxyObjectC"},
+      {&cadObjectBuilderC::classInfo(), "proxyObjectC"},
+      {&cadOptionManagerC::classInfo(), "proxyObjectC"},
+      {&cadOptionsProviderC::classInfo(), "proxyObjectC"},
+      {&cadOptionCallbackC::classInfo(), "proxyObjectC"},
+      {&cadNativeCheckinC::classInfo(), "proxyObjectC"},
+      {&cadAttributeC::classInfo(), "cadObjectC"},
+      {&cadAttributeUtilsC::classInfo(), "proxyObjectC"},
+      {&cadCommandC::classInfo(), "proxyObjectC"},
+      {&cadCommandManagerC::classInfo(), "proxyObjectC"},
+      {&cadConstantFactoryC::classInfo(), "proxyObjectC"},
+      {&cadDocumentC::classInfo(), "cadObjectC"},
+      {&cadEventC::classInfo(), "proxyObjectC"},
+      {&cadEventManagerC::classInfo(), "proxyObjectC"},
+      {&cadDialogC::classInfo(), "proxyObjectC"},
+      {&cadDialogCallbackC::classInfo(), "proxyObjectC"},
+      {&cadDialogManagerC::classInfo(), "proxyObjectC"},
+      {&cadDistanceAnalysisC::classInfo(), "proxyObjectC"},
+      {&cadGeometryItemC::classInfo(), "cadObjectC"},
+      {&cadVertexC::classInfo(), "cadGeometryItemC"},
+      {&cadEdgeC::classInfo(), "cadGeometryItemC"},
+      {&cadLineEdgeC::classInfo(), "cadEdgeC"},
+      {&cadArcEdgeC::classInfo(), "cadEdgeC"},
+      {&cadUnknownEdgeC::classInfo(), "cadEdgeC"},
+      {&cadFaceC::classInfo(), "cadGeometryItemC"},
+      {&cadPlaneFaceC::classInfo(), "cadFaceC"},
+      {&cadCylinderFaceC::classInfo(), "cadFaceC"},
+      {&cadConeFaceC::classInfo(), "cadFaceC"},
+      {&cadUnknownFaceC::classInfo(), "cadFaceC"},
+      {&cadGeometryC::classInfo(), "cadObjectC"},
+      {&cadModelRepresentationGeometryC::classInfo(), "cadGeometryC"},
+      {&cadFeatureDefinitionGeometryC::classInfo(), "cadGeometryC"},
+      {&cadExportHistoryEntryC::classInfo(), "proxyObjectC"},
+      {&cadExportManagerC::classInfo(), "proxyObjectC"},
+      {&cadManagerC::classInfo(), "proxyObjectC"},
+      {&cadStartInfoC::classInfo(), "proxyObjectC"},
+      {&cadProxyInfoC::classInfo(), "proxyObjectC"},
+  };
+  for (const auto& [record, base] : records) {
     SCOPED_TRACE(record->className);
     std::vector<std::string> fromRecord, fromRows;
     for (const proxyMethodS* m = record->methods; m->name; ++m) {
@@ -377,18 +504,6 @@ TEST(MemberTables, RecordsServeTheRowsAsMethods) {
         fromRows.push_back(std::string(r.script) + "/" + std::to_string(r.arguments));
     EXPECT_EQ(fromRecord, fromRows);
     ASSERT_TRUE(record->bases && record->bases[0]);
-    const std::string name = record->className;
-    const char* base = "proxyObjectC";
-    if (name == "cadAttributeC" || name == "cadDocumentC" || name == "cadGeometryItemC" || name == "cadGeometryC")
-      base = "cadObjectC";
-    else if (name == "cadVertexC" || name == "cadEdgeC" || name == "cadFaceC")
-      base = "cadGeometryItemC";
-    else if (name.find("Edge") != std::string::npos)
-      base = "cadEdgeC";
-    else if (name.find("Face") != std::string::npos)
-      base = "cadFaceC";
-    else if (name.find("Geometry") != std::string::npos)
-      base = "cadGeometryC";
     EXPECT_STREQ(record->bases[0]->className, base);
   }
 }
