@@ -1,7 +1,9 @@
 // Calls through the CAD proxy mechanism: a script's call by name on a native scripting root
 // (member lookup, the generated stub's conversions, the result stored), the same with the
 // four-argument CreateDocumentWindow, and a forwarded call by name over one of the library's own
-// objects (packing, the call, reading the answer) against a bare call by name of the same member.
+// objects (packing, the call, reading the answer) against a bare call by name of the same member;
+// and a script's call on a native selection context of a member of its own 22-member table beside
+// one that the lookup finds only in the base record (OnQueryFinished).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -78,5 +80,31 @@ void BM_BareCallByName(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareCallByName);
+
+// A context answering its name and the query-finished notice natively.
+class NativeContextC : public cadSelectionContextVBST<cadSelectionContextC> {
+ public:
+  NativeContextC() : cadSelectionContextVBST<cadSelectionContextC>(mzIDispatchC()) {}
+  mzComStringC GetName() override { return m_name; }
+  int OnQueryFinished(ProxyPtrT<cadSelectionQueryC>, mzComStringC, mzComVariantC) override { return 1; }
+  mzComStringC m_name{"context"};
+};
+
+void contextCall(benchmark::State& state, const char* member, int argumentCount) {
+  static SetupS setup;
+  mzComObjPtrT<NativeContextC> context(new NativeContextC());
+  const mzComStringC name(member);
+  mzComVariantArrayC arguments;
+  for (int i = 0; i < argumentCount; ++i) arguments.append(mzComVariantC());
+  for (auto _ : state) {
+    mzComVariantC result;
+    mzComPtrT<mzIException> exception;
+    benchmark::DoNotOptimize(context->invokeByName(name, proxyKindCall, arguments, result, exception));
+  }
+}
+void BM_ScriptCallOnContextOwnMember(benchmark::State& state) { contextCall(state, "GetName", 0); }
+BENCHMARK(BM_ScriptCallOnContextOwnMember);
+void BM_ScriptCallOnContextBaseMember(benchmark::State& state) { contextCall(state, "OnQueryFinished", 3); }
+BENCHMARK(BM_ScriptCallOnContextBaseMember);
 
 }  // namespace

@@ -1,9 +1,12 @@
 #pragma once
 // The CAD proxy interfaces: the model object base (cadobject.h), the geometry items and
-// containers (cadgeometryitem.h, cadvertex.h, cadedge.h, cadface.h, cadgeometry.h) and the
+// containers (cadgeometryitem.h, cadvertex.h, cadedge.h, cadface.h, cadgeometry.h), the selection
+// workflow (cadselectionmanager.h and the headers it includes), the windows (cadwindow.h) and the
 // interfaces whose member tables come later (tables/cadpending.def), each declared from its row.
 #include "ifaces/libs/KorvCadProxies/cadobject.h"
 #include "ifaces/libs/KorvCadProxies/cadgeometry.h"
+#include "ifaces/libs/KorvCadProxies/cadselectionmanager.h"
+#include "ifaces/libs/KorvCadProxies/cadwindow.h"
 
 namespace KorvCadProxies {
 

@@ -41,6 +41,8 @@
 //                         this library as itself, a foreign one wrapped in a new forwarder (the
 //                         wrap may throw cadExceptionC); sent and stored as its getDispatch handle
 //                         (a forwarder travels as its foreign object), an empty variant for none.
+//   cadProxyOrNullObject<X>  result only: as ProxyPtrT<X>, but none is stored as a variant holding
+//                         a null object instead of an empty variant.
 //   cadNative<X>          parameter only: a native object of this library implementing X, passed
 //                         as X*; a foreign object is refused (type-cast exception).
 //   cadNativeProxy<X>     as cadNative<X>, passed as ProxyPtrT<X>; sent as its getDispatch handle.
@@ -175,6 +177,8 @@ template <class X>
 struct cadNative {};
 template <class X>
 struct cadObjectProxy {};
+template <class X>
+struct cadProxyOrNullObject {};
 
 namespace detail {
 // The node bound to the argument's meta object; throws the type-cast exception when the argument
@@ -450,6 +454,12 @@ struct cadResultT<ProxyPtrT<X>> {
   }
 };
 template <class X>
+struct cadResultT<cadProxyOrNullObject<X>> : cadResultT<ProxyPtrT<X>> {
+  static void store(mzComVariantC& out, const ProxyPtrT<X>& v) {
+    out = v ? proxyToVariant(v) : mzComVariantC(static_cast<mzIDispatch*>(nullptr));
+  }
+};
+template <class X>
 struct cadResultT<pageMemC<ProxyPtrT<X>>> {
   using type = pageMemC<ProxyPtrT<X>>;
   using Sig = mzComVariantArrayC*;
@@ -536,6 +546,13 @@ struct cadStubT {
     if (signatureSlot) *signatureSlot = signature;
     if (!object) return;
     call<Member>(static_cast<C*>(object), parameters, result, lenient, std::index_sequence_for<P...>{});
+  }
+  // The same, with a cadExceptionC of the operation thrown on as the framework's execution
+  // exception with its code, context and text (cadRethrowForScript).
+  template <cadMemberT<C, R, P...> Member>
+  static void guardedStub(void* object, proxyAutoParaListC& parameters, proxyAutoTypeCastC& result,
+                          proxySignatureT* signatureSlot, bool lenient) {
+    cadRethrowForScript([&] { stub<Member>(object, parameters, result, signatureSlot, lenient); });
   }
 
  private:

@@ -4,4 +4,7 @@
 #define CAD_MEMBER(S, Script, Sent, M, R, P)                                                        \
   {Script, proxyKindCall, CAD_NARG P,                                                               \
    &::KorvCadProxies::cadStubT<S##C, R CAD_TOKENS P>::template stub<&S##C::M>},
+#define CAD_FORWARD_GUARDED(S, Script, M, R, P)                                                     \
+  {Script, proxyKindCall, CAD_NARG P,                                                               \
+   &::KorvCadProxies::cadStubT<S##C, R CAD_TOKENS P>::template guardedStub<&S##C::M>},
 #define CAD_END(S) {nullptr, 0, 0, nullptr}};

@@ -6,6 +6,9 @@
 //                                               its direct base class
 //   CAD_FORWARD(S, "Script", Member, R, (P...)) operation forwarded by the same name
 //   CAD_FORWARD_AS(S, "Script", "Sent", Member, R, (P...))   forwarded by another name
+//   CAD_FORWARD_GUARDED(S, "Script", Member, R, (P...))  forwarded by the same name; its script
+//                                               member hands a cadExceptionC of the operation to
+//                                               the script as the framework's execution exception
 //   CAD_NATIVE(S, "Script", Member, R, (P...))  implemented by the interface class itself
 //   CAD_OWN(S, "Script", Member, R, (P...))     pure in the interface; the forwarder level of S
 //                                               implements it by hand
@@ -24,6 +27,9 @@
 #endif
 #ifndef CAD_FORWARD
 #define CAD_FORWARD(S, Script, M, R, P) CAD_FORWARD_AS(S, Script, Script, M, R, P)
+#endif
+#ifndef CAD_FORWARD_GUARDED
+#define CAD_FORWARD_GUARDED(S, Script, M, R, P) CAD_FORWARD(S, Script, M, R, P)
 #endif
 #ifndef CAD_NATIVE
 #define CAD_NATIVE(S, Script, M, R, P) CAD_MEMBER(S, Script, nullptr, M, R, P)

@@ -3,6 +3,7 @@
 #undef CAD_MEMBER
 #undef CAD_FORWARD_AS
 #undef CAD_FORWARD
+#undef CAD_FORWARD_GUARDED
 #undef CAD_NATIVE
 #undef CAD_OWN
 #undef CAD_END

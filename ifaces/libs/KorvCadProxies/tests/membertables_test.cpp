@@ -88,6 +88,30 @@ constexpr cadMemberRecordS kBuilt[] = {
 #include "ifaces/libs/KorvCadProxies/tables/cadstartinfo.def"
 #include "ifaces/libs/KorvCadProxies/expand/records.h"
 #include "ifaces/libs/KorvCadProxies/tables/cadproxyinfo.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadselectionmanager.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadselectioncontext.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadselectioncontextfinished.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadselectionfilter.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadselectionfiltercallback.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadselectionquery.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadselectionquerycallback.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadselectionqueryfinished.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadselectionworkflow.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadwindow.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadapplicationwindow.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/caddocumentwindow.def"
 };
 
 struct RowS {
@@ -435,6 +459,102 @@ const RowS kExpected[] = {
     {"cadProxyInfoC", "GetStartConfiguration", 1, "GetStartConfiguration"},
     {"cadProxyInfoC", "GetDefaultStartConfiguration", 0, "GetDefaultStartConfiguration"},
     {"cadProxyInfoC", "HasStartConfiguration", 1, "HasStartConfiguration"},
+    {"cadSelectionManagerC", "Reset", 0, "Reset"},
+    {"cadSelectionManagerC", "CreateSelection", 0, "CreateSelection"},
+    {"cadSelectionManagerC", "CreateSelectionContext", 0, "CreateSelectionContext"},
+    {"cadSelectionManagerC", "RegisterSelectionContext", 1, "RegisterSelectionContext"},
+    {"cadSelectionManagerC", "UnregisterSelectionContext", 1, "UnregisterSelectionContext"},
+    {"cadSelectionManagerC", "HasSelectionContext", 1, "HasSelectionContext"},
+    {"cadSelectionManagerC", "GetSelectionContext", 1, "GetSelectionContext"},
+    {"cadSelectionManagerC", "CreateSelectionQuery", 0, "CreateSelectionQuery"},
+    {"cadSelectionManagerC", "RegisterSelectionQuery", 1, "RegisterSelectionQuery"},
+    {"cadSelectionManagerC", "UnregisterSelectionQuery", 1, "UnregisterSelectionQuery"},
+    {"cadSelectionManagerC", "HasSelectionQuery", 1, "HasSelectionQuery"},
+    {"cadSelectionManagerC", "GetSelectionQuery", 1, "GetSelectionQuery"},
+    {"cadSelectionManagerC", "CreateSelectionFilter", 0, "CreateSelectionFilter"},
+    {"cadSelectionManagerC", "RegisterSelectionFilter", 1, "RegisterSelectionFilter"},
+    {"cadSelectionManagerC", "UnregisterSelectionFilter", 1, "UnregisterSelectionFilter"},
+    {"cadSelectionManagerC", "HasSelectionFilter", 1, "HasSelectionFilter"},
+    {"cadSelectionManagerC", "GetSelectionFilter", 1, "GetSelectionFilter"},
+    {"cadSelectionManagerC", "GetSelectionQueryCallback", 1, "GetSelectionQueryCallback"},
+    {"cadSelectionManagerC", "GetPreselections", 0, "GetPreselections"},
+    {"cadSelectionManagerC", "ClearPreselections", 0, "ClearPreselections"},
+    {"cadSelectionManagerC", "AddPreselection", 1, "AddPreselection"},
+    {"cadSelectionManagerC", "RemovePreselection", 1, "RemovePreselection"},
+    {"cadSelectionManagerC", "ResultSucceeded", 0, "resultSucceeded"},
+    {"cadSelectionManagerC", "ResultAborted", 0, "resultAborted"},
+    {"cadSelectionManagerC", "ResultFailed", 0, "resultFailed"},
+    {"cadSelectionContextC", "GetName", 0, "GetName"},
+    {"cadSelectionContextC", "SetName", 1, "SetName"},
+    {"cadSelectionContextC", "GetFirstQueryName", 0, "GetFirstQueryName"},
+    {"cadSelectionContextC", "SetFirstQueryName", 1, "SetFirstQueryName"},
+    {"cadSelectionContextC", "GetWorkflowCallback", 0, "GetWorkflowCallback"},
+    {"cadSelectionContextC", "SetWorkflowCallback", 1, "SetWorkflowCallback"},
+    {"cadSelectionContextC", "GetContextFinishedCallback", 0, "GetContextFinishedCallback"},
+    {"cadSelectionContextC", "SetContextFinishedCallback", 1, "SetContextFinishedCallback"},
+    {"cadSelectionContextC", "GetCountSelectionQueries", 0, "GetCountSelectionQueries"},
+    {"cadSelectionContextC", "GetSelectionQueryByName", 1, "GetSelectionQueryByName"},
+    {"cadSelectionContextC", "GetSelectionQueryByIndex", 1, "GetSelectionQueryByIndex"},
+    {"cadSelectionContextC", "AddSelectionQuery", 1, "AddSelectionQuery"},
+    {"cadSelectionContextC", "RemoveSelectionQuery", 1, "RemoveSelectionQuery"},
+    {"cadSelectionContextC", "ClearSelectionQueries", 0, "ClearSelectionQueries"},
+    {"cadSelectionContextC", "ClearSelections", 0, "ClearSelections"},
+    {"cadSelectionContextC", "GetCountSelectionsByQuery", 1, "GetCountSelectionsByQuery"},
+    {"cadSelectionContextC", "GetCountSelectionsByQueryName", 1, "GetCountSelectionsByQueryName"},
+    {"cadSelectionContextC", "GetSelectionsByQuery", 1, "GetSelectionsByQuery"},
+    {"cadSelectionContextC", "GetSelectionsByQueryName", 1, "GetSelectionsByQueryName"},
+    {"cadSelectionContextC", "GetSelectionByQueryAndIndex", 2, "GetSelectionByQueryAndIndex"},
+    {"cadSelectionContextC", "GetSelectionByQueryNameAndIndex", 2, "GetSelectionByQueryNameAndIndex"},
+    {"cadSelectionContextC", "Execute", 1, "Execute"},
+    {"cadSelectionContextFinishedC", "OnContextFinished", 3, "OnContextFinished"},
+    {"cadSelectionFilterC", "GetName", 0, "GetName"},
+    {"cadSelectionFilterC", "SetName", 1, "SetName"},
+    {"cadSelectionFilterC", "GetFilterCallback", 0, "GetFilterCallback"},
+    {"cadSelectionFilterC", "SetFilterCallback", 1, "SetFilterCallback"},
+    {"cadSelectionFilterC", "Accepts", 3, "Accepts"},
+    {"cadSelectionFilterCallbackC", "Accepts", 3, "Accepts"},
+    {"cadSelectionQueryC", "GetName", 0, "GetName"},
+    {"cadSelectionQueryC", "SetName", 1, "SetName"},
+    {"cadSelectionQueryC", "GetPromptText", 0, "GetPromptText"},
+    {"cadSelectionQueryC", "SetPromptText", 1, "SetPromptText"},
+    {"cadSelectionQueryC", "GetHelpText", 0, "GetHelpText"},
+    {"cadSelectionQueryC", "SetHelpText", 1, "SetHelpText"},
+    {"cadSelectionQueryC", "GetBaseType", 0, "GetBaseType"},
+    {"cadSelectionQueryC", "SetBaseType", 1, "SetBaseType"},
+    {"cadSelectionQueryC", "GetMinimumSelectionsRequired", 0, "GetMinimumSelectionsRequired"},
+    {"cadSelectionQueryC", "SetMinimumSelectionsRequired", 1, "SetMinimumSelectionsRequired"},
+    {"cadSelectionQueryC", "GetMaximumSelectionsRequired", 0, "GetMaximumSelectionsRequired"},
+    {"cadSelectionQueryC", "SetMaximumSelectionsRequired", 1, "SetMaximumSelectionsRequired"},
+    {"cadSelectionQueryC", "GetSelectionFilter", 0, "GetSelectionFilter"},
+    {"cadSelectionQueryC", "SetSelectionFilter", 1, "SetSelectionFilter"},
+    {"cadSelectionQueryC", "GetSelectionContext", 0, "GetSelectionContext"},
+    {"cadSelectionQueryC", "GetSelectionQueryCallback", 0, "GetSelectionQueryCallback"},
+    {"cadSelectionQueryC", "SetSelectionQueryCallback", 1, "SetSelectionQueryCallback"},
+    {"cadSelectionQueryC", "GetSelectionQueryFinishedCallback", 0, "GetSelectionQueryFinishedCallback"},
+    {"cadSelectionQueryC", "SetSelectionQueryFinishedCallback", 1, "SetSelectionQueryFinishedCallback"},
+    {"cadSelectionQueryC", "GetCountSelections", 0, "GetCountSelections"},
+    {"cadSelectionQueryC", "GetSelectionByIndex", 1, "GetSelectionByIndex"},
+    {"cadSelectionQueryC", "GetSelections", 0, "GetSelections"},
+    {"cadSelectionQueryC", "ClearSelections", 0, "ClearSelections"},
+    {"cadSelectionQueryC", "AddSelection", 1, "AddSelection"},
+    {"cadSelectionQueryC", "Execute", 1, "Execute"},
+    {"cadSelectionQueryC", "OnQueryCallbackFinished", 2, "OnQueryCallbackFinished"},
+    {"cadSelectionQueryCallbackC", "Execute", 2, "Execute"},
+    {"cadSelectionQueryFinishedC", "OnQueryFinished", 3, "OnQueryFinished"},
+    {"cadSelectionWorkflowC", "EvaluateNextWorkflowItem", 3, "EvaluateNextWorkflowItem"},
+    {"cadWindowC", "GetScriptingRoot", 0, "GetScriptingRoot"},
+    {"cadWindowC", "IsValid", 0, "IsValid"},
+    {"cadWindowC", "Close", 0, "Close"},
+    {"cadWindowC", "Raise", 0, "Raise"},
+    {"cadWindowC", "GetWindowType", 0, "GetWindowType"},
+    {"cadWindowC", "GetX", 0, "GetX"},
+    {"cadWindowC", "GetY", 0, "GetY"},
+    {"cadWindowC", "GetWidth", 0, "GetWidth"},
+    {"cadWindowC", "GetHeight", 0, "GetHeight"},
+    {"cadDocumentWindowC", "GetDocument", 0, "GetDocument"},
+    {"cadDocumentWindowC", "GetActiveRepresentation", 0, "GetActiveRepresentation"},
+    {"cadDocumentWindowC", "SetActiveRepresentation", 1, "SetActiveRepresentation"},
+    {"cadDocumentWindowC", "Activate", 0, "Activate"},
 };
 
 std::string describe(const char* c, const char* s, int32_t n, const char* sent) {
@@ -490,6 +610,18 @@ TEST(MemberTables, RecordsServeTheRowsAsMethodsUnderTheirBases) {
       {&cadManagerC::classInfo(), "proxyObjectC"},
       {&cadStartInfoC::classInfo(), "proxyObjectC"},
       {&cadProxyInfoC::classInfo(), "proxyObjectC"},
+      {&cadSelectionManagerC::classInfo(), "proxyObjectC"},
+      {&cadSelectionContextC::classInfo(), "cadSelectionQueryFinishedC"},
+      {&cadSelectionContextFinishedC::classInfo(), "proxyObjectC"},
+      {&cadSelectionFilterC::classInfo(), "proxyObjectC"},
+      {&cadSelectionFilterCallbackC::classInfo(), "proxyObjectC"},
+      {&cadSelectionQueryC::classInfo(), "proxyObjectC"},
+      {&cadSelectionQueryCallbackC::classInfo(), "proxyObjectC"},
+      {&cadSelectionQueryFinishedC::classInfo(), "proxyObjectC"},
+      {&cadSelectionWorkflowC::classInfo(), "proxyObjectC"},
+      {&cadWindowC::classInfo(), "proxyObjectC"},
+      {&cadApplicationWindowC::classInfo(), "cadWindowC"},
+      {&cadDocumentWindowC::classInfo(), "cadWindowC"},
   };
   for (const auto& [record, base] : records) {
     SCOPED_TRACE(record->className);
