@@ -193,5 +193,7 @@ Stats stats();
 void utf16ToUtf8(std::u16string_view in, std::string& out);
 // UTF-8 (generalised form allowed) to UTF-16; invalid bytes become U+FFFD.
 void utf8ToUtf16(std::string_view in, std::u16string& out);
+// The same into `out`, which has room for in.size() units; returns the number of units written.
+size_t utf8ToUtf16(std::string_view in, char16_t* out);
 
 }  // namespace korvtree

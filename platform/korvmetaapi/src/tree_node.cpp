@@ -93,6 +93,7 @@ struct LocalPool {
   uint32_t count = 0;
   Node* bump = nullptr;
   Node* bumpEnd = nullptr;
+  Node* cut = nullptr;  // see giveBack
   int64_t live = 0;  // allocations minus releases on this thread, folded into the shared count
 
   ~LocalPool() {
@@ -121,7 +122,10 @@ struct LocalPool {
       Node* n = head;
       KORV_UNPOISON(n, sizeof(Node));
       head = freeLink(n);
-      --count;
+      if (--count <= kBatch) cut = nullptr;
+      // The next free node is the next one asked for: its line is on the way while this one is
+      // filled in (a large tree's free nodes are far out of the cache).
+      __builtin_prefetch(head, 1);
       return n;
     }
     if (bump == bumpEnd) refill();
@@ -135,7 +139,7 @@ struct LocalPool {
     Node* n = head;
     KORV_UNPOISON(n, sizeof(Node));
     head = freeLink(n);
-    --count;
+    if (--count <= kBatch) cut = nullptr;
     return n;
   }
 
@@ -148,6 +152,7 @@ struct LocalPool {
         sp.batches.pop_back();
         head = b.head;
         count = b.count;
+        cut = nullptr;
         return;
       }
     }
@@ -167,23 +172,39 @@ struct LocalPool {
     freeLink(n) = head;
     KORV_POISON(reinterpret_cast<char*>(n) + sizeof(Node*), sizeof(Node) - sizeof(Node*));
     head = n;
-    if (++count >= 2 * kBatch) giveBack();
+    ++count;
+    if (count == kBatch + 1) {
+      cut = n;
+    } else if (count >= 2 * kBatch) {
+      giveBack();
+    }
   }
 
+  // Hands kBatch nodes of the free list to the shared pool. When the list grew from kBatch to
+  // 2 * kBatch by releases, `cut` is the node released when it passed kBatch: the newest kBatch
+  // nodes run from the head to it. Otherwise (a batch of another size was taken over) the oldest
+  // kBatch nodes are found by a walk.
   void giveBack() {
-    // Hand the oldest kBatch nodes of the free list to the shared pool.
-    Node* keep = head;
-    for (uint32_t i = 1; i < count - kBatch; ++i) {
-      KORV_UNPOISON(keep, sizeof(Node*));
-      keep = freeLink(keep);
+    Node* rest = nullptr;
+    if (cut && count == 2 * kBatch) {
+      rest = head;
+      KORV_UNPOISON(cut, sizeof(Node*));
+      head = freeLink(cut);
+      freeLink(cut) = nullptr;
+    } else {
+      Node* keep = head;
+      for (uint32_t i = 1; i < count - kBatch; ++i) {
+        KORV_UNPOISON(keep, sizeof(Node*));
+        keep = freeLink(keep);
+      }
+      rest = freeLink(keep);
+      freeLink(keep) = nullptr;
     }
-    Node* rest = freeLink(keep);
-    freeLink(keep) = nullptr;
-    uint32_t restCount = kBatch;
-    count -= restCount;
+    cut = nullptr;
+    count -= kBatch;
     SharedPool& sp = sharedPool();
     std::lock_guard<std::mutex> guard(sp.lock);
-    sp.batches.push_back({rest, restCount});
+    sp.batches.push_back({rest, kBatch});
   }
 };
 
@@ -1062,7 +1083,11 @@ void utf16ToUtf8(std::u16string_view in, std::string& out) {
 
 void utf8ToUtf16(std::string_view in, std::u16string& out) {
   out.resize(in.size());  // never more code units than bytes
-  char16_t* o = out.data();
+  out.resize(utf8ToUtf16(in, out.data()));
+}
+
+size_t utf8ToUtf16(std::string_view in, char16_t* out) {
+  char16_t* o = out;
   const auto* p = reinterpret_cast<const unsigned char*>(in.data());
   const auto* e = p + in.size();
   while (p < e) {
@@ -1115,7 +1140,7 @@ void utf8ToUtf16(std::string_view in, std::u16string& out) {
       *o++ = static_cast<char16_t>(v);
     }
   }
-  out.resize(static_cast<size_t>(o - out.data()));
+  return static_cast<size_t>(o - out);
 }
 
 }  // namespace korvtree
