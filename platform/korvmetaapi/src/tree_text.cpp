@@ -130,6 +130,13 @@ class Out {
     std::memset(room(n), c, n);
     p_ += n;
   }
+  // n blanks (indentation), written sixteen at a time.
+  void blanks(size_t n) {
+    static constexpr char k16[] = "                ";
+    char* at = room(n + 16);
+    for (size_t i = 0; i < n; i += 16) std::memcpy(at + i, k16, 16);
+    p_ += n;
+  }
   Out& operator+=(std::string_view s) {
     append(s);
     return *this;
@@ -289,6 +296,24 @@ void appendName(Out& out, uint32_t token) {
 #if defined(__SIZEOF_INT128__)
 using u128 = unsigned __int128;
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Decimal digits of v (1 for 0).
+inline int digitCount(uint64_t v) {
+  static constexpr uint64_t kTen[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
+                                      10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
+                                      100000000000ull, 1000000000000ull, 10000000000000ull,
+                                      100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+                                      100000000000000000ull, 1000000000000000000ull,
+                                      10000000000000000000ull};
+  const int bits = 64 - __builtin_clzll(v | 1);
+  const int guess = (bits * 1233) >> 12;  // floor(log10(2^bits)), within one of the answer
+  return guess + (v >= kTen[guess] ? 1 : 0) + (v == 0 ? 1 : 0);
+}
+
 constexpr std::array<u128, 22> makePowersOfTen() {
   std::array<u128, 22> p{};
   p[0] = 1;
@@ -356,8 +381,22 @@ char* writeShortest(char* at, double d) {
       ++exponent;
     }
   }
-  char text[24];
-  const int n = static_cast<int>(std::to_chars(text, text + sizeof text, digits).ptr - text);
+  // The digits, two at a time from the end; the buffer has room for the fixed-size copies below.
+  char text[48];
+  const int n = digitCount(digits);
+  {
+    char* t = text + n;
+    while (digits >= 100) {
+      t -= 2;
+      std::memcpy(t, kDigitPairs + 2 * (digits % 100), 2);
+      digits /= 100;
+    }
+    if (digits >= 10) {
+      std::memcpy(t - 2, kDigitPairs + 2 * digits, 2);
+    } else {
+      t[-1] = static_cast<char>('0' + digits);
+    }
+  }
   const int sci = n - 1 + exponent;
   const int fixedLength = exponent >= 0 ? n + exponent : (sci >= 0 ? n + 1 : n + 1 - sci);
   const int sciLength = n + (n > 1 ? 1 : 0) + 2 + (sci <= -100 || sci >= 100 ? 3 : 2);
@@ -369,11 +408,18 @@ char* writeShortest(char* at, double d) {
       *o++ = '.';
       for (int i = -sci - 1; i > 0; --i) *o++ = '0';
     }
-    // The point goes after digit sci when it falls inside the digits.
-    const int point = exponent < 0 && sci >= 0 ? sci + 1 : -1;
-    for (int i = 0; i < n; ++i) {
-      if (i == point) *o++ = '.';
-      *o++ = text[i];
+    // The point goes after digit sci when it falls inside the digits. The copies are of a fixed
+    // 24 bytes (the caller's room covers them); only n characters are kept.
+    if (exponent < 0 && sci >= 0) {
+      const int whole = sci + 1;
+      std::memcpy(o, text, 24);
+      o += whole;
+      *o++ = '.';
+      std::memcpy(o, text + whole, 24);
+      o += n - whole;
+    } else {
+      std::memcpy(o, text, 24);
+      o += n;
     }
     for (int i = exponent; i > 0; --i) *o++ = '0';
   } else {
@@ -412,7 +458,7 @@ void appendNumber(Out& out, double d) {
     out += d < 0 ? "-inf" : "+inf";
     return;
   }
-  char* at = out.room(32);
+  char* at = out.room(64);  // writeShortest's fixed-size copies reach past the text itself
   char* end = writeShortest(at, d);
   if (!end) end = std::to_chars(at, at + 32, d).ptr;
   out.advance(static_cast<size_t>(end - at));
@@ -496,7 +542,7 @@ uint64_t writeTreeCounted(Out& out, const Node* root, WriteOptions opts, const T
   const char eol = opts.pretty ? '\n' : ' ';
   int depth = 0;
   auto indent = [&](int d) {
-    if (opts.pretty) out.append(static_cast<size_t>(2 * (d < kMaxIndent ? d : kMaxIndent)), ' ');
+    if (opts.pretty) out.blanks(static_cast<size_t>(2 * (d < kMaxIndent ? d : kMaxIndent)));
   };
   const Node* s = root;
   for (;;) {
