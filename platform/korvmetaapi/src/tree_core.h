@@ -90,6 +90,8 @@ Node* newNode();                          // no name, no value
 struct ThreadData;
 ThreadData& threadData();
 Node* newNode(ThreadData& td);
+// A node at the given source line, appended as the last child of `parent` (free when null).
+Node* newChild(ThreadData& td, Node* parent, uint32_t location);
 Node* newNamed(std::string_view key);
 Node* newNumber(double value);
 Node* newString(std::string_view utf8);

@@ -116,8 +116,8 @@ struct LocalPool {
     live = 0;
   }
 
-  Node* allocate() {
-    if (++live > 4096 || live < -4096) flushLive();
+  [[gnu::always_inline]] Node* allocate() {
+    if (static_cast<uint64_t>(++live + 4096) > 8192) flushLive();  // beyond +-4096
     if (head) {
       Node* n = head;
       KORV_UNPOISON(n, sizeof(Node));
@@ -168,7 +168,7 @@ struct LocalPool {
   }
 
   void release(Node* n) {
-    if (--live > 4096 || live < -4096) flushLive();
+    if (static_cast<uint64_t>(--live + 4096) > 8192) flushLive();
     freeLink(n) = head;
     KORV_POISON(reinterpret_cast<char*>(n) + sizeof(Node*), sizeof(Node) - sizeof(Node*));
     head = n;
@@ -222,7 +222,7 @@ struct LocalIds {
   uint64_t siblingSteps = 0;
 };
 
-uint32_t takeIdentity(LocalIds& ids) {
+[[gnu::always_inline]] inline uint32_t takeIdentity(LocalIds& ids) {
   if (ids.nextId == ids.idEnd) {
     uint32_t start = gNextIdentity.fetch_add(kIdBlock, std::memory_order_relaxed);
     if (start == 0 || start + kIdBlock < start) {
@@ -235,7 +235,7 @@ uint32_t takeIdentity(LocalIds& ids) {
   return ids.nextId++;
 }
 
-uint64_t takeSortKey(LocalIds& ids) {
+[[gnu::always_inline]] inline uint64_t takeSortKey(LocalIds& ids) {
   if (ids.nextKey == ids.keyEnd) {
     ids.nextKey = gNextSortKey.fetch_add(kIdBlock, std::memory_order_relaxed);
     ids.keyEnd = ids.nextKey + kIdBlock;
@@ -680,6 +680,33 @@ thread_local LocalCursors tlCursors;
 // ---- creation and release ---------------------------------------------------------------------
 ThreadData& threadData() { return tlData; }
 Node* newNode(ThreadData& td) { return rawNode(td); }
+
+Node* newChild(ThreadData& td, Node* parent, uint32_t location) {
+  Node* n = td.pool.allocate();
+  Node* prev = n;  // a free node's chain is itself
+  if (parent) {
+    if (Node* f = parent->first) {
+      prev = f->prev;
+      prev->next = n;
+      f->prev = n;
+    } else {
+      parent->first = n;
+    }
+  }
+  n->parent = parent;
+  n->first = nullptr;
+  n->next = nullptr;
+  n->prev = prev;
+  n->v.num = 0;
+  n->sortKey = takeSortKey(td.ids);
+  n->id = takeIdentity(td.ids);
+  n->name = kNoName;
+  n->location = location;
+  n->kind = Kind::None;
+  n->inlineLen = 0;
+  n->spare = 0;
+  return n;
+}
 Node* newNode() { return rawNode(tlData); }
 
 Node* newNamed(std::string_view key) {

@@ -798,26 +798,34 @@ class Parser {
   }
 
   void skipSpace() {
-    while (p_ < end_) {
-      const uint32_t c = unit(*p_);
+    // The cursor in a local: the compiler keeps it in a register.
+    const C* p = p_;
+    const C* const end = end_;
+    while (p < end) {
+      const uint32_t c = unit(*p);
       if (c > ' ') {
-        if (c != '#') return;
-        const C* nl = std::char_traits<C>::find(p_, static_cast<size_t>(end_ - p_), C('\n'));
-        p_ = nl ? nl : end_;
+        if (c != '#') break;
+        const C* nl = std::char_traits<C>::find(p, static_cast<size_t>(end - p), C('\n'));
+        p = nl ? nl : end;
       } else if (c == ' ') {
         // One blank between tokens, or a run of them (indentation).
-        ++p_;
-        if (p_ < end_ && *p_ == ' ') skipBlanks();
+        ++p;
+        if (p < end && *p == ' ') {
+          p_ = p;
+          skipBlanks();
+          p = p_;
+        }
       } else if (c == '\n') {
-        ++p_;
+        ++p;
         ++line_;
-        lineStart_ = p_;
+        lineStart_ = p;
       } else if (c == '\t' || c == '\r') {
-        ++p_;
+        ++p;
       } else {
-        return;
+        break;
       }
     }
+    p_ = p;
   }
 
   void expectDelimiter(const char* what) {
@@ -849,21 +857,10 @@ class Parser {
         fail(p_, "a document holds one top-level node; found another at " + describe(p_));
       }
       if (depth == 0 && c == '!' && trailer) fail(p_, "the document has no node");
-      Node* n = newNode(td_);
-      n->location = line_;
+      Node* n = newChild(td_, depth == 0 ? nullptr : parent, line_);
       if (depth == 0) {
         root = n;
         pending_ = n;
-      } else {
-        n->parent = parent;
-        if (Node* f = parent->first) {
-          Node* tail = f->prev;
-          tail->next = n;
-          n->prev = tail;
-          f->prev = n;
-        } else {
-          parent->first = n;
-        }
       }
       ++count;
       parseHead(n);
@@ -1086,9 +1083,10 @@ class Parser {
 
   uint32_t scanIdentToken() {
     const C* s = p_;
-    ++p_;  // the caller saw an identifier's first character
-    while (p_ < end_ && unit(*p_) < 128 && kIdentChars[unit(*p_)]) ++p_;
-    auto len = static_cast<uint32_t>(p_ - s);
+    const C* p = s + 1;  // the caller saw an identifier's first character
+    while (p < end_ && unit(*p) < 128 && kIdentChars[unit(*p)]) ++p;
+    p_ = p;
+    auto len = static_cast<uint32_t>(p - s);
     // Keys repeat a great deal within one document: a small table of the keys met so far saves
     // the shared lookup. Its slot comes from the length and the first, second and last characters.
     const uint32_t h = (unit(s[0]) * 31u + unit(s[len > 1 ? 1 : 0])) * 31u + unit(s[len - 1]) + len * 0x9E37u;
