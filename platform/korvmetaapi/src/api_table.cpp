@@ -293,18 +293,18 @@ int32_t writeTreeText(mzMetaNodeH node, int32_t layout, mzComStringC* out) {
   } target{svc, engine().units, *slot, {}, {}, 0};
   korvtree::TextSink sink{&target, [](void* context, std::string_view piece) {
                             auto* t = static_cast<Target*>(context);
-                            // Engine strings count their units in 32 bits; a piece never has more
-                            // units than bytes.
-                            if (t->written + piece.size() > INT32_MAX) return false;
+                            // Engine strings count their units in 32 bits.
                             if (t->direct) {
                               if (t->buffer.size() < piece.size()) t->buffer.resize(piece.size());
                               const size_t n = korvtree::utf8ToUtf16(piece, t->buffer.data());
                               t->written += n;
+                              if (t->written > INT32_MAX) return false;
                               return t->direct->appendUnits(t->handle, t->buffer.data(), static_cast<int32_t>(n)) ==
                                      MZ_STRING_OK;
                             }
                             korvtree::utf8ToUtf16(piece, t->units);
                             t->written += t->units.size();
+                            if (t->written > INT32_MAX) return false;
                             mzStringHandle part = nullptr;
                             if (t->svc->createFromUnits(t->units.data(), static_cast<int32_t>(t->units.size()),
                                                         &part) != MZ_STRING_OK) {
