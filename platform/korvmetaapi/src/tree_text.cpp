@@ -63,28 +63,35 @@ bool startsWithHeader(std::basic_string_view<C> text) {
   return true;
 }
 
-// The key texts a writer met last, by token (interned key texts never move).
+// The key texts a writer met last, by token (interned key texts never move). Short texts are also
+// kept in the slot, where they can be copied with one fixed-size copy.
 class NameCache {
  public:
-  std::string_view text(uint32_t token, bool* ident) {
-    Slot& slot = slots_[token & (kSlots - 1)];
-    if (slot.token != token) {
-      bool id = false;
-      const std::string_view t = keyText(token, &id);
-      slot = Slot{token, static_cast<uint32_t>(t.size()), id, t.data()};
-    }
-    *ident = slot.ident;
-    return std::string_view(slot.text, slot.length);
-  }
-
- private:
-  static constexpr uint32_t kSlots = 256;
+  static constexpr size_t kShort = 16;
   struct Slot {
     uint32_t token = kNoName;
     uint32_t length = 0;
     bool ident = false;
     const char* text = nullptr;
+    char inl[kShort] = {};
   };
+
+  const Slot& slot(uint32_t token) {
+    Slot& slot = slots_[token & (kSlots - 1)];
+    if (slot.token != token) {
+      bool id = false;
+      const std::string_view t = keyText(token, &id);
+      slot.token = token;
+      slot.length = static_cast<uint32_t>(t.size());
+      slot.ident = id;
+      slot.text = t.data();
+      if (t.size() <= kShort) std::memcpy(slot.inl, t.data(), t.size());
+    }
+    return slot;
+  }
+
+ private:
+  static constexpr uint32_t kSlots = 256;
   Slot slots_[kSlots];
 };
 
@@ -298,8 +305,20 @@ void appendQuoted(Out& out, std::string_view s, char quote) {
 }
 
 void appendName(Out& out, uint32_t token) {
+  if (out.names) {
+    const NameCache::Slot& slot = out.names->slot(token);
+    if (slot.ident && slot.length <= NameCache::kShort) {
+      std::memcpy(out.room(NameCache::kShort), slot.inl, NameCache::kShort);
+      out.advance(slot.length);
+    } else if (slot.ident) {
+      out.append(slot.text, slot.length);
+    } else {
+      appendQuoted(out, std::string_view(slot.text, slot.length), '\'');
+    }
+    return;
+  }
   bool ident = false;
-  std::string_view s = out.names ? out.names->text(token, &ident) : keyText(token, &ident);
+  std::string_view s = keyText(token, &ident);
   if (ident) {
     out.append(s);
   } else {
