@@ -126,6 +126,9 @@ struct LocalPool {
       // The next free node is the next one asked for: its line is on the way while this one is
       // filled in (a large tree's free nodes are far out of the cache).
       __builtin_prefetch(head, 1);
+      // Lists of a released tree run down through memory: the lines a few nodes further on are
+      // asked for early (a prefetch of a wrong guess costs nothing but the fetch).
+      __builtin_prefetch(reinterpret_cast<const char*>(head) - 8 * sizeof(Node), 1);
       return n;
     }
     if (bump == bumpEnd) refill();
