@@ -128,7 +128,7 @@ struct LocalPool {
       __builtin_prefetch(head, 1);
       // Lists of a released tree run down through memory: the lines a few nodes further on are
       // asked for early (a prefetch of a wrong guess costs nothing but the fetch).
-      __builtin_prefetch(reinterpret_cast<const char*>(head) - 8 * sizeof(Node), 1);
+      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(head) - 8 * sizeof(Node)), 1);
       return n;
     }
     if (bump == bumpEnd) refill();
