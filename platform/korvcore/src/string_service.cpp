@@ -4,6 +4,7 @@
 // Each object is independent and the service keeps no shared mutable state, so calls on distinct
 // handles can run concurrently without locks.
 #include "korvcore/string_service.h"
+#include "korvcore/string_units.h"
 
 #include <algorithm>
 #include <charconv>
@@ -890,4 +891,26 @@ const mzStringServiceS kStringService = {
 
 KORV_ENGINE_EXPORT void getStringService(const mzStringServiceS** out) {
   if (out) *out = &kStringService;
+}
+
+// ---- writing in place ---------------------------------------------------------------------------
+namespace {
+
+int32_t unitsAppend(mzStringHandle h, const char16_t* units, int32_t count) {
+  return guarded([&] {
+    if (!h || count < 0 || (!units && count > 0)) return kFailed;
+    if (h->text.size() + static_cast<size_t>(count) > static_cast<size_t>(INT32_MAX)) return kFailed;
+    h->text.append(units, static_cast<size_t>(count));
+    return kOk;
+  });
+}
+
+const mzStringUnitsServiceS kStringUnitsService = {
+    .appendUnits = unitsAppend,
+};
+
+}  // namespace
+
+KORV_ENGINE_EXPORT void getStringUnitsService(const mzStringUnitsServiceS** out) {
+  if (out) *out = &kStringUnitsService;
 }

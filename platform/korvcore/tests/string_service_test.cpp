@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korvcore/string_service.h"
+#include "korvcore/string_units.h"
 
 namespace {
 
@@ -402,6 +403,36 @@ TEST_F(StringService, EditingInPlace) {
   EXPECT_EQ(wide(s.get()), u"<?>a");
   svc->clear(s.get());
   EXPECT_EQ(wide(s.get()), u"");
+}
+
+// The export beside the table: units appended to a string in place.
+TEST_F(StringService, UnitsAppendedInPlace) {
+  const mzStringUnitsServiceS* units = nullptr;
+  void* module = dlopen((std::string(KORV_TEST_ENGINE_DIR) + "/KorvCore.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr);
+  auto entry = reinterpret_cast<mzGetStringUnitsServiceFn>(dlsym(module, "getStringUnitsService"));
+  ASSERT_NE(entry, nullptr);
+  entry(&units);
+  ASSERT_NE(units, nullptr);
+
+  Str s(u"ab");
+  const std::u16string tail(u"c\0\xD800\xFFFF", 4);  // a NUL and an unpaired surrogate are units too
+  EXPECT_EQ(units->appendUnits(s.get(), tail.data(), 4), MZ_STRING_OK);
+  EXPECT_EQ(wide(s.get()), u"ab" + tail);
+  EXPECT_EQ(units->appendUnits(s.get(), nullptr, 0), MZ_STRING_OK);
+  EXPECT_EQ(units->appendUnits(s.get(), tail.data(), 0), MZ_STRING_OK);
+  EXPECT_EQ(wide(s.get()), u"ab" + tail) << "nothing appended";
+
+  // Failures leave the string as it was.
+  EXPECT_EQ(units->appendUnits(s.get(), tail.data(), -1), MZ_STRING_FAILED);
+  EXPECT_EQ(units->appendUnits(s.get(), nullptr, 2), MZ_STRING_FAILED);
+  EXPECT_EQ(units->appendUnits(nullptr, tail.data(), 1), MZ_STRING_FAILED);
+  EXPECT_EQ(wide(s.get()), u"ab" + tail);
+
+  // Cleared and filled again, as the tree library's writer does.
+  svc->clear(s.get());
+  EXPECT_EQ(units->appendUnits(s.get(), u"xy", 2), MZ_STRING_OK);
+  EXPECT_EQ(wide(s.get()), u"xy");
 }
 
 TEST_F(StringService, CharacterReadAndWrite) {

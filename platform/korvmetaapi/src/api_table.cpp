@@ -7,8 +7,10 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "korvcore/string_service.h"
+#include "korvcore/string_units.h"
 #include "korvcore/variant_service.h"
 #include "korvmetaapi/tree_api.h"
 #include "korvmetaapi/tree_walk_api.h"
@@ -21,6 +23,7 @@ namespace {
 struct EngineServices {
   const mzStringServiceS* str = nullptr;
   const mzVariantServiceS* var = nullptr;
+  const mzStringUnitsServiceS* units = nullptr;  // optional: writing into strings in place
 };
 
 void* copyOpaque(void* handle);
@@ -37,6 +40,7 @@ EngineServices bindEngine() {
   if (!module) return e;  // kept loaded for the life of the process
   if (auto fn = reinterpret_cast<mzGetStringServiceFn>(dlsym(module, "getStringService"))) fn(&e.str);
   if (auto fn = reinterpret_cast<mzGetVariantServiceFn>(dlsym(module, "getVariantService"))) fn(&e.var);
+  if (auto fn = reinterpret_cast<mzGetStringUnitsServiceFn>(dlsym(module, "getStringUnitsService"))) fn(&e.units);
   if (e.var) korvtree::setOpaqueHooks({&copyOpaque, &releaseOpaque});
   return e;
 }
@@ -271,7 +275,9 @@ int32_t opSaveFile(mzMetaNodeH root, const mzComStringC* path, int32_t, int32_t,
 
 // The text form of a tree into the caller's string: the string is emptied and the text appended
 // in pieces as it is written, so the caller's storage is reused and no copy of the whole text is
-// made on the way. On failure the string is left empty.
+// made on the way. Where the engine appends units to a string in place, each piece is converted
+// into a reused buffer and copied into the string once; otherwise it travels through a string
+// object of its own. On failure the string is left empty.
 int32_t writeTreeText(mzMetaNodeH node, int32_t layout, mzComStringC* out) {
   const mzStringServiceS* svc = engine().str;
   if (!out || !svc) return FAILED;
@@ -279,14 +285,24 @@ int32_t writeTreeText(mzMetaNodeH node, int32_t layout, mzComStringC* out) {
   if (*slot ? svc->clear(*slot) != MZ_STRING_OK : svc->createEmpty(slot) != MZ_STRING_OK) return FAILED;
   struct Target {
     const mzStringServiceS* svc;
+    const mzStringUnitsServiceS* direct;
     mzStringHandle handle;
     std::u16string units;
+    std::vector<char16_t> buffer;
     size_t written;
-  } target{svc, *slot, {}, 0};
+  } target{svc, engine().units, *slot, {}, {}, 0};
   korvtree::TextSink sink{&target, [](void* context, std::string_view piece) {
                             auto* t = static_cast<Target*>(context);
-                            korvtree::utf8ToUtf16(piece, t->units);
                             // Engine strings count their units in 32 bits.
+                            if (t->direct) {
+                              if (t->buffer.size() < piece.size()) t->buffer.resize(piece.size());
+                              const size_t n = korvtree::utf8ToUtf16(piece, t->buffer.data());
+                              t->written += n;
+                              if (t->written > INT32_MAX) return false;
+                              return t->direct->appendUnits(t->handle, t->buffer.data(), static_cast<int32_t>(n)) ==
+                                     MZ_STRING_OK;
+                            }
+                            korvtree::utf8ToUtf16(piece, t->units);
                             t->written += t->units.size();
                             if (t->written > INT32_MAX) return false;
                             mzStringHandle part = nullptr;

@@ -90,6 +90,8 @@ Node* newNode();                          // no name, no value
 struct ThreadData;
 ThreadData& threadData();
 Node* newNode(ThreadData& td);
+// A node at the given source line, appended as the last child of `parent` (free when null).
+Node* newChild(ThreadData& td, Node* parent, uint32_t location);
 Node* newNamed(std::string_view key);
 Node* newNumber(double value);
 Node* newString(std::string_view utf8);
@@ -193,5 +195,7 @@ Stats stats();
 void utf16ToUtf8(std::u16string_view in, std::string& out);
 // UTF-8 (generalised form allowed) to UTF-16; invalid bytes become U+FFFD.
 void utf8ToUtf16(std::string_view in, std::u16string& out);
+// The same into `out`, which has room for in.size() units; returns the number of units written.
+size_t utf8ToUtf16(std::string_view in, char16_t* out);
 
 }  // namespace korvtree

@@ -93,6 +93,7 @@ struct LocalPool {
   uint32_t count = 0;
   Node* bump = nullptr;
   Node* bumpEnd = nullptr;
+  Node* cut = nullptr;  // see giveBack
   int64_t live = 0;  // allocations minus releases on this thread, folded into the shared count
 
   ~LocalPool() {
@@ -115,13 +116,19 @@ struct LocalPool {
     live = 0;
   }
 
-  Node* allocate() {
-    if (++live > 4096 || live < -4096) flushLive();
+  [[gnu::always_inline]] Node* allocate() {
+    if (static_cast<uint64_t>(++live + 4096) > 8192) flushLive();  // beyond +-4096
     if (head) {
       Node* n = head;
       KORV_UNPOISON(n, sizeof(Node));
       head = freeLink(n);
-      --count;
+      if (--count <= kBatch) cut = nullptr;
+      // The next free node is the next one asked for: its line is on the way while this one is
+      // filled in (a large tree's free nodes are far out of the cache).
+      __builtin_prefetch(head, 1);
+      // Lists of a released tree run down through memory: the lines a few nodes further on are
+      // asked for early (a prefetch of a wrong guess costs nothing but the fetch).
+      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(head) - 8 * sizeof(Node)), 1);
       return n;
     }
     if (bump == bumpEnd) refill();
@@ -135,7 +142,7 @@ struct LocalPool {
     Node* n = head;
     KORV_UNPOISON(n, sizeof(Node));
     head = freeLink(n);
-    --count;
+    if (--count <= kBatch) cut = nullptr;
     return n;
   }
 
@@ -148,6 +155,7 @@ struct LocalPool {
         sp.batches.pop_back();
         head = b.head;
         count = b.count;
+        cut = nullptr;
         return;
       }
     }
@@ -163,27 +171,43 @@ struct LocalPool {
   }
 
   void release(Node* n) {
-    if (--live > 4096 || live < -4096) flushLive();
+    if (static_cast<uint64_t>(--live + 4096) > 8192) flushLive();
     freeLink(n) = head;
     KORV_POISON(reinterpret_cast<char*>(n) + sizeof(Node*), sizeof(Node) - sizeof(Node*));
     head = n;
-    if (++count >= 2 * kBatch) giveBack();
+    ++count;
+    if (count == kBatch + 1) {
+      cut = n;
+    } else if (count >= 2 * kBatch) {
+      giveBack();
+    }
   }
 
+  // Hands kBatch nodes of the free list to the shared pool. When the list grew from kBatch to
+  // 2 * kBatch by releases, `cut` is the node released when it passed kBatch: the newest kBatch
+  // nodes run from the head to it. Otherwise (a batch of another size was taken over) the oldest
+  // kBatch nodes are found by a walk.
   void giveBack() {
-    // Hand the oldest kBatch nodes of the free list to the shared pool.
-    Node* keep = head;
-    for (uint32_t i = 1; i < count - kBatch; ++i) {
-      KORV_UNPOISON(keep, sizeof(Node*));
-      keep = freeLink(keep);
+    Node* rest = nullptr;
+    if (cut && count == 2 * kBatch) {
+      rest = head;
+      KORV_UNPOISON(cut, sizeof(Node*));
+      head = freeLink(cut);
+      freeLink(cut) = nullptr;
+    } else {
+      Node* keep = head;
+      for (uint32_t i = 1; i < count - kBatch; ++i) {
+        KORV_UNPOISON(keep, sizeof(Node*));
+        keep = freeLink(keep);
+      }
+      rest = freeLink(keep);
+      freeLink(keep) = nullptr;
     }
-    Node* rest = freeLink(keep);
-    freeLink(keep) = nullptr;
-    uint32_t restCount = kBatch;
-    count -= restCount;
+    cut = nullptr;
+    count -= kBatch;
     SharedPool& sp = sharedPool();
     std::lock_guard<std::mutex> guard(sp.lock);
-    sp.batches.push_back({rest, restCount});
+    sp.batches.push_back({rest, kBatch});
   }
 };
 
@@ -201,7 +225,7 @@ struct LocalIds {
   uint64_t siblingSteps = 0;
 };
 
-uint32_t takeIdentity(LocalIds& ids) {
+[[gnu::always_inline]] inline uint32_t takeIdentity(LocalIds& ids) {
   if (ids.nextId == ids.idEnd) {
     uint32_t start = gNextIdentity.fetch_add(kIdBlock, std::memory_order_relaxed);
     if (start == 0 || start + kIdBlock < start) {
@@ -214,7 +238,7 @@ uint32_t takeIdentity(LocalIds& ids) {
   return ids.nextId++;
 }
 
-uint64_t takeSortKey(LocalIds& ids) {
+[[gnu::always_inline]] inline uint64_t takeSortKey(LocalIds& ids) {
   if (ids.nextKey == ids.keyEnd) {
     ids.nextKey = gNextSortKey.fetch_add(kIdBlock, std::memory_order_relaxed);
     ids.keyEnd = ids.nextKey + kIdBlock;
@@ -659,6 +683,33 @@ thread_local LocalCursors tlCursors;
 // ---- creation and release ---------------------------------------------------------------------
 ThreadData& threadData() { return tlData; }
 Node* newNode(ThreadData& td) { return rawNode(td); }
+
+Node* newChild(ThreadData& td, Node* parent, uint32_t location) {
+  Node* n = td.pool.allocate();
+  Node* prev = n;  // a free node's chain is itself
+  if (parent) {
+    if (Node* f = parent->first) {
+      prev = f->prev;
+      prev->next = n;
+      f->prev = n;
+    } else {
+      parent->first = n;
+    }
+  }
+  n->parent = parent;
+  n->first = nullptr;
+  n->next = nullptr;
+  n->prev = prev;
+  n->v.num = 0;
+  n->sortKey = takeSortKey(td.ids);
+  n->id = takeIdentity(td.ids);
+  n->name = kNoName;
+  n->location = location;
+  n->kind = Kind::None;
+  n->inlineLen = 0;
+  n->spare = 0;
+  return n;
+}
 Node* newNode() { return rawNode(tlData); }
 
 Node* newNamed(std::string_view key) {
@@ -1062,7 +1113,11 @@ void utf16ToUtf8(std::u16string_view in, std::string& out) {
 
 void utf8ToUtf16(std::string_view in, std::u16string& out) {
   out.resize(in.size());  // never more code units than bytes
-  char16_t* o = out.data();
+  out.resize(utf8ToUtf16(in, out.data()));
+}
+
+size_t utf8ToUtf16(std::string_view in, char16_t* out) {
+  char16_t* o = out;
   const auto* p = reinterpret_cast<const unsigned char*>(in.data());
   const auto* e = p + in.size();
   while (p < e) {
@@ -1115,7 +1170,7 @@ void utf8ToUtf16(std::string_view in, std::u16string& out) {
       *o++ = static_cast<char16_t>(v);
     }
   }
-  out.resize(static_cast<size_t>(o - out.data()));
+  return static_cast<size_t>(o - out);
 }
 
 }  // namespace korvtree

@@ -26,18 +26,32 @@ constexpr uint64_t kQuietNanMantissa = 0x8000000000000ull;
 constexpr int kMaxIndent = 64;
 constexpr size_t kPieceBytes = 32 * 1024;
 
-inline bool isIdentStart(uint32_t c) {
+constexpr bool isIdentStart(uint32_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
-inline bool isIdentChar(uint32_t c) {
+constexpr bool isIdentChar(uint32_t c) {
   return isIdentStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
 inline bool isSpace(uint32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// Characters after an identifier's first one, by ASCII code.
+constexpr std::array<bool, 128> makeIdentChars() {
+  std::array<bool, 128> t{};
+  for (uint32_t c = 0; c < 128; ++c) t[c] = isIdentChar(c);
+  return t;
+}
+constexpr std::array<bool, 128> kIdentChars = makeIdentChars();
+
 inline bool isDelimiter(uint32_t c) {
   return isSpace(c) || c == '{' || c == '}' || c == '=' || c == '#';
 }
 
 const char kHex[] = "0123456789ABCDEF";
+
+constexpr uint64_t kTenPowers[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+                                   100000000ull, 1000000000ull, 10000000000ull, 100000000000ull,
+                                   1000000000000ull, 10000000000000ull, 100000000000000ull,
+                                   1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
+                                   1000000000000000000ull, 10000000000000000000ull};
 
 // True when the text starts with the file form's header line.
 template <typename C>
@@ -49,28 +63,35 @@ bool startsWithHeader(std::basic_string_view<C> text) {
   return true;
 }
 
-// The key texts a writer met last, by token (interned key texts never move).
+// The key texts a writer met last, by token (interned key texts never move). Short texts are also
+// kept in the slot, where they can be copied with one fixed-size copy.
 class NameCache {
  public:
-  std::string_view text(uint32_t token, bool* ident) {
-    Slot& slot = slots_[token & (kSlots - 1)];
-    if (slot.token != token) {
-      bool id = false;
-      const std::string_view t = keyText(token, &id);
-      slot = Slot{token, static_cast<uint32_t>(t.size()), id, t.data()};
-    }
-    *ident = slot.ident;
-    return std::string_view(slot.text, slot.length);
-  }
-
- private:
-  static constexpr uint32_t kSlots = 256;
+  static constexpr size_t kShort = 16;
   struct Slot {
     uint32_t token = kNoName;
     uint32_t length = 0;
     bool ident = false;
     const char* text = nullptr;
+    char inl[kShort] = {};
   };
+
+  const Slot& slot(uint32_t token) {
+    Slot& slot = slots_[token & (kSlots - 1)];
+    if (slot.token != token) {
+      bool id = false;
+      const std::string_view t = keyText(token, &id);
+      slot.token = token;
+      slot.length = static_cast<uint32_t>(t.size());
+      slot.ident = id;
+      slot.text = t.data();
+      if (t.size() <= kShort) std::memcpy(slot.inl, t.data(), t.size());
+    }
+    return slot;
+  }
+
+ private:
+  static constexpr uint32_t kSlots = 256;
   Slot slots_[kSlots];
 };
 
@@ -128,6 +149,13 @@ class Out {
   void append(std::string_view s) { append(s.data(), s.size()); }
   void append(size_t n, char c) {
     std::memset(room(n), c, n);
+    p_ += n;
+  }
+  // n blanks (indentation), written sixteen at a time.
+  void blanks(size_t n) {
+    static constexpr char k16[] = "                ";
+    char* at = room(n + 16);
+    for (size_t i = 0; i < n; i += 16) std::memcpy(at + i, k16, 16);
     p_ += n;
   }
   Out& operator+=(std::string_view s) {
@@ -277,8 +305,20 @@ void appendQuoted(Out& out, std::string_view s, char quote) {
 }
 
 void appendName(Out& out, uint32_t token) {
+  if (out.names) {
+    const NameCache::Slot& slot = out.names->slot(token);
+    if (slot.ident && slot.length <= NameCache::kShort) {
+      std::memcpy(out.room(NameCache::kShort), slot.inl, NameCache::kShort);
+      out.advance(slot.length);
+    } else if (slot.ident) {
+      out.append(slot.text, slot.length);
+    } else {
+      appendQuoted(out, std::string_view(slot.text, slot.length), '\'');
+    }
+    return;
+  }
   bool ident = false;
-  std::string_view s = out.names ? out.names->text(token, &ident) : keyText(token, &ident);
+  std::string_view s = keyText(token, &ident);
   if (ident) {
     out.append(s);
   } else {
@@ -288,6 +328,18 @@ void appendName(Out& out, uint32_t token) {
 
 #if defined(__SIZEOF_INT128__)
 using u128 = unsigned __int128;
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Decimal digits of v (1 for 0).
+inline int digitCount(uint64_t v) {
+  const int bits = 64 - __builtin_clzll(v | 1);
+  const int guess = (bits * 1233) >> 12;  // floor(log10(2^bits)), within one of the answer
+  return guess + (v >= kTenPowers[guess] ? 1 : 0) + (v == 0 ? 1 : 0);
+}
 
 constexpr std::array<u128, 22> makePowersOfTen() {
   std::array<u128, 22> p{};
@@ -356,8 +408,22 @@ char* writeShortest(char* at, double d) {
       ++exponent;
     }
   }
-  char text[24];
-  const int n = static_cast<int>(std::to_chars(text, text + sizeof text, digits).ptr - text);
+  // The digits, two at a time from the end; the buffer has room for the fixed-size copies below.
+  char text[48];
+  const int n = digitCount(digits);
+  {
+    char* t = text + n;
+    while (digits >= 100) {
+      t -= 2;
+      std::memcpy(t, kDigitPairs + 2 * (digits % 100), 2);
+      digits /= 100;
+    }
+    if (digits >= 10) {
+      std::memcpy(t - 2, kDigitPairs + 2 * digits, 2);
+    } else {
+      t[-1] = static_cast<char>('0' + digits);
+    }
+  }
   const int sci = n - 1 + exponent;
   const int fixedLength = exponent >= 0 ? n + exponent : (sci >= 0 ? n + 1 : n + 1 - sci);
   const int sciLength = n + (n > 1 ? 1 : 0) + 2 + (sci <= -100 || sci >= 100 ? 3 : 2);
@@ -369,11 +435,18 @@ char* writeShortest(char* at, double d) {
       *o++ = '.';
       for (int i = -sci - 1; i > 0; --i) *o++ = '0';
     }
-    // The point goes after digit sci when it falls inside the digits.
-    const int point = exponent < 0 && sci >= 0 ? sci + 1 : -1;
-    for (int i = 0; i < n; ++i) {
-      if (i == point) *o++ = '.';
-      *o++ = text[i];
+    // The point goes after digit sci when it falls inside the digits. The copies are of a fixed
+    // 24 bytes (the caller's room covers them); only n characters are kept.
+    if (exponent < 0 && sci >= 0) {
+      const int whole = sci + 1;
+      std::memcpy(o, text, 24);
+      o += whole;
+      *o++ = '.';
+      std::memcpy(o, text + whole, 24);
+      o += n - whole;
+    } else {
+      std::memcpy(o, text, 24);
+      o += n;
     }
     for (int i = exponent; i > 0; --i) *o++ = '0';
   } else {
@@ -412,7 +485,7 @@ void appendNumber(Out& out, double d) {
     out += d < 0 ? "-inf" : "+inf";
     return;
   }
-  char* at = out.room(32);
+  char* at = out.room(64);  // writeShortest's fixed-size copies reach past the text itself
   char* end = writeShortest(at, d);
   if (!end) end = std::to_chars(at, at + 32, d).ptr;
   out.advance(static_cast<size_t>(end - at));
@@ -496,7 +569,7 @@ uint64_t writeTreeCounted(Out& out, const Node* root, WriteOptions opts, const T
   const char eol = opts.pretty ? '\n' : ' ';
   int depth = 0;
   auto indent = [&](int d) {
-    if (opts.pretty) out.append(static_cast<size_t>(2 * (d < kMaxIndent ? d : kMaxIndent)), ' ');
+    if (opts.pretty) out.blanks(static_cast<size_t>(2 * (d < kMaxIndent ? d : kMaxIndent)));
   };
   const Node* s = root;
   for (;;) {
@@ -556,6 +629,54 @@ inline bool isDigit(uint32_t c) { return c - '0' < 10; }
 // Powers of ten that are exact in a double.
 constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+#if defined(__SIZEOF_INT128__)
+// m * 10^q correctly rounded to a double (ties to even, as from_chars rounds), for m < 2^64 and
+// -19 <= q <= 19, with exact 128-bit integer arithmetic; false when the result is not a normal
+// double (never in that range).
+bool exactDecimal(uint64_t m, int q, double* out) {
+  using u128 = unsigned __int128;
+  u128 n;
+  int e2 = 0;  // the value is (n + a fraction below 1 when `sticky`) * 2^e2
+  bool sticky = false;
+  if (q >= 0) {
+    n = static_cast<u128>(m) * kTenPowers[q];
+  } else {
+    // m * 2^(64 + lz) has its top bit at bit 127: the quotient keeps at least 64 bits.
+    const int lz = __builtin_clzll(m);
+    const u128 scaled = static_cast<u128>(m << lz) << 64;
+    const uint64_t d = kTenPowers[-q];
+    n = scaled / d;
+    sticky = scaled - n * d != 0;
+    e2 = -(64 + lz);
+  }
+  const auto high = static_cast<uint64_t>(n >> 64);
+  const int bits = high ? 128 - __builtin_clzll(high) : 64 - __builtin_clzll(static_cast<uint64_t>(n));
+  uint64_t mantissa;
+  if (bits <= 53) {
+    mantissa = static_cast<uint64_t>(n) << (53 - bits);  // exact: only products are this short
+    e2 -= 53 - bits;
+  } else {
+    const int shift = bits - 53;
+    mantissa = static_cast<uint64_t>(n >> shift);
+    const u128 rest = n & ((u128{1} << shift) - 1), half = u128{1} << (shift - 1);
+    if (rest > half || (rest == half && (sticky || (mantissa & 1)))) {
+      if (++mantissa == uint64_t{1} << 53) {
+        mantissa >>= 1;
+        ++e2;
+      }
+    }
+    e2 += shift;
+  }
+  const int biased = e2 + 52 + 1023;
+  if (biased <= 0 || biased >= 0x7FF) return false;
+  const uint64_t b = (static_cast<uint64_t>(biased) << 52) | (mantissa & ((uint64_t{1} << 52) - 1));
+  std::memcpy(out, &b, sizeof b);
+  return true;
+}
+#else
+bool exactDecimal(uint64_t, int, double*) { return false; }
+#endif
 
 template <typename C>
 class Parser {
@@ -696,24 +817,34 @@ class Parser {
   }
 
   void skipSpace() {
-    while (p_ < end_) {
-      // Runs of blanks (indentation) are the most of it.
-      skipBlanks();
-      if (p_ == end_) break;
-      C c = *p_;
-      if (c == ' ' || c == '\t' || c == '\r') {
-        ++p_;
+    // The cursor in a local: the compiler keeps it in a register.
+    const C* p = p_;
+    const C* const end = end_;
+    while (p < end) {
+      const uint32_t c = unit(*p);
+      if (c > ' ') {
+        if (c != '#') break;
+        const C* nl = std::char_traits<C>::find(p, static_cast<size_t>(end - p), C('\n'));
+        p = nl ? nl : end;
+      } else if (c == ' ') {
+        // One blank between tokens, or a run of them (indentation).
+        ++p;
+        if (p < end && *p == ' ') {
+          p_ = p;
+          skipBlanks();
+          p = p_;
+        }
       } else if (c == '\n') {
-        ++p_;
+        ++p;
         ++line_;
-        lineStart_ = p_;
-      } else if (c == '#') {
-        const C* nl = std::char_traits<C>::find(p_, static_cast<size_t>(end_ - p_), C('\n'));
-        p_ = nl ? nl : end_;
+        lineStart_ = p;
+      } else if (c == '\t' || c == '\r') {
+        ++p;
       } else {
         break;
       }
     }
+    p_ = p;
   }
 
   void expectDelimiter(const char* what) {
@@ -745,21 +876,10 @@ class Parser {
         fail(p_, "a document holds one top-level node; found another at " + describe(p_));
       }
       if (depth == 0 && c == '!' && trailer) fail(p_, "the document has no node");
-      Node* n = newNode(td_);
-      n->location = line_;
+      Node* n = newChild(td_, depth == 0 ? nullptr : parent, line_);
       if (depth == 0) {
         root = n;
         pending_ = n;
-      } else {
-        n->parent = parent;
-        if (Node* f = parent->first) {
-          Node* tail = f->prev;
-          tail->next = n;
-          n->prev = tail;
-          f->prev = n;
-        } else {
-          parent->first = n;
-        }
       }
       ++count;
       parseHead(n);
@@ -847,29 +967,71 @@ class Parser {
     }
   }
 
+  // The decimal digits at q, at most eight: returns their count and sets *value to their value.
+  int digitRun(const C* q, uint64_t* value) const {
+#if defined(__SSE2__)
+    if (end_ - q >= 8) {
+      __m128i d;
+      unsigned digit;
+      if constexpr (kWide) {
+        d = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi16('0'));
+        const __m128i is = _mm_and_si128(_mm_cmpgt_epi16(d, _mm_set1_epi16(-1)), _mm_cmplt_epi16(d, _mm_set1_epi16(10)));
+        digit = static_cast<unsigned>(_mm_movemask_epi8(is));
+        d = _mm_packus_epi16(d, d);
+      } else {
+        d = _mm_sub_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi8('0'));
+        const __m128i is = _mm_and_si128(_mm_cmpgt_epi8(d, _mm_set1_epi8(-1)), _mm_cmplt_epi8(d, _mm_set1_epi8(10)));
+        digit = static_cast<unsigned>(_mm_movemask_epi8(is)) & 0xFF;
+      }
+      const int count = kWide ? (digit == 0xFFFF ? 8 : __builtin_ctz(~digit) / 2) : __builtin_ctz(~digit | 0x100u);
+      if (count == 0) return 0;
+      // Eight digit values, the first in the lowest byte; the ones past the run are shifted out,
+      // leaving leading zeros, and the eight are combined in three multiplications.
+      uint64_t x;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(&x), d);
+      x <<= 8 * (8 - count);
+      x = x * 10 + (x >> 8);
+      x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+           (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+          32;
+      *value = static_cast<uint32_t>(x);
+      return count;
+    }
+#endif
+    int count = 0;
+    uint64_t v = 0;
+    for (; count < 8 && q + count < end_ && isDigit(unit(q[count])); ++count) v = v * 10 + (unit(q[count]) - '0');
+    *value = v;
+    return count;
+  }
+
   // Decimal numbers of up to 19 significant digits whose value and power of ten are both exact in
   // a double take one correctly rounded multiplication or division (the result from_chars gives);
-  // the others, and anything unusual, go to from_chars. Returns false without moving p_ when the
-  // text is not for this path.
+  // other mantissas with powers of ten up to 10^19 are rounded exactly in integers. The others,
+  // and anything unusual, go to from_chars. Returns false without moving p_ when the text is not
+  // for this path.
   bool scanSimpleDecimal(double* out) {
     const C* q = p_;
     uint64_t mantissa = 0;
-    int digits = 0, exponent = 0;
+    int exponent = 0;
     bool any = false;
-    for (; q < end_ && isDigit(unit(*q)); ++q) {
-      any = true;
-      if (digits == 19) return false;
-      mantissa = mantissa * 10 + (unit(*q) - '0');
-      digits += mantissa != 0;
-    }
-    if (q < end_ && *q == '.') {
-      for (++q; q < end_ && isDigit(unit(*q)); ++q) {
+    // Digits in runs of up to eight, the whole part and then the fraction; a mantissa of 10^19 or
+    // more leaves this path.
+    bool fraction = false;
+    for (;;) {
+      uint64_t run = 0;
+      const int k = digitRun(q, &run);
+      if (k > 0) {
         any = true;
-        if (digits == 19) return false;
-        mantissa = mantissa * 10 + (unit(*q) - '0');
-        digits += mantissa != 0;
-        --exponent;
+        if (mantissa >= kTenPowers[19 - k]) return false;
+        mantissa = mantissa * kTenPowers[k] + run;
+        q += k;
+        if (fraction) exponent -= k;
+        if (k == 8) continue;
       }
+      if (fraction || q == end_ || *q != '.') break;
+      fraction = true;
+      ++q;
     }
     if (!any) return false;
     if (q < end_ && (*q == 'e' || *q == 'E')) {
@@ -890,7 +1052,7 @@ class Parser {
     } else if (mantissa <= (uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
       double m = static_cast<double>(mantissa);
       *out = exponent < 0 ? m / kExactPowers[-exponent] : m * kExactPowers[exponent];
-    } else {
+    } else if (exponent < -19 || exponent > 19 || !exactDecimal(mantissa, exponent, out)) {
       return false;
     }
     p_ = q;
@@ -940,14 +1102,13 @@ class Parser {
 
   uint32_t scanIdentToken() {
     const C* s = p_;
-    uint32_t h = 2166136261u;
-    while (p_ < end_ && isIdentChar(unit(*p_))) {
-      h = (h ^ unit(*p_)) * 16777619u;
-      ++p_;
-    }
-    auto len = static_cast<uint32_t>(p_ - s);
+    const C* p = s + 1;  // the caller saw an identifier's first character
+    while (p < end_ && unit(*p) < 128 && kIdentChars[unit(*p)]) ++p;
+    p_ = p;
+    auto len = static_cast<uint32_t>(p - s);
     // Keys repeat a great deal within one document: a small table of the keys met so far saves
-    // the shared lookup.
+    // the shared lookup. Its slot comes from the length and the first, second and last characters.
+    const uint32_t h = (unit(s[0]) * 31u + unit(s[len > 1 ? 1 : 0])) * 31u + unit(s[len - 1]) + len * 0x9E37u;
     for (uint32_t probe = 0; probe < 8; ++probe) {
       KeySlot& slot = keys_[(h + probe) & (kKeySlots - 1)];
       if (!slot.text) {
@@ -961,21 +1122,29 @@ class Parser {
     return internKey(identText(s, len));
   }
 
-  // Identifiers are short: compared in place, eight bytes at a time.
-  static bool sameUnits(const C* a, const C* b, uint32_t len) {
-    size_t bytes = len * sizeof(C);
+  // Identifiers are short: compared in place, eight bytes at a time; `a` lies before `b` in the
+  // text, so where eight bytes follow b they follow a too and a shorter one is compared masked.
+  bool sameUnits(const C* a, const C* b, uint32_t len) const {
+    const size_t bytes = len * sizeof(C);
     const char* x = reinterpret_cast<const char*>(a);
     const char* y = reinterpret_cast<const char*>(b);
-    for (; bytes >= 8; bytes -= 8, x += 8, y += 8) {
-      uint64_t u, v;
+    uint64_t u, v;
+    if (bytes >= 8) {
+      for (size_t i = 0; i + 8 < bytes; i += 8) {
+        std::memcpy(&u, x + i, 8);
+        std::memcpy(&v, y + i, 8);
+        if (u != v) return false;
+      }
+      std::memcpy(&u, x + bytes - 8, 8);  // the last eight, overlapping the ones before
+      std::memcpy(&v, y + bytes - 8, 8);
+      return u == v;
+    }
+    if (reinterpret_cast<const char*>(end_) - y >= 8) {
       std::memcpy(&u, x, 8);
       std::memcpy(&v, y, 8);
-      if (u != v) return false;
+      return ((u ^ v) & (~uint64_t{0} >> (64 - 8 * bytes))) == 0;
     }
-    for (; bytes > 0; --bytes) {
-      if (*x++ != *y++) return false;
-    }
-    return true;
+    return std::memcmp(x, y, bytes) == 0;
   }
 
   // The UTF-8 text of an identifier (ASCII).

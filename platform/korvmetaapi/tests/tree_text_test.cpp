@@ -452,3 +452,60 @@ TEST(TreeText, NumbersAreWrittenAsToChars) {
     ASSERT_EQ(written, std::string(expected, r.ptr)) << std::hexfloat << d;
   }
 }
+
+// Numbers are read as std::from_chars reads them, bit for bit, from UTF-8 and UTF-16 alike: the
+// shortest forms the writer writes, 17 to 25 significant digits, runs of digits of every length
+// around the 8-digit steps and the 19-digit limit, leading zeros and exponents.
+TEST(TreeText, NumbersAreReadAsFromChars) {
+  std::mt19937_64 rng(29);
+  std::vector<std::string> forms = {"0", "-0", "0.0", "1", "9007199254740993", "18446744073709551615",
+                                    "18446744073709551616", "9999999999999999999", "10000000000000000000",
+                                    "0.30000000000000004", "1.7976931348623157e308", "2.2250738585072014e-308",
+                                    "4.9e-324", "123456789012345678e-19", "1e19", "1e-19", "12345678.12345678",
+                                    "0.00000000000000000000001", "000000001.500000000000000000000",
+                                    // Just above the midpoint between two doubles: they round up.
+                                    "9386726390219439220e-19", "5533554294765841708e-19", "5829015926925263269e-18",
+                                    "9416344633425503541e-19", "9478711489182858885e-19", "5629509284715626394e-19"};
+  char buf[64];
+  for (int i = 0; i < 20000; ++i) {
+    uint64_t bits = rng();
+    if (i % 3 != 2) bits = (bits & 0x800FFFFFFFFFFFFFull) | (uint64_t(1011 + rng() % 80) << 52);
+    const double d = fromBits(bits);
+    if (std::isnan(d) || std::isinf(d)) continue;
+    forms.emplace_back(buf, std::to_chars(buf, buf + sizeof buf, d).ptr);
+    std::snprintf(buf, sizeof buf, "%.*g", 17 + static_cast<int>(rng() % 9), d);
+    forms.emplace_back(buf);
+    // A run of 1 to 24 digits with the point anywhere in it (or none), maybe an exponent.
+    std::string digits;
+    const int n = 1 + static_cast<int>(rng() % 24);
+    for (int k = 0; k < n; ++k) digits.push_back(static_cast<char>('0' + rng() % 10));
+    const size_t point = rng() % (digits.size() + 1);
+    if (point > 0 && point < digits.size()) digits.insert(point, ".");
+    if (rng() % 4 == 0) digits += "e" + std::to_string(static_cast<int>(rng() % 61) - 30);
+    forms.push_back((rng() & 1 ? "-" : "") + digits);
+  }
+  std::string text = "N {";
+  for (const std::string& f : forms) text += " " + f;
+  text += " }";
+  const std::u16string wide(text.begin(), text.end());
+  Owned narrow(parseOk(text));
+  ParseError error;
+  Owned units(parseText(std::u16string_view(wide), &error));
+  ASSERT_NE(narrow.n, nullptr);
+  ASSERT_NE(units.n, nullptr) << error.text();
+  const Node* a = narrow.n->first;
+  const Node* b = units.n->first;
+  for (const std::string& f : forms) {
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    double expected = 0;
+    const auto r = std::from_chars(f.data(), f.data() + f.size(), expected);
+    ASSERT_TRUE(r.ec == std::errc() && r.ptr == f.data() + f.size()) << f;
+    ASSERT_EQ(a->kind, Kind::Number) << f;
+    EXPECT_EQ(bitsOf(a->v.num), bitsOf(expected)) << f;
+    EXPECT_EQ(bitsOf(b->v.num), bitsOf(expected)) << f << " (UTF-16)";
+    a = a->next;
+    b = b->next;
+  }
+  EXPECT_EQ(a, nullptr);
+}
