@@ -2,6 +2,7 @@
 // The CAD proxy interfaces: the model object base (cadobject.h) and the interfaces whose member
 // tables come later (tables/cadpending.def), each declared from its row.
 #include "ifaces/libs/KorvCadProxies/cadobject.h"
+#include "ifaces/libs/KorvCadProxies/cadmodeldefinition.h"
 
 namespace KorvCadProxies {
 

@@ -39,10 +39,14 @@
 //                         this library as itself, a foreign one wrapped in a new forwarder (the
 //                         wrap may throw cadExceptionC); sent and stored as its getDispatch handle
 //                         (a forwarder travels as its foreign object), an empty variant for none.
+//   cadTruncatedInt       parameter only: a double (as above) truncated toward zero to an int; a
+//                         value with no int truncation is refused. Sent as an integer variant.
 //   cadNative<X>          parameter only: a native object of this library implementing X, passed
 //                         as X*; a foreign object is refused (type-cast exception).
 //   pageMemC<ProxyPtrT<X>>, pageMemC<mzComStringC>  lists, element by element as above; a list
-//                         element that holds no text reads as an empty text.
+//                         element that holds no text reads as an empty text. A list of proxies as
+//                         a parameter is read as a list (strict, then lenient) and typed element by
+//                         element.
 //
 // A forwarded call (cadForwardT): pack the arguments in order, call the foreign object by name
 // with flags 1 (mzComInvokeByName empties the pending error first), read the answer; a failed call
@@ -153,6 +157,7 @@ struct cadDispatchOfVariant {};
 struct cadOptionalDispatch {};
 struct cadConstantInt {};
 struct cadListOrEmpty {};
+struct cadTruncatedInt {};
 template <class X>
 struct cadNative {};
 template <class X>
@@ -187,17 +192,35 @@ struct cadParamT<bool> {
   static bool read(proxyAutoTypeCastC& e, bool lenient) { return cadParamT<int>::read(e, lenient) != 0; }
   static mzComVariantC pack(bool v) { return mzComVariantC(v ? 1 : 0); }
 };
+// The double conversion of every stub: the value (a held object replaced by its default value)
+// must pass the integer test in the strict pass, then the converting read; a failure throws the
+// type-cast exception. Unlike the framework's global reader of that name, a real number is taken
+// only in the lenient pass; call it qualified (the global one is also found by argument lookup).
+inline double proxyParamToDouble(proxyAutoTypeCastC& e, bool lenient) {
+  const mzComVariantC v = detail::stubValue(e);
+  double out = 0;
+  if ((!lenient && !v.isInt()) || v.toDouble(out) != 0) throwProxyTypeCastException();
+  return out;
+}
 template <>
 struct cadParamT<double> {
   using type = double;
   using Sig = double*;
-  static double read(proxyAutoTypeCastC& e, bool lenient) {
-    const mzComVariantC v = detail::stubValue(e);
-    double out = 0;
-    if ((!lenient && !v.isInt()) || v.toDouble(out) != 0) throwProxyTypeCastException();
-    return out;
-  }
+  static double read(proxyAutoTypeCastC& e, bool lenient) { return ::KorvCadProxies::proxyParamToDouble(e, lenient); }
   static mzComVariantC pack(double v) { return mzComVariantC(v); }
+};
+// A number read as a double and truncated toward zero to an int; a value whose truncation is no
+// int (NaN, infinities, out of range) is refused with the type-cast exception. Sent as an integer.
+template <>
+struct cadParamT<cadTruncatedInt> {
+  using type = int;
+  using Sig = double*;
+  static int read(proxyAutoTypeCastC& e, bool lenient) {
+    const double v = ::KorvCadProxies::proxyParamToDouble(e, lenient);
+    if (!(v > -2147483649.0 && v < 2147483648.0)) throwProxyTypeCastException();
+    return static_cast<int>(v);
+  }
+  static mzComVariantC pack(int v) { return mzComVariantC(v); }
 };
 template <>
 struct cadParamT<mzComStringC> {
@@ -261,6 +284,24 @@ struct cadParamT<ProxyPtrT<X>> {
   using Sig = proxyAutoTypeCastC**;
   static ProxyPtrT<X> read(proxyAutoTypeCastC& e, bool) { return variantToCad<X>(e.value); }
   static mzComVariantC pack(const ProxyPtrT<X>& v) { return proxyToVariant(v); }
+};
+// A list of objects, each element typed by variantToCad<X>; sent as one list of their dispatch
+// handles (an empty variant for an empty element).
+template <class X>
+struct cadParamT<pageMemC<ProxyPtrT<X>>> {
+  using type = pageMemC<ProxyPtrT<X>>;
+  using Sig = mzComVariantArrayC*;
+  static type read(proxyAutoTypeCastC& e, bool lenient) {
+    const mzComVariantArrayC list = cadParamT<mzComVariantArrayC>::read(e, lenient);
+    type out;
+    for (uint32_t i = 0; i < list.size(); ++i) out.add(variantToCad<X>(list[i]));
+    return out;
+  }
+  static mzComVariantC pack(const type& v) {
+    mzComVariantArrayC list;
+    for (int32_t i = 0; i < v.count(); ++i) list.append(proxyToVariant(v[i]));
+    return mzComVariantC(list);
+  }
 };
 template <class X>
 struct cadParamT<cadNative<X>> {

@@ -42,6 +42,8 @@ constexpr cadMemberRecordS kBuilt[] = {
 #include "ifaces/libs/KorvCadProxies/tables/caddialogmanager.def"
 #include "ifaces/libs/KorvCadProxies/expand/records.h"
 #include "ifaces/libs/KorvCadProxies/tables/caddistanceanalysis.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadmodeldefinition.def"
 };
 
 struct RowS {
@@ -201,6 +203,16 @@ const RowS kExpected[] = {
     {"cadDialogManagerC", "GetDialogNames", 0, "GetDialogNames"},
     {"cadDistanceAnalysisC", "GetDistanceBetween", 2, "GetDistanceBetween"},
     {"cadDistanceAnalysisC", "GetOrthogonalDistanceBetween", 2, "GetOrthogonalDistanceBetween"},
+    {"cadModelDefinitionC", "IsRootModel", 0, "IsRootModel"},
+    {"cadModelDefinitionC", "IsEmbedded", 0, "IsEmbedded"},
+    {"cadModelDefinitionC", "GetDocument", 0, "GetDocument"},
+    {"cadModelDefinitionC", "GetModelType", 0, "GetModelType"},
+    {"cadModelDefinitionC", "GetDefaultRepresentationName", 0, "GetDefaultRepresentationName"},
+    {"cadModelDefinitionC", "GetDefaultRepresentation", 0, "GetDefaultRepresentation"},
+    {"cadModelDefinitionC", "GetRepresentationByName", 1, "GetRepresentationByName"},
+    {"cadModelDefinitionC", "GetRepresentations", 0, "GetRepresentations"},
+    {"cadModelDefinitionC", "GetRepresentationsFiltered", 5, "GetRepresentationsFiltered"},
+    {"cadModelDefinitionC", "AddFamilyTableRepresentation", 3, "AddFamilyTableRepresentation"},
 };
 
 std::string describe(const char* c, const char* s, int32_t n, const char* sent) {
@@ -236,6 +248,28 @@ TEST(MemberTables, RecordsServeTheRowsAsMethods) {
     ASSERT_TRUE(record->bases && record->bases[0]);
     const bool modelObject = record == &cadAttributeC::classInfo() || record == &cadDocumentC::classInfo();
     EXPECT_STREQ(record->bases[0]->className, modelObject ? "cadObjectC" : "proxyObjectC");
+  }
+}
+
+// The records of the model, feature and representation interfaces and of the selection, with
+// their bases.
+TEST(MemberTables, ModelRecordsServeTheirRowsUnderTheirBases) {
+  const std::pair<const proxyClassInfoS*, const char*> records[] = {
+      {&cadModelDefinitionC::classInfo(), "cadObjectC"},
+  };
+  for (const auto& [record, base] : records) {
+    SCOPED_TRACE(record->className);
+    std::vector<std::string> fromRecord, fromRows;
+    for (const proxyMethodS* m = record->methods; m->name; ++m) {
+      EXPECT_EQ(m->kind, proxyKindCall);
+      fromRecord.push_back(std::string(m->name) + "/" + std::to_string(m->argumentCount));
+    }
+    for (const RowS& r : kExpected)
+      if (std::string(r.className) == record->className)
+        fromRows.push_back(std::string(r.script) + "/" + std::to_string(r.arguments));
+    EXPECT_EQ(fromRecord, fromRows);
+    ASSERT_TRUE(record->bases && record->bases[0]);
+    EXPECT_STREQ(record->bases[0]->className, base);
   }
 }
 
