@@ -3,6 +3,7 @@
 // tables come later (tables/cadpending.def), each declared from its row.
 #include "ifaces/libs/KorvCadProxies/cadobject.h"
 #include "ifaces/libs/KorvCadProxies/cadmodeldefinition.h"
+#include "ifaces/libs/KorvCadProxies/cadfeaturedefinition.h"
 
 namespace KorvCadProxies {
 

@@ -44,6 +44,8 @@ constexpr cadMemberRecordS kBuilt[] = {
 #include "ifaces/libs/KorvCadProxies/tables/caddistanceanalysis.def"
 #include "ifaces/libs/KorvCadProxies/expand/records.h"
 #include "ifaces/libs/KorvCadProxies/tables/cadmodeldefinition.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadfeaturedefinition.def"
 };
 
 struct RowS {
@@ -213,6 +215,14 @@ const RowS kExpected[] = {
     {"cadModelDefinitionC", "GetRepresentations", 0, "GetRepresentations"},
     {"cadModelDefinitionC", "GetRepresentationsFiltered", 5, "GetRepresentationsFiltered"},
     {"cadModelDefinitionC", "AddFamilyTableRepresentation", 3, "AddFamilyTableRepresentation"},
+    {"cadFeatureDefinitionC", "GetFeatureType", 0, "GetFeatureType"},
+    {"cadFeatureDefinitionC", "GetFeatureStatus", 0, "GetFeatureStatus"},
+    {"cadFeatureDefinitionC", "IsGrouped", 0, "IsGrouped"},
+    {"cadFeatureDefinitionC", "GetGroupNames", 0, "GetGroupNames"},
+    {"cadFeatureDefinitionC", "IsPatterned", 0, "IsPatterned"},
+    {"cadFeatureDefinitionC", "GetPatternNames", 0, "GetPatternNames"},
+    {"cadFeatureDefinitionC", "GetOwner", 0, "GetOwner"},
+    {"cadFeatureDefinitionC", "GetGeometry", 0, "GetGeometry"},
 };
 
 std::string describe(const char* c, const char* s, int32_t n, const char* sent) {
@@ -256,6 +266,7 @@ TEST(MemberTables, RecordsServeTheRowsAsMethods) {
 TEST(MemberTables, ModelRecordsServeTheirRowsUnderTheirBases) {
   const std::pair<const proxyClassInfoS*, const char*> records[] = {
       {&cadModelDefinitionC::classInfo(), "cadObjectC"},
+      {&cadFeatureDefinitionC::classInfo(), "cadObjectC"},
   };
   for (const auto& [record, base] : records) {
     SCOPED_TRACE(record->className);
