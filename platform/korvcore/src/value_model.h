@@ -122,6 +122,9 @@ std::optional<mzNativeTypeOpsS> nativeTypeOps(int32_t typeId);
 bool captureNative(int32_t typeId, const void* value, NativeValue& out);
 // Copies a stored native value out; false when the type is unknown or its reader fails.
 bool restoreNative(const NativeValue& stored, void* dest);
+// The object form of a native value (count 1): it answers "mzIDispatch", and its default member
+// answers a copy of the value (engine_nativevalue.cpp).
+mzEngineUnknownI* newNativeValueObject(const NativeValue& value);
 
 // The string service of this library, and moving texts across its handles.
 const mzStringServiceS* strings();

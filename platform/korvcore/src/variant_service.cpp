@@ -101,6 +101,17 @@ int32_t deliverObject(mzVariantH h, mzEngineUnknownI** slot) {
   return 0;
 }
 
+// The converting read to an object: an object as itself; a native value as its object form.
+int32_t convertToObject(mzVariantH h, mzEngineUnknownI** slot) {
+  const auto* n = std::get_if<NativeValue>(&valueOf(h).data);
+  if (!slot || !n) return deliverObject(h, slot);
+  mzEngineUnknownI* made = newNativeValueObject(*n);
+  mzEngineUnknownI* old = *slot;
+  *slot = made;
+  if (old) old->release();
+  return 0;
+}
+
 int32_t test(bool result, uint8_t* out) {
   if (!out) return 1;
   *out = result ? 1 : 0;
@@ -195,7 +206,7 @@ const mzVariantServiceS kService = {
     [](mzVariantH h, int64_t* out) { return guarded([&] { return deliver(toInt64(valueOf(h)), out); }); },
     nullptr,
     nullptr,
-    [](mzVariantH h, mzEngineUnknownI** slot) { return deliverObject(h, slot); },
+    [](mzVariantH h, mzEngineUnknownI** slot) { return guarded([&] { return convertToObject(h, slot); }); },
     // 45..52: type tests
     [](mzVariantH h, uint8_t* out) { return test(valueOf(h).code() == mzVT_INT, out); },
     [](mzVariantH h, uint8_t* out) { return test(valueOf(h).code() == mzVT_BOOL, out); },

@@ -29,7 +29,9 @@
 //              fraction and exponent ("1e3" is 1000); "inf"/"nan" and partly numeric texts fail.
 //   to string: the plain text form (below) of empty, null, bool, numbers and strings; objects,
 //              arrays, byte blocks and native values fail.
-//   to array, to object, to binary: only from that kind. Every converting read of empty or null
+//   to object: an object; a native value gives a new engine object standing for it, whose default
+//              member answers a copy of the value.
+//   to array, to binary: only from that kind. Every converting read of empty or null
 //              fails except to string, which gives the empty text.
 // Text forms: plain text (position 55): "" for empty, "null", "true"/"false", decimal integers,
 // doubles in the shortest form that reads back exactly, strings as they are, "<object>",
