@@ -9,6 +9,26 @@ namespace KorvCadProxies {
 #include "ifaces/libs/KorvCadProxies/tables/cadfeaturedefinition.def"
 CAD_DEFINE_INTERFACE(cadFeatureDefinition, cadObjectC)
 
+#include "ifaces/libs/KorvCadProxies/expand/members.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadaxisfeaturedefinition.def"
+CAD_DEFINE_INTERFACE(cadAxisFeatureDefinition, cadFeatureDefinitionC)
+
+#include "ifaces/libs/KorvCadProxies/expand/members.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadcomponentfeaturedefinition.def"
+CAD_DEFINE_INTERFACE(cadComponentFeatureDefinition, cadFeatureDefinitionC)
+
+#include "ifaces/libs/KorvCadProxies/expand/members.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadcsysfeaturedefinition.def"
+CAD_DEFINE_INTERFACE(cadCsysFeatureDefinition, cadFeatureDefinitionC)
+
+#include "ifaces/libs/KorvCadProxies/expand/members.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadimportfeaturedefinition.def"
+CAD_DEFINE_INTERFACE(cadImportFeatureDefinition, cadFeatureDefinitionC)
+
+#include "ifaces/libs/KorvCadProxies/expand/members.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadplanefeaturedefinition.def"
+CAD_DEFINE_INTERFACE(cadPlaneFeatureDefinition, cadFeatureDefinitionC)
+
 namespace {
 
 enum class FeatureKindE { Unknown, Component, Csys, Plane, Axis, Import, None };

@@ -16,23 +16,57 @@
 //   "cadAxisFeatureDefintionC", "cadAxisFeatureDefinitionC"            axis
 //   "cadImportFeatureDefinitionC"                                      import
 // The general feature wrap hands a known kind to that kind's wrap, which asks both questions again.
+//
+// Points and directions are vectors, positions matrices (cadnativevalues.h): an answer that holds
+// no such value reads as zeros, without error.
 #include "ifaces/libs/KorvCadProxies/cadmodeldefinition.h"
+#include "ifaces/libs/KorvCadProxies/cadnativevalues.h"
 
 namespace KorvCadProxies {
 
 class cadModelRepresentationC;
 class cadFeatureDefinitionGeometryC;
-class cadAxisFeatureDefinitionC;
-class cadComponentFeatureDefinitionC;
-class cadCsysFeatureDefinitionC;
-class cadImportFeatureDefinitionC;
-class cadPlaneFeatureDefinitionC;
 
 class cadFeatureDefinitionC : public cadObjectC {
   CAD_INTERFACE(cadFeatureDefinition, cadObjectC)
 
 #include "ifaces/libs/KorvCadProxies/expand/declare.h"
 #include "ifaces/libs/KorvCadProxies/tables/cadfeaturedefinition.def"
+};
+
+class cadAxisFeatureDefinitionC : public cadFeatureDefinitionC {
+  CAD_INTERFACE(cadAxisFeatureDefinition, cadFeatureDefinitionC)
+
+#include "ifaces/libs/KorvCadProxies/expand/declare.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadaxisfeaturedefinition.def"
+};
+
+class cadComponentFeatureDefinitionC : public cadFeatureDefinitionC {
+  CAD_INTERFACE(cadComponentFeatureDefinition, cadFeatureDefinitionC)
+
+#include "ifaces/libs/KorvCadProxies/expand/declare.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadcomponentfeaturedefinition.def"
+};
+
+class cadCsysFeatureDefinitionC : public cadFeatureDefinitionC {
+  CAD_INTERFACE(cadCsysFeatureDefinition, cadFeatureDefinitionC)
+
+#include "ifaces/libs/KorvCadProxies/expand/declare.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadcsysfeaturedefinition.def"
+};
+
+class cadImportFeatureDefinitionC : public cadFeatureDefinitionC {
+  CAD_INTERFACE(cadImportFeatureDefinition, cadFeatureDefinitionC)
+
+#include "ifaces/libs/KorvCadProxies/expand/declare.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadimportfeaturedefinition.def"
+};
+
+class cadPlaneFeatureDefinitionC : public cadFeatureDefinitionC {
+  CAD_INTERFACE(cadPlaneFeatureDefinition, cadFeatureDefinitionC)
+
+#include "ifaces/libs/KorvCadProxies/expand/declare.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadplanefeaturedefinition.def"
 };
 
 template <class T>
@@ -49,26 +83,36 @@ template <class T>
 class cadAxisFeatureDefinitionVBST : public cadFeatureDefinitionVBST<T> {
  public:
   using cadFeatureDefinitionVBST<T>::cadFeatureDefinitionVBST;
+#include "ifaces/libs/KorvCadProxies/expand/forward.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadaxisfeaturedefinition.def"
 };
 template <class T>
 class cadComponentFeatureDefinitionVBST : public cadFeatureDefinitionVBST<T> {
  public:
   using cadFeatureDefinitionVBST<T>::cadFeatureDefinitionVBST;
+#include "ifaces/libs/KorvCadProxies/expand/forward.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadcomponentfeaturedefinition.def"
 };
 template <class T>
 class cadCsysFeatureDefinitionVBST : public cadFeatureDefinitionVBST<T> {
  public:
   using cadFeatureDefinitionVBST<T>::cadFeatureDefinitionVBST;
+#include "ifaces/libs/KorvCadProxies/expand/forward.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadcsysfeaturedefinition.def"
 };
 template <class T>
 class cadImportFeatureDefinitionVBST : public cadFeatureDefinitionVBST<T> {
  public:
   using cadFeatureDefinitionVBST<T>::cadFeatureDefinitionVBST;
+#include "ifaces/libs/KorvCadProxies/expand/forward.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadimportfeaturedefinition.def"
 };
 template <class T>
 class cadPlaneFeatureDefinitionVBST : public cadFeatureDefinitionVBST<T> {
  public:
   using cadFeatureDefinitionVBST<T>::cadFeatureDefinitionVBST;
+#include "ifaces/libs/KorvCadProxies/expand/forward.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadplanefeaturedefinition.def"
 };
 
 template <>

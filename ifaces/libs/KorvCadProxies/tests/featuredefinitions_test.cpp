@@ -157,5 +157,38 @@ TEST_F(FeatureDefinitions, ForwarderAsksThePeerAndTypesItsObjects) {
   EXPECT_EQ(heldObject(callByName(feature.get(), "getowner").result), representation.get());
 }
 
+TEST_F(FeatureDefinitions, KindMembersReadShapeDataAndWrongAnswersGiveZeros) {
+  korvScriptClassH cls = foreignClass("Test.Plane");
+  answer(cls, "GetObjectType", 0, mzComVariantC("cadFeatureDefinitionC"));
+  answer(cls, "GetFeatureType", 0, mzComVariantC("cadPlaneFeatureDefinitionC"));
+  answer(cls, "GetNormal", 0, vectorToVariant(vectorC3d<double>{0, 0, 1}));
+  answer(cls, "GetUDirection", 0, mzComVariantC("x"));
+  answer(cls, "GetOffset", 0, mzComVariantC("far"));
+  ProxyPtrT<cadPlaneFeatureDefinitionC> plane = wrapDispatchAsCadPlaneFeatureDefinition(newObject(cls));
+  EXPECT_EQ(plane->GetNormal(), (vectorC3d<double>{0, 0, 1}));
+  EXPECT_EQ(plane->GetUDirection(), (vectorC3d<double>{}));
+  EXPECT_EQ(failureOf([&] { plane->GetOffset(); }).description, u"Error convert return value in method 'GetOffset'");
+  // Scripts receive the vector as the engine's object for it, which reads back as the value.
+  EXPECT_EQ(vectorFromVariant(callByName(plane.get(), "GetNormal").result), (vectorC3d<double>{0, 0, 1}));
+
+  korvScriptClassH csysClass = foreignClass("Test.Csys");
+  answer(csysClass, "GetObjectType", 0, mzComVariantC("cadFeatureDefinitionC"));
+  answer(csysClass, "GetFeatureType", 0, mzComVariantC("cadCsysFeatureDefinitionPtr"));
+  matrixC4x4<double> placed;
+  placed[12] = 5;
+  answer(csysClass, "GetPosition", 0, matrixToVariant(placed));
+  ProxyPtrT<cadCsysFeatureDefinitionC> csys = variantToCadCsysFeatureDefinition(mzComVariantC(newObject(csysClass).get()));
+  EXPECT_EQ(csys->GetPosition(), placed);
+  EXPECT_EQ(variantToMatrix(callByName(csys.get(), "GetPosition").result), placed);
+  answer(csysClass, "GetPosition", 0, mzComVariantC("x"));
+  EXPECT_EQ(csys->GetPosition(), matrixC4x4<double>(true)) << "sixteen zeros";
+
+  // A feature of another kind has the entries of its interface and the model object's only.
+  ProxyPtrT<cadFeatureDefinitionC> bare = wrapDispatchAsCadFeatureDefinition(
+      typedObject("Test.Other", "cadFeatureDefinitionC", "cadUnknownFeatureDefinitionC"));
+  EXPECT_EQ(callByName(bare.get(), "GetPosition").status, 4u);
+  EXPECT_EQ(callByName(csys.get(), "GetPosition").status, 0u);
+}
+
 }  // namespace
 }  // namespace cadproxy_test

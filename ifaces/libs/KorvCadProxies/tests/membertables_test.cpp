@@ -46,6 +46,16 @@ constexpr cadMemberRecordS kBuilt[] = {
 #include "ifaces/libs/KorvCadProxies/tables/cadmodeldefinition.def"
 #include "ifaces/libs/KorvCadProxies/expand/records.h"
 #include "ifaces/libs/KorvCadProxies/tables/cadfeaturedefinition.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadaxisfeaturedefinition.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadcomponentfeaturedefinition.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadcsysfeaturedefinition.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadimportfeaturedefinition.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadplanefeaturedefinition.def"
 };
 
 struct RowS {
@@ -223,6 +233,19 @@ const RowS kExpected[] = {
     {"cadFeatureDefinitionC", "GetPatternNames", 0, "GetPatternNames"},
     {"cadFeatureDefinitionC", "GetOwner", 0, "GetOwner"},
     {"cadFeatureDefinitionC", "GetGeometry", 0, "GetGeometry"},
+    {"cadAxisFeatureDefinitionC", "GetPoint", 0, "GetPoint"},
+    {"cadAxisFeatureDefinitionC", "GetDirection", 0, "GetDirection"},
+    {"cadComponentFeatureDefinitionC", "GetReferencedModel", 0, "GetReferencedModel"},
+    {"cadComponentFeatureDefinitionC", "GetRepresentationName", 0, "GetRepresentationName"},
+    {"cadComponentFeatureDefinitionC", "GetPosition", 0, "GetPosition"},
+    {"cadCsysFeatureDefinitionC", "GetPosition", 0, "GetPosition"},
+    {"cadImportFeatureDefinitionC", "GetSourceFileName", 0, "GetSourceFileName"},
+    {"cadImportFeatureDefinitionC", "GetSourceFormat", 0, "GetSourceFormat"},
+    {"cadImportFeatureDefinitionC", "GetPosition", 0, "GetPosition"},
+    {"cadPlaneFeatureDefinitionC", "GetNormal", 0, "GetNormal"},
+    {"cadPlaneFeatureDefinitionC", "GetUDirection", 0, "GetUDirection"},
+    {"cadPlaneFeatureDefinitionC", "GetVDirection", 0, "GetVDirection"},
+    {"cadPlaneFeatureDefinitionC", "GetOffset", 0, "GetOffset"},
 };
 
 std::string describe(const char* c, const char* s, int32_t n, const char* sent) {
@@ -267,6 +290,11 @@ TEST(MemberTables, ModelRecordsServeTheirRowsUnderTheirBases) {
   const std::pair<const proxyClassInfoS*, const char*> records[] = {
       {&cadModelDefinitionC::classInfo(), "cadObjectC"},
       {&cadFeatureDefinitionC::classInfo(), "cadObjectC"},
+      {&cadAxisFeatureDefinitionC::classInfo(), "cadFeatureDefinitionC"},
+      {&cadComponentFeatureDefinitionC::classInfo(), "cadFeatureDefinitionC"},
+      {&cadCsysFeatureDefinitionC::classInfo(), "cadFeatureDefinitionC"},
+      {&cadImportFeatureDefinitionC::classInfo(), "cadFeatureDefinitionC"},
+      {&cadPlaneFeatureDefinitionC::classInfo(), "cadFeatureDefinitionC"},
   };
   for (const auto& [record, base] : records) {
     SCOPED_TRACE(record->className);
