@@ -4,6 +4,7 @@
 #include "ifaces/libs/KorvCadProxies/cadobject.h"
 #include "ifaces/libs/KorvCadProxies/cadmodeldefinition.h"
 #include "ifaces/libs/KorvCadProxies/cadfeaturedefinition.h"
+#include "ifaces/libs/KorvCadProxies/cadmodelrepresentation.h"
 
 namespace KorvCadProxies {
 

@@ -56,6 +56,8 @@ constexpr cadMemberRecordS kBuilt[] = {
 #include "ifaces/libs/KorvCadProxies/tables/cadimportfeaturedefinition.def"
 #include "ifaces/libs/KorvCadProxies/expand/records.h"
 #include "ifaces/libs/KorvCadProxies/tables/cadplanefeaturedefinition.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadmodelrepresentation.def"
 };
 
 struct RowS {
@@ -246,6 +248,29 @@ const RowS kExpected[] = {
     {"cadPlaneFeatureDefinitionC", "GetUDirection", 0, "GetUDirection"},
     {"cadPlaneFeatureDefinitionC", "GetVDirection", 0, "GetVDirection"},
     {"cadPlaneFeatureDefinitionC", "GetOffset", 0, "GetOffset"},
+    {"cadModelRepresentationC", "GetFamilyTableMemberName", 0, "GetFamilyTableMemberName"},
+    {"cadModelRepresentationC", "GetLevelOfDetailName", 0, "GetLevelOfDetailName"},
+    {"cadModelRepresentationC", "GetViewName", 0, "GetViewName"},
+    {"cadModelRepresentationC", "GetRepresentationType", 0, "GetRepresentationType"},
+    {"cadModelRepresentationC", "IsGroupExisting", 1, "IsGroupExisting"},
+    {"cadModelRepresentationC", "CreateGroup", 2, "CreateGroup"},
+    {"cadModelRepresentationC", "DestroyGroup", 1, "DestroyGroup"},
+    {"cadModelRepresentationC", "CanExportToFormat", 1, "CanExportToFormat"},
+    {"cadModelRepresentationC", "ExportToFile", 3, "ExportToFile"},
+    {"cadModelRepresentationC", "ExportToFiles", 3, "ExportToFiles"},
+    {"cadModelRepresentationC", "Regenerate", 0, "Regenerate"},
+    {"cadModelRepresentationC", "CreateAbsoluteCsys", 2, "CreateAbsoluteCsys"},
+    {"cadModelRepresentationC", "CreateAbsolutePlane", 2, "CreateAbsolutePlane"},
+    {"cadModelRepresentationC", "CreateAbsoluteAxis", 3, "CreateAbsoluteAxis"},
+    {"cadModelRepresentationC", "CreateCsysOffsetPlane", 4, "CreateCsysOffsetPlane"},
+    {"cadModelRepresentationC", "CreateCsysOffsetMetaFeatures", 2, "CreateCsysOffsetMetaFeatures"},
+    {"cadModelRepresentationC", "CreateImportFeature", 4, "CreateImportFeature"},
+    {"cadModelRepresentationC", "GetOwner", 0, "GetOwner"},
+    {"cadModelRepresentationC", "GetFeatures", 0, "GetFeatures"},
+    {"cadModelRepresentationC", "GetFeatureByName", 1, "GetFeatureByName"},
+    {"cadModelRepresentationC", "GetComponents", 0, "GetComponents"},
+    {"cadModelRepresentationC", "SearchComponents", 4, "SearchComponents"},
+    {"cadModelRepresentationC", "GetGeometry", 0, "GetGeometry"},
 };
 
 std::string describe(const char* c, const char* s, int32_t n, const char* sent) {
@@ -290,6 +315,7 @@ TEST(MemberTables, ModelRecordsServeTheirRowsUnderTheirBases) {
   const std::pair<const proxyClassInfoS*, const char*> records[] = {
       {&cadModelDefinitionC::classInfo(), "cadObjectC"},
       {&cadFeatureDefinitionC::classInfo(), "cadObjectC"},
+      {&cadModelRepresentationC::classInfo(), "cadObjectC"},
       {&cadAxisFeatureDefinitionC::classInfo(), "cadFeatureDefinitionC"},
       {&cadComponentFeatureDefinitionC::classInfo(), "cadFeatureDefinitionC"},
       {&cadCsysFeatureDefinitionC::classInfo(), "cadFeatureDefinitionC"},
