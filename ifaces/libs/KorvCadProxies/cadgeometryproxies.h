@@ -1,10 +1,12 @@
 #pragma once
-// The CAD proxy interfaces: the model object base (cadobject.h) and the interfaces whose member
-// tables come later (tables/cadpending.def), each declared from its row.
+// The CAD proxy interfaces: the model object base (cadobject.h), model definitions, feature
+// definitions, model representations and selections, and the interfaces whose member tables come
+// later (tables/cadpending.def), each declared from its row.
 #include "ifaces/libs/KorvCadProxies/cadobject.h"
 #include "ifaces/libs/KorvCadProxies/cadmodeldefinition.h"
 #include "ifaces/libs/KorvCadProxies/cadfeaturedefinition.h"
 #include "ifaces/libs/KorvCadProxies/cadmodelrepresentation.h"
+#include "ifaces/libs/KorvCadProxies/cadselection.h"
 
 namespace KorvCadProxies {
 

@@ -58,6 +58,8 @@ constexpr cadMemberRecordS kBuilt[] = {
 #include "ifaces/libs/KorvCadProxies/tables/cadplanefeaturedefinition.def"
 #include "ifaces/libs/KorvCadProxies/expand/records.h"
 #include "ifaces/libs/KorvCadProxies/tables/cadmodelrepresentation.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadselection.def"
 };
 
 struct RowS {
@@ -271,6 +273,21 @@ const RowS kExpected[] = {
     {"cadModelRepresentationC", "GetComponents", 0, "GetComponents"},
     {"cadModelRepresentationC", "SearchComponents", 4, "SearchComponents"},
     {"cadModelRepresentationC", "GetGeometry", 0, "GetGeometry"},
+    {"cadSelectionC", "IsValid", 0, "IsValid"},
+    {"cadSelectionC", "GetObjectType", 0, "GetObjectType"},
+    {"cadSelectionC", "ToString", 0, "ToString"},
+    {"cadSelectionC", "GetContext", 0, "GetContext"},
+    {"cadSelectionC", "SetContext", 1, "SetContext"},
+    {"cadSelectionC", "GetComponentPathList", 0, "GetComponentPathList"},
+    {"cadSelectionC", "GetComponentPath", 0, "GetComponentPath"},
+    {"cadSelectionC", "SetComponentPathList", 1, "SetComponentPathList"},
+    {"cadSelectionC", "SetComponentPath", 1, "SetComponentPath"},
+    {"cadSelectionC", "GetObject", 0, "GetObject"},
+    {"cadSelectionC", "SetObject", 1, "SetObject"},
+    {"cadSelectionC", "GetPoint", 0, "GetPoint"},
+    {"cadSelectionC", "SetPoint", 1, "SetPoint"},
+    {"cadSelectionC", "SetHighlight", 1, "SetHighlight"},
+    {"cadSelectionC", "GetComponentPathMatrix", 0, "GetComponentPathMatrix"},
 };
 
 std::string describe(const char* c, const char* s, int32_t n, const char* sent) {
@@ -316,6 +333,7 @@ TEST(MemberTables, ModelRecordsServeTheirRowsUnderTheirBases) {
       {&cadModelDefinitionC::classInfo(), "cadObjectC"},
       {&cadFeatureDefinitionC::classInfo(), "cadObjectC"},
       {&cadModelRepresentationC::classInfo(), "cadObjectC"},
+      {&cadSelectionC::classInfo(), "proxyObjectC"},
       {&cadAxisFeatureDefinitionC::classInfo(), "cadFeatureDefinitionC"},
       {&cadComponentFeatureDefinitionC::classInfo(), "cadFeatureDefinitionC"},
       {&cadCsysFeatureDefinitionC::classInfo(), "cadFeatureDefinitionC"},
