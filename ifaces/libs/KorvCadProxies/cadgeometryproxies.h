@@ -1,8 +1,10 @@
 #pragma once
-// The CAD proxy interfaces: the model object base (cadobject.h), model definitions, feature
-// definitions, model representations and selections, and the interfaces whose member tables come
-// later (tables/cadpending.def), each declared from its row.
+// The CAD proxy interfaces: the model object base (cadobject.h), the geometry items and
+// containers (cadgeometryitem.h, cadvertex.h, cadedge.h, cadface.h, cadgeometry.h), model
+// definitions, feature definitions, model representations and selections, and the interfaces
+// whose member tables come later (tables/cadpending.def), each declared from its row.
 #include "ifaces/libs/KorvCadProxies/cadobject.h"
+#include "ifaces/libs/KorvCadProxies/cadgeometry.h"
 #include "ifaces/libs/KorvCadProxies/cadmodeldefinition.h"
 #include "ifaces/libs/KorvCadProxies/cadfeaturedefinition.h"
 #include "ifaces/libs/KorvCadProxies/cadmodelrepresentation.h"

@@ -149,6 +149,15 @@ mzComVariantC proxyToVariant(const ProxyPtrT<X>& proxy) {
   return proxy ? variantFromDispatch(proxy->getDispatch()) : mzComVariantC();
 }
 
+// assignProxyPtr: stores the object (null: none) into the typed-pointer slot with a reference of
+// the slot's own and releases what the slot held; the new reference is added first, so assigning a
+// slot its own object leaves the count unchanged. Safe against a concurrent store into the slot.
+template <class X>
+ProxyPtrT<X>& assignProxyPtr(ProxyPtrT<X>& slot, X* object) {
+  slot.assign(object);
+  return slot;
+}
+
 // ---- value tokens --------------------------------------------------------------------------------
 
 struct cadDerefVariant {};

@@ -442,6 +442,20 @@ TEST_F(VariantService, NativeValuesRoundTrip) {
   EXPECT_EQ(var->getInt(keep, &i), 0);
   EXPECT_EQ(i, 5);
 
+  // Read strictly a native value is no object; read "to object" it is a new object of its own,
+  // which answers "mzIDispatch".
+  mzEngineUnknownI* object = nullptr;
+  EXPECT_NE(var->getObject(c, &object), 0);
+  EXPECT_EQ(object, nullptr);
+  ASSERT_EQ(var->toObject(c, &object), 0);
+  ASSERT_NE(object, nullptr);
+  mzEngineIIDS dispatchId{0, "mzIDispatch"};
+  mzEngineUnknownI* dispatch = nullptr;
+  EXPECT_EQ(object->queryInterface(dispatchId, dispatch), 0);
+  ASSERT_NE(dispatch, nullptr);
+  dispatch->release();
+  object->release();
+
   // Forgetting the type: stored values can no longer be read.
   ASSERT_EQ(var->forgetNativeType(nullptr, plainType), 0);
   EXPECT_NE(var->getNative(p, plainType, nullptr, &plainBack), 0);

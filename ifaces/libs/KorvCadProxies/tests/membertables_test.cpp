@@ -60,6 +60,34 @@ constexpr cadMemberRecordS kBuilt[] = {
 #include "ifaces/libs/KorvCadProxies/tables/cadmodelrepresentation.def"
 #include "ifaces/libs/KorvCadProxies/expand/records.h"
 #include "ifaces/libs/KorvCadProxies/tables/cadselection.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadgeometryitem.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadvertex.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadedge.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadlineedge.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadarcedge.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadunknownedge.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadface.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadplaneface.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadcylinderface.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadconeface.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadunknownface.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadgeometry.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadmodelrepresentationgeometry.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadfeaturedefinitiongeometry.def"
 };
 
 struct RowS {
@@ -288,6 +316,49 @@ const RowS kExpected[] = {
     {"cadSelectionC", "SetPoint", 1, "SetPoint"},
     {"cadSelectionC", "SetHighlight", 1, "SetHighlight"},
     {"cadSelectionC", "GetComponentPathMatrix", 0, "GetComponentPathMatrix"},
+    {"cadGeometryItemC", "GetGeometryItemType", 0, ""},
+    {"cadVertexC", "GetX", 0, "GetX"},
+    {"cadVertexC", "GetY", 0, "GetY"},
+    {"cadVertexC", "GetZ", 0, "GetZ"},
+    {"cadEdgeC", "GetEdgeType", 0, "GetEdgeType"},
+    {"cadEdgeC", "GetFaces", 0, "GetFaces"},
+    {"cadEdgeC", "GetVertices", 0, "GetVertices"},
+    {"cadLineEdgeC", "GetEndPoint1", 0, "GetEndPoint1"},
+    {"cadLineEdgeC", "GetEndPoint2", 0, "GetEndPoint2"},
+    {"cadArcEdgeC", "GetOrigin", 0, "GetOrigin"},
+    {"cadArcEdgeC", "GetAxis1", 0, "GetAxis1"},
+    {"cadArcEdgeC", "GetAxis2", 0, "GetAxis2"},
+    {"cadArcEdgeC", "GetAngle1", 0, "GetAngle1"},
+    {"cadArcEdgeC", "GetAngle2", 0, "GetAngle2"},
+    {"cadArcEdgeC", "GetRadius", 0, "GetRadius"},
+    {"cadFaceC", "GetFaceType", 0, "GetFaceType"},
+    {"cadFaceC", "GetEdges", 0, "GetEdges"},
+    {"cadFaceC", "GetMesh", 0, "GetMesh"},
+    {"cadPlaneFaceC", "GetOrigin", 0, "GetOrigin"},
+    {"cadPlaneFaceC", "GetNormal", 0, "GetNormal"},
+    {"cadPlaneFaceC", "GetUDirection", 0, "GetUDirection"},
+    {"cadPlaneFaceC", "GetVDirection", 0, "GetVDirection"},
+    {"cadCylinderFaceC", "GetOrigin", 0, "GetOrigin"},
+    {"cadCylinderFaceC", "GetXDirection", 0, "GetXDirection"},
+    {"cadCylinderFaceC", "GetYDirection", 0, "GetYDirection"},
+    {"cadCylinderFaceC", "GetZDirection", 0, "GetZDirection"},
+    {"cadCylinderFaceC", "GetRadius", 0, "GetRadius"},
+    {"cadCylinderFaceC", "GetLength", 0, "GetLength"},
+    {"cadCylinderFaceC", "GetOrientation", 0, "GetOrientation"},
+    {"cadConeFaceC", "GetOrigin", 0, "GetOrigin"},
+    {"cadConeFaceC", "GetXDirection", 0, "GetXDirection"},
+    {"cadConeFaceC", "GetYDirection", 0, "GetYDirection"},
+    {"cadConeFaceC", "GetZDirection", 0, "GetZDirection"},
+    {"cadConeFaceC", "GetRadius", 0, "GetRadius"},
+    {"cadConeFaceC", "GetLength", 0, "GetLength"},
+    {"cadConeFaceC", "GetAngle", 0, "GetAngle"},
+    {"cadConeFaceC", "GetOrientation", 0, "GetOrientation"},
+    {"cadGeometryC", "GetGeometryType", 0, "GetGeometryType"},
+    {"cadGeometryC", "GetOwner", 0, "GetOwner"},
+    {"cadGeometryC", "GetItems", 0, "GetItems"},
+    {"cadGeometryC", "GetVertices", 0, "GetVertices"},
+    {"cadGeometryC", "GetEdges", 0, "GetEdges"},
+    {"cadGeometryC", "GetFaces", 0, "GetFaces"},
 };
 
 std::string describe(const char* c, const char* s, int32_t n, const char* sent) {
@@ -308,7 +379,11 @@ TEST(MemberTables, RecordsServeTheRowsAsMethods) {
         &cadCommandC::classInfo(), &cadCommandManagerC::classInfo(), &cadConstantFactoryC::classInfo(),
         &cadDocumentC::classInfo(), &cadEventC::classInfo(), &cadEventManagerC::classInfo(),
         &cadDialogC::classInfo(), &cadDialogCallbackC::classInfo(), &cadDialogManagerC::classInfo(),
-        &cadDistanceAnalysisC::classInfo()}) {
+        &cadDistanceAnalysisC::classInfo(), &cadGeometryItemC::classInfo(), &cadVertexC::classInfo(),
+        &cadEdgeC::classInfo(), &cadLineEdgeC::classInfo(), &cadArcEdgeC::classInfo(), &cadUnknownEdgeC::classInfo(),
+        &cadFaceC::classInfo(), &cadPlaneFaceC::classInfo(), &cadCylinderFaceC::classInfo(),
+        &cadConeFaceC::classInfo(), &cadUnknownFaceC::classInfo(), &cadGeometryC::classInfo(),
+        &cadModelRepresentationGeometryC::classInfo(), &cadFeatureDefinitionGeometryC::classInfo()}) {
     SCOPED_TRACE(record->className);
     std::vector<std::string> fromRecord, fromRows;
     for (const proxyMethodS* m = record->methods; m->name; ++m) {
@@ -321,8 +396,19 @@ TEST(MemberTables, RecordsServeTheRowsAsMethods) {
         fromRows.push_back(std::string(r.script) + "/" + std::to_string(r.arguments));
     EXPECT_EQ(fromRecord, fromRows);
     ASSERT_TRUE(record->bases && record->bases[0]);
-    const bool modelObject = record == &cadAttributeC::classInfo() || record == &cadDocumentC::classInfo();
-    EXPECT_STREQ(record->bases[0]->className, modelObject ? "cadObjectC" : "proxyObjectC");
+    const std::string name = record->className;
+    const char* base = "proxyObjectC";
+    if (name == "cadAttributeC" || name == "cadDocumentC" || name == "cadGeometryItemC" || name == "cadGeometryC")
+      base = "cadObjectC";
+    else if (name == "cadVertexC" || name == "cadEdgeC" || name == "cadFaceC")
+      base = "cadGeometryItemC";
+    else if (name.find("Edge") != std::string::npos)
+      base = "cadEdgeC";
+    else if (name.find("Face") != std::string::npos)
+      base = "cadFaceC";
+    else if (name.find("Geometry") != std::string::npos)
+      base = "cadGeometryC";
+    EXPECT_STREQ(record->bases[0]->className, base);
   }
 }
 

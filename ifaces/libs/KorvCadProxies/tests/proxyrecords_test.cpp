@@ -157,7 +157,7 @@ TEST(ProxyRecords, QueriesAnswerTheClassIdsOfTheBaseChain) {
       const char* id;
       bool answered;
     };
-    mzComObjPtrT<proxyObjectC> arc(new KorvCadProxies::cadObjectVBST<KorvCadProxies::cadArcEdgeC>(mzIDispatchC()));
+    mzComObjPtrT<proxyObjectC> arc(new KorvCadProxies::cadArcEdgeVBST<KorvCadProxies::cadArcEdgeC>(mzIDispatchC()));
     // The host command is abstract until its implementation comes: a forwarder level completes it.
     mzComObjPtrT<proxyObjectC> command(
         new KorvCadProxies::cadCommandVBST<KorvCadProxies::Inv::InvCommandProxyC>(mzIDispatchC()));
