@@ -155,6 +155,13 @@ TEST_F(FeatureDefinitions, ForwarderAsksThePeerAndTypesItsObjects) {
   const mzIDispatchC representation = typedObject("Test.Representation", "cadModelRepresentationC");
   answer(cls, "GetOwner", 0, mzComVariantC(representation.get()));
   EXPECT_EQ(heldObject(callByName(feature.get(), "getowner").result), representation.get());
+
+  // The geometry takes whatever object the peer answers, as the feature's geometry.
+  const mzIDispatchC body = newObject(foreignClass("Test.Body"));
+  answer(cls, "GetGeometry", 0, mzComVariantC(body.get()));
+  ProxyPtrT<cadFeatureDefinitionGeometryC> geometry = feature->GetGeometry();
+  ASSERT_TRUE(geometry);
+  EXPECT_EQ(geometry->getDispatch().get(), body.get());
 }
 
 TEST_F(FeatureDefinitions, KindMembersReadShapeDataAndWrongAnswersGiveZeros) {
