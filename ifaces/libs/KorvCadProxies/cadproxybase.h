@@ -43,11 +43,15 @@
 //                         (a forwarder travels as its foreign object), an empty variant for none.
 //   cadProxyOrNullObject<X>  result only: as ProxyPtrT<X>, but none is stored as a variant holding
 //                         a null object instead of an empty variant.
+//   cadTruncatedInt       parameter only: a double (as above) truncated toward zero to an int; a
+//                         value with no int truncation is refused. Sent as an integer variant.
 //   cadNative<X>          parameter only: a native object of this library implementing X, passed
 //                         as X*; a foreign object is refused (type-cast exception).
 //   cadNativeProxy<X>     as cadNative<X>, passed as ProxyPtrT<X>; sent as its getDispatch handle.
 //   pageMemC<ProxyPtrT<X>>, pageMemC<mzComStringC>  lists, element by element as above; a list
-//                         element that holds no text reads as an empty text.
+//                         element that holds no text reads as an empty text. A list of proxies as
+//                         a parameter is read as a list (strict, then lenient) and typed element by
+//                         element.
 //   cadMetaObject         parameter only: a script object of a meta tree node, passed as the node
 //                         (metaTreePtrT): the argument's object must answer "prxMetaBaseI" and be
 //                         bound to a node, else the type-cast exception. Sent as the node's own new
@@ -173,6 +177,7 @@ struct cadOptionalDispatch {};
 struct cadConstantInt {};
 struct cadListOrEmpty {};
 struct cadMetaObject {};
+struct cadTruncatedInt {};
 template <class X>
 struct cadNative {};
 template <class X>
@@ -214,17 +219,35 @@ struct cadParamT<bool> {
   static bool read(proxyAutoTypeCastC& e, bool lenient) { return cadParamT<int>::read(e, lenient) != 0; }
   static mzComVariantC pack(bool v) { return mzComVariantC(v ? 1 : 0); }
 };
+// The double conversion of every stub: the value (a held object replaced by its default value)
+// must pass the integer test in the strict pass, then the converting read; a failure throws the
+// type-cast exception. Unlike the framework's global reader of that name, a real number is taken
+// only in the lenient pass; call it qualified (the global one is also found by argument lookup).
+inline double proxyParamToDouble(proxyAutoTypeCastC& e, bool lenient) {
+  const mzComVariantC v = detail::stubValue(e);
+  double out = 0;
+  if ((!lenient && !v.isInt()) || v.toDouble(out) != 0) throwProxyTypeCastException();
+  return out;
+}
 template <>
 struct cadParamT<double> {
   using type = double;
   using Sig = double*;
-  static double read(proxyAutoTypeCastC& e, bool lenient) {
-    const mzComVariantC v = detail::stubValue(e);
-    double out = 0;
-    if ((!lenient && !v.isInt()) || v.toDouble(out) != 0) throwProxyTypeCastException();
-    return out;
-  }
+  static double read(proxyAutoTypeCastC& e, bool lenient) { return ::KorvCadProxies::proxyParamToDouble(e, lenient); }
   static mzComVariantC pack(double v) { return mzComVariantC(v); }
+};
+// A number read as a double and truncated toward zero to an int; a value whose truncation is no
+// int (NaN, infinities, out of range) is refused with the type-cast exception. Sent as an integer.
+template <>
+struct cadParamT<cadTruncatedInt> {
+  using type = int;
+  using Sig = double*;
+  static int read(proxyAutoTypeCastC& e, bool lenient) {
+    const double v = ::KorvCadProxies::proxyParamToDouble(e, lenient);
+    if (!(v > -2147483649.0 && v < 2147483648.0)) throwProxyTypeCastException();
+    return static_cast<int>(v);
+  }
+  static mzComVariantC pack(int v) { return mzComVariantC(v); }
 };
 template <>
 struct cadParamT<mzComStringC> {
@@ -304,6 +327,24 @@ struct cadParamT<ProxyPtrT<X>> {
   using Sig = proxyAutoTypeCastC**;
   static ProxyPtrT<X> read(proxyAutoTypeCastC& e, bool) { return variantToCad<X>(e.value); }
   static mzComVariantC pack(const ProxyPtrT<X>& v) { return proxyToVariant(v); }
+};
+// A list of objects, each element typed by variantToCad<X>; sent as one list of their dispatch
+// handles (an empty variant for an empty element).
+template <class X>
+struct cadParamT<pageMemC<ProxyPtrT<X>>> {
+  using type = pageMemC<ProxyPtrT<X>>;
+  using Sig = mzComVariantArrayC*;
+  static type read(proxyAutoTypeCastC& e, bool lenient) {
+    const mzComVariantArrayC list = cadParamT<mzComVariantArrayC>::read(e, lenient);
+    type out;
+    for (uint32_t i = 0; i < list.size(); ++i) out.add(variantToCad<X>(list[i]));
+    return out;
+  }
+  static mzComVariantC pack(const type& v) {
+    mzComVariantArrayC list;
+    for (int32_t i = 0; i < v.count(); ++i) list.append(proxyToVariant(v[i]));
+    return mzComVariantC(list);
+  }
 };
 template <class X>
 struct cadParamT<cadNative<X>> {

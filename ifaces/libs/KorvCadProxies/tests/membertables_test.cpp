@@ -51,6 +51,24 @@ constexpr cadMemberRecordS kBuilt[] = {
 #include "ifaces/libs/KorvCadProxies/expand/records.h"
 #include "ifaces/libs/KorvCadProxies/tables/caddistanceanalysis.def"
 #include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadmodeldefinition.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadfeaturedefinition.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadaxisfeaturedefinition.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadcomponentfeaturedefinition.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadcsysfeaturedefinition.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadimportfeaturedefinition.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadplanefeaturedefinition.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadmodelrepresentation.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
+#include "ifaces/libs/KorvCadProxies/tables/cadselection.def"
+#include "ifaces/libs/KorvCadProxies/expand/records.h"
 #include "ifaces/libs/KorvCadProxies/tables/cadgeometryitem.def"
 #include "ifaces/libs/KorvCadProxies/expand/records.h"
 #include "ifaces/libs/KorvCadProxies/tables/cadvertex.def"
@@ -330,6 +348,75 @@ const RowS kExpected[] = {
     {"cadDialogManagerC", "GetDialogNames", 0, "GetDialogNames"},
     {"cadDistanceAnalysisC", "GetDistanceBetween", 2, "GetDistanceBetween"},
     {"cadDistanceAnalysisC", "GetOrthogonalDistanceBetween", 2, "GetOrthogonalDistanceBetween"},
+    {"cadModelDefinitionC", "IsRootModel", 0, "IsRootModel"},
+    {"cadModelDefinitionC", "IsEmbedded", 0, "IsEmbedded"},
+    {"cadModelDefinitionC", "GetDocument", 0, "GetDocument"},
+    {"cadModelDefinitionC", "GetModelType", 0, "GetModelType"},
+    {"cadModelDefinitionC", "GetDefaultRepresentationName", 0, "GetDefaultRepresentationName"},
+    {"cadModelDefinitionC", "GetDefaultRepresentation", 0, "GetDefaultRepresentation"},
+    {"cadModelDefinitionC", "GetRepresentationByName", 1, "GetRepresentationByName"},
+    {"cadModelDefinitionC", "GetRepresentations", 0, "GetRepresentations"},
+    {"cadModelDefinitionC", "GetRepresentationsFiltered", 5, "GetRepresentationsFiltered"},
+    {"cadModelDefinitionC", "AddFamilyTableRepresentation", 3, "AddFamilyTableRepresentation"},
+    {"cadFeatureDefinitionC", "GetFeatureType", 0, "GetFeatureType"},
+    {"cadFeatureDefinitionC", "GetFeatureStatus", 0, "GetFeatureStatus"},
+    {"cadFeatureDefinitionC", "IsGrouped", 0, "IsGrouped"},
+    {"cadFeatureDefinitionC", "GetGroupNames", 0, "GetGroupNames"},
+    {"cadFeatureDefinitionC", "IsPatterned", 0, "IsPatterned"},
+    {"cadFeatureDefinitionC", "GetPatternNames", 0, "GetPatternNames"},
+    {"cadFeatureDefinitionC", "GetOwner", 0, "GetOwner"},
+    {"cadFeatureDefinitionC", "GetGeometry", 0, "GetGeometry"},
+    {"cadAxisFeatureDefinitionC", "GetPoint", 0, "GetPoint"},
+    {"cadAxisFeatureDefinitionC", "GetDirection", 0, "GetDirection"},
+    {"cadComponentFeatureDefinitionC", "GetReferencedModel", 0, "GetReferencedModel"},
+    {"cadComponentFeatureDefinitionC", "GetRepresentationName", 0, "GetRepresentationName"},
+    {"cadComponentFeatureDefinitionC", "GetPosition", 0, "GetPosition"},
+    {"cadCsysFeatureDefinitionC", "GetPosition", 0, "GetPosition"},
+    {"cadImportFeatureDefinitionC", "GetSourceFileName", 0, "GetSourceFileName"},
+    {"cadImportFeatureDefinitionC", "GetSourceFormat", 0, "GetSourceFormat"},
+    {"cadImportFeatureDefinitionC", "GetPosition", 0, "GetPosition"},
+    {"cadPlaneFeatureDefinitionC", "GetNormal", 0, "GetNormal"},
+    {"cadPlaneFeatureDefinitionC", "GetUDirection", 0, "GetUDirection"},
+    {"cadPlaneFeatureDefinitionC", "GetVDirection", 0, "GetVDirection"},
+    {"cadPlaneFeatureDefinitionC", "GetOffset", 0, "GetOffset"},
+    {"cadModelRepresentationC", "GetFamilyTableMemberName", 0, "GetFamilyTableMemberName"},
+    {"cadModelRepresentationC", "GetLevelOfDetailName", 0, "GetLevelOfDetailName"},
+    {"cadModelRepresentationC", "GetViewName", 0, "GetViewName"},
+    {"cadModelRepresentationC", "GetRepresentationType", 0, "GetRepresentationType"},
+    {"cadModelRepresentationC", "IsGroupExisting", 1, "IsGroupExisting"},
+    {"cadModelRepresentationC", "CreateGroup", 2, "CreateGroup"},
+    {"cadModelRepresentationC", "DestroyGroup", 1, "DestroyGroup"},
+    {"cadModelRepresentationC", "CanExportToFormat", 1, "CanExportToFormat"},
+    {"cadModelRepresentationC", "ExportToFile", 3, "ExportToFile"},
+    {"cadModelRepresentationC", "ExportToFiles", 3, "ExportToFiles"},
+    {"cadModelRepresentationC", "Regenerate", 0, "Regenerate"},
+    {"cadModelRepresentationC", "CreateAbsoluteCsys", 2, "CreateAbsoluteCsys"},
+    {"cadModelRepresentationC", "CreateAbsolutePlane", 2, "CreateAbsolutePlane"},
+    {"cadModelRepresentationC", "CreateAbsoluteAxis", 3, "CreateAbsoluteAxis"},
+    {"cadModelRepresentationC", "CreateCsysOffsetPlane", 4, "CreateCsysOffsetPlane"},
+    {"cadModelRepresentationC", "CreateCsysOffsetMetaFeatures", 2, "CreateCsysOffsetMetaFeatures"},
+    {"cadModelRepresentationC", "CreateImportFeature", 4, "CreateImportFeature"},
+    {"cadModelRepresentationC", "GetOwner", 0, "GetOwner"},
+    {"cadModelRepresentationC", "GetFeatures", 0, "GetFeatures"},
+    {"cadModelRepresentationC", "GetFeatureByName", 1, "GetFeatureByName"},
+    {"cadModelRepresentationC", "GetComponents", 0, "GetComponents"},
+    {"cadModelRepresentationC", "SearchComponents", 4, "SearchComponents"},
+    {"cadModelRepresentationC", "GetGeometry", 0, "GetGeometry"},
+    {"cadSelectionC", "IsValid", 0, "IsValid"},
+    {"cadSelectionC", "GetObjectType", 0, "GetObjectType"},
+    {"cadSelectionC", "ToString", 0, "ToString"},
+    {"cadSelectionC", "GetContext", 0, "GetContext"},
+    {"cadSelectionC", "SetContext", 1, "SetContext"},
+    {"cadSelectionC", "GetComponentPathList", 0, "GetComponentPathList"},
+    {"cadSelectionC", "GetComponentPath", 0, "GetComponentPath"},
+    {"cadSelectionC", "SetComponentPathList", 1, "SetComponentPathList"},
+    {"cadSelectionC", "SetComponentPath", 1, "SetComponentPath"},
+    {"cadSelectionC", "GetObject", 0, "GetObject"},
+    {"cadSelectionC", "SetObject", 1, "SetObject"},
+    {"cadSelectionC", "GetPoint", 0, "GetPoint"},
+    {"cadSelectionC", "SetPoint", 1, "SetPoint"},
+    {"cadSelectionC", "SetHighlight", 1, "SetHighlight"},
+    {"cadSelectionC", "GetComponentPathMatrix", 0, "GetComponentPathMatrix"},
     {"cadGeometryItemC", "GetGeometryItemType", 0, ""},
     {"cadVertexC", "GetX", 0, "GetX"},
     {"cadVertexC", "GetY", 0, "GetY"},
@@ -610,6 +697,15 @@ TEST(MemberTables, RecordsServeTheRowsAsMethodsUnderTheirBases) {
       {&cadManagerC::classInfo(), "proxyObjectC"},
       {&cadStartInfoC::classInfo(), "proxyObjectC"},
       {&cadProxyInfoC::classInfo(), "proxyObjectC"},
+      {&cadModelDefinitionC::classInfo(), "cadObjectC"},
+      {&cadFeatureDefinitionC::classInfo(), "cadObjectC"},
+      {&cadAxisFeatureDefinitionC::classInfo(), "cadFeatureDefinitionC"},
+      {&cadComponentFeatureDefinitionC::classInfo(), "cadFeatureDefinitionC"},
+      {&cadCsysFeatureDefinitionC::classInfo(), "cadFeatureDefinitionC"},
+      {&cadImportFeatureDefinitionC::classInfo(), "cadFeatureDefinitionC"},
+      {&cadPlaneFeatureDefinitionC::classInfo(), "cadFeatureDefinitionC"},
+      {&cadModelRepresentationC::classInfo(), "cadObjectC"},
+      {&cadSelectionC::classInfo(), "proxyObjectC"},
       {&cadSelectionManagerC::classInfo(), "proxyObjectC"},
       {&cadSelectionContextC::classInfo(), "cadSelectionQueryFinishedC"},
       {&cadSelectionContextFinishedC::classInfo(), "proxyObjectC"},
