@@ -21,8 +21,6 @@ namespace {
 
 using values::Value;
 
-constexpr mzEngineIIDS kUnknown = nameId("mzIUnknown");
-constexpr mzEngineIIDS kDispatch = nameId("mzIDispatch");
 constexpr mzEngineIIDS kHelpfuClass = nameId("brxtools.helpfu");
 constexpr const char16_t* kClassName = u"brxtools.helpfu";
 
@@ -130,19 +128,8 @@ std::u16string hexDigest(const std::string& bytes, int32_t length) {
 
 // ---- the component -----------------------------------------------------------------------------
 
-class HelpfuC final : public mzEngineDispatchI {
+class HelpfuC final : public CountedDispatchT<HelpfuC> {
  public:
-  int32_t queryInterface(const mzEngineIIDS& id, mzEngineUnknownI*& out) override {
-    if (!idEqual(id, kUnknown) && !idEqual(id, kDispatch)) return 1;
-    assignOut(out, this);
-    return 0;
-  }
-  int32_t addRef() override { return ++m_count; }
-  int32_t release() override {
-    const int32_t count = --m_count;
-    if (count == 0) delete this;
-    return count;
-  }
 
   uint32_t invokeByName(const mzComStringC& nameText, uint32_t flags, const mzComVariantArrayC& arguments,
                         mzComVariantC& result, mzComPtrT<mzIException>& exceptionHolder) override {
@@ -167,7 +154,8 @@ class HelpfuC final : public mzEngineDispatchI {
   }
 
  private:
-  ~HelpfuC() = default;
+  friend class CountedT<HelpfuC>;  // the last release deletes
+  ~HelpfuC() override = default;
 
   // Strings only: a number is no text to hash.
   static std::optional<std::u16string> textArgument(const Value& v) {
@@ -181,8 +169,6 @@ class HelpfuC final : public mzEngineDispatchI {
                            script::newException(u"'MD5Calculate' on object 'brxtools.helpfu'", description, 1));
     return 1;
   }
-
-  std::atomic<int32_t> m_count{1};
 };
 
 }  // namespace

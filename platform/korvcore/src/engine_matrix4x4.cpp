@@ -12,21 +12,12 @@ namespace {
 
 using values::Value;
 
-constexpr mzEngineIIDS kUnknown = nameId("mzIUnknown");
-constexpr mzEngineIIDS kDispatch = nameId("mzIDispatch");
 constexpr const char* kClassName = "brxtools.matrix4x4";
 
-class Matrix4x4C final : public mzEngineDispatchI, public CountedT<Matrix4x4C> {
+class Matrix4x4C final : public CountedDispatchT<Matrix4x4C> {
  public:
   Matrix4x4C() : m_life(kClassName) { setIdentity(); }
 
-  int32_t queryInterface(const mzEngineIIDS& id, mzEngineUnknownI*& out) override {
-    if (!idEqual(id, kUnknown) && !idEqual(id, kDispatch)) return 1;
-    assignOut(out, this);
-    return 0;
-  }
-  int32_t addRef() override { return add(); }
-  int32_t release() override { return drop(); }
 
   uint32_t invokeByName(const mzComStringC& nameText, uint32_t flags, const mzComVariantArrayC& arguments,
                         mzComVariantC& result, mzComPtrT<mzIException>& exceptionHolder) override {

@@ -10,20 +10,11 @@ namespace {
 
 using values::Value;
 
-constexpr mzEngineIIDS kUnknown = nameId("mzIUnknown");
-constexpr mzEngineIIDS kDispatch = nameId("mzIDispatch");
 
-class NativeValueObjectC final : public mzEngineDispatchI, public CountedT<NativeValueObjectC> {
+class NativeValueObjectC final : public CountedDispatchT<NativeValueObjectC> {
  public:
   explicit NativeValueObjectC(const values::NativeValue& value) : m_value(value) {}
 
-  int32_t queryInterface(const mzEngineIIDS& id, mzEngineUnknownI*& out) override {
-    if (!idEqual(id, kUnknown) && !idEqual(id, kDispatch)) return 1;
-    assignOut(out, this);
-    return 0;
-  }
-  int32_t addRef() override { return add(); }
-  int32_t release() override { return drop(); }
 
   uint32_t invokeByName(const mzComStringC& nameText, uint32_t flags, const mzComVariantArrayC& arguments,
                         mzComVariantC& result, mzComPtrT<mzIException>& exceptionHolder) override {
