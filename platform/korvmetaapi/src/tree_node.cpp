@@ -453,21 +453,26 @@ void copyValue(Node* dst, const Node* src) {
   }
 }
 
-Node* rawNode(ThreadData& td) {
-  Node* n = td.pool.allocate();
-  n->parent = nullptr;
+// Fills a node fresh from the pool: its links, no name and no value, a new sort key and identity.
+inline Node* initNode(ThreadData& td, Node* n, Node* parent, Node* prev, uint32_t location) {
+  n->parent = parent;
   n->first = nullptr;
   n->next = nullptr;
-  n->prev = n;
+  n->prev = prev;
   n->v.num = 0;
   n->sortKey = takeSortKey(td.ids);
   n->id = takeIdentity(td.ids);
   n->name = kNoName;
-  n->location = 0;
+  n->location = location;
   n->kind = Kind::None;
   n->inlineLen = 0;
   n->spare = 0;
   return n;
+}
+
+Node* rawNode(ThreadData& td) {
+  Node* n = td.pool.allocate();
+  return initNode(td, n, nullptr, n, 0);  // a lone node's chain is itself
 }
 
 Node* cloneContent(ThreadData& td, const Node* src) {
@@ -696,19 +701,7 @@ Node* newChild(ThreadData& td, Node* parent, uint32_t location) {
       parent->first = n;
     }
   }
-  n->parent = parent;
-  n->first = nullptr;
-  n->next = nullptr;
-  n->prev = prev;
-  n->v.num = 0;
-  n->sortKey = takeSortKey(td.ids);
-  n->id = takeIdentity(td.ids);
-  n->name = kNoName;
-  n->location = location;
-  n->kind = Kind::None;
-  n->inlineLen = 0;
-  n->spare = 0;
-  return n;
+  return initNode(td, n, parent, prev, location);
 }
 Node* newNode() { return rawNode(tlData); }
 
