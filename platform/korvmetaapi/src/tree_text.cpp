@@ -787,33 +787,29 @@ class Parser {
     }
   }
 
-  void skipBlanks() {
+  // The end of the run of blanks at q.
+  const C* blanksEnd(const C* q) const {
 #if defined(__SSE2__)
     if constexpr (kWide) {
       const __m128i blanks = _mm_set1_epi16(' ');
-      while (end_ - p_ >= 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+      while (end_ - q >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, blanks)));
-        if (same != 0xFFFF) {
-          p_ += __builtin_ctz(~same) / 2;
-          return;
-        }
-        p_ += 8;
+        if (same != 0xFFFF) return q + __builtin_ctz(~same) / 2;
+        q += 8;
       }
     } else {
       const __m128i blanks = _mm_set1_epi8(' ');
-      while (end_ - p_ >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+      while (end_ - q >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blanks)));
-        if (same != 0xFFFF) {
-          p_ += __builtin_ctz(~same);
-          return;
-        }
-        p_ += 16;
+        if (same != 0xFFFF) return q + __builtin_ctz(~same);
+        q += 16;
       }
     }
 #endif
-    while (p_ < end_ && *p_ == ' ') ++p_;
+    while (q < end_ && *q == ' ') ++q;
+    return q;
   }
 
   void skipSpace() {
@@ -829,11 +825,7 @@ class Parser {
       } else if (c == ' ') {
         // One blank between tokens, or a run of them (indentation).
         ++p;
-        if (p < end && *p == ' ') {
-          p_ = p;
-          skipBlanks();
-          p = p_;
-        }
+        if (p < end && *p == ' ') p = blanksEnd(p);
       } else if (c == '\n') {
         ++p;
         ++line_;
@@ -853,49 +845,301 @@ class Parser {
     }
   }
 
+  // The document's structure is read with the cursor, line and line start in locals (the members
+  // are brought up to date before every call of the general readers below, which report errors,
+  // and read back after). Nodes in the common forms (a name of up to 16 identifier characters, a
+  // decimal number) are read by fast paths that look at most kLookahead units ahead of the cursor
+  // without checking the end; anything else, and the last units of the text, take the general
+  // readers from the node's start, so every text gives the same tree or the same error.
+  static constexpr ptrdiff_t kLookahead = 32;
+
   Node* parseDocument(bool trailer) {
     Node* root = nullptr;
     Node* parent = nullptr;
     uint64_t depth = 0, count = 0;
-    for (;;) {
+    const C* p = p_;
+    const C* const end = end_;
+    const C* const fastEnd = end - begin_ > kLookahead ? end - kLookahead : begin_;
+    uint32_t line = line_;
+    const C* lineStart = lineStart_;
+    auto sync = [&] {
+      p_ = p;
+      line_ = line;
+      lineStart_ = lineStart;
+    };
+    auto reload = [&] {
+      p = p_;
+      line = line_;
+      lineStart = lineStart_;
+    };
+    // Blanks, line ends and comments up to the next token.
+    auto skip = [&]() __attribute__((always_inline)) {
+      while (p < fastEnd) {
+        const uint32_t c = unit(*p);
+        if (c > ' ' && c != '#') return;
+        if (c == ' ') {
+          ++p;
+          if (*p == ' ') p = blanksEnd(p);
+        } else if (c == '\n') {
+          ++line;
+          lineStart = ++p;
+        } else {
+          break;
+        }
+      }
+      sync();
       skipSpace();
-      if (p_ == end_) break;
-      C c = *p_;
+      reload();
+    };
+    for (;;) {
+      skip();
+      if (p == end) break;
+      const C c = *p;
       if (c == '}') {
-        if (depth == 0) fail(p_, "unexpected '}' without an open '{'");
-        ++p_;
+        if (depth == 0) {
+          sync();
+          fail(p, "unexpected '}' without an open '{'");
+        }
+        ++p;
         parent = parent->parent;
         --depth;
         continue;
       }
-      if (depth == 0 && root) {
-        if (trailer && c == '!') {
-          readTrailer(count);
-          return root;
+      if (depth == 0) {
+        sync();
+        if (root) {
+          if (trailer && c == '!') {
+            readTrailer(count);
+            return root;
+          }
+          fail(p, "a document holds one top-level node; found another at " + describe(p));
         }
-        fail(p_, "a document holds one top-level node; found another at " + describe(p_));
+        if (c == '!' && trailer) fail(p, "the document has no node");
       }
-      if (depth == 0 && c == '!' && trailer) fail(p_, "the document has no node");
-      Node* n = newChild(td_, depth == 0 ? nullptr : parent, line_);
+      Node* n = newChild(td_, depth == 0 ? nullptr : parent, line);
       if (depth == 0) {
         root = n;
         pending_ = n;
       }
       ++count;
-      parseHead(n);
-      skipSpace();
-      if (p_ < end_ && *p_ == '{') {
-        ++p_;
+      if (const C* after = p < fastEnd ? fastHead(n, p, line, count) : nullptr) {
+        p = after;
+      } else {
+        sync();
+        parseHead(n);
+        reload();
+      }
+      skip();
+      if (p < end && *p == '{') {
+        ++p;
         parent = n;
         ++depth;
       }
     }
+    sync();
     if (depth > 0) {
       fail(end_, "missing '}': " + std::to_string(depth) + " open '{' at the end of the text");
     }
     if (!root) fail(p_, "the document has no node");
     if (trailer) fail(end_, "the document is truncated: the '!END' line is missing");
     return root;
+  }
+
+  // A node's head in its common forms: a short identifier name, followed by a blank and '{' or
+  // '}', or by '=' and a number; or a number alone. A name whose braces hold one number on the
+  // same line ("NAME { 1.5 }", as the writer writes leaves) is read with its child at once.
+  // Returns the cursor after what it read (count holds the nodes made), or null (the node
+  // untouched) when the general reader must read the head. p lies before fastEnd.
+  const C* fastHead(Node* n, const C* p, uint32_t line, uint64_t& count) {
+    const uint32_t c = unit(*p);
+    if (!isIdentStart(c)) return fastNumber(n, p);
+    uint64_t key[2];
+    const uint32_t len = identPrefix(p, key);
+    if (len == 0 || !isDelimiter(unit(p[len]))) return nullptr;
+    const uint32_t token = cachedKey(key, len);
+    const C* q = p + len;
+    if (*q == ' ') ++q;
+    if (*q == '{') {
+      n->name = token;
+      double d;
+      const C* after = q[1] == ' ' ? numberAt(q + 2, &d) : nullptr;
+      if (after && end_ - after >= 2 && after[0] == ' ' && after[1] == '}') {
+        Node* child = newChild(td_, n, line);
+        ++count;
+        child->v.num = d;
+        child->kind = Kind::Number;
+        return after + 2;
+      }
+      return q;  // the general loop reads the braces
+    }
+    if (*q == '}') {
+      n->name = token;
+      return q;
+    }
+    if (*q != '=') return nullptr;
+    ++q;
+    if (*q == ' ') ++q;
+    if (!(q = fastNumber(n, q))) return nullptr;
+    n->name = token;
+    return q;
+  }
+
+  // A decimal number that the simple conversion takes, followed by a delimiter; null otherwise.
+  const C* fastNumber(Node* n, const C* p) const {
+    double d;
+    const C* stop = numberAt(p, &d);
+    if (!stop) return nullptr;
+    n->v.num = d;
+    n->kind = Kind::Number;
+    return stop;
+  }
+  const C* numberAt(const C* p, double* out) const {
+    const C* q = p;
+    const bool negative = *q == '-';
+    if (*q == '-' || *q == '+') ++q;
+    if (!isDigit(unit(*q))) return nullptr;
+    double d = 0;
+    const C* stop = shortDecimal(q, &d);
+    if (!stop) stop = simpleDecimal(q, &d);
+    if (!stop || (stop < end_ && !isDelimiter(unit(*stop)))) return nullptr;
+    *out = negative ? -d : d;
+    return stop;
+  }
+
+  // Digits, a point and digits, without exponent, in the 16 units at q (q starts with a digit),
+  // with at most 15 digits in all: their value is exact in a double, as is the power of ten, so
+  // one correctly rounded division gives what simpleDecimal gives. Null for other numbers.
+  const C* shortDecimal(const C* q, double* out) const {
+#if defined(__SSE2__) && defined(__SIZEOF_INT128__)
+    __m128i bytes;
+    if constexpr (kWide) {
+      // Units above 0xFF become 0x00 or 0xFF: neither a digit nor a point.
+      bytes = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 8)));
+    } else {
+      bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    }
+    const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const unsigned digits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(values, _mm_set1_epi8(9)), _mm_setzero_si128())));
+    const unsigned points = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+    const int whole = __builtin_ctz(~digits);  // at least 1
+    int length = whole, fraction = 0;
+    if ((points >> whole) & 1) {
+      fraction = __builtin_ctz(~(digits >> (whole + 1)));  // bits past the window read as non-digits
+      length = whole + 1 + fraction;
+    }
+    if (length >= 16 || whole + fraction > 15) return nullptr;
+    const C next = q[length];
+    if (next == 'e' || next == 'E') return nullptr;
+    alignas(16) unsigned char v[32];
+    _mm_store_si128(reinterpret_cast<__m128i*>(v), values);
+    _mm_store_si128(reinterpret_cast<__m128i*>(v + 16), _mm_setzero_si128());
+    uint64_t mantissa = digitsValue(v, whole);
+    if (fraction) mantissa = mantissa * kTenPowers[fraction] + digitsValue(v + whole + 1, fraction);
+    const double m = static_cast<double>(mantissa);
+    *out = fraction ? m / kExactPowers[fraction] : m;
+    return q + length;
+#else
+    (void)q;
+    (void)out;
+    return nullptr;
+#endif
+  }
+
+  // The value of n (1..15) digit values at v (which has 16 readable bytes at v).
+  static uint64_t digitsValue(const unsigned char* v, int n) {
+    if (n > 8) return eightDigits(v, n - 8) * 100000000ull + eightDigits(v + n - 8, 8);
+    return eightDigits(v, n);
+  }
+  // The value of n (1..8) digit values at v, combined in three multiplications.
+  static uint64_t eightDigits(const unsigned char* v, int n) {
+    uint64_t x;
+    std::memcpy(&x, v, sizeof x);
+    x <<= 8 * (8 - n);  // the digits past n are shifted out, leaving leading zeros
+    x = x * 10 + (x >> 8);
+    x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+        32;
+    return static_cast<uint32_t>(x);
+  }
+
+  // The identifier at p (its first character is an identifier start) when it is at most 16
+  // characters long: returns its length and its characters in key[] (one byte each, zero-padded),
+  // or 0 when it is longer. Reads 16 units at p.
+  uint32_t identPrefix(const C* p, uint64_t key[2]) const {
+#if defined(__SSE2__)
+    __m128i bytes;
+    unsigned ident;
+    if constexpr (kWide) {
+      const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      ident = identUnits16(lo);
+      if (ident == 0xFF) {  // a longer name: the next eight units too
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+        ident |= identUnits16(hi) << 8;
+        bytes = _mm_packus_epi16(lo, hi);  // identifier characters are ASCII
+      } else {
+        bytes = _mm_packus_epi16(lo, _mm_setzero_si128());
+      }
+    } else {
+      bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      ident = identBytes(bytes);
+    }
+    if (ident == 0xFFFF) return 0;
+    const uint32_t len = static_cast<uint32_t>(__builtin_ctz(~ident));
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    bytes = _mm_and_si128(bytes, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(len)), index));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(key), bytes);
+    return len;
+#else
+    unsigned char text[16] = {};
+    uint32_t len = 0;
+    while (len < 16 && unit(p[len]) < 128 && kIdentChars[unit(p[len])]) {
+      text[len] = static_cast<unsigned char>(p[len]);
+      ++len;
+    }
+    if (len == 16) return 0;
+    std::memcpy(key, text, sizeof text);
+    return len;
+#endif
+  }
+
+#if defined(__SSE2__)
+  // One bit per unit (of eight) that is an identifier character: [A-Za-z0-9_.-].
+  static unsigned identUnits16(__m128i u) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i letter = _mm_sub_epi16(_mm_or_si128(u, _mm_set1_epi16(0x20)), _mm_set1_epi16('a'));
+    const __m128i digit = _mm_sub_epi16(u, _mm_set1_epi16('0'));
+    __m128i is = _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(letter, _mm_set1_epi16(25)), zero),
+                              _mm_cmpeq_epi16(_mm_subs_epu16(digit, _mm_set1_epi16(9)), zero));
+    is = _mm_or_si128(is, _mm_or_si128(_mm_cmpeq_epi16(u, _mm_set1_epi16('_')),
+                                       _mm_or_si128(_mm_cmpeq_epi16(u, _mm_set1_epi16('.')),
+                                                    _mm_cmpeq_epi16(u, _mm_set1_epi16('-')))));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(is, zero)));
+  }
+  // The same for sixteen bytes.
+  static unsigned identBytes(__m128i u) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i letter = _mm_sub_epi8(_mm_or_si128(u, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i digit = _mm_sub_epi8(u, _mm_set1_epi8('0'));
+    __m128i is = _mm_or_si128(_mm_cmpeq_epi8(_mm_subs_epu8(letter, _mm_set1_epi8(25)), zero),
+                              _mm_cmpeq_epi8(_mm_subs_epu8(digit, _mm_set1_epi8(9)), zero));
+    is = _mm_or_si128(is, _mm_or_si128(_mm_cmpeq_epi8(u, _mm_set1_epi8('_')),
+                                       _mm_or_si128(_mm_cmpeq_epi8(u, _mm_set1_epi8('.')),
+                                                    _mm_cmpeq_epi8(u, _mm_set1_epi8('-')))));
+    return static_cast<unsigned>(_mm_movemask_epi8(is));
+  }
+#endif
+
+  // The token of a short identifier from its characters, through a table of the keys met so far
+  // in this text (keys repeat a great deal within one document).
+  uint32_t cachedKey(const uint64_t key[2], uint32_t len) {
+    const uint64_t h = (key[0] * 0x9E3779B97F4A7C15ull) ^ (key[1] * 0xC2B2AE3D27D4EB4Full);
+    ShortKey& slot = shortKeys_[(h >> 40) & (kShortKeys - 1)];
+    if (slot.len == len && slot.key[0] == key[0] && slot.key[1] == key[1]) return slot.token;
+    const uint32_t token = internKey(std::string_view(reinterpret_cast<const char*>(key), len));
+    slot = ShortKey{{key[0], key[1]}, len, token};
+    return token;
   }
 
   void readTrailer(uint64_t count) {
@@ -1008,10 +1252,9 @@ class Parser {
   // Decimal numbers of up to 19 significant digits whose value and power of ten are both exact in
   // a double take one correctly rounded multiplication or division (the result from_chars gives);
   // other mantissas with powers of ten up to 10^19 are rounded exactly in integers. The others,
-  // and anything unusual, go to from_chars. Returns false without moving p_ when the text is not
-  // for this path.
-  bool scanSimpleDecimal(double* out) {
-    const C* q = p_;
+  // and anything unusual, go to from_chars. Reads the digits at q; returns the end of the number,
+  // or null when the text is not for this path.
+  const C* simpleDecimal(const C* q, double* out) const {
     uint64_t mantissa = 0;
     int exponent = 0;
     bool any = false;
@@ -1023,7 +1266,7 @@ class Parser {
       const int k = digitRun(q, &run);
       if (k > 0) {
         any = true;
-        if (mantissa >= kTenPowers[19 - k]) return false;
+        if (mantissa >= kTenPowers[19 - k]) return nullptr;
         mantissa = mantissa * kTenPowers[k] + run;
         q += k;
         if (fraction) exponent -= k;
@@ -1033,17 +1276,17 @@ class Parser {
       fraction = true;
       ++q;
     }
-    if (!any) return false;
+    if (!any) return nullptr;
     if (q < end_ && (*q == 'e' || *q == 'E')) {
       const C* e = q + 1;
       bool negative = false;
       if (e < end_ && (*e == '+' || *e == '-')) negative = *e++ == '-';
       int value = 0, count = 0;
       for (; e < end_ && isDigit(unit(*e)); ++e) {
-        if (++count > 4) return false;
+        if (++count > 4) return nullptr;
         value = value * 10 + static_cast<int>(unit(*e) - '0');
       }
-      if (count == 0) return false;
+      if (count == 0) return nullptr;
       exponent += negative ? -value : value;
       q = e;
     }
@@ -1053,10 +1296,9 @@ class Parser {
       double m = static_cast<double>(mantissa);
       *out = exponent < 0 ? m / kExactPowers[-exponent] : m * kExactPowers[exponent];
     } else if (exponent < -19 || exponent > 19 || !exactDecimal(mantissa, exponent, out)) {
-      return false;
+      return nullptr;
     }
-    p_ = q;
-    return true;
+    return q;
   }
 
   double scanNumber() {
@@ -1091,7 +1333,10 @@ class Parser {
     }
     if (p_ == end_ || !(isDigit(unit(*p_)) || *p_ == '.')) fail(start, "bad number");
     double d = 0;
-    if (scanSimpleDecimal(&d)) return negative ? -d : d;
+    if (const C* stop = simpleDecimal(p_, &d)) {
+      p_ = stop;
+      return negative ? -d : d;
+    }
     const C* stop = p_;
     std::errc ec = fromChars(p_, SIZE_MAX, d, &stop, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) fail(start, "number out of range");
@@ -1331,6 +1576,12 @@ class Parser {
     return v;
   }
 
+  static constexpr uint32_t kShortKeys = 512;
+  struct ShortKey {
+    uint64_t key[2];
+    uint32_t len;
+    uint32_t token;
+  };
   static constexpr uint32_t kKeySlots = 1024;
   struct KeySlot {
     const C* text = nullptr;
@@ -1349,6 +1600,7 @@ class Parser {
   std::string scratch_;
   std::string narrow_;
   KeySlot keys_[kKeySlots];
+  ShortKey shortKeys_[kShortKeys] = {};
 };
 
 template <typename C>
