@@ -86,12 +86,11 @@ void noteChange();
 
 // ---- creation and release ---------------------------------------------------------------------
 Node* newNode();                          // no name, no value
-// Bulk builders (the parser) look the calling thread's storage up once.
+// Bulk builders (the parser) look the calling thread's storage up once; tree_pool.h has their
+// inline node creation.
 struct ThreadData;
 ThreadData& threadData();
 Node* newNode(ThreadData& td);
-// A node at the given source line, appended as the last child of `parent` (free when null).
-Node* newChild(ThreadData& td, Node* parent, uint32_t location);
 Node* newNamed(std::string_view key);
 Node* newNumber(double value);
 Node* newString(std::string_view utf8);

@@ -14,19 +14,12 @@
 #include <sys/mman.h>
 
 #include "tree_core.h"
+#include "tree_pool.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define KORV_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define KORV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define KORV_POISON(p, n) ((void)(p), (void)(n))
-#define KORV_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace korvtree {
 
@@ -37,14 +30,8 @@ struct HeapString {
 
 namespace {
 
-// ---- node pool --------------------------------------------------------------------------------
-// Nodes come from 64 KiB pages. Each thread keeps its own free list and a bump range; surplus free
-// nodes travel to and from a shared list in batches, so the common path takes no lock. Pages are
-// kept for the life of the process.
-constexpr size_t kPageBytes = 64 * 1024;
+// ---- node pool (shared part; see tree_pool.h) -------------------------------------------------
 constexpr size_t kSlabBytes = 2 * 1024 * 1024;
-constexpr size_t kNodesPerPage = kPageBytes / sizeof(Node);
-constexpr uint32_t kBatch = 512;
 
 struct Batch {
   Node* head;
@@ -84,177 +71,104 @@ SharedPool& sharedPool() {
   return *pool;
 }
 
-// A free node keeps the link to the next free node in its first word; the rest is poisoned
-// under AddressSanitizer so that a use after release is caught.
-inline Node*& freeLink(Node* n) { return n->parent; }
+std::atomic<uint32_t> gNextIdentity{1};
+std::atomic<uint64_t> gNextSortKey{1};
 
-struct LocalPool {
-  Node* head = nullptr;
-  uint32_t count = 0;
-  Node* bump = nullptr;
-  Node* bumpEnd = nullptr;
-  Node* cut = nullptr;  // see giveBack
-  int64_t live = 0;  // allocations minus releases on this thread, folded into the shared count
+}  // namespace
 
-  ~LocalPool() {
-    SharedPool& sp = sharedPool();
-    std::lock_guard<std::mutex> guard(sp.lock);
-    while (bump != bumpEnd) {
-      Node* n = bump++;
-      KORV_UNPOISON(n, sizeof(Node));
-      freeLink(n) = head;
-      KORV_POISON(reinterpret_cast<char*>(n) + sizeof(Node*), sizeof(Node) - sizeof(Node*));
-      head = n;
-      ++count;
-    }
-    if (head) sp.batches.push_back({head, count});
-    sp.liveNodes.fetch_add(live, std::memory_order_relaxed);
-  }
-
-  void flushLive() {
-    sharedPool().liveNodes.fetch_add(live, std::memory_order_relaxed);
-    live = 0;
-  }
-
-  [[gnu::always_inline]] Node* allocate() {
-    if (static_cast<uint64_t>(++live + 4096) > 8192) flushLive();  // beyond +-4096
-    if (head) {
-      Node* n = head;
-      KORV_UNPOISON(n, sizeof(Node));
-      head = freeLink(n);
-      if (--count <= kBatch) cut = nullptr;
-      // The next free node is the next one asked for: its line is on the way while this one is
-      // filled in (a large tree's free nodes are far out of the cache).
-      __builtin_prefetch(head, 1);
-      // Lists of a released tree run down through memory: the lines a few nodes further on are
-      // asked for early (a prefetch of a wrong guess costs nothing but the fetch).
-      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(head) - 8 * sizeof(Node)), 1);
-      return n;
-    }
-    if (bump == bumpEnd) refill();
-    if (head) return allocate2();
+LocalPool::~LocalPool() {
+  SharedPool& sp = sharedPool();
+  std::lock_guard<std::mutex> guard(sp.lock);
+  while (bump != bumpEnd) {
     Node* n = bump++;
     KORV_UNPOISON(n, sizeof(Node));
-    return n;
-  }
-
-  Node* allocate2() {
-    Node* n = head;
-    KORV_UNPOISON(n, sizeof(Node));
-    head = freeLink(n);
-    if (--count <= kBatch) cut = nullptr;
-    return n;
-  }
-
-  void refill() {
-    SharedPool& sp = sharedPool();
-    {
-      std::lock_guard<std::mutex> guard(sp.lock);
-      if (!sp.batches.empty()) {
-        Batch b = sp.batches.back();
-        sp.batches.pop_back();
-        head = b.head;
-        count = b.count;
-        cut = nullptr;
-        return;
-      }
-    }
-    void* page = nullptr;
-    {
-      std::lock_guard<std::mutex> guard(sp.lock);
-      page = sp.takePage();
-    }
-    KORV_POISON(page, kPageBytes);
-    sp.pageBytes.fetch_add(kPageBytes, std::memory_order_relaxed);
-    bump = static_cast<Node*>(page);
-    bumpEnd = bump + kNodesPerPage;
-  }
-
-  void release(Node* n) {
-    if (static_cast<uint64_t>(--live + 4096) > 8192) flushLive();
     freeLink(n) = head;
     KORV_POISON(reinterpret_cast<char*>(n) + sizeof(Node*), sizeof(Node) - sizeof(Node*));
     head = n;
     ++count;
-    if (count == kBatch + 1) {
-      cut = n;
-    } else if (count >= 2 * kBatch) {
-      giveBack();
-    }
   }
+  if (head) sp.batches.push_back({head, count});
+  sp.liveNodes.fetch_add(live, std::memory_order_relaxed);
+}
 
-  // Hands kBatch nodes of the free list to the shared pool. When the list grew from kBatch to
-  // 2 * kBatch by releases, `cut` is the node released when it passed kBatch: the newest kBatch
-  // nodes run from the head to it. Otherwise (a batch of another size was taken over) the oldest
-  // kBatch nodes are found by a walk.
-  void giveBack() {
-    Node* rest = nullptr;
-    if (cut && count == 2 * kBatch) {
-      rest = head;
-      KORV_UNPOISON(cut, sizeof(Node*));
-      head = freeLink(cut);
-      freeLink(cut) = nullptr;
-    } else {
-      Node* keep = head;
-      for (uint32_t i = 1; i < count - kBatch; ++i) {
-        KORV_UNPOISON(keep, sizeof(Node*));
-        keep = freeLink(keep);
-      }
-      rest = freeLink(keep);
-      freeLink(keep) = nullptr;
-    }
-    cut = nullptr;
-    count -= kBatch;
-    SharedPool& sp = sharedPool();
+void LocalPool::flushLive() {
+  sharedPool().liveNodes.fetch_add(live, std::memory_order_relaxed);
+  live = 0;
+}
+
+void LocalPool::refill() {
+  SharedPool& sp = sharedPool();
+  {
     std::lock_guard<std::mutex> guard(sp.lock);
-    sp.batches.push_back({rest, kBatch});
-  }
-};
-
-
-// ---- identities and sort keys -----------------------------------------------------------------
-// Reserved per thread in blocks so that loading a large tree touches the shared counters rarely.
-std::atomic<uint32_t> gNextIdentity{1};
-std::atomic<uint64_t> gNextSortKey{1};
-std::atomic<uint64_t> gHeapBytes{0};
-constexpr uint32_t kIdBlock = 256;
-
-struct LocalIds {
-  uint32_t nextId = 0, idEnd = 0;
-  uint64_t nextKey = 0, keyEnd = 0;
-  uint64_t siblingSteps = 0;
-};
-
-[[gnu::always_inline]] inline uint32_t takeIdentity(LocalIds& ids) {
-  if (ids.nextId == ids.idEnd) {
-    uint32_t start = gNextIdentity.fetch_add(kIdBlock, std::memory_order_relaxed);
-    if (start == 0 || start + kIdBlock < start) {
-      // The 32-bit range wrapped around: identity 0 stays unused.
-      start = gNextIdentity.fetch_add(kIdBlock, std::memory_order_relaxed);
+    if (!sp.batches.empty()) {
+      Batch b = sp.batches.back();
+      sp.batches.pop_back();
+      head = b.head;
+      count = b.count;
+      cut = nullptr;
+      return;
     }
-    ids.nextId = start;
-    ids.idEnd = start + kIdBlock;
   }
-  return ids.nextId++;
+  void* page = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(sp.lock);
+    page = sp.takePage();
+  }
+  KORV_POISON(page, kPageBytes);
+  sp.pageBytes.fetch_add(kPageBytes, std::memory_order_relaxed);
+  bump = static_cast<Node*>(page);
+  bumpEnd = bump + kNodesPerPage;
 }
 
-[[gnu::always_inline]] inline uint64_t takeSortKey(LocalIds& ids) {
-  if (ids.nextKey == ids.keyEnd) {
-    ids.nextKey = gNextSortKey.fetch_add(kIdBlock, std::memory_order_relaxed);
-    ids.keyEnd = ids.nextKey + kIdBlock;
+// Hands kBatch nodes of the free list to the shared pool. When the list grew from kBatch to
+// 2 * kBatch by releases, `cut` is the node released when it passed kBatch: the newest kBatch
+// nodes run from the head to it. Otherwise (a batch of another size was taken over) the oldest
+// kBatch nodes are found by a walk.
+void LocalPool::giveBack() {
+  Node* rest = nullptr;
+  if (cut && count == 2 * kBatch) {
+    rest = head;
+    KORV_UNPOISON(cut, sizeof(Node*));
+    head = freeLink(cut);
+    freeLink(cut) = nullptr;
+  } else {
+    Node* keep = head;
+    for (uint32_t i = 1; i < count - kBatch; ++i) {
+      KORV_UNPOISON(keep, sizeof(Node*));
+      keep = freeLink(keep);
+    }
+    rest = freeLink(keep);
+    freeLink(keep) = nullptr;
   }
-  return ids.nextKey++;
+  cut = nullptr;
+  count -= kBatch;
+  SharedPool& sp = sharedPool();
+  std::lock_guard<std::mutex> guard(sp.lock);
+  sp.batches.push_back({rest, kBatch});
 }
+
+void LocalIds::reserveIdentities() {
+  uint32_t start = gNextIdentity.fetch_add(kIdBlock, std::memory_order_relaxed);
+  if (start == 0 || start + kIdBlock < start) {
+    // The 32-bit range wrapped around: identity 0 stays unused.
+    start = gNextIdentity.fetch_add(kIdBlock, std::memory_order_relaxed);
+  }
+  nextId = start;
+  idEnd = start + kIdBlock;
+}
+
+void LocalIds::reserveSortKeys() {
+  nextKey = gNextSortKey.fetch_add(kIdBlock, std::memory_order_relaxed);
+  keyEnd = nextKey + kIdBlock;
+}
+
+namespace {
+
+std::atomic<uint64_t> gHeapBytes{0};
 
 std::atomic<uint32_t> gChange{1};
 
 }  // namespace
-
-// Everything a thread keeps for itself, reached with one thread-local lookup.
-struct ThreadData {
-  LocalPool pool;
-  LocalIds ids;
-};
 
 namespace {
 
@@ -451,23 +365,6 @@ void copyValue(Node* dst, const Node* src) {
     case Kind::String: storeString(dst, stringValue(src)); break;
     case Kind::Variant: dst->v.var = cloneVariant(*src->v.var); dst->kind = Kind::Variant; break;
   }
-}
-
-// Fills a node fresh from the pool: its links, no name and no value, a new sort key and identity.
-inline Node* initNode(ThreadData& td, Node* n, Node* parent, Node* prev, uint32_t location) {
-  n->parent = parent;
-  n->first = nullptr;
-  n->next = nullptr;
-  n->prev = prev;
-  n->v.num = 0;
-  n->sortKey = takeSortKey(td.ids);
-  n->id = takeIdentity(td.ids);
-  n->name = kNoName;
-  n->location = location;
-  n->kind = Kind::None;
-  n->inlineLen = 0;
-  n->spare = 0;
-  return n;
 }
 
 Node* rawNode(ThreadData& td) {
@@ -689,20 +586,6 @@ thread_local LocalCursors tlCursors;
 ThreadData& threadData() { return tlData; }
 Node* newNode(ThreadData& td) { return rawNode(td); }
 
-Node* newChild(ThreadData& td, Node* parent, uint32_t location) {
-  Node* n = td.pool.allocate();
-  Node* prev = n;  // a free node's chain is itself
-  if (parent) {
-    if (Node* f = parent->first) {
-      prev = f->prev;
-      prev->next = n;
-      f->prev = n;
-    } else {
-      parent->first = n;
-    }
-  }
-  return initNode(td, n, parent, prev, location);
-}
 Node* newNode() { return rawNode(tlData); }
 
 Node* newNamed(std::string_view key) {

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "tree_core.h"
+#include "tree_pool.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

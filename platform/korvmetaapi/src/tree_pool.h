@@ -1,0 +1,153 @@
+#pragma once
+// Node storage of the calling thread: the free list and bump range of the node pool, the blocks of
+// identities and sort keys, and node creation. Inline so that bulk builders (the text reader)
+// make nodes without a call; the shared pool behind it lives in tree_node.cpp.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "tree_core.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define KORV_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define KORV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define KORV_POISON(p, n) ((void)(p), (void)(n))
+#define KORV_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace korvtree {
+
+// ---- node pool --------------------------------------------------------------------------------
+// Nodes come from 64 KiB pages. Each thread keeps its own free list and a bump range; surplus free
+// nodes travel to and from a shared list in batches, so the common path takes no lock. Pages are
+// kept for the life of the process.
+constexpr size_t kPageBytes = 64 * 1024;
+constexpr size_t kNodesPerPage = kPageBytes / sizeof(Node);
+constexpr uint32_t kBatch = 512;
+
+// A free node keeps the link to the next free node in its first word; the rest is poisoned
+// under AddressSanitizer so that a use after release is caught.
+inline Node*& freeLink(Node* n) { return n->parent; }
+
+struct LocalPool {
+  Node* head = nullptr;
+  uint32_t count = 0;
+  Node* bump = nullptr;
+  Node* bumpEnd = nullptr;
+  Node* cut = nullptr;  // see giveBack
+  int64_t live = 0;  // allocations minus releases on this thread, folded into the shared count
+
+  ~LocalPool();
+  void flushLive();
+  void refill();
+  void giveBack();
+
+  [[gnu::always_inline]] Node* allocate() {
+    if (static_cast<uint64_t>(++live + 4096) > 8192) flushLive();  // beyond +-4096
+    if (head) {
+      Node* n = head;
+      KORV_UNPOISON(n, sizeof(Node));
+      head = freeLink(n);
+      if (--count <= kBatch) cut = nullptr;
+      // The next free node is the next one asked for: its line is on the way while this one is
+      // filled in (a large tree's free nodes are far out of the cache).
+      __builtin_prefetch(head, 1);
+      // Lists of a released tree run down through memory: the lines a few nodes further on are
+      // asked for early (a prefetch of a wrong guess costs nothing but the fetch).
+      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(head) - 8 * sizeof(Node)), 1);
+      return n;
+    }
+    if (bump == bumpEnd) refill();
+    if (head) return allocate2();
+    Node* n = bump++;
+    KORV_UNPOISON(n, sizeof(Node));
+    return n;
+  }
+
+  Node* allocate2() {
+    Node* n = head;
+    KORV_UNPOISON(n, sizeof(Node));
+    head = freeLink(n);
+    if (--count <= kBatch) cut = nullptr;
+    return n;
+  }
+
+  [[gnu::always_inline]] void release(Node* n) {
+    if (static_cast<uint64_t>(--live + 4096) > 8192) flushLive();
+    freeLink(n) = head;
+    KORV_POISON(reinterpret_cast<char*>(n) + sizeof(Node*), sizeof(Node) - sizeof(Node*));
+    head = n;
+    ++count;
+    if (count == kBatch + 1) {
+      cut = n;
+    } else if (count >= 2 * kBatch) {
+      giveBack();
+    }
+  }
+};
+
+// ---- identities and sort keys -----------------------------------------------------------------
+// Reserved per thread in blocks so that loading a large tree touches the shared counters rarely.
+constexpr uint32_t kIdBlock = 256;
+
+struct LocalIds {
+  uint32_t nextId = 0, idEnd = 0;
+  uint64_t nextKey = 0, keyEnd = 0;
+  uint64_t siblingSteps = 0;
+
+  void reserveIdentities();
+  void reserveSortKeys();
+};
+
+[[gnu::always_inline]] inline uint32_t takeIdentity(LocalIds& ids) {
+  if (ids.nextId == ids.idEnd) ids.reserveIdentities();
+  return ids.nextId++;
+}
+
+[[gnu::always_inline]] inline uint64_t takeSortKey(LocalIds& ids) {
+  if (ids.nextKey == ids.keyEnd) ids.reserveSortKeys();
+  return ids.nextKey++;
+}
+
+// Everything a thread keeps for itself, reached with one thread-local lookup.
+struct ThreadData {
+  LocalPool pool;
+  LocalIds ids;
+};
+
+// Fills a node fresh from the pool: its links, no name and no value, a new sort key and identity.
+[[gnu::always_inline]] inline Node* initNode(ThreadData& td, Node* n, Node* parent, Node* prev, uint32_t location) {
+  n->parent = parent;
+  n->first = nullptr;
+  n->next = nullptr;
+  n->prev = prev;
+  n->v.num = 0;
+  n->sortKey = takeSortKey(td.ids);
+  n->id = takeIdentity(td.ids);
+  n->name = kNoName;
+  n->location = location;
+  n->kind = Kind::None;
+  n->inlineLen = 0;
+  n->spare = 0;
+  return n;
+}
+
+// A node at the given source line, appended as the last child of `parent` (free when null).
+[[gnu::always_inline]] inline Node* newChild(ThreadData& td, Node* parent, uint32_t location) {
+  Node* n = td.pool.allocate();
+  Node* prev = n;  // a free node's chain is itself
+  if (parent) {
+    if (Node* f = parent->first) {
+      prev = f->prev;
+      prev->next = n;
+      f->prev = n;
+    } else {
+      parent->first = n;
+    }
+  }
+  return initNode(td, n, parent, prev, location);
+}
+
+}  // namespace korvtree
