@@ -1,6 +1,8 @@
 // The tree library's text form: any input either gives no tree (with an error) or a tree whose
 // written text reads back as the same tree and writes as the same text, in both layouts; the tree
 // equals its copy, matches itself as a template, and survives the UTF-16 reading and the file form.
+// The reader's fast paths give what the general reader gives (the same tree with the same source
+// lines, or the same error), in UTF-8 and UTF-16.
 #include <string>
 
 #include "fuzz_support.h"
@@ -24,9 +26,55 @@ Node* reread(const std::string& text) {
   return n;
 }
 
+// The same content (compared once) and the same source line at every node, walked in step
+// without recursion (trees may be very deep).
+bool sameReading(const Node* a, const Node* b) {
+  if (compareNodes(a, b, 1) != 0) return false;
+  const Node* const rootA = a;
+  while (a && b) {
+    if (a->location != b->location) return false;
+    if (a->first && b->first) {
+      a = a->first;
+      b = b->first;
+      continue;
+    }
+    if (a->first || b->first) return false;
+    while (a != rootA && !a->next) {
+      if (b->next) return false;
+      a = a->parent;
+      b = b->parent;
+    }
+    if (a == rootA) return true;
+    a = a->next;
+    b = b->next;
+  }
+  return a == b;
+}
+
+template <typename Text>
+void checkReadersAgree(const Text& text) {
+  ParseError fastError, generalError;
+  Node* fast = parseText(text, &fastError);
+  Node* general = parseTextGeneral(text, &generalError);
+  KORV_FUZZ_CHECK((fast != nullptr) == (general != nullptr), fastError.text() + " / " + generalError.text());
+  if (fast) {
+    KORV_FUZZ_CHECK(sameReading(fast, general), "the fast and the general reader read different trees");
+  } else {
+    KORV_FUZZ_CHECK(fastError.text() == generalError.text(), fastError.text() + " / " + generalError.text());
+  }
+  releaseNode(fast);
+  releaseNode(general);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  checkReadersAgree(korvfuzz::bytesOf(data, size));
+  {
+    std::u16string units;
+    utf8ToUtf16(korvfuzz::bytesOf(data, size), units);
+    checkReadersAgree(std::u16string_view(units));
+  }
   ParseError error;
   Node* tree = parseText(korvfuzz::bytesOf(data, size), &error);
   if (!tree) return 0;

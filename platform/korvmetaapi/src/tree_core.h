@@ -171,6 +171,10 @@ bool writeTree(const Node* root, WriteOptions opts, const TextSink& sink);
 Node* parseText(std::string_view utf8, ParseError* error);
 // The same text form read from UTF-16 units in place (engine strings); the same results and errors.
 Node* parseText(std::u16string_view utf16, ParseError* error);
+// The same readings without the fast paths that take the common node forms: every text gives the
+// same tree (with the same source lines) or the same error (tests and fuzzers compare the two).
+Node* parseTextGeneral(std::string_view utf8, ParseError* error);
+Node* parseTextGeneral(std::u16string_view utf16, ParseError* error);
 std::string fileForm(const Node* root);
 Node* parseFile(std::string_view bytes, ParseError* error);
 bool saveFile(const std::string& path, const Node* root);

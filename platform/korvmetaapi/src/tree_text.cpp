@@ -682,9 +682,9 @@ bool exactDecimal(uint64_t, int, double*) { return false; }
 template <typename C>
 class Parser {
  public:
-  Parser(std::basic_string_view<C> text, ParseError* error, uint32_t firstLine)
+  Parser(std::basic_string_view<C> text, ParseError* error, uint32_t firstLine, bool fast)
       : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()),
-        lineStart_(text.data()), line_(firstLine), error_(error) {}
+        lineStart_(text.data()), line_(firstLine), error_(error), fast_(fast) {}
 
   // Parses one top-level node with its subtree. With a trailer, a line "!END <count>" must follow.
   Node* run(bool trailer) {
@@ -860,7 +860,7 @@ class Parser {
     uint64_t depth = 0, count = 0;
     const C* p = p_;
     const C* const end = end_;
-    const C* const fastEnd = end - begin_ > kLookahead ? end - kLookahead : begin_;
+    const C* const fastEnd = fast_ && end - begin_ > kLookahead ? end - kLookahead : begin_;
     uint32_t line = line_;
     const C* lineStart = lineStart_;
     auto sync = [&] {
@@ -923,8 +923,10 @@ class Parser {
         pending_ = n;
       }
       ++count;
-      if (const C* after = p < fastEnd ? fastHead(n, p, line, count) : nullptr) {
+      bool closed = false;
+      if (const C* after = p < fastEnd ? fastHead(n, p, line, count, closed) : nullptr) {
         p = after;
+        if (closed) continue;  // "NAME { value }": no '{' of its own may follow
       } else {
         sync();
         parseHead(n);
@@ -949,9 +951,10 @@ class Parser {
   // A node's head in its common forms: a short identifier name, followed by a blank and '{' or
   // '}', or by '=' and a number; or a number alone. A name whose braces hold one number on the
   // same line ("NAME { 1.5 }", as the writer writes leaves) is read with its child at once.
-  // Returns the cursor after what it read (count holds the nodes made), or null (the node
-  // untouched) when the general reader must read the head. p lies before fastEnd.
-  const C* fastHead(Node* n, const C* p, uint32_t line, uint64_t& count) {
+  // Returns the cursor after what it read (count holds the nodes made; `closed` is set when the
+  // braces were read too), or null (the node untouched) when the general reader must read the
+  // head. p lies before fastEnd.
+  const C* fastHead(Node* n, const C* p, uint32_t line, uint64_t& count, bool& closed) {
     const uint32_t c = unit(*p);
     if (!isIdentStart(c)) return fastNumber(n, p);
     uint64_t key[2];
@@ -969,6 +972,7 @@ class Parser {
         ++count;
         child->v.num = d;
         child->kind = Kind::Number;
+        closed = true;
         return after + 2;
       }
       return q;  // the general loop reads the braces
@@ -1011,7 +1015,7 @@ class Parser {
   // with at most 15 digits in all: their value is exact in a double, as is the power of ten, so
   // one correctly rounded division gives what simpleDecimal gives. Null for other numbers.
   const C* shortDecimal(const C* q, double* out) const {
-#if defined(__SSE2__) && defined(__SIZEOF_INT128__)
+#if defined(__SSE2__)
     __m128i bytes;
     if constexpr (kWide) {
       // Units above 0xFF become 0x00 or 0xFF: neither a digit nor a point.
@@ -1596,6 +1600,7 @@ class Parser {
   const C* lineStart_;
   uint32_t line_;
   ParseError* error_;
+  bool fast_;
   Node* pending_ = nullptr;
   ThreadData& td_ = threadData();
   std::string scratch_;
@@ -1605,7 +1610,7 @@ class Parser {
 };
 
 template <typename C>
-Node* parseFileForm(std::basic_string_view<C> bytes, ParseError* error) {
+Node* parseFileForm(std::basic_string_view<C> bytes, ParseError* error, bool fast = true) {
   size_t skip = kHeader.size();
   bool headerOk = bytes.size() > kHeader.size() && startsWithHeader(bytes);
   if (headerOk) {
@@ -1620,15 +1625,15 @@ Node* parseFileForm(std::basic_string_view<C> bytes, ParseError* error) {
     }
     return nullptr;
   }
-  Parser<C> parser(bytes.substr(skip + 1), error, 2);
+  Parser<C> parser(bytes.substr(skip + 1), error, 2, fast);
   return parser.run(true);
 }
 
 template <typename C>
-Node* parseTextForm(std::basic_string_view<C> text, ParseError* error) {
+Node* parseTextForm(std::basic_string_view<C> text, ParseError* error, bool fast = true) {
   // A text that holds a whole file (read by the caller) is taken in the file form.
-  if (startsWithHeader(text)) return parseFileForm(text, error);
-  Parser<C> parser(text, error, 1);
+  if (startsWithHeader(text)) return parseFileForm(text, error, fast);
+  Parser<C> parser(text, error, 1, fast);
   return parser.run(false);
 }
 
@@ -1666,6 +1671,8 @@ void writeTree(std::string& out, const Node* root, WriteOptions opts) {
 
 Node* parseText(std::string_view utf8, ParseError* error) { return parseTextForm(utf8, error); }
 Node* parseText(std::u16string_view utf16, ParseError* error) { return parseTextForm(utf16, error); }
+Node* parseTextGeneral(std::string_view utf8, ParseError* error) { return parseTextForm(utf8, error, false); }
+Node* parseTextGeneral(std::u16string_view utf16, ParseError* error) { return parseTextForm(utf16, error, false); }
 
 bool writeTree(const Node* root, WriteOptions opts, const TextSink& sink) {
   std::string buffer;

@@ -509,3 +509,75 @@ TEST(TreeText, NumbersAreReadAsFromChars) {
   }
   EXPECT_EQ(a, nullptr);
 }
+
+namespace {
+
+// The same tree with the same source lines, node for node.
+void expectSameReading(const Node* a, const Node* b, const std::string& text) {
+  ASSERT_EQ(compareNodes(a, b, 1), 0) << text;
+  for (; a && b; a = a->next, b = b->next) {
+    ASSERT_EQ(a->location, b->location) << text;
+    if (a->kind == Kind::Number) {
+      ASSERT_EQ(bitsOf(a->v.num), bitsOf(b->v.num)) << text;  // -0 and NaN payloads too
+    }
+    expectSameReading(a->first, b->first, text);
+    if (!a->parent) break;  // a top-level node: its free chain is not part of the reading
+  }
+}
+
+template <typename Text>
+void expectReadersAgree(const Text& text, const std::string& shown) {
+  ParseError fastError, generalError;
+  Owned fast(parseText(text, &fastError));
+  Owned general(parseTextGeneral(text, &generalError));
+  ASSERT_EQ(fast.n != nullptr, general.n != nullptr) << shown << "\n" << fastError.text() << generalError.text();
+  if (fast.n) {
+    expectSameReading(fast.n, general.n, shown);
+  } else {
+    EXPECT_EQ(fastError.text(), generalError.text()) << shown;
+  }
+}
+
+}  // namespace
+
+// The reader takes the common node forms by fast paths that look ahead of the cursor; they must
+// give exactly what the general reader gives, wherever the form lies relative to the end of the
+// text, in UTF-8 and in UTF-16.
+TEST(TreeText, FastPathsReadAsTheGeneralReader) {
+  const std::vector<std::string> forms = {
+      "X { 1.5 }", "X { -2.25 }", "X { +3 }", "X { -0 }", "X { 0 }", "X { 007 }", "X { 5. }", "X { .5 }",
+      "X { 1e5 }", "X { 1.5e-3 }", "X { 1.5E+3 }", "X { 1.5e }", "X { 1.2.3 }", "X { 1.5x }", "X { 1.5- }",
+      "X { 123456789012345 }", "X { 1234567890123456 }", "X { 0.30000000000000004 }",
+      "X { 1234567.12345678 }", "X { 12345678.12345678 }", "X { 99999999999999999999 }",
+      "X { 0000000000000000000000000000000000000001.5 }", "X { 1.5}", "X {1.5 }", "X { 1.5 2 }",
+      "X { 1.5 } Y { 2 }", "X { 1.5 } { 2 }", "X { 1.5 }\n{ 2 }", "X { 1.5 }}", "X { \"s\" }", "X { @key }", "X { 1.5 { 2 } }", "X = 1.5", "X=1.5",
+      "X =\n 1.5", "X\n= 2", "X = 1.5 { Y }", "X = -inf", "X = +nan", "X = 1.5e400", "X 1.5",
+      "A_b.c-d { 1 }", "ABCDEFGHIJKLMNO { 1 }", "ABCDEFGHIJKLMNOP { 1 }", "ABCDEFGHIJKLMNOPQ { 1 }",
+      "X# comment\n{ 1 }", "X\t{ 1 }", "X\r\n{ 1 }", "X\xc3\xa4 { 1 }", "X\xc4\x80 { 1 }", "X' { 1 }",
+      "'q n' { 1 }", "~ { 1 }", "1.5", "-7 { 2 }", "X { }", "X {\n}", "X {", "}", "X { 1.5 } # c",
+      "X = %int(3)", "X = %double(1.5)", "X {\n  Y {\n    Z { 4 }\n  }\n}"};
+  for (const std::string& form : forms) {
+    for (size_t pad = 0; pad <= 40; ++pad) {
+      const std::string text = "R {\n  " + form + std::string(pad, ' ') + "\n}\n";
+      expectReadersAgree(std::string_view(text), text);
+      std::u16string wide;
+      utf8ToUtf16(text, wide);
+      expectReadersAgree(std::u16string_view(wide), text + " (UTF-16)");
+    }
+  }
+}
+
+// Leaves read with their value count twice in a file's node count.
+TEST(TreeFile, NodeCountCoversLeavesReadWithTheirValue) {
+  std::string doc = "R {\n";
+  for (int i = 0; i < 10; ++i) doc += "  X { 1.5 }\n";
+  doc += "}\n";
+  const std::string good = "!KORVMETA 1\n" + doc + "!END 21\n";
+  const std::string bad = "!KORVMETA 1\n" + doc + "!END 11\n";
+  ParseError error;
+  Owned tree(parseFile(good, &error));
+  EXPECT_NE(tree.n, nullptr) << error.text();
+  Owned damaged(parseFile(bad, &error));
+  EXPECT_EQ(damaged.n, nullptr);
+  EXPECT_NE(error.message.find("states 11 nodes, the text holds 21"), std::string::npos) << error.text();
+}
