@@ -1015,7 +1015,7 @@ class Parser {
   // with at most 15 digits in all: their value is exact in a double, as is the power of ten, so
   // one correctly rounded division gives what simpleDecimal gives. Null for other numbers.
   const C* shortDecimal(const C* q, double* out) const {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__SIZEOF_INT128__)
     __m128i bytes;
     if constexpr (kWide) {
       // Units above 0xFF become 0x00 or 0xFF: neither a digit nor a point.
@@ -1037,11 +1037,13 @@ class Parser {
     if (length >= 16 || whole + fraction > 15) return nullptr;
     const C next = q[length];
     if (next == 'e' || next == 'E') return nullptr;
-    alignas(16) unsigned char v[32];
-    _mm_store_si128(reinterpret_cast<__m128i*>(v), values);
-    _mm_store_si128(reinterpret_cast<__m128i*>(v + 16), _mm_setzero_si128());
-    uint64_t mantissa = digitsValue(v, whole);
-    if (fraction) mantissa = mantissa * kTenPowers[fraction] + digitsValue(v + whole + 1, fraction);
+    // The sixteen digit values as one integer, the first in the lowest byte; kept in registers.
+    using u128 = unsigned __int128;
+    const u128 all = static_cast<u128>(static_cast<uint64_t>(_mm_cvtsi128_si64(values))) |
+                     static_cast<u128>(static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(values, values))))
+                         << 64;
+    uint64_t mantissa = digitsValue(all, whole);
+    if (fraction) mantissa = mantissa * kTenPowers[fraction] + digitsValue(all >> (8 * (whole + 1)), fraction);
     const double m = static_cast<double>(mantissa);
     *out = fraction ? m / kExactPowers[fraction] : m;
     return q + length;
@@ -1052,15 +1054,16 @@ class Parser {
 #endif
   }
 
-  // The value of n (1..15) digit values at v (which has 16 readable bytes at v).
-  static uint64_t digitsValue(const unsigned char* v, int n) {
-    if (n > 8) return eightDigits(v, n - 8) * 100000000ull + eightDigits(v + n - 8, 8);
-    return eightDigits(v, n);
+#if defined(__SIZEOF_INT128__)
+  // The value of the first n (1..15) digit values in v (one a byte, the first in the lowest).
+  static uint64_t digitsValue(unsigned __int128 v, int n) {
+    if (n <= 8) return eightDigits(static_cast<uint64_t>(v), n);
+    return eightDigits(static_cast<uint64_t>(v), n - 8) * 100000000ull +
+           eightDigits(static_cast<uint64_t>(v >> (8 * (n - 8))), 8);
   }
-  // The value of n (1..8) digit values at v, combined in three multiplications.
-  static uint64_t eightDigits(const unsigned char* v, int n) {
-    uint64_t x;
-    std::memcpy(&x, v, sizeof x);
+#endif
+  // The value of the first n (1..8) digit values in x, combined in three multiplications.
+  static uint64_t eightDigits(uint64_t x, int n) {
     x <<= 8 * (8 - n);  // the digits past n are shifted out, leaving leading zeros
     x = x * 10 + (x >> 8);
     x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
