@@ -46,6 +46,14 @@ struct LocalPool {
 
   [[gnu::always_inline]] Node* allocate() {
     if (static_cast<uint64_t>(++live + 4096) > 8192) flushLive();  // beyond +-4096
+    return take();
+  }
+  // Bulk builders count what they took once, with addLive.
+  void addLive(uint64_t n) {
+    live += static_cast<int64_t>(n);
+    if (static_cast<uint64_t>(live + 4096) > 8192) flushLive();
+  }
+  [[gnu::always_inline]] Node* take() {
     if (head) {
       Node* n = head;
       KORV_UNPOISON(n, sizeof(Node));
@@ -60,13 +68,13 @@ struct LocalPool {
       return n;
     }
     if (bump == bumpEnd) refill();
-    if (head) return allocate2();
+    if (head) return take2();
     Node* n = bump++;
     KORV_UNPOISON(n, sizeof(Node));
     return n;
   }
 
-  Node* allocate2() {
+  Node* take2() {
     Node* n = head;
     KORV_UNPOISON(n, sizeof(Node));
     head = freeLink(n);
@@ -134,9 +142,10 @@ struct ThreadData {
   return n;
 }
 
-// A node at the given source line, appended as the last child of `parent` (free when null).
+// A node at the given source line, appended as the last child of `parent` (free when null). The
+// caller counts the nodes it made into the live count with pool.addLive (before any is released).
 [[gnu::always_inline]] inline Node* newChild(ThreadData& td, Node* parent, uint32_t location) {
-  Node* n = td.pool.allocate();
+  Node* n = td.pool.take();
   Node* prev = n;  // a free node's chain is itself
   if (parent) {
     if (Node* f = parent->first) {

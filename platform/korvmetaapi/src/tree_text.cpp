@@ -692,6 +692,9 @@ class Parser {
     try {
       root = parseDocument(trailer);
     } catch (const Fail&) {
+      // The nodes made so far enter the live count before they are released; every failure
+      // comes after the reader brought made_ up to date.
+      td_.pool.addLive(made_);
       releaseNode(root ? root : pending_);
       return nullptr;
     }
@@ -867,6 +870,7 @@ class Parser {
       p_ = p;
       line_ = line;
       lineStart_ = lineStart;
+      made_ = count;
     };
     auto reload = [&] {
       p = p_;
@@ -911,6 +915,7 @@ class Parser {
         if (root) {
           if (trailer && c == '!') {
             readTrailer(count);
+            td_.pool.addLive(count);
             return root;
           }
           fail(p, "a document holds one top-level node; found another at " + describe(p));
@@ -945,6 +950,7 @@ class Parser {
     }
     if (!root) fail(p_, "the document has no node");
     if (trailer) fail(end_, "the document is truncated: the '!END' line is missing");
+    td_.pool.addLive(count);
     return root;
   }
 
@@ -1605,6 +1611,7 @@ class Parser {
   ParseError* error_;
   bool fast_;
   Node* pending_ = nullptr;
+  uint64_t made_ = 0;  // nodes made, up to the last hand-over to the general readers
   ThreadData& td_ = threadData();
   std::string scratch_;
   std::string narrow_;

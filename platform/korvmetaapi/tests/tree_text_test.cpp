@@ -527,15 +527,19 @@ void expectSameReading(const Node* a, const Node* b, const std::string& text) {
 
 template <typename Text>
 void expectReadersAgree(const Text& text, const std::string& shown) {
-  ParseError fastError, generalError;
-  Owned fast(parseText(text, &fastError));
-  Owned general(parseTextGeneral(text, &generalError));
-  ASSERT_EQ(fast.n != nullptr, general.n != nullptr) << shown << "\n" << fastError.text() << generalError.text();
-  if (fast.n) {
-    expectSameReading(fast.n, general.n, shown);
-  } else {
-    EXPECT_EQ(fastError.text(), generalError.text()) << shown;
+  const uint64_t live = stats().liveNodes;
+  {
+    ParseError fastError, generalError;
+    Owned fast(parseText(text, &fastError));
+    Owned general(parseTextGeneral(text, &generalError));
+    ASSERT_EQ(fast.n != nullptr, general.n != nullptr) << shown << "\n" << fastError.text() << generalError.text();
+    if (fast.n) {
+      expectSameReading(fast.n, general.n, shown);
+    } else {
+      EXPECT_EQ(fastError.text(), generalError.text()) << shown;
+    }
   }
+  EXPECT_EQ(stats().liveNodes, live) << shown;  // failed readings leave nothing; the count stays right
 }
 
 }  // namespace
