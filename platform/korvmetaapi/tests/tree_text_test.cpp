@@ -548,6 +548,10 @@ void expectReadersAgree(const Text& text, const std::string& shown) {
 // give exactly what the general reader gives, wherever the form lies relative to the end of the
 // text, in UTF-8 and in UTF-16.
 TEST(TreeText, FastPathsReadAsTheGeneralReader) {
+  // Nodes held for the whole test keep the live count well above zero, where a miscount shows.
+  std::string held = "HELD {";
+  for (int i = 0; i < 1000; ++i) held += " 1";
+  Owned keep(parseOk(held + " }"));
   const std::vector<std::string> forms = {
       "X { 1.5 }", "X { -2.25 }", "X { +3 }", "X { -0 }", "X { 0 }", "X { 007 }", "X { 5. }", "X { .5 }",
       "X { 1e5 }", "X { 1.5e-3 }", "X { 1.5E+3 }", "X { 1.5e }", "X { 1.2.3 }", "X { 1.5x }", "X { 1.5- }",
