@@ -855,7 +855,9 @@ class Parser {
   // decimal number) are read by fast paths that look at most kLookahead units ahead of the cursor
   // without checking the end; anything else, and the last units of the text, take the general
   // readers from the node's start, so every text gives the same tree or the same error.
-  static constexpr ptrdiff_t kLookahead = 32;
+  // A fast path reads at most 35 units from a node's start: a name of up to 15 characters, three
+  // separators, a sign and a window of 16 units for the number.
+  static constexpr ptrdiff_t kLookahead = 48;
 
   Node* parseDocument(bool trailer) {
     Node* root = nullptr;

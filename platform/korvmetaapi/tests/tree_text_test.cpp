@@ -525,8 +525,12 @@ void expectSameReading(const Node* a, const Node* b, const std::string& text) {
   }
 }
 
-template <typename Text>
-void expectReadersAgree(const Text& text, const std::string& shown) {
+// Reads the text from a buffer of exactly its size, so that AddressSanitizer sees any read past
+// its end.
+template <typename C>
+void expectReadersAgree(std::basic_string_view<C> original, const std::string& shown) {
+  const std::vector<C> exact(original.begin(), original.end());
+  const std::basic_string_view<C> text(exact.data(), exact.size());
   const uint64_t live = stats().liveNodes;
   {
     ParseError fastError, generalError;
