@@ -10,6 +10,13 @@
 #include <string_view>
 #include <type_traits>
 
+// fmt is used header-only, with the full table of powers for its shortest digits.
+#ifndef FMT_HEADER_ONLY
+#define FMT_HEADER_ONLY
+#endif
+#define FMT_USE_FULL_CACHE_DRAGONBOX 1
+#include <fmt/format.h>
+
 #include "tree_core.h"
 
 #if defined(__SSE2__)
@@ -326,14 +333,6 @@ void appendName(Out& out, uint32_t token) {
   }
 }
 
-#if defined(__SIZEOF_INT128__)
-using u128 = unsigned __int128;
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // Decimal digits of v (1 for 0).
 inline int digitCount(uint64_t v) {
   const int bits = 64 - __builtin_clzll(v | 1);
@@ -341,92 +340,93 @@ inline int digitCount(uint64_t v) {
   return guess + (v >= kTenPowers[guess] ? 1 : 0) + (v == 0 ? 1 : 0);
 }
 
-constexpr std::array<u128, 22> makePowersOfTen() {
-  std::array<u128, 22> p{};
-  p[0] = 1;
-  for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
-  return p;
+// The eight decimal digits of v < 10^8 (leading zeros included) as ASCII, the first digit in the
+// lowest byte: the halves, quarters and eighths are split in parallel lanes of one word.
+inline uint64_t eightDigits(uint32_t v) {
+  uint64_t y = (v / 10000) | (static_cast<uint64_t>(v % 10000) << 32);
+  uint64_t q = ((y * 10486) >> 20) & 0x0000007F0000007Full;  // each lane / 100, exact below 10^4
+  y = q | ((y - q * 100) << 16);
+  q = ((y * 103) >> 10) & 0x000F000F000F000Full;  // each lane / 10, exact below 100
+  y = q | ((y - q * 10) << 8);
+  return y | 0x3030303030303030ull;
 }
-constexpr std::array<u128, 22> kPowersOfTen = makePowersOfTen();
 
-// The characters std::to_chars(d) writes (the shortest decimal that reads back as d, the closest
-// to d among those, ties to even; fixed notation unless scientific is shorter), found with exact
-// 128-bit arithmetic for zeros and the range most model values lie in, 2^-12 <= |d| < 2^53. Writes
-// at most 26 characters and returns their end; null for other values, which go to std::to_chars.
+// Writes the n digits of v < 10^17 at `text` with stores of eight bytes (text has room for 24).
+inline void writeDigits(char* text, uint64_t v, int n) {
+  auto store = [](char* at, uint64_t word) { std::memcpy(at, &word, sizeof word); };
+  if (n <= 8) {
+    store(text, eightDigits(static_cast<uint32_t>(v)) >> (8 * (8 - n)));
+    return;
+  }
+  const auto low = static_cast<uint32_t>(v % 100000000);
+  v /= 100000000;
+  if (n <= 16) {
+    store(text, eightDigits(static_cast<uint32_t>(v)) >> (8 * (16 - n)));
+  } else {
+    text[0] = static_cast<char>('0' + v / 100000000);
+    store(text + 1, eightDigits(static_cast<uint32_t>(v % 100000000)));
+  }
+  store(text + n - 8, eightDigits(low));
+}
+
+// The characters std::to_chars(d) writes: the shortest decimal that reads back as d, the closest
+// to d among those (ties to even), in fixed notation unless scientific is shorter. The digits come
+// from the Dragonbox algorithm of the fmt library, which finds exactly that decimal; the layout is
+// the one std::to_chars writes. Whole numbers from 2^53 on that may be written in fixed notation
+// are left to std::to_chars, which writes their exact value there rather than the shortest digits
+// and zeros. Writes at most 26 characters (`at` has room for 64) and returns their end; null for
+// the values it leaves.
 char* writeShortest(char* at, double d) {
   uint64_t bits;
   std::memcpy(&bits, &d, sizeof bits);
-  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-  const int e = biased - 1075;  // |d| = m * 2^e
   if ((bits << 1) == 0) {  // zeros
     if (bits >> 63) *at++ = '-';
     *at++ = '0';
     return at;
   }
-  if (biased == 0 || biased == 0x7FF || e < -64 || e > 0) return nullptr;
-  const uint64_t m = fraction | (uint64_t{1} << 52);
-  // The reals that read back as d, in units of 2^(e-2): lower .. upper, with the ends when m is
-  // even (reading rounds ties to even). Below a power of two the gap is half as wide.
-  const uint64_t upper = 4 * m + 2, lower = 4 * m - (fraction == 0 ? 1 : 2);
-  const bool inclusive = (m & 1) == 0;
-  const int shift = 2 - e;  // 2 .. 66
-  const u128 mask = (u128{1} << shift) - 1;
-  // At s decimals with s = 17 - K' (K' the decimal exponent of d or one less) the interval holds
-  // an integer, below 10^19: qlo .. qhi, the integers q with q / 10^s in the interval.
-  const int k = ((e + 52) * 78913) >> 18;  // floor((e + 52) * log10(2))
-  int s = std::min(21, 17 - k);
-  const u128 a = upper * kPowersOfTen[s], b = lower * kPowersOfTen[s];
-  const u128 uq = a >> shift, lq = b >> shift;
-  uint64_t qhi = static_cast<uint64_t>((a & mask) == 0 && !inclusive ? uq - 1 : uq);
-  uint64_t qlo = static_cast<uint64_t>((b & mask) == 0 && inclusive ? lq : lq + 1);
-  // Fewer decimals while the interval still holds a multiple of ten: eight, four, two, one at a
-  // time (whether j decimals can go is monotone in j).
-  auto drop = [&](int j, uint64_t p) {  // p = 10^j, a constant for the compiler
-    while (s >= j && (qlo + p - 1) / p <= qhi / p) {
-      qlo = (qlo + p - 1) / p;
-      qhi /= p;
-      s -= j;
+  // |d| reads as digits * 10^exponent.
+  uint64_t digits;
+  int exponent;
+  // Most model values are short decimals. When |d| is the double nearest to m * 10^-8 for a whole
+  // m below 10^15, that decimal reads back as d and no other one of at most 15 digits does (such
+  // decimals lie further apart than the reals that read as d), so m without its trailing zeros
+  // has the shortest digits. Other values take the general search.
+  const double magnitude = std::fabs(d);
+  const double scaled = magnitude * 1e8;
+  const auto m = static_cast<uint64_t>(scaled + 0.5);
+  if (scaled < 1e15 && m != 0 && static_cast<double>(m) / 1e8 == magnitude) {
+    digits = m;
+    exponent = -8;
+    if (digits % 100000000 == 0) {
+      digits /= 100000000;
+      exponent += 8;
     }
-  };
-  drop(8, 100000000);
-  drop(4, 10000);
-  drop(2, 100);
-  drop(1, 10);
-  // The candidate nearest to d (ties to even), kept inside the interval.
-  const u128 x = (u128{4} * m) * kPowersOfTen[s];
-  uint64_t q = static_cast<uint64_t>(x >> shift);
-  const u128 rest = x & mask, half = u128{1} << (shift - 1);
-  if (rest > half || (rest == half && (q & 1))) ++q;
-  if (q < qlo) q = qlo;
-  if (q > qhi) q = qhi;
-  uint64_t digits = q;
-  int exponent = -s;  // |d| reads as digits * 10^exponent
-  if (s == 0) {
-    while (digits % 10 == 0) {
-      digits /= 10;
-      ++exponent;
+    if (digits % 10000 == 0) {
+      digits /= 10000;
+      exponent += 4;
     }
-  }
-  // The digits, two at a time from the end; the buffer has room for the fixed-size copies below.
-  char text[48];
-  const int n = digitCount(digits);
-  {
-    char* t = text + n;
-    while (digits >= 100) {
-      t -= 2;
-      std::memcpy(t, kDigitPairs + 2 * (digits % 100), 2);
+    if (digits % 100 == 0) {
       digits /= 100;
+      exponent += 2;
     }
-    if (digits >= 10) {
-      std::memcpy(t - 2, kDigitPairs + 2 * digits, 2);
-    } else {
-      t[-1] = static_cast<char>('0' + digits);
+    if (digits % 10 == 0) {
+      digits /= 10;
+      exponent += 1;
     }
+  } else {
+    const auto decimal = fmt::detail::dragonbox::to_decimal(magnitude);
+    digits = decimal.significand;
+    exponent = decimal.exponent;
   }
+  const int n = digitCount(digits);
   const int sci = n - 1 + exponent;
   const int fixedLength = exponent >= 0 ? n + exponent : (sci >= 0 ? n + 1 : n + 1 - sci);
   const int sciLength = n + (n > 1 ? 1 : 0) + 2 + (sci <= -100 || sci >= 100 ? 3 : 2);
+  // |d| >= 2^53, and fixed notation (by the shortest digits, or by the exact whole value, which
+  // may have one digit less) not clearly longer.
+  if (((bits >> 52) & 0x7FF) >= 1075 && fixedLength <= sciLength + 1) return nullptr;
+  char text[48];
+  writeDigits(text, digits, n);
   char* o = at;
   if (bits >> 63) *o++ = '-';
   if (fixedLength <= sciLength) {
@@ -453,7 +453,8 @@ char* writeShortest(char* at, double d) {
     *o++ = text[0];
     if (n > 1) {
       *o++ = '.';
-      for (int i = 1; i < n; ++i) *o++ = text[i];
+      std::memcpy(o, text + 1, 24);
+      o += n - 1;
     }
     *o++ = 'e';
     *o++ = sci < 0 ? '-' : '+';
@@ -464,9 +465,6 @@ char* writeShortest(char* at, double d) {
   }
   return o;
 }
-#else
-char* writeShortest(char*, double) { return nullptr; }
-#endif
 
 void appendNumber(Out& out, double d) {
   if (std::isnan(d)) {
