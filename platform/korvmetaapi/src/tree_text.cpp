@@ -395,6 +395,23 @@ char* writeShortest(char* at, double d) {
   const double scaled = magnitude * 1e8;
   const auto m = static_cast<uint64_t>(scaled + 0.5);
   if (scaled < 1e15 && m != 0 && static_cast<double>(m) / 1e8 == magnitude) {
+    const auto whole = static_cast<uint32_t>(m / 100000000);  // below 10^7
+    const auto fraction = static_cast<uint32_t>(m % 100000000);
+    // With decimals and a whole part, or at most two zeros after the point, fixed notation is the
+    // shorter: the whole part, the point and the eight decimals but their trailing zeros.
+    if (fraction != 0 && (whole != 0 || fraction >= 100000)) {
+      const uint64_t decimals = eightDigits(fraction);
+      const int zeros = __builtin_clzll(decimals ^ 0x3030303030303030ull) / 8;  // the last digits are the high bytes
+      const int k = digitCount(whole);
+      char* o = at;
+      if (bits >> 63) *o++ = '-';
+      const uint64_t wholeDigits = eightDigits(whole) >> (8 * (8 - k));
+      std::memcpy(o, &wholeDigits, sizeof wholeDigits);
+      o += k;
+      *o++ = '.';
+      std::memcpy(o, &decimals, sizeof decimals);
+      return o + 8 - zeros;
+    }
     digits = m;
     exponent = -8;
     if (digits % 100000000 == 0) {
