@@ -144,6 +144,9 @@ class Out {
     return p_;
   }
   void advance(size_t n) { p_ += n; }
+  // The cursor, for writers that fill room() through a pointer of their own and set it back.
+  char* cursor() const { return p_; }
+  void setCursor(char* p) { p_ = p; }
 
   void push_back(char c) {
     room(1);
@@ -412,6 +415,16 @@ char* writeShortest(char* at, double d) {
       std::memcpy(o, &decimals, sizeof decimals);
       return o + 8 - zeros;
     }
+    // Whole numbers below 10^5 are written with all their digits (as short as in scientific
+    // notation at worst).
+    if (fraction == 0 && whole < 100000) {
+      const int k = digitCount(whole);
+      char* o = at;
+      if (bits >> 63) *o++ = '-';
+      const uint64_t wholeDigits = eightDigits(whole) >> (8 * (8 - k));
+      std::memcpy(o, &wholeDigits, sizeof wholeDigits);
+      return o + k;
+    }
     digits = m;
     exponent = -8;
     if (digits % 100000000 == 0) {
@@ -483,27 +496,40 @@ char* writeShortest(char* at, double d) {
   return o;
 }
 
-void appendNumber(Out& out, double d) {
+// Writes the number's text at `at`, which has room for kNumberRoom bytes; returns its end.
+constexpr size_t kNumberRoom = 64;  // writeShortest's fixed-size stores reach past the text itself
+char* putNumber(char* at, double d) {
   if (std::isnan(d)) {
     uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
-    out += std::signbit(d) ? "-nan" : "+nan";
+    std::memcpy(at, std::signbit(d) ? "-nan" : "+nan", 4);
+    at += 4;
     uint64_t mantissa = bits & 0xFFFFFFFFFFFFFull;
     if (mantissa != kQuietNanMantissa) {
-      out += "(0x";
-      appendHex(out, mantissa);
-      out.push_back(')');
+      std::memcpy(at, "(0x", 3);
+      at += 3;
+      char buf[16];
+      int n = 0;
+      do {
+        buf[n++] = kHex[mantissa & 0xF];
+        mantissa >>= 4;
+      } while (mantissa);
+      while (n) *at++ = buf[--n];
+      *at++ = ')';
     }
-    return;
+    return at;
   }
   if (std::isinf(d)) {
-    out += d < 0 ? "-inf" : "+inf";
-    return;
+    std::memcpy(at, d < 0 ? "-inf" : "+inf", 4);
+    return at + 4;
   }
-  char* at = out.room(64);  // writeShortest's fixed-size copies reach past the text itself
   char* end = writeShortest(at, d);
-  if (!end) end = std::to_chars(at, at + 32, d).ptr;
-  out.advance(static_cast<size_t>(end - at));
+  return end ? end : std::to_chars(at, at + 32, d).ptr;
+}
+
+void appendNumber(Out& out, double d) {
+  char* at = out.room(kNumberRoom);
+  out.advance(static_cast<size_t>(putNumber(at, d) - at));
 }
 
 void appendVariant(Out& out, const VariantValue& v) {
@@ -572,6 +598,26 @@ bool childrenFitOnLine(const Node* n) {
   return true;
 }
 
+// Writes a node whose text is short for sure at `o` (room for kNumberRoom + NameCache::kShort + 3
+// bytes): no value or a number, and no name or one that is an identifier kept in the cache slot.
+// Returns the text's end; null, with nothing written, for other nodes.
+inline char* putShortNode(char* o, const Node* n, NameCache& names) {
+  if (n->kind != Kind::None && n->kind != Kind::Number) return nullptr;
+  if (n->name != kNoName) {
+    const NameCache::Slot& slot = names.slot(n->name);
+    if (!slot.ident || slot.length > NameCache::kShort) return nullptr;
+    std::memcpy(o, slot.inl, NameCache::kShort);
+    o += slot.length;
+    if (n->kind == Kind::None) return o;
+    std::memcpy(o, " = ", 3);
+    o += 3;
+  } else if (n->kind == Kind::None) {
+    *o++ = '~';
+    return o;
+  }
+  return putNumber(o, n->v.num);
+}
+
 // Writes the node and its subtree; returns the number of nodes written. With a sink, the text is
 // handed over in pieces of about kPieceBytes (always whole lines or nodes) and `out` holds only the
 // rest; *refused is set, and writing stops, when the sink refuses a piece.
@@ -583,12 +629,36 @@ uint64_t writeTreeCounted(Out& out, const Node* root, WriteOptions opts, const T
   uint64_t count = 0;
   const char eol = opts.pretty ? '\n' : ' ';
   int depth = 0;
+  // Each line is written through a local cursor into room taken once for the line: indentation,
+  // the braces and the nodes that are short for sure (most); other nodes go through the checked
+  // appends, after which the room is taken again.
+  constexpr size_t kNodeRoom = kNumberRoom + NameCache::kShort + 4;
+  constexpr size_t kLineRoom = 2 * kMaxIndent + 16 + 10 * kNodeRoom;  // a line of at most 9 nodes
+  char* o = out.room(kLineRoom);
+  auto line = [&] {
+    out.setCursor(o);
+    o = out.room(kLineRoom);
+  };
   auto indent = [&](int d) {
-    if (opts.pretty) out.blanks(static_cast<size_t>(2 * (d < kMaxIndent ? d : kMaxIndent)));
+    if (!opts.pretty) return;
+    static constexpr char k16[] = "                ";
+    const int n = 2 * (d < kMaxIndent ? d : kMaxIndent);
+    for (int i = 0; i < n; i += 16) std::memcpy(o + i, k16, 16);
+    o += n;
+  };
+  auto node = [&](const Node* n) {
+    if (char* end = putShortNode(o, n, names)) {
+      o = end;
+    } else {
+      out.setCursor(o);
+      appendNodeText(out, n);
+      o = out.room(kLineRoom);
+    }
   };
   const Node* s = root;
   for (;;) {
     // Pieces leave before a node is written, so the compact form's final blank stays here.
+    line();
     if (sink && out.size() >= kPieceBytes) {
       if (!sink->take(sink->context, out.view())) {
         out.names = nullptr;
@@ -596,24 +666,28 @@ uint64_t writeTreeCounted(Out& out, const Node* root, WriteOptions opts, const T
         return count;
       }
       out.clear();
+      o = out.room(kLineRoom);
     }
     indent(depth);
-    appendNodeText(out, s);
+    node(s);
     ++count;
     if (!s->first) {
-      out.push_back(eol);
+      *o++ = eol;
     } else if (childrenFitOnLine(s)) {
-      out += " {";
+      *o++ = ' ';
+      *o++ = '{';
       for (const Node* c = s->first; c; c = c->next) {
-        out.push_back(' ');
-        appendNodeText(out, c);
+        *o++ = ' ';
+        node(c);
         ++count;
       }
-      out += " }";
-      out.push_back(eol);
+      *o++ = ' ';
+      *o++ = '}';
+      *o++ = eol;
     } else {
-      out += " {";
-      out.push_back(eol);
+      *o++ = ' ';
+      *o++ = '{';
+      *o++ = eol;
       s = s->first;
       ++depth;
       continue;
@@ -621,13 +695,15 @@ uint64_t writeTreeCounted(Out& out, const Node* root, WriteOptions opts, const T
     while (s != root && !s->next) {
       s = s->parent;
       --depth;
+      line();
       indent(depth);
-      out.push_back('}');
-      out.push_back(eol);
+      *o++ = '}';
+      *o++ = eol;
     }
     if (s == root) break;
     s = s->next;
   }
+  out.setCursor(o);
   if (!opts.pretty && !out.empty() && out.back() == ' ') out.pop_back();
   out.names = nullptr;
   return count;
