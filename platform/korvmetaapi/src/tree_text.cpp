@@ -345,7 +345,7 @@ inline int digitCount(uint64_t v) {
 
 // The eight decimal digits of v < 10^8 (leading zeros included) as ASCII, the first digit in the
 // lowest byte: the halves, quarters and eighths are split in parallel lanes of one word.
-inline uint64_t eightDigits(uint32_t v) {
+[[gnu::always_inline]] inline uint64_t eightDigits(uint32_t v) {
   uint64_t y = (v / 10000) | (static_cast<uint64_t>(v % 10000) << 32);
   uint64_t q = ((y * 10486) >> 20) & 0x0000007F0000007Full;  // each lane / 100, exact below 10^4
   y = q | ((y - q * 100) << 16);
