@@ -373,9 +373,9 @@ inline void writeDigits(char* text, uint64_t v, int n) {
 }
 
 // The characters std::to_chars(d) writes: the shortest decimal that reads back as d, the closest
-// to d among those (ties to even), in fixed notation unless scientific is shorter. The digits come
-// from the Dragonbox algorithm of the fmt library, which finds exactly that decimal; the layout is
-// the one std::to_chars writes. Whole numbers from 2^53 on that may be written in fixed notation
+// to d among those (ties to even), in fixed notation unless scientific is shorter. Short decimals
+// are found directly, other digits with the Dragonbox algorithm of the fmt library, which finds
+// exactly that decimal; the layout is the one std::to_chars writes. Whole numbers from 2^53 on that may be written in fixed notation
 // are left to std::to_chars, which writes their exact value there rather than the shortest digits
 // and zeros. Writes at most 26 characters (`at` has room for 64) and returns their end; null for
 // the values it leaves.
@@ -396,8 +396,8 @@ char* writeShortest(char* at, double d) {
   // has the shortest digits. Other values take the general search.
   const double magnitude = std::fabs(d);
   const double scaled = magnitude * 1e8;
-  const auto m = static_cast<uint64_t>(scaled + 0.5);
-  if (scaled < 1e15 && m != 0 && static_cast<double>(m) / 1e8 == magnitude) {
+  const uint64_t m = scaled < 1e15 ? static_cast<uint64_t>(scaled + 0.5) : 0;
+  if (m != 0 && static_cast<double>(m) / 1e8 == magnitude) {
     const auto whole = static_cast<uint32_t>(m / 100000000);  // below 10^7
     const auto fraction = static_cast<uint32_t>(m % 100000000);
     // With decimals and a whole part, or at most two zeros after the point, fixed notation is the
