@@ -2,10 +2,10 @@
 # Installs what the build needs on a fresh Debian machine (as root); does nothing when all is there.
 set -euo pipefail
 # zlib: the checksums' CRC-32 (lib32z1-dev for the 32-bit builds); pugixml: the tree benchmark's
-# comparison only.
+# comparison only; fmt (header-only): the tree library's number digits.
 # clang and its run-time libraries: the fuzz targets.
 packages=(cmake ninja-build g++ g++-multilib libgtest-dev libgmock-dev googletest libbenchmark-dev
-          zlib1g-dev lib32z1-dev libpugixml-dev clang libclang-rt-dev)
+          zlib1g-dev lib32z1-dev libpugixml-dev libfmt-dev clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -14,6 +14,7 @@
 #include "korvcore/variant_service.h"
 #include "korvmetaapi/tree_api.h"
 #include "korvmetaapi/tree_walk_api.h"
+#include "engine_text.h"
 #include "tree_core.h"
 
 using korvtree::Node;
@@ -275,48 +276,12 @@ int32_t opSaveFile(mzMetaNodeH root, const mzComStringC* path, int32_t, int32_t,
 
 // The text form of a tree into the caller's string: the string is emptied and the text appended
 // in pieces as it is written, so the caller's storage is reused and no copy of the whole text is
-// made on the way. Where the engine appends units to a string in place, each piece is converted
-// into a reused buffer and copied into the string once; otherwise it travels through a string
-// object of its own. On failure the string is left empty.
+// made on the way. On failure the string is left empty.
 int32_t writeTreeText(mzMetaNodeH node, int32_t layout, mzComStringC* out) {
-  const mzStringServiceS* svc = engine().str;
-  if (!out || !svc) return FAILED;
-  auto* slot = reinterpret_cast<mzStringHandle*>(out);
-  if (*slot ? svc->clear(*slot) != MZ_STRING_OK : svc->createEmpty(slot) != MZ_STRING_OK) return FAILED;
-  struct Target {
-    const mzStringServiceS* svc;
-    const mzStringUnitsServiceS* direct;
-    mzStringHandle handle;
-    std::u16string units;
-    std::vector<char16_t> buffer;
-    size_t written;
-  } target{svc, engine().units, *slot, {}, {}, 0};
-  korvtree::TextSink sink{&target, [](void* context, std::string_view piece) {
-                            auto* t = static_cast<Target*>(context);
-                            // Engine strings count their units in 32 bits.
-                            if (t->direct) {
-                              if (t->buffer.size() < piece.size()) t->buffer.resize(piece.size());
-                              const size_t n = korvtree::utf8ToUtf16(piece, t->buffer.data());
-                              t->written += n;
-                              if (t->written > INT32_MAX) return false;
-                              return t->direct->appendUnits(t->handle, t->buffer.data(), static_cast<int32_t>(n)) ==
-                                     MZ_STRING_OK;
-                            }
-                            korvtree::utf8ToUtf16(piece, t->units);
-                            t->written += t->units.size();
-                            if (t->written > INT32_MAX) return false;
-                            mzStringHandle part = nullptr;
-                            if (t->svc->createFromUnits(t->units.data(), static_cast<int32_t>(t->units.size()),
-                                                        &part) != MZ_STRING_OK) {
-                              return false;
-                            }
-                            const bool ok = t->svc->append(t->handle, part) == MZ_STRING_OK;
-                            t->svc->release(&part);
-                            return ok;
-                          }};
-  const bool ok = korvtree::writeTree(N(node), korvtree::WriteOptions{layout != 0}, sink);
-  if (!ok) svc->clear(*slot);
-  return node && ok ? OK : FAILED;
+  if (!out) return FAILED;
+  const bool ok = korvtree::writeIntoEngineString(N(node), korvtree::WriteOptions{layout != 0},
+                                                  reinterpret_cast<mzStringHandle*>(out), engine().str, engine().units);
+  return ok ? OK : FAILED;
 }
 
 int32_t opNodeText(mzMetaNodeH node, int32_t layout, int32_t, mzComStringC* out) {

@@ -10,6 +10,13 @@
 #include <string_view>
 #include <type_traits>
 
+// fmt is used header-only, with the full table of powers for its shortest digits.
+#ifndef FMT_HEADER_ONLY
+#define FMT_HEADER_ONLY
+#endif
+#define FMT_USE_FULL_CACHE_DRAGONBOX 1
+#include <fmt/format.h>
+
 #include "tree_core.h"
 #include "tree_pool.h"
 
@@ -138,6 +145,9 @@ class Out {
     return p_;
   }
   void advance(size_t n) { p_ += n; }
+  // The cursor, for writers that fill room() through a pointer of their own and set it back.
+  char* cursor() const { return p_; }
+  void setCursor(char* p) { p_ = p; }
 
   void push_back(char c) {
     room(1);
@@ -327,14 +337,6 @@ void appendName(Out& out, uint32_t token) {
   }
 }
 
-#if defined(__SIZEOF_INT128__)
-using u128 = unsigned __int128;
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // Decimal digits of v (1 for 0).
 inline int digitCount(uint64_t v) {
   const int bits = 64 - __builtin_clzll(v | 1);
@@ -342,92 +344,120 @@ inline int digitCount(uint64_t v) {
   return guess + (v >= kTenPowers[guess] ? 1 : 0) + (v == 0 ? 1 : 0);
 }
 
-constexpr std::array<u128, 22> makePowersOfTen() {
-  std::array<u128, 22> p{};
-  p[0] = 1;
-  for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
-  return p;
+// The eight decimal digits of v < 10^8 (leading zeros included) as ASCII, the first digit in the
+// lowest byte: the halves, quarters and eighths are split in parallel lanes of one word.
+[[gnu::always_inline]] inline uint64_t eightDigits(uint32_t v) {
+  uint64_t y = (v / 10000) | (static_cast<uint64_t>(v % 10000) << 32);
+  uint64_t q = ((y * 10486) >> 20) & 0x0000007F0000007Full;  // each lane / 100, exact below 10^4
+  y = q | ((y - q * 100) << 16);
+  q = ((y * 103) >> 10) & 0x000F000F000F000Full;  // each lane / 10, exact below 100
+  y = q | ((y - q * 10) << 8);
+  return y | 0x3030303030303030ull;
 }
-constexpr std::array<u128, 22> kPowersOfTen = makePowersOfTen();
 
-// The characters std::to_chars(d) writes (the shortest decimal that reads back as d, the closest
-// to d among those, ties to even; fixed notation unless scientific is shorter), found with exact
-// 128-bit arithmetic for zeros and the range most model values lie in, 2^-12 <= |d| < 2^53. Writes
-// at most 26 characters and returns their end; null for other values, which go to std::to_chars.
+// Writes the n digits of v < 10^17 at `text` with stores of eight bytes (text has room for 24).
+inline void writeDigits(char* text, uint64_t v, int n) {
+  auto store = [](char* at, uint64_t word) { std::memcpy(at, &word, sizeof word); };
+  if (n <= 8) {
+    store(text, eightDigits(static_cast<uint32_t>(v)) >> (8 * (8 - n)));
+    return;
+  }
+  const auto low = static_cast<uint32_t>(v % 100000000);
+  v /= 100000000;
+  if (n <= 16) {
+    store(text, eightDigits(static_cast<uint32_t>(v)) >> (8 * (16 - n)));
+  } else {
+    text[0] = static_cast<char>('0' + v / 100000000);
+    store(text + 1, eightDigits(static_cast<uint32_t>(v % 100000000)));
+  }
+  store(text + n - 8, eightDigits(low));
+}
+
+// The characters std::to_chars(d) writes: the shortest decimal that reads back as d, the closest
+// to d among those (ties to even), in fixed notation unless scientific is shorter. Short decimals
+// are found directly, other digits with the Dragonbox algorithm of the fmt library, which finds
+// exactly that decimal; the layout is the one std::to_chars writes. Whole numbers from 2^53 on that may be written in fixed notation
+// are left to std::to_chars, which writes their exact value there rather than the shortest digits
+// and zeros. Writes at most 26 characters (`at` has room for 64) and returns their end; null for
+// the values it leaves.
 char* writeShortest(char* at, double d) {
   uint64_t bits;
   std::memcpy(&bits, &d, sizeof bits);
-  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-  const int e = biased - 1075;  // |d| = m * 2^e
   if ((bits << 1) == 0) {  // zeros
     if (bits >> 63) *at++ = '-';
     *at++ = '0';
     return at;
   }
-  if (biased == 0 || biased == 0x7FF || e < -64 || e > 0) return nullptr;
-  const uint64_t m = fraction | (uint64_t{1} << 52);
-  // The reals that read back as d, in units of 2^(e-2): lower .. upper, with the ends when m is
-  // even (reading rounds ties to even). Below a power of two the gap is half as wide.
-  const uint64_t upper = 4 * m + 2, lower = 4 * m - (fraction == 0 ? 1 : 2);
-  const bool inclusive = (m & 1) == 0;
-  const int shift = 2 - e;  // 2 .. 66
-  const u128 mask = (u128{1} << shift) - 1;
-  // At s decimals with s = 17 - K' (K' the decimal exponent of d or one less) the interval holds
-  // an integer, below 10^19: qlo .. qhi, the integers q with q / 10^s in the interval.
-  const int k = ((e + 52) * 78913) >> 18;  // floor((e + 52) * log10(2))
-  int s = std::min(21, 17 - k);
-  const u128 a = upper * kPowersOfTen[s], b = lower * kPowersOfTen[s];
-  const u128 uq = a >> shift, lq = b >> shift;
-  uint64_t qhi = static_cast<uint64_t>((a & mask) == 0 && !inclusive ? uq - 1 : uq);
-  uint64_t qlo = static_cast<uint64_t>((b & mask) == 0 && inclusive ? lq : lq + 1);
-  // Fewer decimals while the interval still holds a multiple of ten: eight, four, two, one at a
-  // time (whether j decimals can go is monotone in j).
-  auto drop = [&](int j, uint64_t p) {  // p = 10^j, a constant for the compiler
-    while (s >= j && (qlo + p - 1) / p <= qhi / p) {
-      qlo = (qlo + p - 1) / p;
-      qhi /= p;
-      s -= j;
+  // |d| reads as digits * 10^exponent.
+  uint64_t digits;
+  int exponent;
+  // Most model values are short decimals. When |d| is the double nearest to m * 10^-8 for a whole
+  // m below 10^15, that decimal reads back as d and no other one of at most 15 digits does (such
+  // decimals lie further apart than the reals that read as d), so m without its trailing zeros
+  // has the shortest digits. Other values take the general search.
+  const double magnitude = std::fabs(d);
+  const double scaled = magnitude * 1e8;
+  const uint64_t m = scaled < 1e15 ? static_cast<uint64_t>(scaled + 0.5) : 0;
+  if (m != 0 && static_cast<double>(m) / 1e8 == magnitude) {
+    const auto whole = static_cast<uint32_t>(m / 100000000);  // below 10^7
+    const auto fraction = static_cast<uint32_t>(m % 100000000);
+    // With decimals and a whole part, or at most two zeros after the point, fixed notation is the
+    // shorter: the whole part, the point and the eight decimals but their trailing zeros.
+    if (fraction != 0 && (whole != 0 || fraction >= 100000)) {
+      const uint64_t decimals = eightDigits(fraction);
+      const int zeros = __builtin_clzll(decimals ^ 0x3030303030303030ull) / 8;  // the last digits are the high bytes
+      const int k = digitCount(whole);
+      char* o = at;
+      if (bits >> 63) *o++ = '-';
+      const uint64_t wholeDigits = eightDigits(whole) >> (8 * (8 - k));
+      std::memcpy(o, &wholeDigits, sizeof wholeDigits);
+      o += k;
+      *o++ = '.';
+      std::memcpy(o, &decimals, sizeof decimals);
+      return o + 8 - zeros;
     }
-  };
-  drop(8, 100000000);
-  drop(4, 10000);
-  drop(2, 100);
-  drop(1, 10);
-  // The candidate nearest to d (ties to even), kept inside the interval.
-  const u128 x = (u128{4} * m) * kPowersOfTen[s];
-  uint64_t q = static_cast<uint64_t>(x >> shift);
-  const u128 rest = x & mask, half = u128{1} << (shift - 1);
-  if (rest > half || (rest == half && (q & 1))) ++q;
-  if (q < qlo) q = qlo;
-  if (q > qhi) q = qhi;
-  uint64_t digits = q;
-  int exponent = -s;  // |d| reads as digits * 10^exponent
-  if (s == 0) {
-    while (digits % 10 == 0) {
-      digits /= 10;
-      ++exponent;
+    // Whole numbers below 10^5 are written with all their digits (as short as in scientific
+    // notation at worst).
+    if (fraction == 0 && whole < 100000) {
+      const int k = digitCount(whole);
+      char* o = at;
+      if (bits >> 63) *o++ = '-';
+      const uint64_t wholeDigits = eightDigits(whole) >> (8 * (8 - k));
+      std::memcpy(o, &wholeDigits, sizeof wholeDigits);
+      return o + k;
     }
-  }
-  // The digits, two at a time from the end; the buffer has room for the fixed-size copies below.
-  char text[48];
-  const int n = digitCount(digits);
-  {
-    char* t = text + n;
-    while (digits >= 100) {
-      t -= 2;
-      std::memcpy(t, kDigitPairs + 2 * (digits % 100), 2);
+    digits = m;
+    exponent = -8;
+    if (digits % 100000000 == 0) {
+      digits /= 100000000;
+      exponent += 8;
+    }
+    if (digits % 10000 == 0) {
+      digits /= 10000;
+      exponent += 4;
+    }
+    if (digits % 100 == 0) {
       digits /= 100;
+      exponent += 2;
     }
-    if (digits >= 10) {
-      std::memcpy(t - 2, kDigitPairs + 2 * digits, 2);
-    } else {
-      t[-1] = static_cast<char>('0' + digits);
+    if (digits % 10 == 0) {
+      digits /= 10;
+      exponent += 1;
     }
+  } else {
+    const auto decimal = fmt::detail::dragonbox::to_decimal(magnitude);
+    digits = decimal.significand;
+    exponent = decimal.exponent;
   }
+  const int n = digitCount(digits);
   const int sci = n - 1 + exponent;
   const int fixedLength = exponent >= 0 ? n + exponent : (sci >= 0 ? n + 1 : n + 1 - sci);
   const int sciLength = n + (n > 1 ? 1 : 0) + 2 + (sci <= -100 || sci >= 100 ? 3 : 2);
+  // |d| >= 2^53, and fixed notation (by the shortest digits, or by the exact whole value, which
+  // may have one digit less) not clearly longer.
+  if (((bits >> 52) & 0x7FF) >= 1075 && fixedLength <= sciLength + 1) return nullptr;
+  char text[48];
+  writeDigits(text, digits, n);
   char* o = at;
   if (bits >> 63) *o++ = '-';
   if (fixedLength <= sciLength) {
@@ -454,7 +484,8 @@ char* writeShortest(char* at, double d) {
     *o++ = text[0];
     if (n > 1) {
       *o++ = '.';
-      for (int i = 1; i < n; ++i) *o++ = text[i];
+      std::memcpy(o, text + 1, 24);
+      o += n - 1;
     }
     *o++ = 'e';
     *o++ = sci < 0 ? '-' : '+';
@@ -465,31 +496,41 @@ char* writeShortest(char* at, double d) {
   }
   return o;
 }
-#else
-char* writeShortest(char*, double) { return nullptr; }
-#endif
 
-void appendNumber(Out& out, double d) {
+// Writes the number's text at `at`, which has room for kNumberRoom bytes; returns its end.
+constexpr size_t kNumberRoom = 64;  // writeShortest's fixed-size stores reach past the text itself
+char* putNumber(char* at, double d) {
   if (std::isnan(d)) {
     uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
-    out += std::signbit(d) ? "-nan" : "+nan";
+    std::memcpy(at, std::signbit(d) ? "-nan" : "+nan", 4);
+    at += 4;
     uint64_t mantissa = bits & 0xFFFFFFFFFFFFFull;
     if (mantissa != kQuietNanMantissa) {
-      out += "(0x";
-      appendHex(out, mantissa);
-      out.push_back(')');
+      std::memcpy(at, "(0x", 3);
+      at += 3;
+      char buf[16];
+      int n = 0;
+      do {
+        buf[n++] = kHex[mantissa & 0xF];
+        mantissa >>= 4;
+      } while (mantissa);
+      while (n) *at++ = buf[--n];
+      *at++ = ')';
     }
-    return;
+    return at;
   }
   if (std::isinf(d)) {
-    out += d < 0 ? "-inf" : "+inf";
-    return;
+    std::memcpy(at, d < 0 ? "-inf" : "+inf", 4);
+    return at + 4;
   }
-  char* at = out.room(64);  // writeShortest's fixed-size copies reach past the text itself
   char* end = writeShortest(at, d);
-  if (!end) end = std::to_chars(at, at + 32, d).ptr;
-  out.advance(static_cast<size_t>(end - at));
+  return end ? end : std::to_chars(at, at + 32, d).ptr;
+}
+
+void appendNumber(Out& out, double d) {
+  char* at = out.room(kNumberRoom);
+  out.advance(static_cast<size_t>(putNumber(at, d) - at));
 }
 
 void appendVariant(Out& out, const VariantValue& v) {
@@ -558,6 +599,26 @@ bool childrenFitOnLine(const Node* n) {
   return true;
 }
 
+// Writes a node whose text is short for sure at `o` (room for kNumberRoom + NameCache::kShort + 3
+// bytes): no value or a number, and no name or one that is an identifier kept in the cache slot.
+// Returns the text's end; null, with nothing written, for other nodes.
+inline char* putShortNode(char* o, const Node* n, NameCache& names) {
+  if (n->kind != Kind::None && n->kind != Kind::Number) return nullptr;
+  if (n->name != kNoName) {
+    const NameCache::Slot& slot = names.slot(n->name);
+    if (!slot.ident || slot.length > NameCache::kShort) return nullptr;
+    std::memcpy(o, slot.inl, NameCache::kShort);
+    o += slot.length;
+    if (n->kind == Kind::None) return o;
+    std::memcpy(o, " = ", 3);
+    o += 3;
+  } else if (n->kind == Kind::None) {
+    *o++ = '~';
+    return o;
+  }
+  return putNumber(o, n->v.num);
+}
+
 // Writes the node and its subtree; returns the number of nodes written. With a sink, the text is
 // handed over in pieces of about kPieceBytes (always whole lines or nodes) and `out` holds only the
 // rest; *refused is set, and writing stops, when the sink refuses a piece.
@@ -569,12 +630,36 @@ uint64_t writeTreeCounted(Out& out, const Node* root, WriteOptions opts, const T
   uint64_t count = 0;
   const char eol = opts.pretty ? '\n' : ' ';
   int depth = 0;
+  // Each line is written through a local cursor into room taken once for the line: indentation,
+  // the braces and the nodes that are short for sure (most); other nodes go through the checked
+  // appends, after which the room is taken again.
+  constexpr size_t kNodeRoom = kNumberRoom + NameCache::kShort + 4;
+  constexpr size_t kLineRoom = 2 * kMaxIndent + 16 + 10 * kNodeRoom;  // a line of at most 9 nodes
+  char* o = out.room(kLineRoom);
+  auto line = [&] {
+    out.setCursor(o);
+    o = out.room(kLineRoom);
+  };
   auto indent = [&](int d) {
-    if (opts.pretty) out.blanks(static_cast<size_t>(2 * (d < kMaxIndent ? d : kMaxIndent)));
+    if (!opts.pretty) return;
+    static constexpr char k16[] = "                ";
+    const int n = 2 * (d < kMaxIndent ? d : kMaxIndent);
+    for (int i = 0; i < n; i += 16) std::memcpy(o + i, k16, 16);
+    o += n;
+  };
+  auto node = [&](const Node* n) {
+    if (char* end = putShortNode(o, n, names)) {
+      o = end;
+    } else {
+      out.setCursor(o);
+      appendNodeText(out, n);
+      o = out.room(kLineRoom);
+    }
   };
   const Node* s = root;
   for (;;) {
     // Pieces leave before a node is written, so the compact form's final blank stays here.
+    line();
     if (sink && out.size() >= kPieceBytes) {
       if (!sink->take(sink->context, out.view())) {
         out.names = nullptr;
@@ -582,24 +667,28 @@ uint64_t writeTreeCounted(Out& out, const Node* root, WriteOptions opts, const T
         return count;
       }
       out.clear();
+      o = out.room(kLineRoom);
     }
     indent(depth);
-    appendNodeText(out, s);
+    node(s);
     ++count;
     if (!s->first) {
-      out.push_back(eol);
+      *o++ = eol;
     } else if (childrenFitOnLine(s)) {
-      out += " {";
+      *o++ = ' ';
+      *o++ = '{';
       for (const Node* c = s->first; c; c = c->next) {
-        out.push_back(' ');
-        appendNodeText(out, c);
+        *o++ = ' ';
+        node(c);
         ++count;
       }
-      out += " }";
-      out.push_back(eol);
+      *o++ = ' ';
+      *o++ = '}';
+      *o++ = eol;
     } else {
-      out += " {";
-      out.push_back(eol);
+      *o++ = ' ';
+      *o++ = '{';
+      *o++ = eol;
       s = s->first;
       ++depth;
       continue;
@@ -607,13 +696,15 @@ uint64_t writeTreeCounted(Out& out, const Node* root, WriteOptions opts, const T
     while (s != root && !s->next) {
       s = s->parent;
       --depth;
+      line();
       indent(depth);
-      out.push_back('}');
-      out.push_back(eol);
+      *o++ = '}';
+      *o++ = eol;
     }
     if (s == root) break;
     s = s->next;
   }
+  out.setCursor(o);
   if (!opts.pretty && !out.empty() && out.back() == ' ') out.pop_back();
   out.names = nullptr;
   return count;

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <string>
 
+#include "engine_text.h"
 #include "korvcore/string_service.h"
+#include "korvcore/string_units.h"
 #include "korvcore/variant_service.h"
 #include "korvmetaapi/tree_api.h"
 #include "korvmetaapi/tree_walk_api.h"
@@ -426,4 +428,72 @@ TEST_F(TreeApi, WalkInterfaceReadsLinksTokensAndOwnText) {
   EXPECT_EQ(info.nameToken, 0u);
   api->releaseNode(root);
   dlclose(tree);
+}
+
+// Writing into engine strings with the engine's in-place appending and without it (an engine that
+// does not export it: every piece then travels through a string object of its own). Both give the
+// writer's text, across many pieces and with characters beyond 16 bits, in both layouts, replacing
+// what the string held; a failed step or a null node leaves the string empty.
+TEST(EngineText, SameTextWithAndWithoutInPlaceAppending) {
+  void* core = dlopen((std::string(KORV_TEST_ENGINE_DIR) + "/KorvCore.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(core, nullptr);
+  const mzStringUnitsServiceS* inPlace = nullptr;
+  reinterpret_cast<mzGetStringUnitsServiceFn>(dlsym(core, "getStringUnitsService"))(&inPlace);
+  const mzStringServiceS* str = libs().str;
+  ASSERT_NE(inPlace, nullptr);
+  ASSERT_NE(str, nullptr);
+  std::string source = "PART {\n";
+  for (int i = 0; i < 5000; ++i) {
+    source += "  FEATURE { NAME { \"Grüße \xF0\x9F\x98\x80 " + std::to_string(i) + "\" } 'K \xE2\x82\xAC' = " +
+              std::to_string(i * 0.37) + " }\n";
+  }
+  source += "}\n";
+  korvtree::ParseError error;
+  korvtree::Node* root = korvtree::parseText(source, &error);
+  ASSERT_NE(root, nullptr) << error.text();
+  auto read = [&](mzStringHandle h) {
+    std::u16string out;
+    mzWCharSinkS sink{&out, [](void* r, const char16_t* d, int32_t n) {
+                        static_cast<std::u16string*>(r)->append(d, static_cast<size_t>(n));
+                        return 0;
+                      }};
+    str->toWideString(h, &sink);
+    return out;
+  };
+  for (bool pretty : {true, false}) {
+    std::string utf8;
+    korvtree::writeTree(utf8, root, korvtree::WriteOptions{pretty});
+    std::u16string expected;
+    korvtree::utf8ToUtf16(utf8, expected);
+    ASSERT_GT(expected.size(), 200000u);
+    for (const mzStringUnitsServiceS* units : {inPlace, static_cast<const mzStringUnitsServiceS*>(nullptr)}) {
+      mzStringHandle h = nullptr;
+      str->createFromUnits(u"old content", 11, &h);
+      EXPECT_TRUE(korvtree::writeIntoEngineString(root, korvtree::WriteOptions{pretty}, &h, str, units));
+      EXPECT_TRUE(read(h) == expected) << "pretty " << pretty << ", in place " << (units != nullptr);
+      EXPECT_FALSE(korvtree::writeIntoEngineString(nullptr, korvtree::WriteOptions{pretty}, &h, str, units));
+      EXPECT_EQ(read(h), u"");
+      str->release(&h);
+      // A null handle gets a string of its own.
+      EXPECT_TRUE(korvtree::writeIntoEngineString(root, korvtree::WriteOptions{pretty}, &h, str, units));
+      EXPECT_TRUE(read(h) == expected);
+      str->release(&h);
+    }
+  }
+  // An engine that stops making string objects after two pieces fails the write half-way: the
+  // string is emptied.
+  static const mzStringServiceS* real = str;
+  static int made = 0;
+  mzStringServiceS failing = *str;
+  failing.createFromUnits = [](const char16_t* units, int32_t count, mzStringHandle* out) -> int32_t {
+    return ++made > 2 ? MZ_STRING_FAILED : real->createFromUnits(units, count, out);
+  };
+  mzStringHandle h = nullptr;
+  str->createFromUnits(u"old content", 11, &h);
+  EXPECT_FALSE(korvtree::writeIntoEngineString(root, korvtree::WriteOptions{true}, &h, &failing, nullptr));
+  EXPECT_EQ(made, 3);
+  EXPECT_EQ(read(h), u"");
+  str->release(&h);
+  korvtree::releaseNode(root);
+  dlclose(core);
 }

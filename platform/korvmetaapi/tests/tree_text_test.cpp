@@ -453,6 +453,70 @@ TEST(TreeText, NumbersAreWrittenAsToChars) {
   }
 }
 
+// Short decimals, which the writer writes from their digits directly, around the limits of that
+// path: up to 15 digits and 8 decimals, their neighbouring doubles (which need 16 or 17 digits),
+// whole numbers about 10^5, fractions about 10^-3 (where scientific notation can be shorter) and
+// the largest such decimals.
+TEST(TreeText, ShortDecimalsAreWrittenAsToChars) {
+  std::mt19937_64 rng(17);
+  std::vector<double> values = {99999, 100000, 100001, 120000, 1e5 - 0.5, 0.001, 0.00123, 0.0009999, 0.01,
+                                1e-8, 1.5e-8, 9999999.99999999, 9999999.999999991, 1e7, 0.00100001, 5e-5};
+  for (int i = 0; i < 60000; ++i) {
+    const uint64_t m = rng() % (uint64_t{1} << (1 + rng() % 50));
+    const double d = static_cast<double>(m) / std::pow(10.0, static_cast<double>(rng() % 10));
+    values.insert(values.end(), {d, std::nextafter(d, 0.0), std::nextafter(d, 1e300)});
+    values.push_back(static_cast<double>(999999999999999ull - rng() % 100000) / 1e8);
+    values.push_back(static_cast<double>(static_cast<int64_t>(rng() % 400000) - 200000));
+    values.push_back(static_cast<double>(rng() % 300000) * 1e-8);
+  }
+  std::string written;
+  for (double d : values) {
+    for (double v : {d, -d}) {
+      Node* n = newNumber(v);
+      written.clear();
+      appendNodeText(written, n);
+      releaseNode(n);
+      char expected[32];
+      auto r = std::to_chars(expected, expected + sizeof expected, v);
+      ASSERT_EQ(written, std::string(expected, r.ptr)) << std::hexfloat << v;
+    }
+  }
+}
+
+// The writer's line layout where lines mix nodes of every kind: long and quoted names, strings,
+// tokens, special numbers and nodes with neither name nor value, nested deeper than the indentation
+// goes, in both layouts.
+TEST(TreeText, LinesMixingNodesOfEveryKind) {
+  std::string deep = "D {";
+  for (int i = 0; i < 70; ++i) deep += " L {";
+  deep += " 1 2";
+  for (int i = 0; i < 70; ++i) deep += " }";
+  deep += " }";
+  // Written in the compact layout as it stands.
+  const std::string text = "P { A_name_longer_than_sixteen = 1.25 { 'quoted name' = -0.5 K = 2 @key \"s\" ~ } "
+                           "Q { +nan -inf 1e-300 ABCDEFGHIJKLMNOP = 0.1 ABCDEFGHIJKLMNOPQ = 1e+21 } "
+                           "R { \"a string that is longer than thirty-two bytes\" 3 } " + deep + " }";
+  Owned tree(parseOk(text));
+  std::string pretty, compact;
+  writeTree(pretty, tree.n, WriteOptions{true});
+  writeTree(compact, tree.n, WriteOptions{false});
+  std::string expectedDeep = "  D {\n";
+  for (int i = 1; i <= 70; ++i) expectedDeep += std::string(2 * std::min(i + 1, 64), ' ') + "L {\n";
+  expectedDeep.replace(expectedDeep.rfind('\n'), 1, " 1 2 }\n");
+  for (int i = 69; i >= 1; --i) expectedDeep += std::string(2 * std::min(i + 1, 64), ' ') + "}\n";
+  expectedDeep += "  }\n";
+  EXPECT_EQ(pretty,
+            "P {\n"
+            "  A_name_longer_than_sixteen = 1.25 { 'quoted name' = -0.5 K = 2 @key \"s\" ~ }\n"
+            "  Q { +nan -inf 1e-300 ABCDEFGHIJKLMNOP = 0.1 ABCDEFGHIJKLMNOPQ = 1e+21 }\n"
+            "  R {\n"
+            "    \"a string that is longer than thirty-two bytes\"\n"
+            "    3\n"
+            "  }\n" +
+                expectedDeep + "}\n");
+  EXPECT_EQ(compact, text);
+}
+
 // Numbers are read as std::from_chars reads them, bit for bit, from UTF-8 and UTF-16 alike: the
 // shortest forms the writer writes, 17 to 25 significant digits, runs of digits of every length
 // around the 8-digit steps and the 19-digit limit, leading zeros and exponents.
