@@ -147,19 +147,15 @@ void LocalPool::giveBack() {
   sp.batches.push_back({rest, kBatch});
 }
 
-void LocalIds::reserveIdentities() {
+void LocalIds::reserve() {
   uint32_t start = gNextIdentity.fetch_add(kIdBlock, std::memory_order_relaxed);
   if (start == 0 || start + kIdBlock < start) {
     // The 32-bit range wrapped around: identity 0 stays unused.
     start = gNextIdentity.fetch_add(kIdBlock, std::memory_order_relaxed);
   }
   nextId = start;
-  idEnd = start + kIdBlock;
-}
-
-void LocalIds::reserveSortKeys() {
   nextKey = gNextSortKey.fetch_add(kIdBlock, std::memory_order_relaxed);
-  keyEnd = nextKey + kIdBlock;
+  left = kIdBlock;
 }
 
 namespace {
@@ -387,6 +383,7 @@ void freeSubtree(Node* n) {
   LocalPool& pool = localData().pool;
   Node* work = n;
   n->next = nullptr;
+  int64_t freed = 0;
   while (work) {
     Node* x = work;
     work = x->next;
@@ -396,8 +393,10 @@ void freeSubtree(Node* n) {
       work = x->first;
     }
     if (x->kind == Kind::String || x->kind == Kind::Variant) freeValue(x);
-    pool.release(x);
+    pool.put(x);
+    ++freed;
   }
+  pool.addLive(-freed);
 }
 
 Node* chainHead(Node* n) {

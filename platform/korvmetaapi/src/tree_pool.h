@@ -48,9 +48,9 @@ struct LocalPool {
     if (static_cast<uint64_t>(++live + 4096) > 8192) flushLive();  // beyond +-4096
     return take();
   }
-  // Bulk builders count what they took once, with addLive.
-  void addLive(uint64_t n) {
-    live += static_cast<int64_t>(n);
+  // Bulk builders count what they took (or freed, negative) once, with addLive.
+  void addLive(int64_t n) {
+    live += n;
     if (static_cast<uint64_t>(live + 4096) > 8192) flushLive();
   }
   [[gnu::always_inline]] Node* take() {
@@ -84,6 +84,10 @@ struct LocalPool {
 
   [[gnu::always_inline]] void release(Node* n) {
     if (static_cast<uint64_t>(--live + 4096) > 8192) flushLive();
+    put(n);
+  }
+  // Release without the live count: bulk releases count what they freed once, with addLive.
+  [[gnu::always_inline]] void put(Node* n) {
     freeLink(n) = head;
     KORV_POISON(reinterpret_cast<char*>(n) + sizeof(Node*), sizeof(Node) - sizeof(Node*));
     head = n;
@@ -101,23 +105,13 @@ struct LocalPool {
 constexpr uint32_t kIdBlock = 256;
 
 struct LocalIds {
-  uint32_t nextId = 0, idEnd = 0;
-  uint64_t nextKey = 0, keyEnd = 0;
+  uint32_t nextId = 0;
+  uint32_t left = 0;  // identities and sort keys left in the blocks, which run out together
+  uint64_t nextKey = 0;
   uint64_t siblingSteps = 0;
 
-  void reserveIdentities();
-  void reserveSortKeys();
+  void reserve();  // a block of each
 };
-
-[[gnu::always_inline]] inline uint32_t takeIdentity(LocalIds& ids) {
-  if (ids.nextId == ids.idEnd) ids.reserveIdentities();
-  return ids.nextId++;
-}
-
-[[gnu::always_inline]] inline uint64_t takeSortKey(LocalIds& ids) {
-  if (ids.nextKey == ids.keyEnd) ids.reserveSortKeys();
-  return ids.nextKey++;
-}
 
 // Everything a thread keeps for itself, reached with one thread-local lookup.
 struct ThreadData {
@@ -132,8 +126,11 @@ struct ThreadData {
   n->next = nullptr;
   n->prev = prev;
   n->v.num = 0;
-  n->sortKey = takeSortKey(td.ids);
-  n->id = takeIdentity(td.ids);
+  LocalIds& ids = td.ids;
+  if (ids.left == 0) ids.reserve();
+  --ids.left;
+  n->sortKey = ids.nextKey++;
+  n->id = ids.nextId++;
   n->name = kNoName;
   n->location = location;
   n->kind = Kind::None;

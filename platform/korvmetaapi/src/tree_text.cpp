@@ -49,9 +49,16 @@ constexpr std::array<bool, 128> makeIdentChars() {
 }
 constexpr std::array<bool, 128> kIdentChars = makeIdentChars();
 
-inline bool isDelimiter(uint32_t c) {
-  return isSpace(c) || c == '{' || c == '}' || c == '=' || c == '#';
+constexpr bool isDelimiterChar(uint32_t c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '{' || c == '}' || c == '=' || c == '#';
 }
+constexpr std::array<bool, 128> makeDelimiters() {
+  std::array<bool, 128> t{};
+  for (uint32_t c = 0; c < 128; ++c) t[c] = isDelimiterChar(c);
+  return t;
+}
+constexpr std::array<bool, 128> kDelimiters = makeDelimiters();
+inline bool isDelimiter(uint32_t c) { return c < 128 && kDelimiters[c]; }
 
 const char kHex[] = "0123456789ABCDEF";
 
@@ -785,7 +792,7 @@ class Parser {
     } catch (const Fail&) {
       // The nodes made so far enter the live count before they are released; every failure
       // comes after the reader brought made_ up to date.
-      td_.pool.addLive(made_);
+      td_.pool.addLive(static_cast<int64_t>(made_));
       releaseNode(root ? root : pending_);
       return nullptr;
     }
@@ -981,6 +988,7 @@ class Parser {
         } else if (c == '\n') {
           ++line;
           lineStart = ++p;
+          p = blanksEnd(p);  // the next line's indentation
         } else {
           break;
         }
@@ -1008,7 +1016,7 @@ class Parser {
         if (root) {
           if (trailer && c == '!') {
             readTrailer(count);
-            td_.pool.addLive(count);
+            td_.pool.addLive(static_cast<int64_t>(count));
             return root;
           }
           fail(p, "a document holds one top-level node; found another at " + describe(p));
@@ -1043,7 +1051,7 @@ class Parser {
     }
     if (!root) fail(p_, "the document has no node");
     if (trailer) fail(end_, "the document is truncated: the '!END' line is missing");
-    td_.pool.addLive(count);
+    td_.pool.addLive(static_cast<int64_t>(count));
     return root;
   }
 
