@@ -120,6 +120,20 @@ void LocalPool::refill() {
   bumpEnd = bump + kNodesPerPage;
 }
 
+void LocalPool::putChain(Node* newest, Node* oldest, uint32_t n) {
+  if (n == kBatch && count >= kBatch) {  // this thread holds enough: the batch is shared
+    SharedPool& sp = sharedPool();
+    std::lock_guard<std::mutex> guard(sp.lock);
+    sp.batches.push_back({newest, n});
+    return;
+  }
+  freeLink(oldest) = head;
+  head = newest;
+  count += n;
+  cut = nullptr;
+  while (count >= 2 * kBatch) giveBack();
+}
+
 // Hands kBatch nodes of the free list to the shared pool. When the list grew from kBatch to
 // 2 * kBatch by releases, `cut` is the node released when it passed kBatch: the newest kBatch
 // nodes run from the head to it. Otherwise (a batch of another size was taken over) the oldest
@@ -383,6 +397,11 @@ void freeSubtree(Node* n) {
   LocalPool& pool = localData().pool;
   Node* work = n;
   n->next = nullptr;
+  // Freed nodes are pushed onto a chain of their own (the newest first, as on the free list) that
+  // goes to the pool a batch at a time.
+  Node* chain = nullptr;
+  Node* oldest = nullptr;
+  uint32_t length = 0;
   int64_t freed = 0;
   while (work) {
     Node* x = work;
@@ -393,10 +412,19 @@ void freeSubtree(Node* n) {
       work = x->first;
     }
     if (x->kind == Kind::String || x->kind == Kind::Variant) freeValue(x);
-    pool.put(x);
-    ++freed;
+    KORV_POISON(reinterpret_cast<char*>(x) + sizeof(Node*), sizeof(Node) - sizeof(Node*));
+    if (!chain) oldest = x;
+    freeLink(x) = chain;
+    chain = x;
+    if (++length == kBatch) {
+      pool.putChain(chain, oldest, length);
+      freed += length;
+      chain = nullptr;
+      length = 0;
+    }
   }
-  pool.addLive(-freed);
+  if (chain) pool.putChain(chain, oldest, length);
+  pool.addLive(-(freed + length));
 }
 
 Node* chainHead(Node* n) {

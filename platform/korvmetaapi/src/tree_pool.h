@@ -43,6 +43,9 @@ struct LocalPool {
   void flushLive();
   void refill();
   void giveBack();
+  // Takes n free nodes linked through their free links from the newest to the oldest (whose link
+  // is null), without the live count: a whole batch is shared when this thread holds one already.
+  void putChain(Node* newest, Node* oldest, uint32_t n);
 
   [[gnu::always_inline]] Node* allocate() {
     if (static_cast<uint64_t>(++live + 4096) > 8192) flushLive();  // beyond +-4096

@@ -317,13 +317,15 @@ TEST(TreeCounters, IdentitiesAreNeverReusedAndSortKeysAreNonZero) {
 
 TEST(TreeThreads, TreesOnSeveralThreadsAtOnce) {
   constexpr int kThreads = 8;
+  const uint64_t live = stats().liveNodes;
   std::vector<std::vector<uint32_t>> seen(kThreads);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t, &seen] {
       for (int round = 0; round < 20; ++round) {
         Node* root = newNamed("PART");
-        for (int i = 0; i < 200; ++i) {
+        // Trees large enough that freed nodes travel between threads in batches.
+        for (int i = 0; i < 1500; ++i) {
           Node* f = createChildAt(root, "FEATURE" + std::to_string(i % 7), -1);
           appendChain(newNumber(i), f);
           seen[t].push_back(f->id);
@@ -347,4 +349,5 @@ TEST(TreeThreads, TreesOnSeveralThreadsAtOnce) {
     total += v.size();
   }
   EXPECT_EQ(all.size(), total);
+  EXPECT_EQ(stats().liveNodes, live);
 }
