@@ -44,6 +44,17 @@ double fromBits(uint64_t b) {
   return d;
 }
 
+// A number node is written as std::to_chars writes its value.
+void expectWrittenAsToChars(double d) {
+  Node* n = newNumber(d);
+  std::string written;
+  appendNodeText(written, n);
+  releaseNode(n);
+  char expected[32];
+  auto r = std::to_chars(expected, expected + sizeof expected, d);
+  ASSERT_EQ(written, std::string(expected, r.ptr)) << std::hexfloat << d;
+}
+
 // Node-for-node equality that also tells NaN payloads and -0 apart.
 void expectIdentical(const Node* a, const Node* b) {
   ASSERT_NE(a, nullptr);
@@ -440,16 +451,9 @@ TEST(TreeText, NumbersAreWrittenAsToChars) {
     values.push_back(static_cast<double>(rng() >> (11 + rng() % 53)));
     values.push_back(std::ldexp(1.0, static_cast<int>(rng() % 80) - 70) * ((i & 1) ? -1 : 1));
   }
-  std::string written;
   for (double d : values) {
     if (std::isnan(d) || std::isinf(d)) continue;
-    Node* n = newNumber(d);
-    written.clear();
-    appendNodeText(written, n);
-    releaseNode(n);
-    char expected[32];
-    auto r = std::to_chars(expected, expected + sizeof expected, d);
-    ASSERT_EQ(written, std::string(expected, r.ptr)) << std::hexfloat << d;
+    ASSERT_NO_FATAL_FAILURE(expectWrittenAsToChars(d));
   }
 }
 
@@ -469,17 +473,8 @@ TEST(TreeText, ShortDecimalsAreWrittenAsToChars) {
     values.push_back(static_cast<double>(static_cast<int64_t>(rng() % 400000) - 200000));
     values.push_back(static_cast<double>(rng() % 300000) * 1e-8);
   }
-  std::string written;
   for (double d : values) {
-    for (double v : {d, -d}) {
-      Node* n = newNumber(v);
-      written.clear();
-      appendNodeText(written, n);
-      releaseNode(n);
-      char expected[32];
-      auto r = std::to_chars(expected, expected + sizeof expected, v);
-      ASSERT_EQ(written, std::string(expected, r.ptr)) << std::hexfloat << v;
-    }
+    for (double v : {d, -d}) ASSERT_NO_FATAL_FAILURE(expectWrittenAsToChars(v));
   }
 }
 
