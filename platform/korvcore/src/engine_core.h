@@ -63,20 +63,6 @@ class CountedT {
   std::atomic<int32_t> m_count{1};
 };
 
-// A script-callable object counted by CountedT, answering the unknown and dispatch ids with itself.
-// Derived declares `friend class CountedT<Derived>` when its destructor is private.
-template <class Derived>
-class CountedDispatchT : public mzEngineDispatchI, public CountedT<Derived> {
- public:
-  int32_t queryInterface(const mzEngineIIDS& id, mzEngineUnknownI*& out) override {
-    if (!idEqual(id, nameId("mzIUnknown")) && !idEqual(id, nameId("mzIDispatch"))) return 1;
-    assignOut(out, this);
-    return 0;
-  }
-  int32_t addRef() override { return this->add(); }
-  int32_t release() override { return this->drop(); }
-};
-
 // Reference held in a container; released by its owner outside the engine's lock.
 struct HeldObjectS {
   uint32_t cookie;

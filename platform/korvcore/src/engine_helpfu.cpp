@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "engine_calls.h"
 #include "engine_core.h"
 #include "engine_scriptable.h"
 #include "service_support.h"
@@ -128,46 +129,33 @@ std::u16string hexDigest(const std::string& bytes, int32_t length) {
 
 // ---- the component -----------------------------------------------------------------------------
 
-class HelpfuC final : public CountedDispatchT<HelpfuC> {
+class HelpfuC final : public DispatchObjectC {
  public:
+  const char16_t* className() const override { return kClassName; }
 
-  uint32_t invokeByName(const mzComStringC& nameText, uint32_t flags, const mzComVariantArrayC& arguments,
-                        mzComVariantC& result, mzComPtrT<mzIException>& exceptionHolder) override {
-    mzEngineUnknownI*& exception = *reinterpret_cast<mzEngineUnknownI**>(&exceptionHolder);
-    try {
-      const std::u16string name = script::textOf(nameText);
-      if (!script::sameName(name, u"MD5Calculate") || (flags & 1u) == 0)
-        return script::notMember(name, kClassName, flags, result, exception);
-      const values::ArrayValue* args = script::argumentsOf(arguments);
-      if (!args || args->items.size() != 3) return fail(u"wrong number of parameters", result, exception);
-      const std::optional<std::u16string> text = textArgument(args->items[0]);
-      if (!text) return fail(u"type mismatch on parameter 1", result, exception);
-      if (!textArgument(args->items[1])) return fail(u"type mismatch on parameter 2", result, exception);
-      const std::optional<int32_t> length = values::toInt(args->items[2]);
-      if (!length) return fail(u"type mismatch on parameter 3", result, exception);
-      if (*length < 1 || *length > 16) return fail(u"parameter 3 out of range (1 to 16)", result, exception);
-      script::putResult(result, Value{hexDigest(services::toUtf8(*text), *length)});
-      return 0;
-    } catch (...) {
-      return 1;  // allocation failure
-    }
+  uint32_t call(CallS& c) override {
+    auto fail = [&](const char16_t* description) {
+      return c.fail(u"'MD5Calculate' on object 'brxtools.helpfu'", description);
+    };
+    if (!script::sameName(c.name, u"MD5Calculate") || (c.flags & 1u) == 0) return notMember(c);
+    const values::ArrayValue* args = c.arguments;
+    if (!args || args->items.size() != 3) return fail(u"wrong number of parameters");
+    const std::optional<std::u16string> text = textArgument(args->items[0]);
+    if (!text) return fail(u"type mismatch on parameter 1");
+    if (!textArgument(args->items[1])) return fail(u"type mismatch on parameter 2");
+    const std::optional<int32_t> length = values::toInt(args->items[2]);
+    if (!length) return fail(u"type mismatch on parameter 3");
+    if (*length < 1 || *length > 16) return fail(u"parameter 3 out of range (1 to 16)");
+    return c.answer(Value{hexDigest(services::toUtf8(*text), *length)});
   }
 
  private:
-  friend class CountedT<HelpfuC>;  // the last release deletes
   ~HelpfuC() override = default;
 
   // Strings only: a number is no text to hash.
   static std::optional<std::u16string> textArgument(const Value& v) {
     if (const auto* s = std::get_if<std::u16string>(&v.data)) return *s;
     return std::nullopt;
-  }
-
-  static uint32_t fail(const std::u16string& description, mzComVariantC& result, mzEngineUnknownI*& exception) {
-    script::clearResult(result);
-    script::storeException(exception,
-                           script::newException(u"'MD5Calculate' on object 'brxtools.helpfu'", description, 1));
-    return 1;
   }
 };
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "engine_calls.h"
 #include "engine_core.h"
 #include "engine_registry.h"
 #include "engine_scriptable.h"
@@ -14,70 +15,64 @@ using values::Value;
 
 constexpr const char* kClassName = "brxtools.matrix4x4";
 
-class Matrix4x4C final : public CountedDispatchT<Matrix4x4C> {
+class Matrix4x4C final : public DispatchObjectC {
  public:
   Matrix4x4C() : m_life(kClassName) { setIdentity(); }
 
 
-  uint32_t invokeByName(const mzComStringC& nameText, uint32_t flags, const mzComVariantArrayC& arguments,
-                        mzComVariantC& result, mzComPtrT<mzIException>& exceptionHolder) override {
-    mzEngineUnknownI*& exception = *reinterpret_cast<mzEngineUnknownI**>(&exceptionHolder);
-    try {
-      const std::u16string name = script::textOf(nameText);
-      const values::ArrayValue* args = script::argumentsOf(arguments);
-      const size_t count = args ? args->items.size() : 0;
-      auto number = [&](size_t i) { return values::toDouble(args->items[i]); };
-      auto fail = [&](const char16_t* description) -> uint32_t {
-        script::clearResult(result);
-        script::storeException(exception,
-                               script::newException(u"'" + name + u"' on object 'brxtools.matrix4x4'", description, 1));
-        return 1;
-      };
-      if ((flags & 1u) == 0) return script::notMember(name, u"brxtools.matrix4x4", flags, result, exception);
-      if (script::sameName(name, u"SetIdentity") && count == 0) {
-        setIdentity();
-        script::clearResult(result);
-        return 0;
-      }
-      if (script::sameName(name, u"GetValue") && count == 1) {
-        const std::optional<int32_t> i = values::toInt(args->items[0]);
-        if (!i || *i < 0 || *i > 15) return fail(u"index out of range (0 to 15)");
-        script::putResult(result, Value{m_m[size_t(*i)]});
-        return 0;
-      }
-      if (script::sameName(name, u"SetValue") && count == 2) {
-        const std::optional<int32_t> i = values::toInt(args->items[0]);
-        const std::optional<double> v = number(1);
-        if (!i || *i < 0 || *i > 15) return fail(u"index out of range (0 to 15)");
-        if (!v) return fail(u"type mismatch on parameter 2");
-        m_m[size_t(*i)] = *v;
-        script::clearResult(result);
-        return 0;
-      }
-      if ((script::sameName(name, u"Translate") || script::sameName(name, u"TransformPoint")) && count == 3) {
-        const std::optional<double> x = number(0), y = number(1), z = number(2);
-        if (!x || !y || !z) return fail(u"type mismatch: coordinates are numbers");
-        if (script::sameName(name, u"Translate")) {
-          // M * T: the translation column becomes M applied to (x, y, z, 1).
-          for (int r = 0; r < 4; ++r) m_m[size_t(12 + r)] += m_m[size_t(r)] * *x + m_m[size_t(4 + r)] * *y + m_m[size_t(8 + r)] * *z;
-          script::clearResult(result);
-          return 0;
-        }
-        values::ArrayValue point;
-        for (int r = 0; r < 3; ++r)
-          point.items.push_back(Value{m_m[size_t(r)] * *x + m_m[size_t(4 + r)] * *y + m_m[size_t(8 + r)] * *z + m_m[size_t(12 + r)]});
-        script::putResult(result, Value{std::move(point)});
-        return 0;
-      }
-      return script::notMember(name, u"brxtools.matrix4x4", flags, result, exception);
-    } catch (...) {
-      return 1;
+  const char16_t* className() const override { return u"brxtools.matrix4x4"; }
+
+  uint32_t call(CallS& c) override {
+    const std::u16string& name = c.name;
+    const uint32_t flags = c.flags;
+    const values::ArrayValue* args = c.arguments;
+    const size_t count = c.count();
+    mzComVariantC& result = c.result;
+    auto number = [&](size_t i) { return values::toDouble(args->items[i]); };
+    auto fail = [&](const char16_t* description) {
+      return c.fail(u"'" + name + u"' on object 'brxtools.matrix4x4'", description);
+    };
+    if ((flags & 1u) == 0) return notMember(c);
+    if (script::sameName(name, u"SetIdentity") && count == 0) {
+      setIdentity();
+      script::clearResult(result);
+      return 0;
     }
+    if (script::sameName(name, u"GetValue") && count == 1) {
+      const std::optional<int32_t> i = values::toInt(args->items[0]);
+      if (!i || *i < 0 || *i > 15) return fail(u"index out of range (0 to 15)");
+      script::putResult(result, Value{m_m[size_t(*i)]});
+      return 0;
+    }
+    if (script::sameName(name, u"SetValue") && count == 2) {
+      const std::optional<int32_t> i = values::toInt(args->items[0]);
+      const std::optional<double> v = number(1);
+      if (!i || *i < 0 || *i > 15) return fail(u"index out of range (0 to 15)");
+      if (!v) return fail(u"type mismatch on parameter 2");
+      m_m[size_t(*i)] = *v;
+      script::clearResult(result);
+      return 0;
+    }
+    if ((script::sameName(name, u"Translate") || script::sameName(name, u"TransformPoint")) && count == 3) {
+      const std::optional<double> x = number(0), y = number(1), z = number(2);
+      if (!x || !y || !z) return fail(u"type mismatch: coordinates are numbers");
+      if (script::sameName(name, u"Translate")) {
+        // M * T: the translation column becomes M applied to (x, y, z, 1).
+        for (int r = 0; r < 4; ++r) m_m[size_t(12 + r)] += m_m[size_t(r)] * *x + m_m[size_t(4 + r)] * *y + m_m[size_t(8 + r)] * *z;
+        script::clearResult(result);
+        return 0;
+      }
+      values::ArrayValue point;
+      for (int r = 0; r < 3; ++r)
+        point.items.push_back(Value{m_m[size_t(r)] * *x + m_m[size_t(4 + r)] * *y + m_m[size_t(8 + r)] * *z + m_m[size_t(12 + r)]});
+      script::putResult(result, Value{std::move(point)});
+      return 0;
+    }
+    return notMember(c);
   }
 
  private:
-  friend class CountedT<Matrix4x4C>;  // the last release deletes
-  ~Matrix4x4C() = default;
+  ~Matrix4x4C() override = default;
 
   void setIdentity() {
     m_m.fill(0.0);
