@@ -1,6 +1,7 @@
 // Node storage, keys, counters and the structural operations of the tree.
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -64,6 +65,15 @@ struct SharedPool {
   }
   std::atomic<uint64_t> pageBytes{0};
   std::atomic<int64_t> liveNodes{0};
+  std::vector<Node*> released;  // roots of released subtrees waiting whole (see LocalPool)
+
+  Node* takeReleased() {
+    std::lock_guard<std::mutex> guard(lock);
+    if (released.empty()) return nullptr;
+    Node* root = released.back();
+    released.pop_back();
+    return root;
+  }
 };
 
 SharedPool& sharedPool() {
@@ -77,6 +87,7 @@ std::atomic<uint64_t> gNextSortKey{1};
 }  // namespace
 
 LocalPool::~LocalPool() {
+  settle();
   SharedPool& sp = sharedPool();
   std::lock_guard<std::mutex> guard(sp.lock);
   while (bump != bumpEnd) {
@@ -106,6 +117,11 @@ void LocalPool::refill() {
       head = b.head;
       count = b.count;
       cut = nullptr;
+      return;
+    }
+    if (!sp.released.empty()) {
+      reuse = sp.released.back();
+      sp.released.pop_back();
       return;
     }
   }
@@ -161,6 +177,10 @@ void LocalPool::giveBack() {
   sp.batches.push_back({rest, kBatch});
 }
 
+void LocalPool::settle() {
+  while (reuse) put(takeReleased());
+}
+
 void LocalIds::reserve() {
   uint32_t start = gNextIdentity.fetch_add(kIdBlock, std::memory_order_relaxed);
   if (start == 0 || start + kIdBlock < start) {
@@ -175,6 +195,9 @@ void LocalIds::reserve() {
 namespace {
 
 std::atomic<uint64_t> gHeapBytes{0};
+// Nodes holding a variant: while there are none, no released subtree can hold one, and its release
+// may wait (a variant may own an engine value, which must be released with its node).
+std::atomic<int64_t> gVariantNodes{0};
 
 std::atomic<uint32_t> gChange{1};
 
@@ -317,7 +340,14 @@ void noteChange() {
 }
 
 Stats stats() {
-  tlData.pool.flushLive();
+  // Released subtrees still waiting are put on the free list first, so that the counts are exact.
+  LocalPool& pool = tlData.pool;
+  pool.settle();
+  while (Node* root = sharedPool().takeReleased()) {
+    pool.reuse = root;
+    pool.settle();
+  }
+  pool.flushLive();
   SharedPool& sp = sharedPool();
   return Stats{static_cast<uint64_t>(std::max<int64_t>(0, sp.liveNodes.load())),
                sp.pageBytes.load(), gHeapBytes.load(), tlData.ids.siblingSteps};
@@ -334,6 +364,7 @@ void freeValue(Node* n) {
     VariantValue* var = n->v.var;
     if (var->kind == VarKind::Opaque && var->opaque && gHooks.release) gHooks.release(var->opaque);
     gHeapBytes.fetch_sub(sizeof(VariantValue) + var->s.capacity(), std::memory_order_relaxed);
+    gVariantNodes.fetch_sub(1, std::memory_order_relaxed);
     delete var;
   }
   n->kind = Kind::None;
@@ -364,6 +395,7 @@ VariantValue* cloneVariant(const VariantValue& src) {
     v->opaque = (src.opaque && gHooks.copy) ? gHooks.copy(src.opaque) : nullptr;
   }
   gHeapBytes.fetch_add(sizeof(VariantValue) + v->s.capacity(), std::memory_order_relaxed);
+  gVariantNodes.fetch_add(1, std::memory_order_relaxed);
   return v;
 }
 
@@ -391,12 +423,39 @@ Node* cloneContent(ThreadData& td, const Node* src) {
   return n;
 }
 
+// A released subtree without variants waits whole in the shared pool (see LocalPool). Under
+// AddressSanitizer its nodes are poisoned from the sort key on, so that a use after release is
+// still caught; the links that its walk follows stay readable, and so does the value slot, where
+// the leak checker finds the long strings that are freed when their nodes are reused.
+void deferRelease(Node* root) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr size_t kLinks = offsetof(Node, sortKey);
+  for (Node* x = root;;) {
+    KORV_POISON(reinterpret_cast<char*>(x) + kLinks, sizeof(Node) - kLinks);
+    if (x->first) {
+      x = x->first;
+      continue;
+    }
+    while (x != root && !x->next) x = x->parent;
+    if (x == root) break;
+    x = x->next;
+  }
+#endif
+  SharedPool& sp = sharedPool();
+  std::lock_guard<std::mutex> guard(sp.lock);
+  sp.released.push_back(root);
+}
+
 // Frees a node that is no longer linked anywhere, with its subtree, without recursion: the
 // children of every freed node are spliced into the work list through their sibling links.
 void freeSubtree(Node* n) {
+  n->next = nullptr;
+  if (n->first && gVariantNodes.load(std::memory_order_relaxed) == 0) {
+    deferRelease(n);
+    return;
+  }
   LocalPool& pool = localData().pool;
   Node* work = n;
-  n->next = nullptr;
   // Freed nodes are pushed onto a chain of their own (the newest first, as on the free list) that
   // goes to the pool a batch at a time.
   Node* chain = nullptr;
@@ -609,6 +668,8 @@ thread_local LocalCursors tlCursors;
 
 }  // namespace
 
+void LocalPool::dropString(Node* n) { freeValue(n); }
+
 // ---- creation and release ---------------------------------------------------------------------
 ThreadData& threadData() { return tlData; }
 Node* newNode(ThreadData& td) { return rawNode(td); }
@@ -688,6 +749,7 @@ void setVariant(Node* n, VariantValue value) {
   auto* v = new VariantValue(std::move(value));
   freeValue(n);
   gHeapBytes.fetch_add(sizeof(VariantValue) + v->s.capacity(), std::memory_order_relaxed);
+  gVariantNodes.fetch_add(1, std::memory_order_relaxed);
   n->kind = Kind::Variant;
   n->v.var = v;
   noteChange();
@@ -702,6 +764,7 @@ void assignVariant(Node* n, VariantValue value) {
   auto* v = new VariantValue(std::move(value));
   freeValue(n);
   gHeapBytes.fetch_add(sizeof(VariantValue) + v->s.capacity(), std::memory_order_relaxed);
+  gVariantNodes.fetch_add(1, std::memory_order_relaxed);
   n->kind = Kind::Variant;
   n->v.var = v;
 }

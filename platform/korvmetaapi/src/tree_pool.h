@@ -31,18 +31,31 @@ constexpr uint32_t kBatch = 512;
 // under AddressSanitizer so that a use after release is caught.
 inline Node*& freeLink(Node* n) { return n->parent; }
 
+// A released subtree whose nodes hold no variant is not taken apart at once: it waits whole in the
+// shared pool, and a thread that needs nodes takes it over and hands its nodes out one by one in
+// the order of a walk (a node before its children), which is the order a build asks for them: a
+// tree read after releasing one of the same shape gets the same memory layout. Its heap strings
+// are freed and its nodes counted as released as they are handed out; stats() and the end of a
+// thread settle what is still waiting. A whole-tree release therefore costs nothing, and the next
+// build touches each node once instead of twice.
 struct LocalPool {
   Node* head = nullptr;
   uint32_t count = 0;
   Node* bump = nullptr;
   Node* bumpEnd = nullptr;
   Node* cut = nullptr;  // see giveBack
+  Node* reuse = nullptr;  // the next node of a released subtree taken over, in walk order
   int64_t live = 0;  // allocations minus releases on this thread, folded into the shared count
 
   ~LocalPool();
   void flushLive();
   void refill();
   void giveBack();
+  // Frees the heap string of a node handed out from a released subtree.
+  static void dropString(Node* n);
+  // Puts the rest of the subtree being handed out on the free list, counted as released.
+  void settle();
+
   // Takes n free nodes linked through their free links from the newest to the oldest (whose link
   // is null), without the live count: a whole batch is shared when this thread holds one already.
   void putChain(Node* newest, Node* oldest, uint32_t n);
@@ -57,6 +70,7 @@ struct LocalPool {
     if (static_cast<uint64_t>(live + 4096) > 8192) flushLive();
   }
   [[gnu::always_inline]] Node* take() {
+    if (reuse) return takeReleased();
     if (head) {
       Node* n = head;
       KORV_UNPOISON(n, sizeof(Node));
@@ -71,9 +85,28 @@ struct LocalPool {
       return n;
     }
     if (bump == bumpEnd) refill();
+    if (reuse) return takeReleased();
     if (head) return take2();
     Node* n = bump++;
     KORV_UNPOISON(n, sizeof(Node));
+    return n;
+  }
+
+  // The node at `reuse`, which steps on to the next one in walk order (null after the last). A
+  // handed-out node's links are gone, so where the walk goes after its children is kept in the
+  // last child: its next link, null at the end of a chain, takes the node's own next link (which
+  // holds the same for a last child, and null for the subtree's root).
+  [[gnu::always_inline]] Node* takeReleased() {
+    Node* n = reuse;
+    KORV_UNPOISON(n, sizeof(Node));
+    if (Node* c = n->first) {
+      c->prev->next = n->next;
+      reuse = c;
+    } else {
+      reuse = n->next;
+    }
+    --live;  // its release, counted now
+    if (n->kind == Kind::String && n->inlineLen == 0) dropString(n);
     return n;
   }
 

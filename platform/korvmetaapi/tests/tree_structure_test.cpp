@@ -1,6 +1,7 @@
 // Nodes, chains, copies, identities, the change counter and fast positional access.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <thread>
 #include <vector>
@@ -350,4 +351,169 @@ TEST(TreeThreads, TreesOnSeveralThreadsAtOnce) {
   }
   EXPECT_EQ(all.size(), total);
   EXPECT_EQ(stats().liveNodes, live);
+}
+
+// ---- release and reuse of node storage --------------------------------------------------------
+namespace {
+
+// A tree of about `size` nodes: named nodes with number, short and heap string values, in chains
+// and nested lists of random shape.
+Node* randomTree(std::mt19937& rng, int size) {
+  Node* root = newNamed("R");
+  std::vector<Node*> named{root};
+  for (int i = 1; i < size; ++i) {
+    Node* parent = named[rng() % named.size()];
+    Node* n = nullptr;
+    switch (rng() % 4) {
+      case 0: n = newNumber(static_cast<double>(rng() % 1000) / 8); break;
+      case 1: n = newString("s" + std::to_string(rng() % 100)); break;  // stored in the node
+      case 2: n = newString(std::string(9 + rng() % 40, static_cast<char>('a' + rng() % 26))); break;
+      default: named.push_back(n = newNamed("N" + std::to_string(rng() % 9))); break;
+    }
+    appendChain(n, parent);
+  }
+  return root;
+}
+
+int nodeCount(const Node* n) {
+  int count = 1;
+  for (const Node* c = n->first; c; c = c->next) count += nodeCount(c);
+  return count;
+}
+
+std::vector<Node*> allNodes(Node* n) {
+  std::vector<Node*> out{n};
+  for (size_t i = 0; i < out.size(); ++i) {
+    for (Node* c = out[i]->first; c; c = c->next) out.push_back(c);
+  }
+  return out;
+}
+
+std::string textOf(const Node* n) {
+  std::string text;
+  writeTree(text, n, {});
+  return text;
+}
+
+}  // namespace
+
+TEST(TreeRelease, AReleasedTreeIsReusedByTheNextBuildWithExactCounts) {
+  std::mt19937 rng(7);
+  const Stats before = stats();
+  Node* first = randomTree(rng, 5000);
+  const int nodes = nodeCount(first);
+  const Stats built = stats();
+  EXPECT_EQ(built.liveNodes, before.liveNodes + nodes);
+  EXPECT_GT(built.heapBytes, before.heapBytes);  // long strings live outside the nodes
+  const std::vector<Node*> old = allNodes(first);
+  releaseNode(first);
+  const Stats released = stats();
+  EXPECT_EQ(released.liveNodes, before.liveNodes);
+  EXPECT_EQ(released.heapBytes, before.heapBytes);
+
+  // The same shape again is built in the storage just released, without new pages.
+  std::mt19937 again(7);
+  Node* second = randomTree(again, 5000);
+  const std::set<Node*> reused(old.begin(), old.end());
+  size_t same = 0;
+  for (Node* n : allNodes(second)) same += reused.count(n);
+  EXPECT_GT(same, old.size() * 9 / 10);
+  EXPECT_EQ(stats().poolBytes, released.poolBytes);
+  EXPECT_EQ(stats().liveNodes, before.liveNodes + nodes);
+  releaseNode(second);
+  EXPECT_EQ(stats().liveNodes, before.liveNodes);
+}
+
+TEST(TreeRelease, AnEngineValueIsReleasedWithItsNode) {
+  static int released = 0;
+  static int copied = 0;
+  static int handle = 0;
+  released = copied = 0;
+  setOpaqueHooks({[](void* h) {
+                    ++copied;
+                    return h;
+                  },
+                  [](void*) { ++released; }});
+  auto opaque = [] {
+    VariantValue v;
+    v.kind = VarKind::Opaque;
+    v.opaque = &handle;
+    return v;
+  };
+  std::mt19937 rng(3);
+  Node* tree = randomTree(rng, 200);
+  Node* holder = newNamed("HOLDER");
+  setVariant(holder, opaque());
+  appendChain(holder, tree->first);
+  Node* copy = copyNode(tree);
+  EXPECT_EQ(copied, 1);
+  releaseNode(copy);
+  EXPECT_EQ(released, 1);  // at once, not when the storage is next used
+  Node* other = parentWith(3);
+  setVariant(other->first, opaque());
+  deleteChildren(other);
+  EXPECT_EQ(released, 2);
+  releaseNode(tree);
+  EXPECT_EQ(released, 3);
+  releaseNode(other);
+  setOpaqueHooks({});
+}
+
+// Builds, copies, partial releases and whole releases in a random order, with trees of many
+// sizes, so that released storage is taken over while other released trees wait and while a
+// taken-over tree is only partly used: every tree still alive keeps its content and links, and
+// the counts come out exact.
+TEST(TreeRelease, RandomBuildsAndReleasesLeaveLiveTreesIntact) {
+  std::mt19937 rng(11);
+  const Stats before = stats();
+  struct Alive {
+    Node* root;
+    std::string text;
+  };
+  std::vector<Alive> alive;
+  auto check = [&] {
+    for (const Alive& a : alive) {
+      ASSERT_EQ(textOf(a.root), a.text);
+      expectConsistent(a.root);
+    }
+  };
+  for (int step = 0; step < 400; ++step) {
+    const unsigned op = rng() % 6;
+    if (alive.empty() || op <= 1) {
+      const int size = rng() % 4 == 0 ? 1 + static_cast<int>(rng() % 3000) : 1 + static_cast<int>(rng() % 40);
+      Node* t = randomTree(rng, size);
+      alive.push_back({t, textOf(t)});
+    } else {
+      const size_t i = rng() % alive.size();
+      Alive& a = alive[i];
+      if (op == 2) {
+        Node* c = copyNode(a.root);
+        alive.push_back({c, textOf(c)});
+      } else if (op == 3) {
+        const std::vector<Node*> nodes = allNodes(a.root);
+        Node* n = nodes[rng() % nodes.size()];
+        if (n == a.root) continue;
+        releaseNode(n);  // a subtree still linked in the tree
+        a.text = textOf(a.root);
+      } else if (op == 4) {
+        const std::vector<Node*> nodes = allNodes(a.root);
+        deleteChildren(nodes[rng() % nodes.size()]);
+        a.text = textOf(a.root);
+      } else {
+        releaseNode(a.root);
+        alive.erase(alive.begin() + static_cast<ptrdiff_t>(i));
+      }
+    }
+    if (step % 10 == 0) check();
+    if (step % 50 == 0) {
+      uint64_t expected = before.liveNodes;
+      for (const Alive& a : alive) expected += nodeCount(a.root);
+      ASSERT_EQ(stats().liveNodes, expected);
+    }
+  }
+  check();
+  for (const Alive& a : alive) releaseNode(a.root);
+  const Stats after = stats();
+  EXPECT_EQ(after.liveNodes, before.liveNodes);
+  EXPECT_EQ(after.heapBytes, before.heapBytes);
 }
