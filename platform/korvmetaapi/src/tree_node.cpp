@@ -188,8 +188,8 @@ void LocalIds::reserve() {
     start = gNextIdentity.fetch_add(kIdBlock, std::memory_order_relaxed);
   }
   nextId = start;
-  nextKey = gNextSortKey.fetch_add(kIdBlock, std::memory_order_relaxed);
-  left = kIdBlock;
+  endId = start + kIdBlock;
+  keyOffset = gNextSortKey.fetch_add(kIdBlock, std::memory_order_relaxed) - start;
 }
 
 namespace {

@@ -140,10 +140,12 @@ struct LocalPool {
 // Reserved per thread in blocks so that loading a large tree touches the shared counters rarely.
 constexpr uint32_t kIdBlock = 256;
 
+// The two blocks are of one size and run out together: a node's sort key is its identity plus
+// keyOffset (modulo 2^64).
 struct LocalIds {
   uint32_t nextId = 0;
-  uint32_t left = 0;  // identities and sort keys left in the blocks, which run out together
-  uint64_t nextKey = 0;
+  uint32_t endId = 0;  // nextId reaching it: both blocks are used up
+  uint64_t keyOffset = 0;
   uint64_t siblingSteps = 0;
 
   void reserve();  // a block of each
@@ -157,16 +159,21 @@ struct ThreadData {
 
 // Fills a node fresh from the pool: its links, no name and no value, a new sort key and identity.
 [[gnu::always_inline]] inline Node* initNode(ThreadData& td, Node* n, Node* parent, Node* prev, uint32_t location) {
+  LocalIds& ids = td.ids;
+  uint32_t id = ids.nextId;
+  if (id == ids.endId) {
+    ids.reserve();
+    id = ids.nextId;
+  }
+  ids.nextId = id + 1;
+  const uint64_t key = id + ids.keyOffset;  // read before the stores below, which might alias it
   n->parent = parent;
   n->first = nullptr;
   n->next = nullptr;
   n->prev = prev;
   n->v.num = 0;
-  LocalIds& ids = td.ids;
-  if (ids.left == 0) ids.reserve();
-  --ids.left;
-  n->sortKey = ids.nextKey++;
-  n->id = ids.nextId++;
+  n->sortKey = key;
+  n->id = id;
   n->name = kNoName;
   n->location = location;
   n->kind = Kind::None;
