@@ -423,41 +423,39 @@ Node* cloneContent(ThreadData& td, const Node* src) {
   return n;
 }
 
-// A released subtree without variants waits whole in the shared pool (see LocalPool). Under
-// AddressSanitizer its nodes are poisoned from the sort key on, so that a use after release is
-// still caught; the links that its walk follows stay readable, and so does the value slot, where
-// the leak checker finds the long strings that are freed when their nodes are reused.
-void deferRelease(Node* root) {
+// The rest of a released subtree (its next node in walk order; see LocalPool) waits whole in the
+// shared pool. Under AddressSanitizer its nodes are poisoned from the sort key on, so that a use
+// after release is still caught; the links that its walk follows stay readable, and so does the
+// value slot, where the leak checker finds the long strings that are freed when their nodes are
+// reused. The walk sets the links where it continues as handing the nodes out does.
+void deferRelease(Node* rest) {
 #if defined(__SANITIZE_ADDRESS__)
   constexpr size_t kLinks = offsetof(Node, sortKey);
-  for (Node* x = root;;) {
+  for (Node* x = rest; x;) {
     KORV_POISON(reinterpret_cast<char*>(x) + kLinks, sizeof(Node) - kLinks);
-    if (x->first) {
-      x = x->first;
-      continue;
+    if (Node* c = x->first) {
+      c->prev->next = x->next;
+      x = c;
+    } else {
+      x = x->next;
     }
-    while (x != root && !x->next) x = x->parent;
-    if (x == root) break;
-    x = x->next;
   }
 #endif
   SharedPool& sp = sharedPool();
   std::lock_guard<std::mutex> guard(sp.lock);
-  sp.released.push_back(root);
+  sp.released.push_back(rest);
 }
 
 // Frees a node that is no longer linked anywhere, with its subtree, without recursion: the
 // children of every freed node are spliced into the work list through their sibling links.
 void freeSubtree(Node* n) {
   n->next = nullptr;
-  if (n->first && gVariantNodes.load(std::memory_order_relaxed) == 0) {
-    deferRelease(n);
-    return;
-  }
   LocalPool& pool = localData().pool;
   Node* work = n;
   // Freed nodes are pushed onto a chain of their own (the newest first, as on the free list) that
-  // goes to the pool a batch at a time.
+  // goes to the pool a batch at a time. The work list is the rest of the subtree in walk order, as
+  // a released subtree is handed out again: after the first batch, a large subtree without
+  // variants leaves the rest to wait whole.
   Node* chain = nullptr;
   Node* oldest = nullptr;
   uint32_t length = 0;
@@ -480,6 +478,10 @@ void freeSubtree(Node* n) {
       freed += length;
       chain = nullptr;
       length = 0;
+      if (work && gVariantNodes.load(std::memory_order_relaxed) == 0) {
+        deferRelease(work);
+        break;
+      }
     }
   }
   if (chain) pool.putChain(chain, oldest, length);

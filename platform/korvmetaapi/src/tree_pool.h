@@ -31,13 +31,13 @@ constexpr uint32_t kBatch = 512;
 // under AddressSanitizer so that a use after release is caught.
 inline Node*& freeLink(Node* n) { return n->parent; }
 
-// A released subtree whose nodes hold no variant is not taken apart at once: it waits whole in the
-// shared pool, and a thread that needs nodes takes it over and hands its nodes out one by one in
-// the order of a walk (a node before its children), which is the order a build asks for them: a
-// tree read after releasing one of the same shape gets the same memory layout. Its heap strings
-// are freed and its nodes counted as released as they are handed out; stats() and the end of a
-// thread settle what is still waiting. A whole-tree release therefore costs nothing, and the next
-// build touches each node once instead of twice.
+// A large released subtree whose nodes hold no variant is not taken apart at once: past its first
+// batch of nodes, the rest waits whole in the shared pool, and a thread that needs nodes takes it
+// over and hands its nodes out one by one in the order of a walk (a node before its children),
+// which is the order a build asks for them: a tree read after releasing one of the same shape gets
+// the same memory layout. Its heap strings are freed and its nodes counted as released as they are
+// handed out; stats() and the end of a thread settle what is still waiting. Releasing a large tree
+// therefore costs next to nothing, and the next build touches each node once instead of twice.
 struct LocalPool {
   Node* head = nullptr;
   uint32_t count = 0;
@@ -95,7 +95,7 @@ struct LocalPool {
   // The node at `reuse`, which steps on to the next one in walk order (null after the last). A
   // handed-out node's links are gone, so where the walk goes after its children is kept in the
   // last child: its next link, null at the end of a chain, takes the node's own next link (which
-  // holds the same for a last child, and null for the subtree's root).
+  // holds the same for a last child, and null at the end of the released subtree).
   [[gnu::always_inline]] Node* takeReleased() {
     Node* n = reuse;
     KORV_UNPOISON(n, sizeof(Node));

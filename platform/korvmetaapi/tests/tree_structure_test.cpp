@@ -440,11 +440,12 @@ TEST(TreeRelease, AnEngineValueIsReleasedWithItsNode) {
     v.opaque = &handle;
     return v;
   };
+  // Large enough to be released past its first batch, with the variant among the last nodes.
   std::mt19937 rng(3);
-  Node* tree = randomTree(rng, 200);
+  Node* tree = randomTree(rng, 3000);
   Node* holder = newNamed("HOLDER");
   setVariant(holder, opaque());
-  appendChain(holder, tree->first);
+  appendChain(holder, tree);
   Node* copy = copyNode(tree);
   EXPECT_EQ(copied, 1);
   releaseNode(copy);
