@@ -831,7 +831,11 @@ class Parser {
  public:
   Parser(std::basic_string_view<C> text, ParseError* error, uint32_t firstLine, bool fast)
       : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()),
-        lineStart_(text.data()), line_(firstLine), error_(error), fast_(fast) {}
+        lineStart_(text.data()), line_(firstLine), error_(error), fast_(fast) {
+#if defined(__SSE2__)
+    for (NameSlot& slot : nameSlots_) slot.units = _mm_set1_epi8(-1);
+#endif
+  }
 
   // Parses one top-level node with its subtree. With a trailer, a line "!END <count>" must follow.
   Node* run(bool trailer) {
@@ -963,6 +967,26 @@ class Parser {
     return q;
   }
 
+  // blanksEnd for q at most kLookahead - 16 units before the end: the first sixteen units are
+  // looked at without a check.
+  const C* indentEnd(const C* q) const {
+#if defined(__SSE2__)
+    __m128i same;
+    if constexpr (kWide) {
+      const __m128i blanks = _mm_set1_epi16(' ');
+      same = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), blanks),
+                             _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 8)), blanks));
+    } else {
+      same = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi8(' '));
+    }
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(same));  // one bit a unit
+    if (mask != 0xFFFF) return q + __builtin_ctz(~mask);
+    return blanksEnd(q + 16);
+#else
+    return blanksEnd(q);
+#endif
+  }
+
   void skipSpace() {
     // The cursor in a local: the compiler keeps it in a register.
     const C* p = p_;
@@ -1037,7 +1061,7 @@ class Parser {
         } else if (c == '\n') {
           ++line;
           lineStart = ++p;
-          p = blanksEnd(p);  // the next line's indentation
+          p = indentEnd(p);  // the next line's indentation
         } else {
           break;
         }
@@ -1110,18 +1134,17 @@ class Parser {
   // Returns the cursor after what it read (count holds the nodes made; `closed` is set when the
   // braces were read too), or null (the node untouched) when the general reader must read the
   // head. p lies before fastEnd.
-  const C* fastHead(Node* n, const C* p, uint32_t line, uint64_t& count, bool& closed) {
+  __attribute__((always_inline)) const C* fastHead(Node* n, const C* p, uint32_t line, uint64_t& count, bool& closed) {
     const uint32_t c = unit(*p);
     if (!isIdentStart(c)) return fastNumber(n, p);
     uint32_t len, token;
     if (!shortName(p, &len, &token)) return nullptr;
     const C* q = p + len;
-    if (*q == ' ') ++q;
-    if (*q == '{') {
+    if ((word(q) & kThreeUnits) == kOpenLeaf) {  // " { "
       n->name = token;
       double d;
-      const C* after = q[1] == ' ' ? numberAt(q + 2, &d) : nullptr;
-      if (after && end_ - after >= 2 && after[0] == ' ' && after[1] == '}') {
+      const C* after = numberAt(q + 3, &d);
+      if (after && (word(after) & kTwoUnits) == kCloseLeaf) {  // " }"
         Node* child = newChild(td_, n, line);
         ++count;
         child->v.num = d;
@@ -1129,7 +1152,12 @@ class Parser {
         closed = true;
         return after + 2;
       }
-      return q;  // the general loop reads the braces
+      return q + 1;  // the general loop reads the braces
+    }
+    if (*q == ' ') ++q;
+    if (*q == '{') {
+      n->name = token;
+      return q;
     }
     if (*q == '}') {
       n->name = token;
@@ -1143,6 +1171,24 @@ class Parser {
     return q;
   }
 
+  // The first four units at q (UTF-16) or bytes (UTF-8), the first in the lowest bits, and masks and
+  // words of ASCII characters to compare them with.
+  using Word = std::conditional_t<kWide, uint64_t, uint32_t>;
+  static Word word(const C* q) {
+    Word w;
+    std::memcpy(&w, q, sizeof w);
+    return w;
+  }
+  static constexpr Word wordOf(std::string_view s) {
+    Word w = 0;
+    for (size_t i = 0; i < s.size(); ++i) w |= static_cast<Word>(static_cast<unsigned char>(s[i])) << (8 * sizeof(C) * i);
+    return w;
+  }
+  static constexpr Word kTwoUnits = static_cast<Word>(~Word{0} >> (8 * sizeof(Word) - 16 * sizeof(C)));
+  static constexpr Word kThreeUnits = static_cast<Word>(~Word{0} >> (8 * sizeof(Word) - 24 * sizeof(C)));
+  static constexpr Word kOpenLeaf = wordOf(" { ");
+  static constexpr Word kCloseLeaf = wordOf(" }");
+
   // A decimal number that the simple conversion takes, followed by a delimiter; null otherwise.
   const C* fastNumber(Node* n, const C* p) const {
     double d;
@@ -1153,16 +1199,14 @@ class Parser {
     return stop;
   }
 
-  // A number at p (p lies before fastEnd) in the forms decimalAt and simpleDecimal take, with an
-  // optional sign: returns its end, or null. The caller checks what follows it.
+  // A number at p (p lies before fastEnd) in the forms decimalAt and simpleDecimal take, maybe
+  // negative: returns its end, or null. The caller checks what follows it. A '+' (which the
+  // writer never writes) is left to the general reader.
   __attribute__((always_inline)) const C* numberAt(const C* p, double* out) const {
     const bool negative = *p == '-';
-    const C* q = p + (negative || *p == '+');
+    const C* q = p + negative;
     if (!isDigit(unit(*q))) return nullptr;
-    double d;
-    const C* stop = decimalAt(q, &d);
-    if (stop) *out = negative ? -d : d;
-    return stop;
+    return decimalAt(q, negative, out);
   }
 
 #if defined(__SSE2__)
@@ -1194,32 +1238,44 @@ class Parser {
   // within eight units is read inline: its digits, the point folded out, are combined at once and
   // divided by the exact power of ten (a value of at most seven digits is exact, so this is the
   // correctly rounded result). Longer ones go to longDecimal. Returns the end of the number, or
-  // null when the text is not for these paths.
-  __attribute__((always_inline)) const C* decimalAt(const C* q, double* out) const {
+  // null when the text is not for these paths. The value is negated when `negative`.
+  __attribute__((always_inline)) const C* decimalAt(const C* q, bool negative, double* out) const {
 #if defined(__SSE2__)
     const __m128i u = eightUnits(q);
     const unsigned marks = digitsAndPoints(u);
     const unsigned digits = marks & 0xFF;
     const unsigned whole = static_cast<unsigned>(__builtin_ctz(~digits));  // 1..8
     const unsigned point = (marks >> (8 + whole)) & 1;
-    const unsigned fraction = point ? static_cast<unsigned>(__builtin_ctz(~(digits >> (whole + 1)))) : 0;
+    const unsigned fraction = static_cast<unsigned>(__builtin_ctz(~(digits >> (whole + 1)))) & (0u - point);
     const unsigned length = whole + point + fraction;
-    if (length >= 8 || (unit(q[length]) | 0x20) == 'e') return longDecimal(q, out);
+    if (length >= 8 || (unit(q[length]) | 0x20) == 'e') return longDecimal(q, negative, out);
     // The fraction's digits move down over the point.
     const uint64_t low = (uint64_t{1} << (8 * whole)) - 1;
     uint64_t x = digitBytes(u);
     x = (x & low) | ((x >> (8 * point)) & ~low);
-    *out = static_cast<double>(eightDigits(x, static_cast<int>(whole + fraction))) / kExactPowers[fraction];
+    const double d = static_cast<double>(eightDigits(x, static_cast<int>(whole + fraction))) / kExactPowers[fraction];
+    *out = negative ? -d : d;
     return q + length;
 #else
-    return simpleDecimal(q, out);
+    return longDecimal(q, negative, out);
 #endif
   }
 
   // Decimals at q longer than eight units: digits with at most one point, ending within 24 units,
   // with up to 19 significant digits (a leading "0." aside). Their value is exact in 64 bits and is
-  // rounded as simpleDecimal rounds; others (and numbers with an exponent) go to simpleDecimal.
-  __attribute__((noinline)) const C* longDecimal(const C* q, double* out) const {
+  // rounded as simpleDecimal rounds; others (and numbers with an exponent) go to simpleDecimal,
+  // where they end within the window too.
+  __attribute__((noinline)) const C* longDecimal(const C* q, bool negative, double* out) const {
+    double d;
+    const C* stop = windowDecimal(q, &d);
+    if (!stop) {
+      stop = simpleDecimal(q, &d);
+      if (!stop || stop - q > 24) return nullptr;
+    }
+    *out = negative ? -d : d;
+    return stop;
+  }
+  const C* windowDecimal(const C* q, double* out) const {
 #if defined(__SSE2__) && defined(__SIZEOF_INT128__)
     const __m128i u0 = eightUnits(q), u1 = eightUnits(q + 8), u2 = eightUnits(q + 16);
     const uint32_t m0 = digitsAndPoints(u0), m1 = digitsAndPoints(u1), m2 = digitsAndPoints(u2);
@@ -1233,7 +1289,7 @@ class Parser {
     }
     const bool leadingZero = whole == 1 && *q == '0';
     if (length >= 24 || fraction > 19 || (whole + fraction > 19 && !leadingZero) || (unit(q[length]) | 0x20) == 'e') {
-      return simpleDecimal(q, out);
+      return nullptr;
     }
     uint64_t bytes[4] = {digitBytes(u0), digitBytes(u1), digitBytes(u2), 0};
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
@@ -1245,7 +1301,9 @@ class Parser {
     }
     return q + length;
 #else
-    return simpleDecimal(q, out);
+    (void)q;
+    (void)out;
+    return nullptr;
 #endif
   }
 
@@ -1275,8 +1333,8 @@ class Parser {
 #if defined(__SSE2__)
   static constexpr uint32_t kNameSlotBits = 8;
   struct NameSlot {
-    __m128i units;  // the name's units, zero past them
-    __m128i mask;   // all ones over the name's units (zero in an empty slot)
+    __m128i units;  // the name's units and its delimiter, zero past them (all ones when empty)
+    __m128i mask;   // all ones over those units (zero in an empty slot)
     uint32_t len;
     uint32_t token;
   };
@@ -1285,15 +1343,14 @@ class Parser {
   // The identifier at p (its first character is an identifier start), followed by a delimiter, when
   // it is at most 15 characters long: sets its length and token, or returns false. Names met
   // before are recognised from the slot of their first four units by one masked comparison of
-  // the 16 bytes at p (a name and the delimiter after it: the identifier is exactly that name);
-  // other names are classified and their slot refilled. An empty slot never matches, as the
-  // first character is no delimiter. Reads 16 units at p.
+  // the 16 bytes at p with the name and the delimiter that followed it (so the identifier is
+  // exactly that name); other names are classified and their slot refilled. An empty slot
+  // never matches: its mask is zero and its units are not. Reads 16 units at p.
   __attribute__((always_inline)) bool shortName(const C* p, uint32_t* len, uint32_t* token) {
 #if defined(__SSE2__)
     NameSlot& slot = nameSlots_[nameSlotOf(p)];
     const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(units, slot.mask), slot.units)) == 0xFFFF &&
-        isDelimiter(unit(p[slot.len]))) {
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(units, slot.mask), slot.units)) == 0xFFFF) {
       *len = slot.len;
       *token = slot.token;
       return true;
@@ -1316,16 +1373,17 @@ class Parser {
     return static_cast<uint32_t>((first * 0x9E3779B97F4A7C15ull) >> (64 - kNameSlotBits));
   }
 
-  // shortName for a name not in its slot; one that fits in 16 bytes takes the slot.
+  // shortName for a name not in its slot; one that fits in 16 bytes with its delimiter takes the
+  // slot.
   __attribute__((noinline)) bool newName(const C* p, NameSlot& slot, uint32_t* len, uint32_t* token) {
     uint64_t key[2];
     const uint32_t n = identPrefix(p, key);
     if (n == 0 || !isDelimiter(unit(p[n]))) return false;
     *len = n;
     *token = cachedKey(key, n);
-    if (n * sizeof(C) <= 16) {
+    if ((n + 1) * sizeof(C) <= 16) {
       const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-      slot.mask = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n * sizeof(C))), index);
+      slot.mask = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>((n + 1) * sizeof(C))), index);
       slot.units = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), slot.mask);
       slot.len = n;
       slot.token = *token;

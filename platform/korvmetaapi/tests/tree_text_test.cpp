@@ -635,7 +635,10 @@ TEST(TreeText, FastPathsReadAsTheGeneralReader) {
       // Names that share their first four characters with a name met before.
       "ABCDE { 1 }\n  ABCDE' { 1 }", "ABCDE { 1 }\n  ABCDEF { 1 }", "ABCDE { 1 }\n  ABCD { 1 }",
       "ABCDE { 1 }\n  ABCDE\xc4\x80 { 1 }", "ABCDE { 1 }\n  ABCDE=2", "ABCDEFGH { 1 }\n  ABCDEFGH { 2 }",
-      "ABCDEFGHI { 1 }\n  ABCDEFGHI { 2 }", "X { 1.5}", "X {1.5 }", "X { 1.5 2 }",
+      "ABCDEFGHI { 1 }\n  ABCDEFGHI { 2 }", "ABCDEFG { 1 }\n  ABCDEFG { 2 }",
+      // Indentation of up to sixteen blanks and longer, and not only blanks.
+      "X {\n        Y { 1 }\n                Z { 2 }\n                 W { 3 }\n}", "X {\n\t Y { 1 }\n \t Z { 2 }\n}",
+      "X { 1.5}", "X {1.5 }", "X { 1.5 2 }",
       "X { 1.5 } Y { 2 }", "X { 1.5 } { 2 }", "X { 1.5 }\n{ 2 }", "X { 1.5 }}", "X { \"s\" }", "X { @key }", "X { 1.5 { 2 } }", "X = 1.5", "X=1.5",
       "X =\n 1.5", "X\n= 2", "X = 1.5 { Y }", "X = -inf", "X = +nan", "X = 1.5e400", "X 1.5",
       "A_b.c-d { 1 }", "ABCDEFGHIJKLMNO { 1 }", "ABCDEFGHIJKLMNOP { 1 }", "ABCDEFGHIJKLMNOPQ { 1 }",
