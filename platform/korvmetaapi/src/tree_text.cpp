@@ -826,6 +826,39 @@ double lemireDecimal(uint64_t m, int q) {
 }
 #endif
 
+// The weights that give the value of a number of up to seven digits in eight units, by the count
+// of its whole digits w (1..7) and fraction digits f (row w * 8 + f): each unit's factor (1 or 10;
+// 0 for the point and the units after the number) and each pair of units' power of ten.
+struct alignas(16) ShortWeights {
+  int16_t units[8];
+  uint32_t pairs[4];
+};
+struct ShortWeightTable {
+  ShortWeights rows[64];
+};
+constexpr ShortWeightTable makeShortWeights() {
+  ShortWeightTable t{};
+  for (int whole = 1; whole < 8; ++whole) {
+    for (int fraction = 0; whole + 1 + fraction <= 8; ++fraction) {
+      int exponent[8] = {};
+      for (int i = 0; i < 8; ++i) {
+        exponent[i] = i < whole ? whole - 1 - i + fraction : i > whole && i <= whole + fraction ? whole + fraction - i : -1;
+      }
+      ShortWeights& row = t.rows[whole * 8 + fraction];
+      for (int j = 0; j < 4; ++j) {
+        const int a = exponent[2 * j], b = exponent[2 * j + 1];
+        if (a < 0 && b < 0) continue;
+        const int base = a < 0 ? b : b < 0 ? a : std::min(a, b);
+        row.pairs[j] = static_cast<uint32_t>(kTenPowers[base]);
+        row.units[2 * j] = static_cast<int16_t>(a < 0 ? 0 : kTenPowers[a - base]);
+        row.units[2 * j + 1] = static_cast<int16_t>(b < 0 ? 0 : kTenPowers[b - base]);
+      }
+    }
+  }
+  return t;
+}
+constexpr ShortWeightTable kShortWeights = makeShortWeights();
+
 template <typename C>
 class Parser {
  public:
@@ -1249,11 +1282,16 @@ class Parser {
     const unsigned fraction = static_cast<unsigned>(__builtin_ctz(~(digits >> (whole + 1)))) & (0u - point);
     const unsigned length = whole + point + fraction;
     if (length >= 8 || (unit(q[length]) | 0x20) == 'e') return longDecimal(q, negative, out);
-    // The fraction's digits move down over the point.
-    const uint64_t low = (uint64_t{1} << (8 * whole)) - 1;
-    uint64_t x = digitBytes(u);
-    x = (x & low) | ((x >> (8 * point)) & ~low);
-    const double d = static_cast<double>(eightDigits(x, static_cast<int>(whole + fraction))) / kExactPowers[fraction];
+    // Each digit times its power of ten: pairs of units by 1 or 10 (0 for the point and what
+    // follows the number), then each pair by its power.
+    const ShortWeights& w = kShortWeights.rows[whole * 8 + fraction];
+    const __m128i pairs = _mm_madd_epi16(_mm_sub_epi16(u, _mm_set1_epi16('0')),
+                                         _mm_load_si128(reinterpret_cast<const __m128i*>(w.units)));
+    const __m128i powers = _mm_load_si128(reinterpret_cast<const __m128i*>(w.pairs));
+    const __m128i sum = _mm_add_epi64(_mm_mul_epu32(pairs, powers),
+                                      _mm_mul_epu32(_mm_srli_epi64(pairs, 32), _mm_srli_epi64(powers, 32)));
+    const int mantissa = _mm_cvtsi128_si32(_mm_add_epi64(sum, _mm_unpackhi_epi64(sum, sum)));  // below 10^7
+    const double d = static_cast<double>(mantissa) / kExactPowers[fraction];
     *out = negative ? -d : d;
     return q + length;
 #else
