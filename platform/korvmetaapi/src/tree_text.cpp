@@ -1169,12 +1169,29 @@ class Parser {
   // head. p lies before fastEnd.
   __attribute__((always_inline)) const C* fastHead(Node* n, const C* p, uint32_t line, uint64_t& count, bool& closed) {
     const uint32_t c = unit(*p);
-    if (!isIdentStart(c)) return fastNumber(n, p);
+    if (!isIdentStart(c)) {
+      if (c != '"') return fastNumber(n, p);
+      const C* close = plainText(p);
+      if (!close || close + 1 == end_ || !isDelimiter(unit(close[1]))) return nullptr;
+      assignText(n, p, close);
+      return close + 1;
+    }
     uint32_t len, token;
     if (!shortName(p, &len, &token)) return nullptr;
     const C* q = p + len;
     if ((word(q) & kThreeUnits) == kOpenLeaf) {  // " { "
       n->name = token;
+      if (q[3] == '"') {  // "NAME { "text" }"
+        const C* close = plainText(q + 3);
+        if (close && end_ - close >= 3 && close[1] == ' ' && close[2] == '}') {
+          Node* child = newChild(td_, n, line);
+          ++count;
+          assignText(child, q + 3, close);
+          closed = true;
+          return close + 3;
+        }
+        return q + 1;  // the general loop reads the braces
+      }
       double d;
       const C* after = numberAt(q + 3, &d);
       if (after && (word(after) & kTwoUnits) == kCloseLeaf) {  // " }"
@@ -1202,6 +1219,52 @@ class Parser {
     if (!(q = fastNumber(n, q))) return nullptr;
     n->name = token;
     return q;
+  }
+
+  // The closing quote of the quoted text at p when the text is printable ASCII without escapes;
+  // null for the others, which are left to the general reader.
+  const C* plainText(const C* p) const {
+    const C* q = p + 1;
+#if defined(__SSE2__)
+    // Eight units (sixteen bytes) at a time: the first quote, backslash, control or non-ASCII unit.
+    constexpr ptrdiff_t kUnits = 16 / sizeof(C);
+    for (; end_ - q >= kUnits; q += kUnits) {
+      const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      __m128i stop;
+      if constexpr (kWide) {
+        const __m128i plain = _mm_cmpeq_epi16(
+            _mm_subs_epu16(_mm_sub_epi16(u, _mm_set1_epi16(0x20)), _mm_set1_epi16(0x5F)), _mm_setzero_si128());
+        stop = _mm_or_si128(_mm_andnot_si128(plain, _mm_set1_epi16(-1)),
+                            _mm_or_si128(_mm_cmpeq_epi16(u, _mm_set1_epi16('"')), _mm_cmpeq_epi16(u, _mm_set1_epi16('\\'))));
+      } else {
+        const __m128i plain = _mm_cmpeq_epi8(
+            _mm_subs_epu8(_mm_sub_epi8(u, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x5F)), _mm_setzero_si128());
+        stop = _mm_or_si128(_mm_andnot_si128(plain, _mm_set1_epi8(-1)),
+                            _mm_or_si128(_mm_cmpeq_epi8(u, _mm_set1_epi8('"')), _mm_cmpeq_epi8(u, _mm_set1_epi8('\\'))));
+      }
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+      if (mask) {
+        q += __builtin_ctz(mask) / sizeof(C);
+        break;
+      }
+    }
+#endif
+    for (; q < end_; ++q) {
+      const uint32_t c = unit(*q);
+      if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+    }
+    return q < end_ && *q == '"' ? q : nullptr;
+  }
+  // The text between the quotes at `open` and `close` (as plainText found them) as n's value.
+  void assignText(Node* n, const C* open, const C* close) {
+    const C* s = open + 1;
+    if constexpr (kWide) {
+      scratch_.resize(static_cast<size_t>(close - s));
+      for (size_t i = 0; i < scratch_.size(); ++i) scratch_[i] = static_cast<char>(s[i]);
+      assignString(n, scratch_);
+    } else {
+      assignString(n, std::string_view(s, static_cast<size_t>(close - s)));
+    }
   }
 
   // The first four units at q (UTF-16) or bytes (UTF-8), the first in the lowest bits, and masks and

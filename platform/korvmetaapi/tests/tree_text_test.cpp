@@ -638,6 +638,10 @@ TEST(TreeText, FastPathsReadAsTheGeneralReader) {
       "ABCDEFGHI { 1 }\n  ABCDEFGHI { 2 }", "ABCDEFG { 1 }\n  ABCDEFG { 2 }",
       // Indentation of up to sixteen blanks and longer, and not only blanks.
       "X {\n        Y { 1 }\n                Z { 2 }\n                 W { 3 }\n}", "X {\n\t Y { 1 }\n \t Z { 2 }\n}",
+      // Quoted texts: plain, empty, long, with escapes, non-ASCII or control characters, unclosed.
+      "X { \"\" }", "X { \"abc\"}", "X { \"abc\" \"d\" }", "X { \"a text longer than sixteen units\" }",
+      "X { \"a\\\\b\" }", "X { \"q\\\"q\" }", "X { \"caf\xc3\xa9\" }", "X { \"a\x01\" }", "X { \"tab\there\" }",
+      "X { \"s\"x }", "X { \"unclosed }", "X = \"s\"", "\"s\" { 1 }", "X { \"a\x7f\" }",
       "X { 1.5}", "X {1.5 }", "X { 1.5 2 }",
       "X { 1.5 } Y { 2 }", "X { 1.5 } { 2 }", "X { 1.5 }\n{ 2 }", "X { 1.5 }}", "X { \"s\" }", "X { @key }", "X { 1.5 { 2 } }", "X = 1.5", "X=1.5",
       "X =\n 1.5", "X\n= 2", "X = 1.5 { Y }", "X = -inf", "X = +nan", "X = 1.5e400", "X 1.5",
