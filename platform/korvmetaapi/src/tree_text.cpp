@@ -1083,29 +1083,42 @@ class Parser {
       line = line_;
       lineStart = lineStart_;
     };
-    // Blanks, line ends and comments up to the next token.
-    auto skip = [&]() __attribute__((always_inline)) {
+    // Blanks and line ends up to the next token, in the part of the text where the fast paths
+    // look ahead: false where the general skipSpace must go on (comments, tabs, the end).
+    auto blanks = [&]() __attribute__((always_inline)) -> bool {
       while (p < fastEnd) {
-        const uint32_t c = unit(*p);
-        if (c > ' ' && c != '#') return;
-        if (c == ' ') {
-          ++p;
-          if (*p == ' ') p = blanksEnd(p);
-        } else if (c == '\n') {
+        uint32_t c = unit(*p);
+        if (c == '\n') {
           ++line;
           lineStart = ++p;
           p = indentEnd(p);  // the next line's indentation
-        } else {
+          if (p >= fastEnd) break;
+          c = unit(*p);
+        }
+        if (c > ' ' && c != '#') return true;
+        if (c == ' ') {
+          ++p;
+          if (*p == ' ') p = blanksEnd(p);
+        } else if (c != '\n') {
           break;
         }
       }
+      return false;
+    };
+    // Blanks, line ends and comments up to the next token.
+    auto skip = [&]() __attribute__((always_inline)) {
+      if (blanks()) return;
       sync();
       skipSpace();
       reload();
     };
     for (;;) {
-      skip();
-      if (p == end) break;
+      if (!blanks()) {
+        sync();
+        skipSpace();
+        reload();
+        if (p == end) break;
+      }
       const C c = *p;
       if (c == '}') {
         if (depth == 0) {
