@@ -1194,17 +1194,6 @@ class Parser {
     const C* q = p + len;
     if ((word(q) & kThreeUnits) == kOpenLeaf) {  // " { "
       n->name = token;
-      if (q[3] == '"') {  // "NAME { "text" }"
-        const C* close = plainText(q + 3);
-        if (close && end_ - close >= 3 && close[1] == ' ' && close[2] == '}') {
-          Node* child = newChild(td_, n, line);
-          ++count;
-          assignText(child, q + 3, close);
-          closed = true;
-          return close + 3;
-        }
-        return q + 1;  // the general loop reads the braces
-      }
       double d;
       const C* after = numberAt(q + 3, &d);
       if (after && (word(after) & kTwoUnits) == kCloseLeaf) {  // " }"
@@ -1214,6 +1203,16 @@ class Parser {
         child->kind = Kind::Number;
         closed = true;
         return after + 2;
+      }
+      if (q[3] == '"') {  // "NAME { "text" }"
+        const C* close = plainText(q + 3);
+        if (close && end_ - close >= 3 && close[1] == ' ' && close[2] == '}') {
+          Node* child = newChild(td_, n, line);
+          ++count;
+          assignText(child, q + 3, close);
+          closed = true;
+          return close + 3;
+        }
       }
       return q + 1;  // the general loop reads the braces
     }
