@@ -1175,8 +1175,9 @@ class Parser {
   }
 
   // A node's head in its common forms: a short identifier name, followed by a blank and '{' or
-  // '}', or by '=' and a number; or a number alone. A name whose braces hold one number on the
-  // same line ("NAME { 1.5 }", as the writer writes leaves) is read with its child at once.
+  // '}', or by '=' and a number; or a number or a plain quoted text alone. A name whose braces
+  // hold one number or plain quoted text on the same line ("NAME { 1.5 }", as the writer writes
+  // leaves) is read with its child at once.
   // Returns the cursor after what it read (count holds the nodes made; `closed` is set when the
   // braces were read too), or null (the node untouched) when the general reader must read the
   // head. p lies before fastEnd.
@@ -1281,6 +1282,9 @@ class Parser {
 
   // The first four units at q (UTF-16) or bytes (UTF-8), the first in the lowest bits, and masks and
   // words of ASCII characters to compare them with.
+#if defined(__BYTE_ORDER__)
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "word() reads the units little-endian");
+#endif
   using Word = std::conditional_t<kWide, uint64_t, uint32_t>;
   static Word word(const C* q) {
     Word w;
@@ -1343,10 +1347,11 @@ class Parser {
 #endif
 
   // The decimal at q (q starts with a digit): digits with at most one point. A number that ends
-  // within eight units is read inline: its digits, the point folded out, are combined at once and
-  // divided by the exact power of ten (a value of at most seven digits is exact, so this is the
-  // correctly rounded result). Longer ones go to longDecimal. Returns the end of the number, or
-  // null when the text is not for these paths. The value is negated when `negative`.
+  // within eight units is read inline: its units are combined by multiply-adds with the weights
+  // for its digit counts and divided by the exact power of ten (a value of at most seven digits
+  // is exact, so this is the correctly rounded result). Longer ones go to longDecimal. Returns
+  // the end of the number, or null when the text is not for these paths. The value is negated
+  // when `negative`.
   __attribute__((always_inline)) const C* decimalAt(const C* q, bool negative, double* out) const {
 #if defined(__SSE2__)
     const __m128i u = eightUnits(q);
