@@ -1148,10 +1148,15 @@ class Parser {
         pending_ = n;
       }
       ++count;
-      bool closed = false;
-      if (const C* after = p < fastEnd ? fastHead(n, p, line, count, closed) : nullptr) {
+      Read read = Read::Head;
+      if (const C* after = p < fastEnd ? fastHead(n, p, line, count, read) : nullptr) {
         p = after;
-        if (closed) continue;  // "NAME { value }": no '{' of its own may follow
+        if (read == Read::Leaf) continue;  // "NAME { value }": no '{' of its own may follow
+        if (read == Read::Open) {
+          parent = n;
+          ++depth;
+          continue;
+        }
       } else {
         sync();
         parseHead(n);
@@ -1174,14 +1179,17 @@ class Parser {
     return root;
   }
 
+  // What fastHead read besides a node's head.
+  enum class Read : uint8_t { Head, Leaf, Open };
+
   // A node's head in its common forms: a short identifier name, followed by a blank and '{' or
   // '}', or by '=' and a number; or a number or a plain quoted text alone. A name whose braces
   // hold one number or plain quoted text on the same line ("NAME { 1.5 }", as the writer writes
   // leaves) is read with its child at once.
-  // Returns the cursor after what it read (count holds the nodes made; `closed` is set when the
-  // braces were read too), or null (the node untouched) when the general reader must read the
-  // head. p lies before fastEnd.
-  __attribute__((always_inline)) const C* fastHead(Node* n, const C* p, uint32_t line, uint64_t& count, bool& closed) {
+  // Returns the cursor after what it read (count holds the nodes made; `read` tells whether a
+  // leaf's braces or the opening brace were read too), or null (the node untouched) when the
+  // general reader must read the head. p lies before fastEnd.
+  __attribute__((always_inline)) const C* fastHead(Node* n, const C* p, uint32_t line, uint64_t& count, Read& read) {
     const uint32_t c = unit(*p);
     if (!isIdentStart(c)) {
       if (c != '"') return fastNumber(n, p);
@@ -1202,7 +1210,7 @@ class Parser {
         ++count;
         child->v.num = d;
         child->kind = Kind::Number;
-        closed = true;
+        read = Read::Leaf;
         return after + 2;
       }
       if (q[3] == '"') {  // "NAME { "text" }"
@@ -1211,16 +1219,18 @@ class Parser {
           Node* child = newChild(td_, n, line);
           ++count;
           assignText(child, q + 3, close);
-          closed = true;
+          read = Read::Leaf;
           return close + 3;
         }
       }
-      return q + 1;  // the general loop reads the braces
+      read = Read::Open;
+      return q + 2;
     }
     if (*q == ' ') ++q;
     if (*q == '{') {
       n->name = token;
-      return q;
+      read = Read::Open;
+      return q + 1;
     }
     if (*q == '}') {
       n->name = token;

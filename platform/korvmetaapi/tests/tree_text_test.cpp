@@ -642,6 +642,8 @@ TEST(TreeText, FastPathsReadAsTheGeneralReader) {
       "X { \"\" }", "X { \"abc\"}", "X { \"abc\" \"d\" }", "X { \"a text longer than sixteen units\" }",
       "X { \"a\\\\b\" }", "X { \"q\\\"q\" }", "X { \"caf\xc3\xa9\" }", "X { \"a\x01\" }", "X { \"tab\there\" }",
       "X { \"s\"x }", "X { \"unclosed }", "X = \"s\"", "\"s\" { 1 }", "X { \"a\x7f\" }",
+      // Opening braces read with the name.
+      "X{ 1 }", "X{\n  Y { 1 }\n}", "X {# c\n  Y { 1 }\n}", "X { { 1 } }", "X { = 1 }",
       "X { 1.5}", "X {1.5 }", "X { 1.5 2 }",
       "X { 1.5 } Y { 2 }", "X { 1.5 } { 2 }", "X { 1.5 }\n{ 2 }", "X { 1.5 }}", "X { \"s\" }", "X { @key }", "X { 1.5 { 2 } }", "X = 1.5", "X=1.5",
       "X =\n 1.5", "X\n= 2", "X = 1.5 { Y }", "X = -inf", "X = +nan", "X = 1.5e400", "X 1.5",
