@@ -866,7 +866,7 @@ class Parser {
       : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()),
         lineStart_(text.data()), line_(firstLine), error_(error), fast_(fast) {
 #if defined(__SSE2__)
-    for (NameSlot& slot : nameSlots_) slot.units = _mm_set1_epi8(-1);
+    for (NameSlot& slot : nameSlots_) slot = NameSlot{_mm_set1_epi8(-1), _mm_setzero_si128(), 0, 0};
 #endif
   }
 
@@ -2065,7 +2065,7 @@ class Parser {
   KeySlot keys_[kKeySlots];
   ShortKey shortKeys_[kShortKeys] = {};
 #if defined(__SSE2__)
-  NameSlot nameSlots_[1u << kNameSlotBits] = {};
+  NameSlot nameSlots_[1u << kNameSlotBits];  // made empty by the constructor
 #endif
 };
 
