@@ -730,59 +730,145 @@ constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 #if defined(__SIZEOF_INT128__)
-// m * 10^q correctly rounded to a double (ties to even, as from_chars rounds), for m < 2^64 and
-// -19 <= q <= 19, with exact 128-bit integer arithmetic; false when the result is not a normal
-// double (never in that range).
-bool exactDecimal(uint64_t m, int q, double* out) {
+// 5^q for -27 <= q <= 27 in 128 bits, its top bit set: truncated for q >= 0 (exact up to 5^55),
+// and for q < 0 the quotient 2^b / 5^-q plus one, with b the bits that keep 128 of them.
+constexpr int kFivePowerMin = -27, kFivePowerMax = 27;
+constexpr uint64_t kFivePowers[][2] = {
+    {0x9E74D1B791E07E48ull, 0x775EA264CF55347Eull},
+    {0xC612062576589DDAull, 0x95364AFE032A819Eull},
+    {0xF79687AED3EEC551ull, 0x3A83DDBD83F52205ull},
+    {0x9ABE14CD44753B52ull, 0xC4926A9672793543ull},
+    {0xC16D9A0095928A27ull, 0x75B7053C0F178294ull},
+    {0xF1C90080BAF72CB1ull, 0x5324C68B12DD6339ull},
+    {0x971DA05074DA7BEEull, 0xD3F6FC16EBCA5E04ull},
+    {0xBCE5086492111AEAull, 0x88F4BB1CA6BCF585ull},
+    {0xEC1E4A7DB69561A5ull, 0x2B31E9E3D06C32E6ull},
+    {0x9392EE8E921D5D07ull, 0x3AFF322E62439FD0ull},
+    {0xB877AA3236A4B449ull, 0x09BEFEB9FAD487C3ull},
+    {0xE69594BEC44DE15Bull, 0x4C2EBE687989A9B4ull},
+    {0x901D7CF73AB0ACD9ull, 0x0F9D37014BF60A11ull},
+    {0xB424DC35095CD80Full, 0x538484C19EF38C95ull},
+    {0xE12E13424BB40E13ull, 0x2865A5F206B06FBAull},
+    {0x8CBCCC096F5088CBull, 0xF93F87B7442E45D4ull},
+    {0xAFEBFF0BCB24AAFEull, 0xF78F69A51539D749ull},
+    {0xDBE6FECEBDEDD5BEull, 0xB573440E5A884D1Cull},
+    {0x89705F4136B4A597ull, 0x31680A88F8953031ull},
+    {0xABCC77118461CEFCull, 0xFDC20D2B36BA7C3Eull},
+    {0xD6BF94D5E57A42BCull, 0x3D32907604691B4Dull},
+    {0x8637BD05AF6C69B5ull, 0xA63F9A49C2C1B110ull},
+    {0xA7C5AC471B478423ull, 0x0FCF80DC33721D54ull},
+    {0xD1B71758E219652Bull, 0xD3C36113404EA4A9ull},
+    {0x83126E978D4FDF3Bull, 0x645A1CAC083126EAull},
+    {0xA3D70A3D70A3D70Aull, 0x3D70A3D70A3D70A4ull},
+    {0xCCCCCCCCCCCCCCCCull, 0xCCCCCCCCCCCCCCCDull},
+    {0x8000000000000000ull, 0x0000000000000000ull},
+    {0xA000000000000000ull, 0x0000000000000000ull},
+    {0xC800000000000000ull, 0x0000000000000000ull},
+    {0xFA00000000000000ull, 0x0000000000000000ull},
+    {0x9C40000000000000ull, 0x0000000000000000ull},
+    {0xC350000000000000ull, 0x0000000000000000ull},
+    {0xF424000000000000ull, 0x0000000000000000ull},
+    {0x9896800000000000ull, 0x0000000000000000ull},
+    {0xBEBC200000000000ull, 0x0000000000000000ull},
+    {0xEE6B280000000000ull, 0x0000000000000000ull},
+    {0x9502F90000000000ull, 0x0000000000000000ull},
+    {0xBA43B74000000000ull, 0x0000000000000000ull},
+    {0xE8D4A51000000000ull, 0x0000000000000000ull},
+    {0x9184E72A00000000ull, 0x0000000000000000ull},
+    {0xB5E620F480000000ull, 0x0000000000000000ull},
+    {0xE35FA931A0000000ull, 0x0000000000000000ull},
+    {0x8E1BC9BF04000000ull, 0x0000000000000000ull},
+    {0xB1A2BC2EC5000000ull, 0x0000000000000000ull},
+    {0xDE0B6B3A76400000ull, 0x0000000000000000ull},
+    {0x8AC7230489E80000ull, 0x0000000000000000ull},
+    {0xAD78EBC5AC620000ull, 0x0000000000000000ull},
+    {0xD8D726B7177A8000ull, 0x0000000000000000ull},
+    {0x878678326EAC9000ull, 0x0000000000000000ull},
+    {0xA968163F0A57B400ull, 0x0000000000000000ull},
+    {0xD3C21BCECCEDA100ull, 0x0000000000000000ull},
+    {0x84595161401484A0ull, 0x0000000000000000ull},
+    {0xA56FA5B99019A5C8ull, 0x0000000000000000ull},
+    {0xCECB8F27F4200F3Aull, 0x0000000000000000ull},
+};
+
+// m * 10^q correctly rounded to a double (ties to even, as from_chars rounds), for 0 < m < 2^64 and
+// kFivePowerMin <= q <= kFivePowerMax: the product of m with the leading bits of 5^q, after Eisel
+// and Lemire. In this range the 128 bits of 5^q always decide the rounding (5^q < 2^128 for
+// q >= 0; for q < 0, 5^-q < 2^64 and the reciprocal is exact enough), and the result is normal.
+double lemireDecimal(uint64_t m, int q) {
   using u128 = unsigned __int128;
-  u128 n;
-  int e2 = 0;  // the value is (n + a fraction below 1 when `sticky`) * 2^e2
-  bool sticky = false;
-  if (q >= 0) {
-    n = static_cast<u128>(m) * kTenPowers[q];
-  } else {
-    // m * 2^(64 + lz) has its top bit at bit 127: the quotient keeps at least 64 bits.
-    const int lz = __builtin_clzll(m);
-    const u128 scaled = static_cast<u128>(m << lz) << 64;
-    const uint64_t d = kTenPowers[-q];
-    n = scaled / d;
-    sticky = scaled - n * d != 0;
-    e2 = -(64 + lz);
+  const int lz = __builtin_clzll(m);
+  m <<= lz;
+  const uint64_t* five = kFivePowers[q - kFivePowerMin];
+  const u128 first = static_cast<u128>(m) * five[0];
+  uint64_t high = static_cast<uint64_t>(first >> 64), low = static_cast<uint64_t>(first);
+  if ((high & 0x1FF) == 0x1FF) {  // the bits below the rounding bit may carry: the next word too
+    const auto next = static_cast<uint64_t>((static_cast<u128>(m) * five[1]) >> 64);
+    low += next;
+    high += low < next;
   }
-  const auto high = static_cast<uint64_t>(n >> 64);
-  const int bits = high ? 128 - __builtin_clzll(high) : 64 - __builtin_clzll(static_cast<uint64_t>(n));
-  uint64_t mantissa;
-  if (bits <= 53) {
-    mantissa = static_cast<uint64_t>(n) << (53 - bits);  // exact: only products are this short
-    e2 -= 53 - bits;
-  } else {
-    const int shift = bits - 53;
-    mantissa = static_cast<uint64_t>(n >> shift);
-    const u128 rest = n & ((u128{1} << shift) - 1), half = u128{1} << (shift - 1);
-    if (rest > half || (rest == half && (sticky || (mantissa & 1)))) {
-      if (++mantissa == uint64_t{1} << 53) {
-        mantissa >>= 1;
-        ++e2;
+  const int upper = static_cast<int>(high >> 63);
+  const int shift = upper + 9;  // keeps 54 bits: the mantissa and the rounding bit
+  uint64_t mantissa = high >> shift;
+  int biased = (((152170 + 65536) * q) >> 16) + 63 + upper - lz + 1023;
+  // Exactly halfway between two doubles (possible only where 5^q is exact): ties to even.
+  if (low <= 1 && q >= -4 && q <= 23 && (mantissa & 3) == 1 && (mantissa << shift) == high) mantissa &= ~uint64_t{1};
+  mantissa += mantissa & 1;
+  mantissa >>= 1;
+  if (mantissa >= uint64_t{2} << 52) {
+    mantissa = uint64_t{1} << 52;
+    ++biased;
+  }
+  const uint64_t bits = (static_cast<uint64_t>(biased) << 52) | (mantissa & ((uint64_t{1} << 52) - 1));
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+#endif
+
+// The weights that give the value of a number of up to seven digits in eight units, by the count
+// of its whole digits w (1..7) and fraction digits f (row w * 8 + f): each unit's factor (1 or 10;
+// 0 for the point and the units after the number) and each pair of units' power of ten.
+struct alignas(16) ShortWeights {
+  int16_t units[8];
+  uint32_t pairs[4];
+};
+struct ShortWeightTable {
+  ShortWeights rows[64];
+};
+constexpr ShortWeightTable makeShortWeights() {
+  ShortWeightTable t{};
+  for (int whole = 1; whole < 8; ++whole) {
+    for (int fraction = 0; whole + 1 + fraction <= 8; ++fraction) {
+      int exponent[8] = {};
+      for (int i = 0; i < 8; ++i) {
+        exponent[i] = i < whole ? whole - 1 - i + fraction : i > whole && i <= whole + fraction ? whole + fraction - i : -1;
+      }
+      ShortWeights& row = t.rows[whole * 8 + fraction];
+      for (int j = 0; j < 4; ++j) {
+        const int a = exponent[2 * j], b = exponent[2 * j + 1];
+        if (a < 0 && b < 0) continue;
+        const int base = a < 0 ? b : b < 0 ? a : std::min(a, b);
+        row.pairs[j] = static_cast<uint32_t>(kTenPowers[base]);
+        row.units[2 * j] = static_cast<int16_t>(a < 0 ? 0 : kTenPowers[a - base]);
+        row.units[2 * j + 1] = static_cast<int16_t>(b < 0 ? 0 : kTenPowers[b - base]);
       }
     }
-    e2 += shift;
   }
-  const int biased = e2 + 52 + 1023;
-  if (biased <= 0 || biased >= 0x7FF) return false;
-  const uint64_t b = (static_cast<uint64_t>(biased) << 52) | (mantissa & ((uint64_t{1} << 52) - 1));
-  std::memcpy(out, &b, sizeof b);
-  return true;
+  return t;
 }
-#else
-bool exactDecimal(uint64_t, int, double*) { return false; }
-#endif
+constexpr ShortWeightTable kShortWeights = makeShortWeights();
 
 template <typename C>
 class Parser {
  public:
   Parser(std::basic_string_view<C> text, ParseError* error, uint32_t firstLine, bool fast)
       : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()),
-        lineStart_(text.data()), line_(firstLine), error_(error), fast_(fast) {}
+        lineStart_(text.data()), line_(firstLine), error_(error), fast_(fast) {
+#if defined(__SSE2__)
+    for (NameSlot& slot : nameSlots_) slot = NameSlot{_mm_set1_epi8(-1), _mm_setzero_si128(), 0, 0};
+#endif
+  }
 
   // Parses one top-level node with its subtree. With a trailer, a line "!END <count>" must follow.
   Node* run(bool trailer) {
@@ -914,6 +1000,26 @@ class Parser {
     return q;
   }
 
+  // blanksEnd for q at most kLookahead - 16 units before the end: the first sixteen units are
+  // looked at without a check.
+  const C* indentEnd(const C* q) const {
+#if defined(__SSE2__)
+    __m128i same;
+    if constexpr (kWide) {
+      const __m128i blanks = _mm_set1_epi16(' ');
+      same = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), blanks),
+                             _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 8)), blanks));
+    } else {
+      same = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi8(' '));
+    }
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(same));  // one bit a unit
+    if (mask != 0xFFFF) return q + __builtin_ctz(~mask);
+    return blanksEnd(q + 16);
+#else
+    return blanksEnd(q);
+#endif
+  }
+
   void skipSpace() {
     // The cursor in a local: the compiler keeps it in a register.
     const C* p = p_;
@@ -953,8 +1059,8 @@ class Parser {
   // decimal number) are read by fast paths that look at most kLookahead units ahead of the cursor
   // without checking the end; anything else, and the last units of the text, take the general
   // readers from the node's start, so every text gives the same tree or the same error.
-  // A fast path reads at most 35 units from a node's start: a name of up to 15 characters, three
-  // separators, a sign and a window of 16 units for the number.
+  // A fast path reads at most 44 units from a node's start: a name of up to 15 characters, three
+  // separators, a sign, a window of 24 units for the number and the two units after it.
   static constexpr ptrdiff_t kLookahead = 48;
 
   Node* parseDocument(bool trailer) {
@@ -977,29 +1083,42 @@ class Parser {
       line = line_;
       lineStart = lineStart_;
     };
-    // Blanks, line ends and comments up to the next token.
-    auto skip = [&]() __attribute__((always_inline)) {
+    // Blanks and line ends up to the next token, in the part of the text where the fast paths
+    // look ahead: false where the general skipSpace must go on (comments, tabs, the end).
+    auto blanks = [&]() __attribute__((always_inline)) -> bool {
       while (p < fastEnd) {
-        const uint32_t c = unit(*p);
-        if (c > ' ' && c != '#') return;
+        uint32_t c = unit(*p);
+        if (c == '\n') {
+          ++line;
+          lineStart = ++p;
+          p = indentEnd(p);  // the next line's indentation
+          if (p >= fastEnd) break;
+          c = unit(*p);
+        }
+        if (c > ' ' && c != '#') return true;
         if (c == ' ') {
           ++p;
           if (*p == ' ') p = blanksEnd(p);
-        } else if (c == '\n') {
-          ++line;
-          lineStart = ++p;
-          p = blanksEnd(p);  // the next line's indentation
-        } else {
+        } else if (c != '\n') {
           break;
         }
       }
+      return false;
+    };
+    // Blanks, line ends and comments up to the next token.
+    auto skip = [&]() __attribute__((always_inline)) {
+      if (blanks()) return;
       sync();
       skipSpace();
       reload();
     };
     for (;;) {
-      skip();
-      if (p == end) break;
+      if (!blanks()) {
+        sync();
+        skipSpace();
+        reload();
+        if (p == end) break;
+      }
       const C c = *p;
       if (c == '}') {
         if (depth == 0) {
@@ -1029,10 +1148,15 @@ class Parser {
         pending_ = n;
       }
       ++count;
-      bool closed = false;
-      if (const C* after = p < fastEnd ? fastHead(n, p, line, count, closed) : nullptr) {
+      Read read = Read::Head;
+      if (const C* after = p < fastEnd ? fastHead(n, p, line, count, read) : nullptr) {
         p = after;
-        if (closed) continue;  // "NAME { value }": no '{' of its own may follow
+        if (read == Read::Leaf) continue;  // "NAME { value }": no '{' of its own may follow
+        if (read == Read::Open) {
+          parent = n;
+          ++depth;
+          continue;
+        }
       } else {
         sync();
         parseHead(n);
@@ -1055,34 +1179,58 @@ class Parser {
     return root;
   }
 
+  // What fastHead read besides a node's head.
+  enum class Read : uint8_t { Head, Leaf, Open };
+
   // A node's head in its common forms: a short identifier name, followed by a blank and '{' or
-  // '}', or by '=' and a number; or a number alone. A name whose braces hold one number on the
-  // same line ("NAME { 1.5 }", as the writer writes leaves) is read with its child at once.
-  // Returns the cursor after what it read (count holds the nodes made; `closed` is set when the
-  // braces were read too), or null (the node untouched) when the general reader must read the
-  // head. p lies before fastEnd.
-  const C* fastHead(Node* n, const C* p, uint32_t line, uint64_t& count, bool& closed) {
+  // '}', or by '=' and a number; or a number or a plain quoted text alone. A name whose braces
+  // hold one number or plain quoted text on the same line ("NAME { 1.5 }", as the writer writes
+  // leaves) is read with its child at once.
+  // Returns the cursor after what it read (count holds the nodes made; `read` tells whether a
+  // leaf's braces or the opening brace were read too), or null (the node untouched) when the
+  // general reader must read the head. p lies before fastEnd.
+  __attribute__((always_inline)) const C* fastHead(Node* n, const C* p, uint32_t line, uint64_t& count, Read& read) {
     const uint32_t c = unit(*p);
-    if (!isIdentStart(c)) return fastNumber(n, p);
-    uint64_t key[2];
-    const uint32_t len = identPrefix(p, key);
-    if (len == 0 || !isDelimiter(unit(p[len]))) return nullptr;
-    const uint32_t token = cachedKey(key, len);
+    if (!isIdentStart(c)) {
+      if (c != '"') return fastNumber(n, p);
+      const C* close = plainText(p);
+      if (!close || close + 1 == end_ || !isDelimiter(unit(close[1]))) return nullptr;
+      assignText(n, p, close);
+      return close + 1;
+    }
+    uint32_t len, token;
+    if (!shortName(p, &len, &token)) return nullptr;
     const C* q = p + len;
-    if (*q == ' ') ++q;
-    if (*q == '{') {
+    if ((word(q) & kThreeUnits) == kOpenLeaf) {  // " { "
       n->name = token;
       double d;
-      const C* after = q[1] == ' ' ? numberAt(q + 2, &d) : nullptr;
-      if (after && end_ - after >= 2 && after[0] == ' ' && after[1] == '}') {
+      const C* after = numberAt(q + 3, &d);
+      if (after && (word(after) & kTwoUnits) == kCloseLeaf) {  // " }"
         Node* child = newChild(td_, n, line);
         ++count;
         child->v.num = d;
         child->kind = Kind::Number;
-        closed = true;
+        read = Read::Leaf;
         return after + 2;
       }
-      return q;  // the general loop reads the braces
+      if (q[3] == '"') {  // "NAME { "text" }"
+        const C* close = plainText(q + 3);
+        if (close && end_ - close >= 3 && close[1] == ' ' && close[2] == '}') {
+          Node* child = newChild(td_, n, line);
+          ++count;
+          assignText(child, q + 3, close);
+          read = Read::Leaf;
+          return close + 3;
+        }
+      }
+      read = Read::Open;
+      return q + 2;
+    }
+    if (*q == ' ') ++q;
+    if (*q == '{') {
+      n->name = token;
+      read = Read::Open;
+      return q + 1;
     }
     if (*q == '}') {
       n->name = token;
@@ -1096,63 +1244,189 @@ class Parser {
     return q;
   }
 
+  // The closing quote of the quoted text at p when the text is printable ASCII without escapes;
+  // null for the others, which are left to the general reader.
+  const C* plainText(const C* p) const {
+    const C* q = p + 1;
+#if defined(__SSE2__)
+    // Eight units (sixteen bytes) at a time: the first quote, backslash, control or non-ASCII unit.
+    constexpr ptrdiff_t kUnits = 16 / sizeof(C);
+    for (; end_ - q >= kUnits; q += kUnits) {
+      const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      __m128i stop;
+      if constexpr (kWide) {
+        const __m128i plain = _mm_cmpeq_epi16(
+            _mm_subs_epu16(_mm_sub_epi16(u, _mm_set1_epi16(0x20)), _mm_set1_epi16(0x5F)), _mm_setzero_si128());
+        stop = _mm_or_si128(_mm_andnot_si128(plain, _mm_set1_epi16(-1)),
+                            _mm_or_si128(_mm_cmpeq_epi16(u, _mm_set1_epi16('"')), _mm_cmpeq_epi16(u, _mm_set1_epi16('\\'))));
+      } else {
+        const __m128i plain = _mm_cmpeq_epi8(
+            _mm_subs_epu8(_mm_sub_epi8(u, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x5F)), _mm_setzero_si128());
+        stop = _mm_or_si128(_mm_andnot_si128(plain, _mm_set1_epi8(-1)),
+                            _mm_or_si128(_mm_cmpeq_epi8(u, _mm_set1_epi8('"')), _mm_cmpeq_epi8(u, _mm_set1_epi8('\\'))));
+      }
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+      if (mask) {
+        q += __builtin_ctz(mask) / sizeof(C);
+        break;
+      }
+    }
+#endif
+    for (; q < end_; ++q) {
+      const uint32_t c = unit(*q);
+      if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+    }
+    return q < end_ && *q == '"' ? q : nullptr;
+  }
+  // The text between the quotes at `open` and `close` (as plainText found them) as n's value.
+  void assignText(Node* n, const C* open, const C* close) {
+    const C* s = open + 1;
+    if constexpr (kWide) {
+      scratch_.resize(static_cast<size_t>(close - s));
+      for (size_t i = 0; i < scratch_.size(); ++i) scratch_[i] = static_cast<char>(s[i]);
+      assignString(n, scratch_);
+    } else {
+      assignString(n, std::string_view(s, static_cast<size_t>(close - s)));
+    }
+  }
+
+  // The first four units at q (UTF-16) or bytes (UTF-8), the first in the lowest bits, and masks and
+  // words of ASCII characters to compare them with.
+#if defined(__BYTE_ORDER__)
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "word() reads the units little-endian");
+#endif
+  using Word = std::conditional_t<kWide, uint64_t, uint32_t>;
+  static Word word(const C* q) {
+    Word w;
+    std::memcpy(&w, q, sizeof w);
+    return w;
+  }
+  static constexpr Word wordOf(std::string_view s) {
+    Word w = 0;
+    for (size_t i = 0; i < s.size(); ++i) w |= static_cast<Word>(static_cast<unsigned char>(s[i])) << (8 * sizeof(C) * i);
+    return w;
+  }
+  static constexpr Word kTwoUnits = static_cast<Word>(~Word{0} >> (8 * sizeof(Word) - 16 * sizeof(C)));
+  static constexpr Word kThreeUnits = static_cast<Word>(~Word{0} >> (8 * sizeof(Word) - 24 * sizeof(C)));
+  static constexpr Word kOpenLeaf = wordOf(" { ");
+  static constexpr Word kCloseLeaf = wordOf(" }");
+
   // A decimal number that the simple conversion takes, followed by a delimiter; null otherwise.
   const C* fastNumber(Node* n, const C* p) const {
     double d;
     const C* stop = numberAt(p, &d);
-    if (!stop) return nullptr;
+    if (!stop || (stop < end_ && !isDelimiter(unit(*stop)))) return nullptr;
     n->v.num = d;
     n->kind = Kind::Number;
     return stop;
   }
-  const C* numberAt(const C* p, double* out) const {
-    const C* q = p;
-    const bool negative = *q == '-';
-    if (*q == '-' || *q == '+') ++q;
+
+  // A number at p (p lies before fastEnd) in the forms decimalAt and simpleDecimal take, maybe
+  // negative: returns its end, or null. The caller checks what follows it. A '+' (which the
+  // writer never writes) is left to the general reader.
+  __attribute__((always_inline)) const C* numberAt(const C* p, double* out) const {
+    const bool negative = *p == '-';
+    const C* q = p + negative;
     if (!isDigit(unit(*q))) return nullptr;
-    double d = 0;
-    const C* stop = shortDecimal(q, &d);
-    if (!stop) stop = simpleDecimal(q, &d);
-    if (!stop || (stop < end_ && !isDelimiter(unit(*stop)))) return nullptr;
+    return decimalAt(q, negative, out);
+  }
+
+#if defined(__SSE2__)
+  // Eight units at q as 16-bit lanes (UTF-8 bytes widened).
+  static __m128i eightUnits(const C* q) {
+    if constexpr (kWide) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    } else {
+      return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)), _mm_setzero_si128());
+    }
+  }
+  // Of eight units: bits 0-7 mark the digits, bits 8-15 the points.
+  static unsigned digitsAndPoints(__m128i u) {
+    const __m128i digit = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(u, _mm_set1_epi16('0')), _mm_set1_epi16(9)),
+                                          _mm_setzero_si128());
+    const __m128i point = _mm_cmpeq_epi16(u, _mm_set1_epi16('.'));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(digit, point)));
+  }
+  // The digit values of eight units, one a byte, the first in the lowest (other units give other
+  // bytes).
+  static uint64_t digitBytes(__m128i u) {
+    uint64_t x;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&x), _mm_packus_epi16(_mm_sub_epi16(u, _mm_set1_epi16('0')), u));
+    return x;
+  }
+#endif
+
+  // The decimal at q (q starts with a digit): digits with at most one point. A number that ends
+  // within eight units is read inline: its units are combined by multiply-adds with the weights
+  // for its digit counts and divided by the exact power of ten (a value of at most seven digits
+  // is exact, so this is the correctly rounded result). Longer ones go to longDecimal. Returns
+  // the end of the number, or null when the text is not for these paths. The value is negated
+  // when `negative`.
+  __attribute__((always_inline)) const C* decimalAt(const C* q, bool negative, double* out) const {
+#if defined(__SSE2__)
+    const __m128i u = eightUnits(q);
+    const unsigned marks = digitsAndPoints(u);
+    const unsigned digits = marks & 0xFF;
+    const unsigned whole = static_cast<unsigned>(__builtin_ctz(~digits));  // 1..8
+    const unsigned point = (marks >> (8 + whole)) & 1;
+    const unsigned fraction = static_cast<unsigned>(__builtin_ctz(~(digits >> (whole + 1)))) & (0u - point);
+    const unsigned length = whole + point + fraction;
+    if (length >= 8 || (unit(q[length]) | 0x20) == 'e') return longDecimal(q, negative, out);
+    // Each digit times its power of ten: pairs of units by 1 or 10 (0 for the point and what
+    // follows the number), then each pair by its power.
+    const ShortWeights& w = kShortWeights.rows[whole * 8 + fraction];
+    const __m128i pairs = _mm_madd_epi16(_mm_sub_epi16(u, _mm_set1_epi16('0')),
+                                         _mm_load_si128(reinterpret_cast<const __m128i*>(w.units)));
+    const __m128i powers = _mm_load_si128(reinterpret_cast<const __m128i*>(w.pairs));
+    const __m128i sum = _mm_add_epi64(_mm_mul_epu32(pairs, powers),
+                                      _mm_mul_epu32(_mm_srli_epi64(pairs, 32), _mm_srli_epi64(powers, 32)));
+    const int mantissa = _mm_cvtsi128_si32(_mm_add_epi64(sum, _mm_unpackhi_epi64(sum, sum)));  // below 10^7
+    const double d = static_cast<double>(mantissa) / kExactPowers[fraction];
+    *out = negative ? -d : d;
+    return q + length;
+#else
+    return longDecimal(q, negative, out);
+#endif
+  }
+
+  // Decimals at q longer than eight units: digits with at most one point, ending within 24 units,
+  // with up to 19 significant digits (a leading "0." aside). Their value is exact in 64 bits and is
+  // rounded as simpleDecimal rounds; others (and numbers with an exponent) go to simpleDecimal,
+  // where they end within the window too.
+  __attribute__((noinline)) const C* longDecimal(const C* q, bool negative, double* out) const {
+    double d;
+    const C* stop = windowDecimal(q, &d);
+    if (!stop) {
+      stop = simpleDecimal(q, &d);
+      if (!stop || stop - q > 24) return nullptr;
+    }
     *out = negative ? -d : d;
     return stop;
   }
-
-  // Digits, a point and digits, without exponent, in the 16 units at q (q starts with a digit),
-  // with at most 15 digits in all: their value is exact in a double, as is the power of ten, so
-  // one correctly rounded division gives what simpleDecimal gives. Null for other numbers.
-  const C* shortDecimal(const C* q, double* out) const {
+  const C* windowDecimal(const C* q, double* out) const {
 #if defined(__SSE2__) && defined(__SIZEOF_INT128__)
-    __m128i bytes;
-    if constexpr (kWide) {
-      // Units above 0xFF become 0x00 or 0xFF: neither a digit nor a point.
-      bytes = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)),
-                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 8)));
-    } else {
-      bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    }
-    const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-    const unsigned digits = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(values, _mm_set1_epi8(9)), _mm_setzero_si128())));
-    const unsigned points = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
-    const int whole = __builtin_ctz(~digits);  // at least 1
-    int length = whole, fraction = 0;
+    const __m128i u0 = eightUnits(q), u1 = eightUnits(q + 8), u2 = eightUnits(q + 16);
+    const uint32_t m0 = digitsAndPoints(u0), m1 = digitsAndPoints(u1), m2 = digitsAndPoints(u2);
+    const uint32_t digits = (m0 & 0xFF) | (m1 & 0xFF) << 8 | (m2 & 0xFF) << 16;
+    const uint32_t points = (m0 >> 8) | (m1 >> 8) << 8 | (m2 >> 8) << 16;
+    const int whole = __builtin_ctz(~digits);  // 1..24
+    int fraction = 0, length = whole;
     if ((points >> whole) & 1) {
-      fraction = __builtin_ctz(~(digits >> (whole + 1)));  // bits past the window read as non-digits
+      fraction = __builtin_ctz(~(digits >> (whole + 1)));
       length = whole + 1 + fraction;
     }
-    if (length >= 16 || whole + fraction > 15) return nullptr;
-    const C next = q[length];
-    if (next == 'e' || next == 'E') return nullptr;
-    // The sixteen digit values as one integer, the first in the lowest byte; kept in registers.
-    using u128 = unsigned __int128;
-    const u128 all = static_cast<u128>(static_cast<uint64_t>(_mm_cvtsi128_si64(values))) |
-                     static_cast<u128>(static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(values, values))))
-                         << 64;
-    uint64_t mantissa = digitsValue(all, whole);
-    if (fraction) mantissa = mantissa * kTenPowers[fraction] + digitsValue(all >> (8 * (whole + 1)), fraction);
-    const double m = static_cast<double>(mantissa);
-    *out = fraction ? m / kExactPowers[fraction] : m;
+    const bool leadingZero = whole == 1 && *q == '0';
+    if (length >= 24 || fraction > 19 || (whole + fraction > 19 && !leadingZero) || (unit(q[length]) | 0x20) == 'e') {
+      return nullptr;
+    }
+    uint64_t bytes[4] = {digitBytes(u0), digitBytes(u1), digitBytes(u2), 0};
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    const uint64_t mantissa = digitsValue(b, whole) * kTenPowers[fraction] + digitsValue(b + whole + 1, fraction);
+    if (mantissa <= (uint64_t{1} << 53)) {
+      *out = static_cast<double>(mantissa) / kExactPowers[fraction];
+    } else {
+      *out = lemireDecimal(mantissa, -fraction);
+    }
     return q + length;
 #else
     (void)q;
@@ -1161,16 +1435,21 @@ class Parser {
 #endif
   }
 
-#if defined(__SIZEOF_INT128__)
-  // The value of the first n (1..15) digit values in v (one a byte, the first in the lowest).
-  static uint64_t digitsValue(unsigned __int128 v, int n) {
-    if (n <= 8) return eightDigits(static_cast<uint64_t>(v), n);
-    return eightDigits(static_cast<uint64_t>(v), n - 8) * 100000000ull +
-           eightDigits(static_cast<uint64_t>(v >> (8 * (n - 8))), 8);
+  // The value of n (0..19) digit values, one a byte from b on (b[0] the first).
+  __attribute__((always_inline)) static uint64_t digitsValue(const unsigned char* b, int n) {
+    const auto at = [b](int i) {
+      uint64_t x;
+      std::memcpy(&x, b + i, sizeof x);
+      return x;
+    };
+    if (n == 0) return 0;
+    if (n <= 8) return eightDigits(at(0), n);
+    if (n <= 16) return eightDigits(at(0), n - 8) * 100000000ull + eightDigits(at(n - 8), 8);
+    return (eightDigits(at(0), n - 16) * 100000000ull + eightDigits(at(n - 16), 8)) * 100000000ull +
+           eightDigits(at(n - 8), 8);
   }
-#endif
   // The value of the first n (1..8) digit values in x, combined in three multiplications.
-  static uint64_t eightDigits(uint64_t x, int n) {
+  __attribute__((always_inline)) static uint64_t eightDigits(uint64_t x, int n) {
     x <<= 8 * (8 - n);  // the digits past n are shifted out, leaving leading zeros
     x = x * 10 + (x >> 8);
     x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
@@ -1178,6 +1457,68 @@ class Parser {
         32;
     return static_cast<uint32_t>(x);
   }
+
+#if defined(__SSE2__)
+  static constexpr uint32_t kNameSlotBits = 8;
+  struct NameSlot {
+    __m128i units;  // the name's units and its delimiter, zero past them (all ones when empty)
+    __m128i mask;   // all ones over those units (zero in an empty slot)
+    uint32_t len;
+    uint32_t token;
+  };
+#endif
+
+  // The identifier at p (its first character is an identifier start), followed by a delimiter, when
+  // it is at most 15 characters long: sets its length and token, or returns false. Names met
+  // before are recognised from the slot of their first four units by one masked comparison of
+  // the 16 bytes at p with the name and the delimiter that followed it (so the identifier is
+  // exactly that name); other names are classified and their slot refilled. An empty slot
+  // never matches: its mask is zero and its units are not. Reads 16 units at p.
+  __attribute__((always_inline)) bool shortName(const C* p, uint32_t* len, uint32_t* token) {
+#if defined(__SSE2__)
+    NameSlot& slot = nameSlots_[nameSlotOf(p)];
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(units, slot.mask), slot.units)) == 0xFFFF) {
+      *len = slot.len;
+      *token = slot.token;
+      return true;
+    }
+    return newName(p, slot, len, token);
+#else
+    uint64_t key[2];
+    *len = identPrefix(p, key);
+    if (*len == 0 || !isDelimiter(unit(p[*len]))) return false;
+    *token = cachedKey(key, *len);
+    return true;
+#endif
+  }
+
+#if defined(__SSE2__)
+  // The slot of the name at p, from its first four units.
+  static uint32_t nameSlotOf(const C* p) {
+    uint64_t first = 0;
+    std::memcpy(&first, p, 4 * sizeof(C));
+    return static_cast<uint32_t>((first * 0x9E3779B97F4A7C15ull) >> (64 - kNameSlotBits));
+  }
+
+  // shortName for a name not in its slot; one that fits in 16 bytes with its delimiter takes the
+  // slot.
+  __attribute__((noinline)) bool newName(const C* p, NameSlot& slot, uint32_t* len, uint32_t* token) {
+    uint64_t key[2];
+    const uint32_t n = identPrefix(p, key);
+    if (n == 0 || !isDelimiter(unit(p[n]))) return false;
+    *len = n;
+    *token = cachedKey(key, n);
+    if ((n + 1) * sizeof(C) <= 16) {
+      const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+      slot.mask = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>((n + 1) * sizeof(C))), index);
+      slot.units = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), slot.mask);
+      slot.len = n;
+      slot.token = *token;
+    }
+    return true;
+  }
+#endif
 
   // The identifier at p (its first character is an identifier start) when it is at most 16
   // characters long: returns its length and its characters in key[] (one byte each, zero-padded),
@@ -1366,8 +1707,8 @@ class Parser {
 
   // Decimal numbers of up to 19 significant digits whose value and power of ten are both exact in
   // a double take one correctly rounded multiplication or division (the result from_chars gives);
-  // other mantissas with powers of ten up to 10^19 are rounded exactly in integers. The others,
-  // and anything unusual, go to from_chars. Reads the digits at q; returns the end of the number,
+  // other mantissas with powers of ten up to 10^27 are rounded by lemireDecimal. The others, and
+  // anything unusual, go to from_chars. Reads the digits at q; returns the end of the number,
   // or null when the text is not for this path.
   const C* simpleDecimal(const C* q, double* out) const {
     uint64_t mantissa = 0;
@@ -1410,8 +1751,13 @@ class Parser {
     } else if (mantissa <= (uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
       double m = static_cast<double>(mantissa);
       *out = exponent < 0 ? m / kExactPowers[-exponent] : m * kExactPowers[exponent];
-    } else if (exponent < -19 || exponent > 19 || !exactDecimal(mantissa, exponent, out)) {
+    } else {
+#if defined(__SIZEOF_INT128__)
+      if (exponent < kFivePowerMin || exponent > kFivePowerMax) return nullptr;
+      *out = lemireDecimal(mantissa, exponent);
+#else
       return nullptr;
+#endif
     }
     return q;
   }
@@ -1718,6 +2064,9 @@ class Parser {
   std::string narrow_;
   KeySlot keys_[kKeySlots];
   ShortKey shortKeys_[kShortKeys] = {};
+#if defined(__SSE2__)
+  NameSlot nameSlots_[1u << kNameSlotBits];  // made empty by the constructor
+#endif
 };
 
 template <typename C>
