@@ -105,6 +105,9 @@ struct LocalPool {
     } else {
       reuse = n->next;
     }
+    // A tree built in walk order lies in memory in walk order: the lines a few nodes on are asked
+    // for early (the walk itself only learns them one node at a time).
+    __builtin_prefetch(reinterpret_cast<const char*>(n) + 8 * sizeof(Node), 1);
     --live;  // its release, counted now
     if (n->kind == Kind::String && n->inlineLen == 0) dropString(n);
     return n;
@@ -197,6 +200,13 @@ struct ThreadData {
     }
   }
   return initNode(td, n, parent, prev, location);
+}
+
+// The same for a parent known to have no children yet.
+[[gnu::always_inline]] inline Node* newFirstChild(ThreadData& td, Node* parent, uint32_t location) {
+  Node* n = td.pool.take();
+  parent->first = n;
+  return initNode(td, n, parent, n, location);
 }
 
 }  // namespace korvtree

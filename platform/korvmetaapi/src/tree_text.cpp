@@ -1206,7 +1206,7 @@ class Parser {
       double d;
       const C* after = numberAt(q + 3, &d);
       if (after && (word(after) & kTwoUnits) == kCloseLeaf) {  // " }"
-        Node* child = newChild(td_, n, line);
+        Node* child = newFirstChild(td_, n, line);
         ++count;
         child->v.num = d;
         child->kind = Kind::Number;
@@ -1216,7 +1216,7 @@ class Parser {
       if (q[3] == '"') {  // "NAME { "text" }"
         const C* close = plainText(q + 3);
         if (close && end_ - close >= 3 && close[1] == ' ' && close[2] == '}') {
-          Node* child = newChild(td_, n, line);
+          Node* child = newFirstChild(td_, n, line);
           ++count;
           assignText(child, q + 3, close);
           read = Read::Leaf;
