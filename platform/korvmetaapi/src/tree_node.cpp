@@ -65,14 +65,18 @@ struct SharedPool {
   }
   std::atomic<uint64_t> pageBytes{0};
   std::atomic<int64_t> liveNodes{0};
-  std::vector<Node*> released;  // roots of released subtrees waiting whole (see LocalPool)
+  // Released subtrees waiting whole, each by its next node in walk order (see LocalPool).
+  std::vector<Node*> released;
 
+  Node* popReleased() {  // under the lock
+    if (released.empty()) return nullptr;
+    Node* rest = released.back();
+    released.pop_back();
+    return rest;
+  }
   Node* takeReleased() {
     std::lock_guard<std::mutex> guard(lock);
-    if (released.empty()) return nullptr;
-    Node* root = released.back();
-    released.pop_back();
-    return root;
+    return popReleased();
   }
 };
 
@@ -119,11 +123,7 @@ void LocalPool::refill() {
       cut = nullptr;
       return;
     }
-    if (!sp.released.empty()) {
-      reuse = sp.released.back();
-      sp.released.pop_back();
-      return;
-    }
+    if ((reuse = sp.popReleased())) return;
   }
   void* page = nullptr;
   {
@@ -343,8 +343,8 @@ Stats stats() {
   // Released subtrees still waiting are put on the free list first, so that the counts are exact.
   LocalPool& pool = tlData.pool;
   pool.settle();
-  while (Node* root = sharedPool().takeReleased()) {
-    pool.reuse = root;
+  while (Node* rest = sharedPool().takeReleased()) {
+    pool.reuse = rest;
     pool.settle();
   }
   pool.flushLive();
