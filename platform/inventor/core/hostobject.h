@@ -176,8 +176,9 @@ class hostCallC {
   _variant_t m_result;
 };
 
-// The handler of a table row bound to member function F of implementation class T.
-template <class T, void (T::*F)(hostCallC&)>
+// The handler of a table row bound to member function F of implementation class T; F may be a
+// member T inherits (a shared base or template supplies it, so classes need not repeat it).
+template <class T, auto F>
 struct hostBindT {
   static void call(hostObjectC& self, hostCallC& c) { (static_cast<T&>(self).*F)(c); }
 };

@@ -236,16 +236,8 @@ class hostWorkFeatureC : public hostPartObjectC {
   hostIdT m_id;
 };
 
-// The shared members, declared again where each class's rows bind them.
-#define HOST_WORK_FEATURE_MEMBERS                                          \
-  void getName(hostCallC& c) { hostWorkFeatureC::getName(c); }            \
-  void putName(hostCallC& c) { hostWorkFeatureC::putName(c); }            \
-  void getVisible(hostCallC& c) { hostWorkFeatureC::getVisible(c); }      \
-  void putVisible(hostCallC& c) { hostWorkFeatureC::putVisible(c); }
-
 class hostWorkPlaneC final : public hostWorkFeatureC {
  public:
-  HOST_WORK_FEATURE_MEMBERS
   hostWorkPlaneC(hostDocumentC& doc, hostIdT id);
   void getPlane(hostCallC& call);
   void GetPosition(hostCallC& call);
@@ -253,7 +245,6 @@ class hostWorkPlaneC final : public hostWorkFeatureC {
 
 class hostWorkAxisC final : public hostWorkFeatureC {
  public:
-  HOST_WORK_FEATURE_MEMBERS
   hostWorkAxisC(hostDocumentC& doc, hostIdT id);
   void getLine(hostCallC& call);
   void Delete(hostCallC& call);
@@ -261,7 +252,6 @@ class hostWorkAxisC final : public hostWorkFeatureC {
 
 class hostWorkPointC final : public hostWorkFeatureC {
  public:
-  HOST_WORK_FEATURE_MEMBERS
   hostWorkPointC(hostDocumentC& doc, hostIdT id);
   void getPoint(hostCallC& call);
 };

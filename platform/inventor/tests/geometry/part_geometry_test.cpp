@@ -9,100 +9,13 @@
 #include <functional>
 #include <numbers>
 
-#include "platform/inventor/testing/host_fixture.h"
+#include "platform/inventor/testing/part_kit.h"
 
 using namespace inventor;
 
 namespace {
 
-constexpr int32_t kPart = 12290;
-constexpr int32_t kJoin = 20481;
-constexpr int32_t kCut = 20482;
-constexpr int32_t kPositive = 20993;
-constexpr int32_t kSymmetric = 20995;
-
-bool nearRel(double a, double b, double rel) { return std::fabs(a - b) <= rel * std::max(std::fabs(a), std::fabs(b)); }
-
-_variant_t doubles(std::initializer_list<double> values) {
-  SAFEARRAY* sa = SafeArrayCreateVector(VT_R8, 0, static_cast<ULONG>(values.size()));
-  LONG i = 0;
-  for (double d : values) {
-    SafeArrayPutElement(sa, &i, &d);
-    ++i;
-  }
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_ARRAY | VT_R8;
-  v.parray = sa;
-  _variant_t out;
-  out.Attach(v);
-  return out;
-}
-
-template <class T>
-std::vector<T> arrayOf(const VARIANT& v) {
-  std::vector<T> out;
-  if (!(v.vt & VT_ARRAY) || !v.parray) return out;
-  LONG lo = 0, hi = -1;
-  SafeArrayGetLBound(v.parray, 1, &lo);
-  SafeArrayGetUBound(v.parray, 1, &hi);
-  for (LONG i = lo; i <= hi; ++i) {
-    T x{};
-    SafeArrayGetElement(v.parray, &i, &x);
-    out.push_back(x);
-  }
-  return out;
-}
-
-struct vecS {
-  double x, y, z;
-};
-vecS vecOf(const PointPtr& p) { return {p.X(), p.Y(), p.Z()}; }
-vecS vecOf(const UnitVectorPtr& v) { return {v.X(), v.Y(), v.Z()}; }
-
-// A part document with the handles the builders use.
-struct partS {
-  ApplicationPtr app;
-  PartDocumentPtr doc;
-  PartComponentDefinitionPtr def;
-  TransientGeometryPtr tg;
-
-  explicit partS(const hostFixtureC& fx)
-      : app(fx.application()),
-        doc(app.Documents().Add(kPart, u"", true)),
-        def(doc.ComponentDefinition()),
-        tg(app.TransientGeometry()) {}
-
-  WorkPlanePtr plane(int index) const { return WorkPlanePtr(def.WorkPlanes().Item(index)); }  // 1 YZ, 2 XZ, 3 XY
-  PlanarSketchPtr sketch(const hostPtrC& on) const { return def.Sketches().Add(on); }
-  ProfilePtr rectangle(const hostPtrC& on, double x0, double y0, double x1, double y1) const {
-    PlanarSketchPtr s = sketch(on);
-    s.SketchLines().AddAsTwoPointRectangle(tg.CreatePoint2d(x0, y0), tg.CreatePoint2d(x1, y1));
-    return s.Profiles().AddForSolid();
-  }
-  ProfilePtr circle(const hostPtrC& on, double x, double y, double r) const {
-    PlanarSketchPtr s = sketch(on);
-    s.SketchCircles().AddByCenterRadius(tg.CreatePoint2d(x, y), r);
-    return s.Profiles().AddForSolid();
-  }
-  PartFeaturePtr extrude(const ProfilePtr& p, const _variant_t& distance, int32_t operation = kJoin,
-                         int32_t direction = kPositive) const {
-    return def.Features().ExtrudeFeatures().AddByDistanceExtent(p, distance, direction, operation);
-  }
-  double volume() const { return def.MassProperties().Volume(); }
-
-  // The face the ray from `origin` down -z meets first.
-  FacePtr faceBelow(double x, double y, double z) const {
-    VARIANT found, points;
-    VariantInit(&found);
-    VariantInit(&points);
-    def.FindUsingRay(tg.CreatePoint(x, y, z), tg.CreateUnitVector(0, 0, -1), 0.001, &found, &points, true);
-    ObjectCollectionPtr hits(_variant_t(found, false));
-    VariantClear(&points);
-    if (hits.Count() == 0) return FacePtr();
-    return FacePtr(hits.Item(1));
-  }
-};
+using namespace hostPartKit;
 
 // ---- the three parts, saved and read back ----
 
