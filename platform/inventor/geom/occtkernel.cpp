@@ -176,6 +176,13 @@ const TopoDS_Edge* hostOcctKernelC::edgeOf(hostEdgeH edge) {
 
 // ---- features ----
 
+hostStatusT hostOcctKernelC::checkNewFeature(hostIdT feature) {
+  const hostStepS* s = step(feature);
+  if (!s) return hostFail(hostStatusE::deleted, "The object has been deleted");
+  if (s->health == hostHealthError) return hostFail(hostStatusE::failed, "The feature cannot be created: " + s->message);
+  return hostOk();
+}
+
 int32_t hostOcctKernelC::featureHealth(hostIdT feature) {
   const hostStepS* s = step(feature);
   return s ? s->health : hostHealthUnknown;

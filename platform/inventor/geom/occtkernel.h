@@ -89,6 +89,7 @@ class hostOcctKernelC final : public hostKernelC {
   hostKernelStateT snapshot() const override;
   void restore(const hostKernelStateT& state) override;
 
+  hostStatusT checkNewFeature(hostIdT feature) override;
   int32_t featureHealth(hostIdT feature) override;
   hostResultT<std::vector<hostFaceH>> featureFaces(hostIdT feature) override;
   hostResultT<hostBoxS> featureRangeBox(hostIdT feature) override;

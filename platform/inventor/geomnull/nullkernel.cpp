@@ -19,6 +19,7 @@ class nullKernelC final : public hostKernelC {
   hostKernelStateT snapshot() const override { return nullptr; }
   void restore(const hostKernelStateT&) override {}
 
+  hostStatusT checkNewFeature(hostIdT) override { return hostOk(); }
   int32_t featureHealth(hostIdT feature) override {
     const hostFeatureS* f = m_part.feature(feature);
     if (!f) return hostHealthUnknown;

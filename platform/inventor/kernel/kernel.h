@@ -184,6 +184,11 @@ class hostKernelC {
   virtual void restore(const hostKernelStateT& state) = 0;
 
   /// @name features
+  // Whether a feature just added to the model can make geometry, asked before the host keeps it:
+  // failed with a description the host's user would understand when it cannot (the caller then
+  // restores the model as it was). Checks what it can without the boolean with the body where that
+  // boolean may be deferred; computes at once what is never deferred.
+  virtual hostStatusT checkNewFeature(hostIdT feature) = 0;
   virtual int32_t featureHealth(hostIdT feature) = 0;
   // Faces of the current body the feature created (still there); deleted for an unknown feature.
   virtual hostResultT<std::vector<hostFaceH>> featureFaces(hostIdT feature) = 0;

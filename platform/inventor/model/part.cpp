@@ -393,12 +393,6 @@ std::vector<hostIdT> hostFeatureKindCollectionC::ids() const {
 }
 std::string hostFeatureKindCollectionC::nameOf(hostIdT id) const { return featureName(part(), id); }
 
-hostObjectC* hostFeatureKindCollectionC::added(hostResultT<hostIdT> r) {
-  const hostIdT id = hostCheck(std::move(r));
-  doc().markDirty();
-  return hostFeatureObject(doc(), id);
-}
-
 namespace {
 
 hostIdT profileArg(hostCallC& call, size_t i) {
@@ -432,7 +426,8 @@ void hostExtrudeFeaturesC::AddByDistanceExtent(hostCallC& call) {
   const hostIdT profile = profileArg(call, 0);
   const std::string distance = hostExpressionOf(call.arg(1), hostUnitKindE::length);
   const std::string taper = call.isMissing(4) ? std::string() : hostExpressionOf(call.arg(4), hostUnitKindE::angle);
-  call.setResultObject(added(part().model.addExtrude(profile, distance, call.i4(2), call.i4(3), taper)));
+  const int32_t direction = call.i4(2), operation = call.i4(3);
+  call.setResultObject(added([&](hostPartModelC& m) { return m.addExtrude(profile, distance, direction, operation, taper); }));
 }
 
 hostRevolveFeaturesC::hostRevolveFeaturesC(hostDocumentC& doc)
@@ -440,13 +435,18 @@ hostRevolveFeaturesC::hostRevolveFeaturesC(hostDocumentC& doc)
 
 void hostRevolveFeaturesC::AddFull(hostCallC& call) {
   const hostIdT profile = profileArg(call, 0);
-  call.setResultObject(added(part().model.addRevolveFull(profile, axisArg(call, 1), call.i4(2))));
+  const hostAxisRefS axis = axisArg(call, 1);
+  const int32_t operation = call.i4(2);
+  call.setResultObject(added([&](hostPartModelC& m) { return m.addRevolveFull(profile, axis, operation); }));
 }
 
 void hostRevolveFeaturesC::AddByAngle(hostCallC& call) {
   const hostIdT profile = profileArg(call, 0);
   const std::string angle = hostExpressionOf(call.arg(2), hostUnitKindE::angle);
-  call.setResultObject(added(part().model.addRevolveAngle(profile, axisArg(call, 1), angle, call.i4(3), call.i4(4))));
+  const hostAxisRefS axis = axisArg(call, 1);
+  const int32_t direction = call.i4(3), operation = call.i4(4);
+  call.setResultObject(
+      added([&](hostPartModelC& m) { return m.addRevolveAngle(profile, axis, angle, direction, operation); }));
 }
 
 hostLoftFeaturesC::hostLoftFeaturesC(hostDocumentC& doc)
@@ -470,7 +470,7 @@ void hostLoftFeaturesC::CreateLoftDefinition(hostCallC& call) {
 void hostLoftFeaturesC::Add(hostCallC& call) {
   auto* d = call.object<hostLoftDefinitionC>(0);
   if (!d) throw hostErrorC(E_INVALIDARG, "A loft definition is needed");
-  call.setResultObject(added(part().model.addLoft(d->sections, d->operation, d->closed)));
+  call.setResultObject(added([&](hostPartModelC& m) { return m.addLoft(d->sections, d->operation, d->closed); }));
 }
 
 hostLoftDefinitionC::hostLoftDefinitionC(hostDocumentC& doc, std::vector<hostLoftSectionS> s, int32_t op)

@@ -39,6 +39,22 @@ T hostCheck(hostResultT<T> r) {
   return std::move(r.value);
 }
 
+// Adds a feature through `add(model)` (a hostResultT<hostIdT>) and keeps it only when the kernel
+// finds it can make geometry; otherwise the model and derived state are restored and the call
+// fails (E_FAIL with the kernel's description), so nothing of the part has changed.
+template <class F>
+hostIdT hostAddFeatureChecked(hostPartS& part, F add) {
+  const hostPartModelC before = part.model;
+  const hostKernelStateT derived = part.kernel->snapshot();
+  const hostIdT id = hostCheck(add(part.model));
+  const hostStatusT checked = part.kernel->checkNewFeature(id);
+  if (!checked.ok()) {
+    part.restore(before, derived);
+    hostThrowStatus(checked.status, checked.message);
+  }
+  return id;
+}
+
 // A COM object of a part document; fails as deleted when the document is closed or `alive()` is false.
 class hostPartObjectC : public hostObjectC {
  public:
@@ -278,7 +294,13 @@ class hostFeatureKindCollectionC : public hostPartCollectionC {
   std::vector<hostIdT> ids() const override;
   hostObjectC* objectOf(hostIdT id) override { return hostFeatureObject(doc(), id); }
   std::string nameOf(hostIdT id) const override;
-  hostObjectC* added(hostResultT<hostIdT> r);
+  // The feature `add(model)` makes, checked (hostAddFeatureChecked), as its object.
+  template <class F>
+  hostObjectC* added(F add) {
+    const hostIdT id = hostAddFeatureChecked(part(), add);
+    doc().markDirty();
+    return hostFeatureObject(doc(), id);
+  }
 
  private:
   hostFeatureKindE m_kind;
