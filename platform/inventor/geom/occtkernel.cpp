@@ -187,6 +187,7 @@ const TopoDS_Edge* hostOcctKernelC::edgeOf(hostEdgeH edge) {
 // ---- features ----
 
 hostStatusT hostOcctKernelC::checkNewFeature(hostIdT feature) {
+  // Fillets and chamfers are never deferred: built now, with their own description (blend.cpp).
   if (const hostFeatureS* f = m_part.feature(feature); f && hostIsBlend(f->kind)) return checkNewBlend(feature);
   const hostStepS* s = step(feature);
   if (!s) return hostFail(hostStatusE::deleted, "The object has been deleted");

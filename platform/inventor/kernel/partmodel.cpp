@@ -970,11 +970,6 @@ hostResultT<hostIdT> hostPartModelC::addBlend(hostFeatureS f, std::string_view s
       return resultT::failure(hostStatusE::invalidArgument,
                               f.kind == hostFeatureKindE::fillet ? "The radius must be positive" : "The distance must be positive");
   }
-  // The same edge twice is one edge.
-  std::vector<uint32_t> edges;
-  for (uint32_t e : f.edges)
-    if (std::find(edges.begin(), edges.end(), e) == edges.end()) edges.push_back(e);
-  f.edges = std::move(edges);
   f.id = nextId();
   f.size = addParameter(size, hostUnitKindE::length, f.id).value;
   f.parameters.push_back(f.size);

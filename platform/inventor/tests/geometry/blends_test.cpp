@@ -77,6 +77,7 @@ TEST(Blends, FilletOfFourVerticalEdgesIsAnalyticAndOwnsItsCylinders) {
   const int32_t topKey = top.TransientKey();
   EdgeCollectionPtr edges = edgesWhere(p, verticalAt(kH / 2));
   ASSERT_EQ(edges.Count(), 4);
+  edges.Add(EdgePtr(edges.Item(1)));  // an edge named twice is filleted once
 
   const double r = 1;
   PartFeaturePtr fillet = p.def.Features().FilletFeatures().AddSimple(edges, r, false, false, false, false, true, false);
