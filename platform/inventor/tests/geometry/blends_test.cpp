@@ -107,6 +107,26 @@ TEST(Blends, FilletOfFourVerticalEdgesIsAnalyticAndOwnsItsCylinders) {
   EXPECT_TRUE(nearRel(g.volume, analytic, 1e-9)) << g.volume;
 }
 
+TEST(Blends, FilletOfAllEdgesOfAFaceMeetsAtTheCorners) {
+  hostFixtureC fx;
+  partS p(fx);
+  block(p);
+  // The edges of the top face, as a caller collects them from the face it found.
+  EdgeCollectionPtr edges = p.app.TransientObjects().CreateEdgeCollection();
+  EdgesPtr around = p.faceBelow(5, 3, 10).Edges();
+  for (int i = 1; i <= around.Count(); ++i) edges.Add(around.Item(i));
+  const double r = 0.5;
+  PartFeaturePtr fillet = p.def.Features().FilletFeatures().AddSimple(edges, r, false, false, false, false, true, false);
+  EXPECT_EQ(fillet.HealthStatus(), 0x2E02);
+  // Each edge loses (1 − π/4) r² along its length. In a corner cube r³ two rounds overlap: the
+  // material kept there is {(r − v)² + s² ≤ r², (r − u)² + s² ≤ r²}, of cross-section r² − s² at
+  // depth s, so 2r³/3 is kept and r³/3 removed, where the two strips counted 2 (1 − π/4) r³.
+  const double perEdge = (1 - kPi / 4) * r * r;
+  const double analytic = kA * kB * kH - perEdge * 2 * (kA + kB) + 4 * (2 * perEdge * r - r * r * r / 3);
+  EXPECT_TRUE(nearRel(p.volume(), analytic, 1e-9)) << p.volume() << " vs " << analytic;
+  EXPECT_EQ(fillet.Faces().Count(), 4);
+}
+
 struct chamferCaseS {
   const char* name;
   std::function<PartFeaturePtr(partS&)> make;
