@@ -4,6 +4,8 @@
 #include "platform/inventor/model/application.h"
 
 extern const hostClassS kHostClass_ObjectCollection;
+extern const hostClassS kHostClass_EdgeCollection;
+extern const hostClassS kHostClass_Edge;
 
 hostObjectC* hostCollectionC::itemByName(const std::u16string&) { return nullptr; }
 
@@ -40,6 +42,7 @@ hostObjectC* hostObjectCollectionC::itemAt(int32_t index) {
 void hostObjectCollectionC::Add(hostCallC& call) {
   hostObjectC* o = call.object<hostObjectC>(0);
   if (!o) throw hostErrorC(E_INVALIDARG, "An object is needed");
+  checkItem(*o);
   m_items.emplace_back(o);
 }
 
@@ -60,3 +63,8 @@ void hostObjectCollectionC::Remove(hostCallC& call) {
 }
 
 void hostObjectCollectionC::Clear(hostCallC&) { m_items.clear(); }
+
+void hostObjectCollectionC::checkItem(const hostObjectC& o) const {
+  if (hostIsA(hostClass(), kHostClass_EdgeCollection) && !hostIsA(o.hostClass(), kHostClass_Edge))
+    throw hostErrorC(E_INVALIDARG, "An edge collection holds edges only");
+}

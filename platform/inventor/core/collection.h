@@ -30,6 +30,8 @@ class hostObjectCollectionC : public hostCollectionC {
   int32_t itemCount() const override { return static_cast<int32_t>(m_items.size()); }
   hostObjectC* itemAt(int32_t index) override;
   void append(hostObjectC* object) { m_items.emplace_back(object); }
+  // Throws E_INVALIDARG when the collection cannot hold the object (an edge collection holds edges).
+  void checkItem(const hostObjectC& object) const;
 
  private:
   std::vector<hostRefT<hostObjectC>> m_items;

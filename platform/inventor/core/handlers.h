@@ -4,6 +4,7 @@
 #include "platform/inventor/core/collection.h"
 #include "platform/inventor/model/addins.h"
 #include "platform/inventor/model/application.h"
+#include "platform/inventor/model/blends.h"
 #include "platform/inventor/model/brep.h"
 #include "platform/inventor/model/document.h"
 #include "platform/inventor/model/events.h"

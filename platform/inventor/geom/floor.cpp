@@ -21,6 +21,8 @@ hostFloorResultS hostRunOcctFloor(const hostPartModelC& part, const std::string&
       case hostFeatureKindE::extrude: tool = hostBuildExtrudeTool(r); break;
       case hostFeatureKindE::revolve: tool = hostBuildRevolveTool(r); break;
       case hostFeatureKindE::loft: tool = hostBuildLoftTool(r); break;
+      case hostFeatureKindE::fillet:
+      case hostFeatureKindE::chamfer: continue;  // no tool: not part of the floor
     }
     if (!tool) continue;
     if (body.IsNull()) {

@@ -58,6 +58,10 @@ struct hostResolvedFeatureS {
   double angle = 0.0;
   std::vector<hostResolvedSectionS> sections;
   bool ruled = false;
+  // fillet, chamfer: `distance` holds the radius or first distance
+  std::vector<uint32_t> edges;
+  double distance2 = 0.0;
+  uint32_t referenceFace = 0;
 
   // Exact text of all the values above (doubles in hexadecimal).
   std::string signature() const;
@@ -66,7 +70,7 @@ struct hostResolvedFeatureS {
 hostResolvedFeatureS hostResolveFeature(const hostPartModelC& part, const hostFeatureS& feature);
 
 // The faces (with holes) of a profile's closed loops, placed in model space; invalidArgument when
-// it has no closed loop.
+// it has no curve ("the profile is empty") or no closed loop ("the profile is not closed").
 hostResultT<TopoDS_Shape> hostBuildProfileFaces(const hostResolvedProfileS& profile);
 // The outer wire of a profile (one region) for lofts.
 hostResultT<TopoDS_Shape> hostBuildProfileWire(const hostResolvedProfileS& profile);

@@ -53,11 +53,21 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::build(const hostFeatureS& feat
   }
   if (!r.error.empty()) return fail(r.error);
 
+  // Fillets and chamfers change the body itself: no tool, no boolean.
+  if (hostIsBlend(r.kind)) {
+    auto blended = hostBuildBlend(r, step->body.get(), m_part.units(), m_names);
+    if (!blended) return fail(blended.message);
+    step->body = std::move(blended.value);
+    return step;
+  }
+
   hostResultT<hostToolS> built;
   switch (r.kind) {
     case hostFeatureKindE::extrude: built = hostBuildExtrudeTool(r); break;
     case hostFeatureKindE::revolve: built = hostBuildRevolveTool(r); break;
     case hostFeatureKindE::loft: built = hostBuildLoftTool(r); break;
+    case hostFeatureKindE::fillet:
+    case hostFeatureKindE::chamfer: break;  // above
   }
   if (!built) return fail(built.message);
   const TopoDS_Shape& tool = built.value.shape;
@@ -177,6 +187,8 @@ const TopoDS_Edge* hostOcctKernelC::edgeOf(hostEdgeH edge) {
 // ---- features ----
 
 hostStatusT hostOcctKernelC::checkNewFeature(hostIdT feature) {
+  // Fillets and chamfers are never deferred: built now, with their own description (blend.cpp).
+  if (const hostFeatureS* f = m_part.feature(feature); f && hostIsBlend(f->kind)) return checkNewBlend(feature);
   const hostStepS* s = step(feature);
   if (!s) return hostFail(hostStatusE::deleted, "The object has been deleted");
   if (s->health == hostHealthError) return hostFail(hostStatusE::failed, "The feature cannot be created: " + s->message);

@@ -147,6 +147,9 @@ class hostOcctKernelC final : public hostKernelC {
   uint32_t currentRevision();
 
  private:
+  // Fillets and chamfers (blend.cpp).
+  hostStatusT checkNewBlend(hostIdT feature);
+
   void ensure();
   std::shared_ptr<const hostStepS> build(const hostFeatureS& feature, const hostStepS* previous);
   const hostStepS* step(hostIdT feature);
@@ -156,6 +159,13 @@ class hostOcctKernelC final : public hostKernelC {
   hostNamesC m_names;
   uint32_t m_revisions = 0;
 };
+
+// Fillets and chamfers (blend.cpp): the body after the blend on `base`, its faces named through
+// the blend's history; failed with a description the host's user understands.
+bool hostIsBlend(hostFeatureKindE kind) noexcept;
+hostResultT<std::shared_ptr<const hostBodyIndexS>> hostBuildBlend(const hostResolvedFeatureS& feature,
+                                                                  const hostBodyIndexS* base,
+                                                                  const hostDocUnitsS& units, hostNamesC& names);
 
 // The exact box of a shape; false when it is void.
 bool hostExactBox(const TopoDS_Shape& shape, hostBoxS& box);

@@ -181,7 +181,8 @@ hostResultT<std::vector<loopS>> buildLoops(const hostResolvedProfileS& profile) 
     }
     loops.push_back(loopS{wire, face, std::fabs(g.Mass())});
   }
-  if (loops.empty()) return resultT::failure(hostStatusE::invalidArgument, "the profile has no closed loop");
+  if (profile.curves.empty()) return resultT::failure(hostStatusE::invalidArgument, "the profile is empty");
+  if (loops.empty()) return resultT::failure(hostStatusE::invalidArgument, "the profile is not closed");
   // Nesting: a loop's parent is the smallest loop containing one of its points.
   for (size_t i = 0; i < loops.size(); ++i) {
     TopExp_Explorer ex(loops[i].wire, TopAbs_VERTEX);

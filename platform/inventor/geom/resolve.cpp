@@ -110,6 +110,9 @@ std::string hostResolvedFeatureS::signature() const {
     put(s, sec.profile);
   }
   put(s, static_cast<long>(ruled));
+  for (uint32_t e : edges) put(s, static_cast<long>(e));
+  put(s, distance2);
+  put(s, static_cast<long>(referenceFace));
   return s;
 }
 
@@ -171,6 +174,13 @@ hostResolvedFeatureS hostResolveFeature(const hostPartModelC& part, const hostFe
         }
         r.sections.push_back(std::move(sec));
       }
+      break;
+    case hostFeatureKindE::fillet:
+    case hostFeatureKindE::chamfer:
+      r.edges = f.edges;
+      r.referenceFace = f.referenceFace;
+      if (!resolveParameter(part, f.size, r.distance, e)) break;
+      if (f.size2 && !resolveParameter(part, f.size2, r.distance2, e)) break;
       break;
   }
   return r;

@@ -79,6 +79,7 @@ struct hostPartModelC::stateS {
   // Name counters: "d<n>" from 0, the others from 1.
   uint32_t parameterNames = 0, sketchNames = 0, extrudeNames = 0, revolveNames = 0, loftNames = 0,
            planeNames = 0, axisNames = 0, pointNames = 0;
+  uint32_t filletNames = 0, chamferNames = 0;  // blends
 };
 
 hostPartModelC::hostPartModelC() : m_state(std::make_shared<stateS>()), m_ids(std::make_shared<idSourceS>()) {
@@ -953,4 +954,59 @@ hostStatusT hostPartModelC::deleteFeature(hostIdT id) {
   eraseRecord(s.features, id);
   for (hostIdT p : params) eraseRecord(s.parameters, p);
   return hostOk();
+}
+
+// ---- blends ----
+
+hostResultT<hostIdT> hostPartModelC::addBlend(hostFeatureS f, std::string_view size, std::string_view size2) {
+  using resultT = hostResultT<hostIdT>;
+  const char* what = f.kind == hostFeatureKindE::fillet ? "fillet" : "chamfer";
+  if (f.edges.empty()) return resultT::failure(hostStatusE::failed, std::string("The ") + what + " needs at least one edge");
+  for (std::string_view text : {size, size2}) {
+    if (text.empty()) continue;
+    const auto v = evaluateText(text, hostUnitKindE::length);
+    if (!v) return resultT::failure(v.status, v.message);
+    if (!(v.value > 0.0))
+      return resultT::failure(hostStatusE::invalidArgument,
+                              f.kind == hostFeatureKindE::fillet ? "The radius must be positive" : "The distance must be positive");
+  }
+  f.id = nextId();
+  f.size = addParameter(size, hostUnitKindE::length, f.id).value;
+  f.parameters.push_back(f.size);
+  if (!size2.empty()) {
+    f.size2 = addParameter(size2, hostUnitKindE::length, f.id).value;
+    f.parameters.push_back(f.size2);
+  }
+  stateS& s = edit();
+  uint32_t& counter = f.kind == hostFeatureKindE::fillet ? s.filletNames : s.chamferNames;
+  const char* stem = f.kind == hostFeatureKindE::fillet ? "Fillet" : "Chamfer";
+  do {
+    f.name = nextName(stem, counter);
+  } while (std::any_of(s.features.begin(), s.features.end(), [&](const auto& g) { return g->name == f.name; }));
+  s.features.push_back(std::make_shared<hostFeatureS>(std::move(f)));
+  return resultT::success(s.features.back()->id);
+}
+
+hostResultT<hostIdT> hostPartModelC::addFillet(const std::vector<uint32_t>& edges, std::string_view radius) {
+  hostFeatureS f;
+  f.kind = hostFeatureKindE::fillet;
+  f.edges = edges;
+  return addBlend(std::move(f), radius, {});
+}
+
+hostResultT<hostIdT> hostPartModelC::addChamfer(const std::vector<uint32_t>& edges, std::string_view distance) {
+  hostFeatureS f;
+  f.kind = hostFeatureKindE::chamfer;
+  f.edges = edges;
+  return addBlend(std::move(f), distance, {});
+}
+
+hostResultT<hostIdT> hostPartModelC::addChamferTwoDistances(const std::vector<uint32_t>& edges, uint32_t referenceFace,
+                                                            std::string_view distance1, std::string_view distance2) {
+  if (referenceFace == 0) return hostResultT<hostIdT>::failure(hostStatusE::invalidArgument, "A face is needed");
+  hostFeatureS f;
+  f.kind = hostFeatureKindE::chamfer;
+  f.edges = edges;
+  f.referenceFace = referenceFace;
+  return addBlend(std::move(f), distance1, distance2.empty() ? std::string_view("0") : distance2);
 }

@@ -127,7 +127,7 @@ struct hostProfileS {
   std::vector<hostIdT> entities;
 };
 
-enum class hostFeatureKindE { extrude, revolve, loft };
+enum class hostFeatureKindE { extrude, revolve, loft, fillet, chamfer };
 
 // A rotation axis: a sketch line or a work axis.
 struct hostAxisRefS {
@@ -170,6 +170,11 @@ struct hostFeatureS {
   bool closed = false;
   bool ruled = false;
   std::vector<hostLoftMapSetT> mapping;
+  // fillet, chamfer: made on the body itself along the edges
+  std::vector<uint32_t> edges;       // TransientKeys of the edges
+  hostIdT size = 0;                  // parameter: the fillet's radius, the chamfer's (first) distance
+  hostIdT size2 = 0;                 // parameter: a chamfer's second distance; 0 for one distance
+  uint32_t referenceFace = 0;        // two distances: the face (TransientKey) the first lies on
 };
 
 // ---- the model ----
@@ -286,6 +291,14 @@ class hostPartModelC {
   hostResultT<hostIdT> addLoft(const std::vector<hostLoftSectionS>& sections, int32_t operation, bool closed = false,
                                bool ruled = false);
   hostStatusT setLoftMapping(hostIdT feature, const std::vector<hostLoftMapSetT>& mapping);
+  // Fillets and chamfers on edges named by their TransientKeys; new parameters "d<n>" hold radius
+  // and distances. failed for no edge (nothing to blend), invalidArgument for a size that is not
+  // positive. Whether the body takes them is the kernel's finding.
+  hostResultT<hostIdT> addFillet(const std::vector<uint32_t>& edges, std::string_view radius);
+  hostResultT<hostIdT> addChamfer(const std::vector<uint32_t>& edges, std::string_view distance);
+  // Two distances: the first on `referenceFace` (a TransientKey), the second on the other face.
+  hostResultT<hostIdT> addChamferTwoDistances(const std::vector<uint32_t>& edges, uint32_t referenceFace,
+                                              std::string_view distance1, std::string_view distance2);
   const hostFeatureS* feature(hostIdT id) const noexcept;
   // The features in journal order.
   std::vector<hostIdT> features() const;
@@ -308,6 +321,7 @@ class hostPartModelC {
   hostResultT<double> evaluateText(std::string_view text, hostUnitKindE kind) const;
   hostStatusT checkAxis(const hostAxisRefS& axis) const;
   hostResultT<hostIdT> addFeature(hostFeatureS feature);
+  hostResultT<hostIdT> addBlend(hostFeatureS feature, std::string_view size, std::string_view size2);
   hostResultT<hostIdT> addEntity(hostIdT sketch, hostSketchEntityS entity);
   bool isUsed(hostIdT id) const;
 

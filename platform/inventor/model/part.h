@@ -278,6 +278,9 @@ class hostPartFeaturesC final : public hostPartCollectionC {
   void getExtrudeFeatures(hostCallC& call);
   void getRevolveFeatures(hostCallC& call);
   void getLoftFeatures(hostCallC& call);
+  // blends (model/blends.cpp)
+  void getFilletFeatures(hostCallC& call);
+  void getChamferFeatures(hostCallC& call);
 
  protected:
   std::vector<hostIdT> ids() const override;

@@ -256,9 +256,9 @@ static void fillFrom(hostCallC& call, hostObjectCollectionC& target) {
     throw hostErrorC(E_INVALIDARG, "An object collection is needed");
   auto& source = static_cast<hostObjectCollectionC&>(*o);
   for (int32_t i = 1; i <= source.itemCount(); ++i) {
-    hostObjectC* item = source.itemAt(i);
-    target.append(item);
-    item->Release();
+    hostRefT<hostObjectC> item = hostRefT<hostObjectC>::adopt(source.itemAt(i));
+    target.checkItem(*item);
+    target.append(item.get());
   }
 }
 
