@@ -9,6 +9,7 @@
 
 #include "platform/inventor/geom/occt.h"
 #include "platform/inventor/geom/occtfix.h"
+#include "platform/inventor/geom/shapeimpl.h"
 
 hostFloorResultS hostRunOcctFloor(const hostPartModelC& part, const std::string& stepPath) {
   hostFloorResultS out;
@@ -21,6 +22,7 @@ hostFloorResultS hostRunOcctFloor(const hostPartModelC& part, const std::string&
       case hostFeatureKindE::extrude: tool = hostBuildExtrudeTool(r); break;
       case hostFeatureKindE::revolve: tool = hostBuildRevolveTool(r); break;
       case hostFeatureKindE::loft: tool = hostBuildLoftTool(r); break;
+      case hostFeatureKindE::base: tool = hostBuildBaseTool(r); break;
     }
     if (!tool) continue;
     if (body.IsNull()) {

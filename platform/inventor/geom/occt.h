@@ -58,6 +58,8 @@ struct hostResolvedFeatureS {
   double angle = 0.0;
   std::vector<hostResolvedSectionS> sections;
   bool ruled = false;
+  // non-parametric base
+  std::vector<hostShapeT> bodies;
 
   // Exact text of all the values above (doubles in hexadecimal).
   std::string signature() const;

@@ -11,6 +11,7 @@
 #include <TopoDS.hxx>
 
 #include "platform/inventor/geom/occtkernel.h"
+#include "platform/inventor/geom/shapeimpl.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::build(const hostFeatureS& feat
     case hostFeatureKindE::extrude: built = hostBuildExtrudeTool(r); break;
     case hostFeatureKindE::revolve: built = hostBuildRevolveTool(r); break;
     case hostFeatureKindE::loft: built = hostBuildLoftTool(r); break;
+    case hostFeatureKindE::base: built = hostBuildBaseTool(r); break;
   }
   if (!built) return fail(built.message);
   const TopoDS_Shape& tool = built.value.shape;

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "platform/inventor/geom/occt.h"
+#include "platform/inventor/geom/shapeimpl.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ std::string hostResolvedFeatureS::signature() const {
     put(s, sec.profile);
   }
   put(s, static_cast<long>(ruled));
+  for (const hostShapeT& b : bodies) s += "B" + std::to_string(b ? b->serial : 0) + ",";
   return s;
 }
 
@@ -155,6 +157,9 @@ hostResolvedFeatureS hostResolveFeature(const hostPartModelC& part, const hostFe
       }
       break;
     }
+    case hostFeatureKindE::base:
+      r.bodies = f.bodies;
+      break;
     case hostFeatureKindE::loft:
       for (const hostLoftSectionS& s : f.sections) {
         hostResolvedSectionS sec;

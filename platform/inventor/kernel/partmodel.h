@@ -32,6 +32,11 @@ using hostIdT = uint32_t;
 using hostVec3 = vectorC3d<double>;
 using hostVec2 = vectorC2d;
 
+// A solid held by the geometry library (kernel/shapes.h): opaque and immutable here, so a record
+// holding it copies cheaply and every snapshot shares it.
+struct hostShapeS;
+using hostShapeT = std::shared_ptr<const hostShapeS>;
+
 // A right-handed orthonormal frame: origin, x and y axes; normal = x × y.
 struct hostFrameS {
   hostVec3 origin{};
@@ -127,7 +132,7 @@ struct hostProfileS {
   std::vector<hostIdT> entities;
 };
 
-enum class hostFeatureKindE { extrude, revolve, loft };
+enum class hostFeatureKindE { extrude, revolve, loft, base };
 
 // A rotation axis: a sketch line or a work axis.
 struct hostAxisRefS {
@@ -170,6 +175,9 @@ struct hostFeatureS {
   bool closed = false;
   bool ruled = false;
   std::vector<hostLoftMapSetT> mapping;
+  // non-parametric base: solids given as they are (database units), fused into the body
+  std::vector<hostShapeT> bodies;
+  int32_t outputType = 0;            // recorded
 };
 
 // ---- the model ----
@@ -286,6 +294,9 @@ class hostPartModelC {
   hostResultT<hostIdT> addLoft(const std::vector<hostLoftSectionS>& sections, int32_t operation, bool closed = false,
                                bool ruled = false);
   hostStatusT setLoftMapping(hostIdT feature, const std::vector<hostLoftMapSetT>& mapping);
+  // A non-parametric base feature ("Base<n>") of the given solids, joined to the body;
+  // invalidArgument without a solid.
+  hostResultT<hostIdT> addBaseFeature(std::vector<hostShapeT> bodies, int32_t outputType);
   const hostFeatureS* feature(hostIdT id) const noexcept;
   // The features in journal order.
   std::vector<hostIdT> features() const;

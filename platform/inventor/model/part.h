@@ -278,6 +278,7 @@ class hostPartFeaturesC final : public hostPartCollectionC {
   void getExtrudeFeatures(hostCallC& call);
   void getRevolveFeatures(hostCallC& call);
   void getLoftFeatures(hostCallC& call);
+  void getNonParametricBaseFeatures(hostCallC& call);  // model/imports.cpp
 
  protected:
   std::vector<hostIdT> ids() const override;
