@@ -181,10 +181,16 @@ hostStatusT hostWriteShapes(const std::vector<hostShapeT>& shapes, const std::st
     switch (format) {
       case hostShapeFormatE::step: ok = hostWriteStepCm(all, path); break;
       case hostShapeFormatE::iges: {
+        // The IGES writer takes the shape as millimetres whatever the session's unit: scaled here.
+        gp_Trsf toMm;
+        toMm.SetScale(gp_Pnt(0, 0, 0), 10.0);
+        const TopoDS_Shape mm = BRepBuilderAPI_Transform(all, toMm, true).Shape();
         const std::lock_guard<std::mutex> lock(igesLock());
         setIgesUnits();
+        Interface_Static::SetCVal("xstep.cascade.unit", "MM");
         IGESControl_Writer writer("MM", 0);
-        ok = writer.AddShape(all) && (writer.ComputeModel(), writer.Write(path.c_str()));
+        ok = writer.AddShape(mm) && (writer.ComputeModel(), writer.Write(path.c_str()));
+        Interface_Static::SetCVal("xstep.cascade.unit", "CM");
         break;
       }
       case hostShapeFormatE::brep: ok = BRepTools::Write(all, path.c_str()); break;
