@@ -187,10 +187,8 @@ hostStatusT hostWriteShapes(const std::vector<hostShapeT>& shapes, const std::st
         const TopoDS_Shape mm = BRepBuilderAPI_Transform(all, toMm, true).Shape();
         const std::lock_guard<std::mutex> lock(igesLock());
         setIgesUnits();
-        Interface_Static::SetCVal("xstep.cascade.unit", "MM");
         IGESControl_Writer writer("MM", 0);
         ok = writer.AddShape(mm) && (writer.ComputeModel(), writer.Write(path.c_str()));
-        Interface_Static::SetCVal("xstep.cascade.unit", "CM");
         break;
       }
       case hostShapeFormatE::brep: ok = BRepTools::Write(all, path.c_str()); break;

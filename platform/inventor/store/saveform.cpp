@@ -301,6 +301,8 @@ std::string hostDescribeSavedDocument(const hostSavedDocS& doc) {
     }
   }
   out << "features: " << doc.features << "\n";
+  for (const auto& b : doc.baseFeatures)
+    out << "  base feature " << b.index << ": " << b.name << " (" << b.bodies << " bodies)\n";
   if (auto g = hostParseGeometrySummary(doc.geometryXml)) {
     char line[256];
     std::snprintf(line, sizeof line, "geometry: %d solids, %d faces, %d edges, volume %.10g cm3, area %.10g cm2\n",
