@@ -234,6 +234,13 @@ TEST(Imports, SeveralBodiesMakeOneBaseFeatureThatSavesWithItsBodyCount) {
   ASSERT_TRUE(again.ok()) << again.message;
   EXPECT_EQ(again.value.solids, 3);
   EXPECT_TRUE(nearRel(again.value.volume, 3 * kSourceVolume, 1e-9)) << again.value.volume;
+
+  // Its STEP file opens as a part whose one base feature holds the three solids.
+  PartDocumentPtr opened(p.app.Documents().Open(fx.target("Three.ipt.stp").u16string(), true));
+  PartComponentDefinitionPtr def = opened.ComponentDefinition();
+  EXPECT_EQ(def.Features().Count(), 1);
+  EXPECT_EQ(def.SurfaceBodies().Count(), 3);
+  EXPECT_TRUE(nearRel(def.MassProperties().Volume(), 3 * kSourceVolume, 1e-9)) << def.MassProperties().Volume();
 }
 
 // ---- what cannot be read or used ----
