@@ -9,6 +9,7 @@
 
 #include "platform/inventor/geom/occt.h"
 #include "platform/inventor/geom/occtfix.h"
+#include "platform/inventor/geom/shapeimpl.h"
 
 hostFloorResultS hostRunOcctFloor(const hostPartModelC& part, const std::string& stepPath) {
   hostFloorResultS out;
@@ -23,6 +24,7 @@ hostFloorResultS hostRunOcctFloor(const hostPartModelC& part, const std::string&
       case hostFeatureKindE::loft: tool = hostBuildLoftTool(r); break;
       case hostFeatureKindE::fillet:
       case hostFeatureKindE::chamfer: continue;  // no tool: not part of the floor
+      case hostFeatureKindE::base: tool = hostBuildBaseTool(r); break;
     }
     if (!tool) continue;
     if (body.IsNull()) {

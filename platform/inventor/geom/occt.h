@@ -62,6 +62,8 @@ struct hostResolvedFeatureS {
   std::vector<uint32_t> edges;
   double distance2 = 0.0;
   uint32_t referenceFace = 0;
+  // non-parametric base
+  std::vector<hostShapeT> bodies;
 
   // Exact text of all the values above (doubles in hexadecimal).
   std::string signature() const;

@@ -11,6 +11,7 @@
 #include <TopoDS.hxx>
 
 #include "platform/inventor/geom/occtkernel.h"
+#include "platform/inventor/geom/shapeimpl.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::build(const hostFeatureS& feat
     case hostFeatureKindE::loft: built = hostBuildLoftTool(r); break;
     case hostFeatureKindE::fillet:
     case hostFeatureKindE::chamfer: break;  // above
+    case hostFeatureKindE::base: built = hostBuildBaseTool(r); break;
   }
   if (!built) return fail(built.message);
   const TopoDS_Shape& tool = built.value.shape;

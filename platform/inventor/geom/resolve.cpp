@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "platform/inventor/geom/occt.h"
+#include "platform/inventor/geom/shapeimpl.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ std::string hostResolvedFeatureS::signature() const {
   for (uint32_t e : edges) put(s, static_cast<long>(e));
   put(s, distance2);
   put(s, static_cast<long>(referenceFace));
+  for (const hostShapeT& b : bodies) s += "B" + std::to_string(b ? b->serial : 0) + ",";
   return s;
 }
 
@@ -158,6 +160,9 @@ hostResolvedFeatureS hostResolveFeature(const hostPartModelC& part, const hostFe
       }
       break;
     }
+    case hostFeatureKindE::base:
+      r.bodies = f.bodies;
+      break;
     case hostFeatureKindE::loft:
       for (const hostLoftSectionS& s : f.sections) {
         hostResolvedSectionS sec;

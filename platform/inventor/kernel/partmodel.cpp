@@ -80,6 +80,7 @@ struct hostPartModelC::stateS {
   uint32_t parameterNames = 0, sketchNames = 0, extrudeNames = 0, revolveNames = 0, loftNames = 0,
            planeNames = 0, axisNames = 0, pointNames = 0;
   uint32_t filletNames = 0, chamferNames = 0;  // blends
+  uint32_t baseNames = 0;  // non-parametric base features
 };
 
 hostPartModelC::hostPartModelC() : m_state(std::make_shared<stateS>()), m_ids(std::make_shared<idSourceS>()) {
@@ -909,6 +910,23 @@ hostStatusT hostPartModelC::setLoftMapping(hostIdT id, const std::vector<hostLof
   f->mapping = mapping;
   replaceRecord(edit().features, std::shared_ptr<const hostFeatureS>(std::move(f)));
   return hostOk();
+}
+
+hostResultT<hostIdT> hostPartModelC::addBaseFeature(std::vector<hostShapeT> bodies, int32_t outputType) {
+  using resultT = hostResultT<hostIdT>;
+  if (bodies.empty() || std::any_of(bodies.begin(), bodies.end(), [](const hostShapeT& b) { return !b; }))
+    return resultT::failure(hostStatusE::invalidArgument, "a base feature needs bodies");
+  auto f = std::make_shared<hostFeatureS>();
+  f->id = nextId();
+  f->kind = hostFeatureKindE::base;
+  f->bodies = std::move(bodies);
+  f->outputType = outputType;
+  stateS& s = edit();
+  do {
+    f->name = nextName("Base", s.baseNames);
+  } while (std::any_of(s.features.begin(), s.features.end(), [&](const auto& g) { return g->name == f->name; }));
+  s.features.push_back(f);
+  return resultT::success(f->id);
 }
 
 const hostFeatureS* hostPartModelC::feature(hostIdT id) const noexcept { return findRecord(m_state->features, id); }

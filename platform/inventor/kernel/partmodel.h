@@ -32,6 +32,11 @@ using hostIdT = uint32_t;
 using hostVec3 = vectorC3d<double>;
 using hostVec2 = vectorC2d;
 
+// A solid held by the geometry library (kernel/shapes.h): opaque and immutable here, so a record
+// holding it copies cheaply and every snapshot shares it.
+struct hostShapeS;
+using hostShapeT = std::shared_ptr<const hostShapeS>;
+
 // A right-handed orthonormal frame: origin, x and y axes; normal = x × y.
 struct hostFrameS {
   hostVec3 origin{};
@@ -127,7 +132,7 @@ struct hostProfileS {
   std::vector<hostIdT> entities;
 };
 
-enum class hostFeatureKindE { extrude, revolve, loft, fillet, chamfer };
+enum class hostFeatureKindE { extrude, revolve, loft, fillet, chamfer, base };
 
 // A rotation axis: a sketch line or a work axis.
 struct hostAxisRefS {
@@ -175,6 +180,9 @@ struct hostFeatureS {
   hostIdT size = 0;                  // parameter: the fillet's radius, the chamfer's (first) distance
   hostIdT size2 = 0;                 // parameter: a chamfer's second distance; 0 for one distance
   uint32_t referenceFace = 0;        // two distances: the face (TransientKey) the first lies on
+  // non-parametric base: solids given as they are (database units), fused into the body
+  std::vector<hostShapeT> bodies;
+  int32_t outputType = 0;            // recorded
 };
 
 // ---- the model ----
@@ -299,6 +307,9 @@ class hostPartModelC {
   // Two distances: the first on `referenceFace` (a TransientKey), the second on the other face.
   hostResultT<hostIdT> addChamferTwoDistances(const std::vector<uint32_t>& edges, uint32_t referenceFace,
                                               std::string_view distance1, std::string_view distance2);
+  // A non-parametric base feature ("Base<n>") of the given solids, joined to the body;
+  // invalidArgument without a solid.
+  hostResultT<hostIdT> addBaseFeature(std::vector<hostShapeT> bodies, int32_t outputType);
   const hostFeatureS* feature(hostIdT id) const noexcept;
   // The features in journal order.
   std::vector<hostIdT> features() const;

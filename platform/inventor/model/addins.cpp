@@ -58,9 +58,9 @@ void hostApplicationAddInsC::getItemById(hostCallC& call) {
 }
 
 void hostAddTranslatorAddIns(hostApplicationC& app) {
-  auto step = hostRefT<hostApplicationAddInC>::adopt(new hostApplicationAddInC(
+  auto step = hostRefT<hostApplicationAddInC>::adopt(new hostTranslatorAddInC(
       kHostClass_TranslatorAddIn, app, kStepTranslatorClassId, u"Translator: STEP", u"STEP translator"));
-  auto dwf = hostRefT<hostApplicationAddInC>::adopt(new hostApplicationAddInC(
+  auto dwf = hostRefT<hostApplicationAddInC>::adopt(new hostTranslatorAddInC(
       kHostClass_TranslatorAddIn, app, kDwfTranslatorClassId, u"Translator: DWF", u"DWF translator"));
   app.addAddIn(step.get());
   app.addAddIn(dwf.get());

@@ -1,6 +1,9 @@
 #pragma once
-// The add-ins the host lists (ApplicationAddIns): in this host the translator add-ins as shells
-// (STEP by its class id, DWF), which activate and deactivate but translate nothing yet.
+// The add-ins the host lists (ApplicationAddIns): in this host the translator add-ins (STEP by its
+// class id, DWF), which activate and deactivate; the STEP translator opens STEP files as parts.
+#include <utility>
+#include <vector>
+
 #include "platform/inventor/core/collection.h"
 
 class hostApplicationAddInC : public hostObjectC {
@@ -24,7 +27,19 @@ class hostApplicationAddInC : public hostObjectC {
   bool m_activated = false;
 };
 
-using hostTranslatorAddInC = hostApplicationAddInC;
+// A translator add-in. Open (model/imports.cpp) records what each call was given.
+class hostTranslatorAddInC final : public hostApplicationAddInC {
+ public:
+  using hostApplicationAddInC::hostApplicationAddInC;
+  void Open(hostCallC& call);
+
+  struct openS {
+    std::u16string fileName;
+    int32_t contextType = 0;
+    std::vector<std::pair<std::u16string, _variant_t>> options;
+  };
+  std::vector<openS> opened;
+};
 
 class hostApplicationAddInsC final : public hostCollectionC {
  public:

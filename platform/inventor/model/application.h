@@ -62,6 +62,9 @@ class hostApplicationC final : public hostObjectC {
   void getApplicationEvents(hostCallC& call);
   void getCaption(hostCallC& call);
   void getMeasureTools(hostCallC& call);
+  // imports (model/imports.cpp)
+  void getTransientBRep(hostCallC& call);
+  void getImportOptions(hostCallC& call);
 
   // ---- state ----
   std::thread::id threadId() const noexcept { return m_thread; }
@@ -97,6 +100,8 @@ class hostApplicationC final : public hostObjectC {
   const std::u16string& statusText() const noexcept { return m_status; }
   bool silent() const noexcept { return m_silent; }
   std::u16string& errorReport() noexcept { return m_errorReport; }
+  // The import options' translator switch (recorded).
+  bool& importUsesTranslator() noexcept { return m_importUsesTranslator; }
 
   // Whether Ready has been true once; the number of polls so far.
   bool isReady() const noexcept { return m_readyPolls >= m_options.readyAfter; }
@@ -140,6 +145,7 @@ class hostApplicationC final : public hostObjectC {
   std::u16string m_status;
   std::u16string m_errorReport;
   bool m_silent = false;
+  bool m_importUsesTranslator = false;
   int m_readyPolls = 0;
   uint64_t m_serial = 0;
   hostApplicationEventsC* m_events = nullptr;  // owned reference

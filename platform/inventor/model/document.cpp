@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/inventor/model/application.h"
+#include "platform/inventor/model/imports.h"
 #include "platform/inventor/model/part.h"
 #include "platform/inventor/store/saveform.h"
 
@@ -166,7 +167,11 @@ void hostDocumentC::putMarkerText(hostCallC& call) {
   markDirty();
 }
 void hostDocumentC::getRequiresUpdate(hostCallC& call) { call.setResult(m_model.requiresUpdate); }
-void hostDocumentC::Update(hostCallC&) { m_model.requiresUpdate = false; }
+// Brings the document up to date: a part's features are built (those that cannot be stay in error).
+void hostDocumentC::Update(hostCallC&) {
+  if (m_part) hostCheck(m_part->kernel->evaluate());
+  m_model.requiresUpdate = false;
+}
 void hostDocumentC::getModelStateFlags(hostCallC& call) { call.setResult(m_model.modelStateFlags); }
 void hostDocumentC::putModelStateFlags(hostCallC& call) {
   m_model.modelStateFlags = call.i4(0);
@@ -206,7 +211,12 @@ void hostDocumentC::close() {
   app().removeDocument(this);
 }
 
-void hostDocumentC::Close(hostCallC&) { close(); }
+// Close(SkipSave): unless skipped, a changed document that has a file is saved to it first (a
+// failed save leaves it open); one never saved has nowhere to go and closes as it is.
+void hostDocumentC::Close(hostCallC& call) {
+  if (!call.flag(0) && m_dirty && !m_fullFileName.empty()) saveTo(m_fullFileName, false);
+  close();
+}
 
 // ---- documents ----
 
@@ -271,6 +281,11 @@ void hostDocumentsC::Add(hostCallC& call) {
 void hostDocumentsC::Open(hostCallC& call) {
   const fs::path file = fs::path(call.text(0));
   const bool visible = call.flag(1);
+  // STEP and IGES files (and the other exchange formats) open as new parts holding their solids.
+  if (hostIsExchangeFile(file)) {
+    call.setResultObject(hostOpenExchangeFile(app(), file, visible));
+    return;
+  }
   std::error_code ec;
   const fs::path full = fs::absolute(file, ec);
   for (const auto& d : app().documents())

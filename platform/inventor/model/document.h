@@ -95,6 +95,7 @@ class hostDocumentC final : public hostObjectC {
   bool dirty() const noexcept { return m_dirty; }
   void markDirty() noexcept { m_dirty = true; }
   void setVisible(bool visible) noexcept { m_visible = visible; }
+  void setDisplayName(std::u16string name) { m_displayName = std::move(name); }
   void setOpened(const std::filesystem::path& file) {
     m_fullFileName = file;
     m_dirty = false;

@@ -281,6 +281,7 @@ class hostPartFeaturesC final : public hostPartCollectionC {
   // blends (model/blends.cpp)
   void getFilletFeatures(hostCallC& call);
   void getChamferFeatures(hostCallC& call);
+  void getNonParametricBaseFeatures(hostCallC& call);  // model/imports.cpp
 
  protected:
   std::vector<hostIdT> ids() const override;

@@ -67,7 +67,7 @@ const char* typeNameOf(int32_t type) {
 
 std::string xmlOf(const hostDocModelS& model, const char* type, int release, const std::u16string& fullName,
                   const std::u16string& displayName, const std::string& geometryXml, const std::string& stepName,
-                  uint64_t stepSize, uint32_t stepCrc, int features) {
+                  uint64_t stepSize, uint32_t stepCrc, int features, const hostPartS* part = nullptr) {
   pugi::xml_document xml;
   pugi::xml_node root = xml.append_child("korvhostdoc");
   root.append_attribute("version") = 1;
@@ -94,6 +94,19 @@ std::string xmlOf(const hostDocModelS& model, const char* type, int release, con
       auto [t, text] = valueText(p.value);
       prop.append_attribute("type") = t;
       prop.append_attribute("value") = text.c_str();
+    }
+  }
+  // Non-parametric base features, with their body counts.
+  if (part) {
+    int index = 0;
+    for (const auto& f : part->model.featureRecords()) {
+      ++index;
+      if (f->kind != hostFeatureKindE::base) continue;
+      pugi::xml_node b = root.append_child("baseFeature");
+      b.append_attribute("index") = index;
+      b.append_attribute("name") = f->name.c_str();
+      b.append_attribute("bodies") = static_cast<int>(f->bodies.size());
+      b.append_attribute("outputType") = f->outputType;
     }
   }
   if (!geometryXml.empty()) {
@@ -191,7 +204,8 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
   {
     const std::string text = xmlOf(doc.model(), doc.typeName(), app.release(), fs::absolute(target).u16string(),
                                    doc.displayName(), geometryXml, stepName, stepSize, stepCrc,
-                                   doc.partState() ? static_cast<int>(doc.partState()->model.features().size()) : 0);
+                                   doc.partState() ? static_cast<int>(doc.partState()->model.features().size()) : 0,
+                                   doc.partState());
     std::ofstream out(xmlTemp, std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();
@@ -248,6 +262,9 @@ std::optional<hostSavedDocS> hostReadSavedDocument(const fs::path& file, std::st
     }
     doc.sets.push_back(std::move(set));
   }
+  for (pugi::xml_node b : root.children("baseFeature"))
+    doc.baseFeatures.push_back({b.attribute("index").as_int(), b.attribute("name").as_string(), b.attribute("bodies").as_int(),
+                                b.attribute("outputType").as_int()});
   if (pugi::xml_node g = root.child("geometry")) {
     std::ostringstream out;
     g.print(out, "", pugi::format_raw);
@@ -284,6 +301,8 @@ std::string hostDescribeSavedDocument(const hostSavedDocS& doc) {
     }
   }
   out << "features: " << doc.features << "\n";
+  for (const auto& b : doc.baseFeatures)
+    out << "  base feature " << b.index << ": " << b.name << " (" << b.bodies << " bodies)\n";
   if (auto g = hostParseGeometrySummary(doc.geometryXml)) {
     char line[256];
     std::snprintf(line, sizeof line, "geometry: %d solids, %d faces, %d edges, volume %.10g cm3, area %.10g cm2\n",

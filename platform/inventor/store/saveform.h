@@ -6,6 +6,8 @@
 //     <file fullName="..." displayName="..." marker="..." modelStateFlags="0"/>
 //     <propertySets><propertySet name= internalName= displayName= nextId=>
 //       <property name= id= type="i4|r8|bool|bstr|i2|date|empty" value=/></propertySet></propertySets>
+//     <baseFeature index= name= bodies= outputType=/>  (each non-parametric base feature of a part;
+//                                index: 1-based position among the part's features)
 //     <geometry .../>            (the kernel's summary; absent in a geometry-less host)
 //     <step name= size= crc32=/> (only with a STEP file)
 //     <end features="n"/>        (last: a file without it is not a saved document)
@@ -34,6 +36,14 @@ struct hostSavedDocS {
   uint64_t stepSize = 0;
   uint32_t stepCrc = 0;
   int features = 0;
+  // Non-parametric base features of a part.
+  struct baseFeatureS {
+    int index = 0;
+    std::string name;
+    int bodies = 0;
+    int32_t outputType = 0;
+  };
+  std::vector<baseFeatureS> baseFeatures;
 };
 
 // Writes `doc` to `target` atomically. Throws hostErrorC(E_FAIL, text) on failure; the target and
