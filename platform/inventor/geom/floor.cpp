@@ -21,6 +21,8 @@ hostFloorResultS hostRunOcctFloor(const hostPartModelC& part, const std::string&
       case hostFeatureKindE::extrude: tool = hostBuildExtrudeTool(r); break;
       case hostFeatureKindE::revolve: tool = hostBuildRevolveTool(r); break;
       case hostFeatureKindE::loft: tool = hostBuildLoftTool(r); break;
+      case hostFeatureKindE::hole: tool = hostBuildHoleTool(r); break;
+      case hostFeatureKindE::thread: continue;  // cosmetic
     }
     if (!tool) continue;
     if (body.IsNull()) {

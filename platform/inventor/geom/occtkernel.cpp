@@ -52,12 +52,20 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::build(const hostFeatureS& feat
     return step;
   }
   if (!r.error.empty()) return fail(r.error);
+  // A cosmetic thread makes no geometry: the body stays, the thread is recorded on its face.
+  if (r.kind == hostFeatureKindE::thread) {
+    if (!step->body || !step->body->faceByKey.count(r.threadFace)) return fail("the face of the thread is gone");
+    if (r.thread) step->threads.emplace(r.threadFace, *r.thread);
+    return step;
+  }
 
   hostResultT<hostToolS> built;
   switch (r.kind) {
     case hostFeatureKindE::extrude: built = hostBuildExtrudeTool(r); break;
     case hostFeatureKindE::revolve: built = hostBuildRevolveTool(r); break;
     case hostFeatureKindE::loft: built = hostBuildLoftTool(r); break;
+    case hostFeatureKindE::hole: built = hostBuildHoleTool(r); break;
+    case hostFeatureKindE::thread: break;
   }
   if (!built) return fail(built.message);
   const TopoDS_Shape& tool = built.value.shape;
@@ -77,6 +85,9 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::build(const hostFeatureS& feat
     const std::string& n = toolNames[static_cast<size_t>(i - 1)];
     toolKeys.push_back(m_names.intern("f" + std::to_string(feature.id) + "." + (n.empty() ? std::to_string(i) : n), feature.id));
   }
+  // Threads the tool's faces carry (tapped holes), by their keys.
+  for (const auto& [face, thread] : built.value.threads)
+    if (const int i = toolFaces.FindIndex(face); i > 0) step->threads.emplace(toolKeys[static_cast<size_t>(i - 1)], thread);
 
   const hostBodyIndexS* base = previous && previous->body ? previous->body.get() : nullptr;
   if (!base || base->solids.empty()) {
@@ -177,6 +188,10 @@ const TopoDS_Edge* hostOcctKernelC::edgeOf(hostEdgeH edge) {
 // ---- features ----
 
 hostStatusT hostOcctKernelC::checkNewFeature(hostIdT feature) {
+  // Holes and threads: checked without their boolean, which may be deferred.
+  if (const hostFeatureS* f = m_part.feature(feature);
+      f && (f->kind == hostFeatureKindE::hole || f->kind == hostFeatureKindE::thread))
+    return checkNewHoleOrThread(*f);
   const hostStepS* s = step(feature);
   if (!s) return hostFail(hostStatusE::deleted, "The object has been deleted");
   if (s->health == hostHealthError) return hostFail(hostStatusE::failed, "The feature cannot be created: " + s->message);

@@ -278,6 +278,9 @@ class hostPartFeaturesC final : public hostPartCollectionC {
   void getExtrudeFeatures(hostCallC& call);
   void getRevolveFeatures(hostCallC& call);
   void getLoftFeatures(hostCallC& call);
+  // holes and threads (model/holes.cpp)
+  void getHoleFeatures(hostCallC& call);
+  void getThreadFeatures(hostCallC& call);
 
  protected:
   std::vector<hostIdT> ids() const override;

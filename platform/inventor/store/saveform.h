@@ -8,6 +8,7 @@
 //       <property name= id= type="i4|r8|bool|bstr|i2|date|empty" value=/></propertySet></propertySets>
 //     <geometry .../>            (the kernel's summary; absent in a geometry-less host)
 //     <step name= size= crc32=/> (only with a STEP file)
+//     <threads count="n"><thread designation= class= table= face= feature= .../></threads> (parts with threads)
 //     <end features="n"/>        (last: a file without it is not a saved document)
 //   </korvhostdoc>
 //
@@ -20,6 +21,15 @@
 
 #include "platform/inventor/kernel/kernel.h"
 #include "platform/inventor/model/document.h"
+
+// A thread of a saved part (<threads><thread .../></threads>): on the face with TransientKey `face`
+// (0 in a geometry-less host), made by the feature named `feature`; lengths in cm.
+struct hostSavedThreadS {
+  std::string designation, threadClass, table, feature;
+  uint32_t face = 0;
+  bool internal = true, rightHanded = true, fullLength = true;
+  double length = 0.0, offset = 0.0;
+};
 
 struct hostSavedDocS {
   std::string type;  // "part", "assembly", "drawing"
@@ -34,6 +44,7 @@ struct hostSavedDocS {
   uint64_t stepSize = 0;
   uint32_t stepCrc = 0;
   int features = 0;
+  std::vector<hostSavedThreadS> threads;  // the part's threads (cosmetic and tapped holes')
 };
 
 // Writes `doc` to `target` atomically. Throws hostErrorC(E_FAIL, text) on failure; the target and
