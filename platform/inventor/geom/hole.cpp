@@ -1,6 +1,7 @@
 // Holes and threads in the OCCT kernel: a hole's tool (its half-section revolved about the axis at
 // each point), the check that a new hole meets the body, moved tools, and the threads recorded on
 // the body's faces.
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -70,6 +71,43 @@ std::vector<sectionEdgeS> halfSection(const hostResolvedFeatureS& f) {
   return e;
 }
 
+// The section edge whose revolution about the axis (point p, direction d) is the face: a plane by
+// its depth, a cylinder by its radius, a cone by the line of its generatrix; null for none.
+const sectionEdgeS* sweptBy(const std::vector<sectionEdgeS>& section, const TopoDS_Face& face, const gp_Pnt& p,
+                            const gp_Dir& d) {
+  const BRepAdaptor_Surface s(face);
+  const gp_Vec axis(d);
+  auto depthOf = [&](const gp_Pnt& q) { return gp_Vec(p, q).Dot(axis); };
+  const sectionEdgeS* best = nullptr;
+  double bestMiss = 1e-6;
+  for (const sectionEdgeS& e : section) {
+    if (!e.name) continue;
+    double miss = 1e300;
+    switch (s.GetType()) {
+      case GeomAbs_Plane:
+        if (e.z0 == e.z1) miss = std::fabs(depthOf(s.Plane().Location()) - e.z0);
+        break;
+      case GeomAbs_Cylinder:
+        if (e.r0 == e.r1) miss = std::fabs(s.Cylinder().Radius() - e.r0);
+        break;
+      case GeomAbs_Cone: {
+        if (e.r0 == e.r1 || e.z0 == e.z1) break;
+        // The cone's reference circle lies on the edge's line in the (radius, depth) half-plane.
+        const double r = s.Cone().RefRadius(), z = depthOf(s.Cone().Location());
+        const double dr = e.r1 - e.r0, dz = e.z1 - e.z0;
+        miss = std::fabs((r - e.r0) * dz - (z - e.z0) * dr) / std::hypot(dr, dz);
+        break;
+      }
+      default: break;
+    }
+    if (miss < bestMiss) {
+      bestMiss = miss;
+      best = &e;
+    }
+  }
+  return best;
+}
+
 // Any unit vector perpendicular to `d`.
 gp_Dir perpendicular(const gp_Dir& d) {
   const gp_Vec a = std::fabs(d.X()) < 0.9 ? gp_Vec(1, 0, 0) : gp_Vec(0, 1, 0);
@@ -95,28 +133,25 @@ hostResultT<hostToolS> hostBuildHoleTool(const hostResolvedFeatureS& f) {
     for (size_t k = 0; k < f.holePoints.size(); ++k) {
       const gp_Pnt p = hostToPnt(f.holePoints[k]);
       auto at = [&](double r, double z) { return p.Translated(u * r + gp_Vec(dir) * z); };
-      // Shared vertices, so the wire keeps the edges as made and each can be named.
+      // Shared vertices close the outline.
       std::vector<TopoDS_Vertex> vertices;
       for (const sectionEdgeS& e : section) vertices.push_back(BRepBuilderAPI_MakeVertex(at(e.r0, e.z0)).Vertex());
       BRepBuilderAPI_MakeWire wire;
-      std::vector<TopoDS_Edge> edges;
       for (size_t i = 0; i < section.size(); ++i) {
-        const TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(vertices[i], vertices[(i + 1) % vertices.size()]).Edge();
-        edges.push_back(edge);
-        wire.Add(edge);
+        wire.Add(BRepBuilderAPI_MakeEdge(vertices[i], vertices[(i + 1) % vertices.size()]).Edge());
       }
       if (!wire.IsDone()) return resultT::failure(hostStatusE::failed, "the hole's section does not close");
       const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), true).Face();
       BRepPrimAPI_MakeRevol revol(face, gp_Ax1(p, dir), 2 * std::numbers::pi);
       if (!revol.IsDone()) return resultT::failure(hostStatusE::failed, "the hole's solid could not be made");
+      // Each face is swept by one section edge: named after it (the sweep's history leaves out the
+      // faces swept by edges that touch the axis).
       const std::string prefix = "p" + std::to_string(k + 1) + ".";
-      for (size_t i = 0; i < section.size(); ++i) {
-        if (!section[i].name) continue;
-        for (const TopoDS_Shape& g : revol.Generated(edges[i])) {
-          if (g.ShapeType() != TopAbs_FACE) continue;
-          tool.faceNames.emplace_back(g, prefix + section[i].name);
-          if (f.thread && std::string_view(section[i].name) == "bore") tool.threads.emplace_back(g, *f.thread);
-        }
+      for (TopExp_Explorer x(revol.Shape(), TopAbs_FACE); x.More(); x.Next()) {
+        const sectionEdgeS* e = sweptBy(section, TopoDS::Face(x.Current()), p, dir);
+        if (!e) continue;
+        tool.faceNames.emplace_back(x.Current(), prefix + e->name);
+        if (f.thread && std::string_view(e->name) == "bore") tool.threads.emplace_back(x.Current(), *f.thread);
       }
       for (TopExp_Explorer s(revol.Shape(), TopAbs_SOLID); s.More(); s.Next()) b.Add(all, s.Current());
     }

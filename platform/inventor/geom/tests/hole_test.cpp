@@ -110,6 +110,15 @@ TEST(GeomHoles, TappedHoleRecordsItsThreadOnTheDrillCylinder) {
   }
   EXPECT_NE(threads.value[0].face, threads.value[1].face);
 
+  // A new drill diameter rebuilds the hole: the drill cylinders keep their identity and threads.
+  ASSERT_TRUE(g.part.setParameterValue(g.part.feature(hole)->holeDiameter, 0.4).ok());
+  const auto resized = g.kernel->faceThreads();
+  ASSERT_EQ(resized.value.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(resized.value[i].face.key, threads.value[i].face.key);
+    EXPECT_NEAR(g.kernel->faceGeometry(resized.value[i].face).value.radius, 0.2, 1e-12);
+  }
+
   // A later cut through one of the holes removes its drill cylinder, and that thread with it.
   g.extrude(g.circle({8, 3}, 1), "10 cm", hostOperationCut, hostDirectionSymmetric);
   const auto after = g.kernel->faceThreads();
