@@ -192,6 +192,12 @@ hostToolS hostMovedTool(const hostToolS& tool, const gp_Trsf& placement, const s
 
 // ---- the kernel's part ----
 
+void hostRecordToolThreads(const hostToolS& tool, const TopTools_IndexedMapOfShape& toolFaces,
+                           const std::vector<uint32_t>& toolKeys, std::map<uint32_t, hostThreadS>& threads) {
+  for (const auto& [face, thread] : tool.threads)
+    if (const int i = toolFaces.FindIndex(face); i > 0) threads.emplace(toolKeys[static_cast<size_t>(i - 1)], thread);
+}
+
 const hostBodyIndexS* hostOcctKernelC::bodyBefore(hostIdT feature) {
   const auto& features = m_part.featureRecords();
   size_t k = 0;

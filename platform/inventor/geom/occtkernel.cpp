@@ -85,9 +85,7 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::build(const hostFeatureS& feat
     const std::string& n = toolNames[static_cast<size_t>(i - 1)];
     toolKeys.push_back(m_names.intern("f" + std::to_string(feature.id) + "." + (n.empty() ? std::to_string(i) : n), feature.id));
   }
-  // Threads the tool's faces carry (tapped holes), by their keys.
-  for (const auto& [face, thread] : built.value.threads)
-    if (const int i = toolFaces.FindIndex(face); i > 0) step->threads.emplace(toolKeys[static_cast<size_t>(i - 1)], thread);
+  hostRecordToolThreads(built.value, toolFaces, toolKeys, step->threads);
 
   const hostBodyIndexS* base = previous && previous->body ? previous->body.get() : nullptr;
   if (!base || base->solids.empty()) {

@@ -64,6 +64,10 @@ std::vector<uint32_t> hostNameResultFaces(BRepBuilderAPI_MakeShape& operation, c
                                           const std::vector<hostNamedFacesS>& operands, hostNamesC& names,
                                           hostIdT feature);
 
+// Records the threads a tool's faces carry (tapped holes) under the keys those faces were given.
+void hostRecordToolThreads(const hostToolS& tool, const TopTools_IndexedMapOfShape& toolFaces,
+                           const std::vector<uint32_t>& toolKeys, std::map<uint32_t, hostThreadS>& threads);
+
 // One evaluated feature: the body after it.
 struct hostStepS {
   hostIdT feature = 0;

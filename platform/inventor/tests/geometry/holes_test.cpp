@@ -243,4 +243,28 @@ TEST(PartHoles, CosmeticThreadOnACylinderIsSavedAndCountedAndCutsNothing) {
   EXPECT_TRUE(nearRel(saved.geometry()->volume, before, 1e-12));
 }
 
+TEST(PartHoles, GeometryLessHostSavesATappedHolesThreadPerPoint) {
+  hostOptionsS options;
+  options.geometry = false;
+  hostFixtureC fx(options);
+  partS p(fx);
+  PlanarSketchPtr s = p.sketch(p.plane(3));
+  ObjectCollectionPtr placement = p.app.TransientObjects().CreateObjectCollection();
+  placement.Add(s.SketchPoints().Add(p.tg.CreatePoint2d(1, 1), true));
+  placement.Add(s.SketchPoints().Add(p.tg.CreatePoint2d(3, 1), true));
+  HoleFeaturesPtr holes = p.def.Features().HoleFeatures();
+  holes.AddDrilledByDistanceExtent(placement, holes.CreateTapInfo(true, kMetric, u"M8x1.25", u"6H", false, 1.2), 1.5,
+                                   kPositive, true, hostMissing());
+  p.doc.SaveAs(fx.target("Recorded.ipt").u16string(), false);
+  savedDocC saved(fx.target("Recorded.ipt"));
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  ASSERT_EQ(saved.doc().threads.size(), 2u);
+  for (const hostSavedThreadS& t : saved.doc().threads) {
+    EXPECT_EQ(t.designation, "M8x1.25");
+    EXPECT_EQ(t.face, 0u);
+    EXPECT_FALSE(t.fullLength);
+    EXPECT_DOUBLE_EQ(t.length, 1.2);
+  }
+}
+
 }  // namespace
