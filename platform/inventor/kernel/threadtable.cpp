@@ -1,6 +1,8 @@
 // The built-in thread tables.
 #include "platform/inventor/kernel/threadtable.h"
 
+#include <cctype>
+
 namespace {
 
 constexpr std::string_view kMetric = "ISO Metric profile";
@@ -85,20 +87,28 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
+// Table names compare without case: callers may pass them upper-cased.
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
 }  // namespace
 
 bool hostIsThreadTable(std::string_view table) {
   table = trimmed(table);
-  return table == kMetric || table == kUnified;
+  return sameName(table, kMetric) || sameName(table, kUnified);
 }
 
 std::optional<hostThreadSizeS> hostFindThread(std::string_view table, std::string_view designation) {
   table = trimmed(table);
   designation = trimmed(designation);
-  if (table == kMetric)
+  if (sameName(table, kMetric))
     for (const metricRowS& r : kMetricRows)
       if (r.designation == designation) return metricSize(r);
-  if (table == kUnified)
+  if (sameName(table, kUnified))
     for (const unifiedRowS& r : kUnifiedRows)
       if (r.designation == designation) return unifiedSize(r);
   return std::nullopt;
@@ -107,9 +117,9 @@ std::optional<hostThreadSizeS> hostFindThread(std::string_view table, std::strin
 std::vector<hostThreadSizeS> hostThreadTable(std::string_view table) {
   table = trimmed(table);
   std::vector<hostThreadSizeS> out;
-  if (table == kMetric)
+  if (sameName(table, kMetric))
     for (const metricRowS& r : kMetricRows) out.push_back(metricSize(r));
-  if (table == kUnified)
+  if (sameName(table, kUnified))
     for (const unifiedRowS& r : kUnifiedRows) out.push_back(unifiedSize(r));
   return out;
 }

@@ -19,8 +19,8 @@ struct hostThreadSizeS {
   std::string_view externalClass;
 };
 
-// The thread of that table and designation (both exact, surrounding blanks ignored); none when
-// either is unknown.
+// The thread of that table (its name in any case) and designation (exact); surrounding blanks are
+// ignored. None when either is unknown. The size names the table as the table spells it.
 std::optional<hostThreadSizeS> hostFindThread(std::string_view table, std::string_view designation);
 
 // Whether a table of that name exists.

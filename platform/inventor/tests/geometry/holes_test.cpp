@@ -208,8 +208,9 @@ TEST(PartHoles, CosmeticThreadOnACylinderIsSavedAndCountedAndCutsNothing) {
   ASSERT_TRUE(bore);
   ASSERT_EQ(bore.SurfaceType(), 5891);
   EdgePtr start(bore.Edges().Item(1));
+  // Left-handed, a blank class and the table name upper-cased, as the thread matching passes them.
   ThreadInfoPtr info =
-      p.app.ThreadTools().ThreadFactory().CreateThreadInfo(true, false, kMetric, u"M10x1.5", u" ");  // left-handed
+      p.app.ThreadTools().ThreadFactory().CreateThreadInfo(true, false, u"ISO METRIC PROFILE", u"M10x1.5", u" ");
   ThreadFeaturesPtr threads = p.def.Features().ThreadFeatures();
   PartFeaturePtr thread = threads.Add(bore, start, info, false, false, 1.5, 0.2);
   EXPECT_EQ(std::u16string(thread.Name()), u"Thread1");
@@ -233,7 +234,7 @@ TEST(PartHoles, CosmeticThreadOnACylinderIsSavedAndCountedAndCutsNothing) {
   const hostSavedThreadS& t = saved.doc().threads[0];
   EXPECT_EQ(t.designation, "M10x1.5");
   EXPECT_EQ(t.threadClass, "6H");  // a blank class is the table's internal default
-  EXPECT_EQ(t.table, "ISO Metric profile");
+  EXPECT_EQ(t.table, "ISO Metric profile");  // as the table spells itself
   EXPECT_EQ(t.face, static_cast<uint32_t>(bore.TransientKey()));
   EXPECT_EQ(t.feature, "Thread1");
   EXPECT_FALSE(t.rightHanded);
