@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <numbers>
 
@@ -99,6 +100,15 @@ TEST(PartHoles, TappedThroughHoleCutsItsTapDrillAndSavesItsThread) {
   EXPECT_EQ(t.face, static_cast<uint32_t>(wall.TransientKey()));
   EXPECT_TRUE(t.internal && t.rightHanded && t.fullLength);
   EXPECT_TRUE(nearRel(saved.geometry()->volume, expected, 1e-9));
+
+  // korvhost inspect counts them.
+  std::string inspect;
+  FILE* run = popen(("'" KORV_TEST_KORVHOST "' inspect '" + fx.target("Tapped.ipt").string() + "' 2>&1").c_str(), "r");
+  ASSERT_TRUE(run);
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, run)) > 0;) inspect.append(buf, n);
+  pclose(run);
+  EXPECT_NE(inspect.find("threads: 1\n"), std::string::npos) << inspect;
 }
 
 TEST(PartHoles, KindsTakeTheirArgumentsInTheCallersOrder) {
