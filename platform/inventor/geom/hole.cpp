@@ -27,6 +27,7 @@
 namespace {
 
 constexpr double kMeetTolerance = 1e-7;  // cm
+constexpr double kShrink = 1e-5;         // cm: how far a probe lies inside a hole's tool
 constexpr const char* kMissText = "The hole does not meet the part";
 
 // One edge of a hole's half-section: from (r0, z0) to (r1, z1), radius from the axis and depth
@@ -112,6 +113,18 @@ const sectionEdgeS* sweptBy(const std::vector<sectionEdgeS>& section, const Topo
 gp_Dir perpendicular(const gp_Dir& d) {
   const gp_Vec a = std::fabs(d.X()) < 0.9 ? gp_Vec(1, 0, 0) : gp_Vec(0, 1, 0);
   return gp_Dir(a - gp_Vec(d) * a.Dot(gp_Vec(d)));
+}
+
+// The hole moved `kShrink` into itself from every face (nearly: an inward offset).
+hostResolvedFeatureS shrunk(hostResolvedFeatureS f) {
+  const double e = kShrink;
+  for (hostVec3& p : f.holePoints) p = p + f.holeDirection.normalized() * e;
+  f.holeDiameter -= 2 * e;
+  f.holeDepth -= 2 * e;
+  f.boreDiameter -= 2 * e;
+  f.boreDepth -= 2 * e;
+  f.sinkDiameter -= 2 * e;
+  return f;
 }
 
 }  // namespace
@@ -223,7 +236,10 @@ hostStatusT hostOcctKernelC::checkNewHoleOrThread(const hostFeatureS& f) {
   const auto tool = hostBuildHoleTool(r);
   if (!tool) return hostFail(hostStatusE::failed, "The hole cannot be created: " + tool.message);
   if (!body || body->solids.empty()) return hostFail(hostStatusE::failed, kMissText);
-  return hostCheckToolMeetsBody(tool.value.shape, body->shape);
+  // The tool shrunk a little into itself must still meet the body: one that only touches it (made
+  // on the outer side of the face) would remove nothing.
+  const auto probe = hostBuildHoleTool(shrunk(r));
+  return hostCheckToolMeetsBody(probe ? probe.value.shape : tool.value.shape, body->shape);
 }
 
 hostResultT<std::vector<hostFaceThreadS>> hostOcctKernelC::faceThreads() {

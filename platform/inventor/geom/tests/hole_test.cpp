@@ -134,7 +134,12 @@ TEST(GeomHoles, AHoleThatMissesTheBodyIsRefusedAtCreation) {
   hostHoleSpecS beside = holeAt({{20, 3, 2}}, "1 cm", "1 cm");
   hostHoleSpecS above = holeAt({{5, 3, 4}}, "1 cm", "1 cm");  // ends 1 above the top face
   hostHoleSpecS oneOfTwo = holeAt({{5, 3, 2}, {5, 30, 2}}, "1 cm", "1 cm");
-  const caseS cases[] = {{"beside the plate", beside}, {"short of the face", above}, {"one point off", oneOfTwo}};
+  hostHoleSpecS outward = holeAt({{5, 3, 2}}, "1 cm", "1 cm");  // up from the top face: touches it only
+  outward.direction = {0, 0, 1};
+  const caseS cases[] = {{"beside the plate", beside},
+                         {"short of the face", above},
+                         {"one point off", oneOfTwo},
+                         {"out of the face", outward}};
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.name);
     plateS g;
