@@ -9,6 +9,7 @@
 #include "platform/inventor/model/document.h"
 #include "platform/inventor/model/events.h"
 #include "platform/inventor/model/imports.h"
+#include "platform/inventor/model/holes.h"
 #include "platform/inventor/model/part.h"
 #include "platform/inventor/model/sketch.h"
 #include "platform/inventor/model/transactions.h"

@@ -25,6 +25,8 @@ hostFloorResultS hostRunOcctFloor(const hostPartModelC& part, const std::string&
       case hostFeatureKindE::fillet:
       case hostFeatureKindE::chamfer: continue;  // no tool: not part of the floor
       case hostFeatureKindE::base: tool = hostBuildBaseTool(r); break;
+      case hostFeatureKindE::hole: tool = hostBuildHoleTool(r); break;
+      case hostFeatureKindE::thread: continue;  // cosmetic
     }
     if (!tool) continue;
     if (body.IsNull()) {

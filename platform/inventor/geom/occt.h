@@ -4,9 +4,11 @@
 #include <gp_Ax1.hxx>
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
+#include <gp_Trsf.hxx>
 #include <gp_Vec.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +66,15 @@ struct hostResolvedFeatureS {
   uint32_t referenceFace = 0;
   // non-parametric base
   std::vector<hostShapeT> bodies;
+  // hole: points and direction in model space, dimensions in cm and radians (tipAngle 0: flat)
+  hostHoleKindE holeKind = hostHoleKindE::drilled;
+  std::vector<hostVec3> holePoints;
+  hostVec3 holeDirection{};
+  double holeDiameter = 0.0, holeDepth = 0.0, boreDiameter = 0.0, boreDepth = 0.0, sinkDiameter = 0.0,
+         sinkAngle = 0.0, tipAngle = 0.0;
+  std::optional<hostThreadS> thread;  // tapped hole; thread feature
+  // thread feature
+  uint32_t threadFace = 0, threadEdge = 0;
 
   // Exact text of all the values above (doubles in hexadecimal).
   std::string signature() const;
@@ -83,9 +94,24 @@ hostResultT<TopoDS_Shape> hostBuildProfileWire(const hostResolvedProfileS& profi
 struct hostToolS {
   TopoDS_Shape shape;
   std::vector<std::pair<TopoDS_Shape, std::string>> faceNames;
+  // Faces that carry a thread (a tapped hole's drill cylinders): the kernel records the thread on
+  // the body's face each one becomes.
+  std::vector<std::pair<TopoDS_Shape, hostThreadS>> threads;
 };
 
 // Tool solids, one feature kind each; failed with a reason when OCCT cannot build them.
 hostResultT<hostToolS> hostBuildExtrudeTool(const hostResolvedFeatureS& feature);
 hostResultT<hostToolS> hostBuildRevolveTool(const hostResolvedFeatureS& feature);
 hostResultT<hostToolS> hostBuildLoftTool(const hostResolvedFeatureS& feature);
+
+// A hole's tool: for each point its half-section revolved about the axis (drill cylinder
+// "p<k>.bore", flat "p<k>.bottom" or pointed "p<k>.tip", counterbore "p<k>.cbore" and its floor
+// "p<k>.cboreFloor", countersink "p<k>.csink", the cap on the face "p<k>.top"), one solid per point
+// in a compound; a tapped hole's threads on the bore faces.
+hostResultT<hostToolS> hostBuildHoleTool(const hostResolvedFeatureS& feature);
+// Whether each solid of a hole's tool meets the body (boxes first, then distance): failed with a
+// description the host's user understands when one does not.
+hostStatusT hostCheckToolMeetsBody(const TopoDS_Shape& tool, const TopoDS_Shape& body);
+// A tool moved by `placement` (a copy), its face names prefixed with `prefix` and its threads kept on
+// the moved faces: a pattern's instance of a parent's tool.
+hostToolS hostMovedTool(const hostToolS& tool, const gp_Trsf& placement, const std::string& prefix);

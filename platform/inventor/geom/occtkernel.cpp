@@ -53,6 +53,12 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::build(const hostFeatureS& feat
     return step;
   }
   if (!r.error.empty()) return fail(r.error);
+  // A cosmetic thread makes no geometry: the body stays, the thread is recorded on its face.
+  if (r.kind == hostFeatureKindE::thread) {
+    if (!step->body || !step->body->faceByKey.count(r.threadFace)) return fail("the face of the thread is gone");
+    if (r.thread) step->threads.emplace(r.threadFace, *r.thread);
+    return step;
+  }
 
   // Fillets and chamfers change the body itself: no tool, no boolean.
   if (hostIsBlend(r.kind)) {
@@ -70,6 +76,8 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::build(const hostFeatureS& feat
     case hostFeatureKindE::fillet:
     case hostFeatureKindE::chamfer: break;  // above
     case hostFeatureKindE::base: built = hostBuildBaseTool(r); break;
+    case hostFeatureKindE::hole: built = hostBuildHoleTool(r); break;
+    case hostFeatureKindE::thread: break;
   }
   if (!built) return fail(built.message);
   const TopoDS_Shape& tool = built.value.shape;
@@ -89,6 +97,7 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::build(const hostFeatureS& feat
     const std::string& n = toolNames[static_cast<size_t>(i - 1)];
     toolKeys.push_back(m_names.intern("f" + std::to_string(feature.id) + "." + (n.empty() ? std::to_string(i) : n), feature.id));
   }
+  hostRecordToolThreads(built.value, toolFaces, toolKeys, step->threads);
 
   const hostBodyIndexS* base = previous && previous->body ? previous->body.get() : nullptr;
   if (!base || base->solids.empty()) {
@@ -191,6 +200,10 @@ const TopoDS_Edge* hostOcctKernelC::edgeOf(hostEdgeH edge) {
 hostStatusT hostOcctKernelC::checkNewFeature(hostIdT feature) {
   // Fillets and chamfers are never deferred: built now, with their own description (blend.cpp).
   if (const hostFeatureS* f = m_part.feature(feature); f && hostIsBlend(f->kind)) return checkNewBlend(feature);
+  // Holes and threads: checked without their boolean, which may be deferred.
+  if (const hostFeatureS* f = m_part.feature(feature);
+      f && (f->kind == hostFeatureKindE::hole || f->kind == hostFeatureKindE::thread))
+    return checkNewHoleOrThread(*f);
   const hostStepS* s = step(feature);
   if (!s) return hostFail(hostStatusE::deleted, "The object has been deleted");
   if (s->health == hostHealthError) return hostFail(hostStatusE::failed, "The feature cannot be created: " + s->message);

@@ -8,6 +8,7 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -63,6 +64,10 @@ std::vector<uint32_t> hostNameResultFaces(BRepBuilderAPI_MakeShape& operation, c
                                           const std::vector<hostNamedFacesS>& operands, hostNamesC& names,
                                           hostIdT feature);
 
+// Records the threads a tool's faces carry (tapped holes) under the keys those faces were given.
+void hostRecordToolThreads(const hostToolS& tool, const TopTools_IndexedMapOfShape& toolFaces,
+                           const std::vector<uint32_t>& toolKeys, std::map<uint32_t, hostThreadS>& threads);
+
 // One evaluated feature: the body after it.
 struct hostStepS {
   hostIdT feature = 0;
@@ -72,6 +77,9 @@ struct hostStepS {
   std::shared_ptr<const hostBodyIndexS> body;  // null: no body yet
   TopoDS_Shape tool;                           // the feature's own solid, when built
   uint32_t revision = 0;
+  // Threads this feature recorded, by the key of the face that carries each (a face a later
+  // feature removes is no longer in the body; keys are never given again).
+  std::map<uint32_t, hostThreadS> threads;
 };
 
 struct hostCacheS {
@@ -136,6 +144,8 @@ class hostOcctKernelC final : public hostKernelC {
   hostResultT<hostSolidSummaryS> summary() override;
   hostResultT<hostBoxS> rangeBox() override;
 
+  hostResultT<std::vector<hostFaceThreadS>> faceThreads() override;
+
   hostStatusT writeStep(const std::string& path) override;
   hostResultT<hostSolidSummaryS> readStepSummary(const std::string& path) override;
 
@@ -153,6 +163,10 @@ class hostOcctKernelC final : public hostKernelC {
   void ensure();
   std::shared_ptr<const hostStepS> build(const hostFeatureS& feature, const hostStepS* previous);
   const hostStepS* step(hostIdT feature);
+  // Holes and threads (hole.cpp): the body a feature is built on, from the cached steps when they
+  // serve (so a deferred boolean stays deferred); the creation check of a hole or thread.
+  const hostBodyIndexS* bodyBefore(hostIdT feature);
+  hostStatusT checkNewHoleOrThread(const hostFeatureS& feature);
 
   const hostPartModelC& m_part;
   std::shared_ptr<const hostCacheS> m_cache;

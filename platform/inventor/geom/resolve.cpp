@@ -115,6 +115,23 @@ std::string hostResolvedFeatureS::signature() const {
   put(s, distance2);
   put(s, static_cast<long>(referenceFace));
   for (const hostShapeT& b : bodies) s += "B" + std::to_string(b ? b->serial : 0) + ",";
+  // holes and threads
+  put(s, static_cast<long>(holeKind));
+  for (const hostVec3& p : holePoints) put(s, p);
+  s += ";";
+  put(s, holeDirection);
+  for (double v : {holeDiameter, holeDepth, boreDiameter, boreDepth, sinkDiameter, sinkAngle, tipAngle}) put(s, v);
+  if (thread) {
+    s += "T(" + thread->table + "|" + thread->designation + "|" + thread->threadClass + "|";
+    put(s, static_cast<long>(thread->internal));
+    put(s, static_cast<long>(thread->rightHanded));
+    put(s, static_cast<long>(thread->fullLength));
+    put(s, thread->length);
+    put(s, thread->offset);
+    s += ")";
+  }
+  put(s, static_cast<long>(threadFace));
+  put(s, static_cast<long>(threadEdge));
   return s;
 }
 
@@ -186,6 +203,24 @@ hostResolvedFeatureS hostResolveFeature(const hostPartModelC& part, const hostFe
       r.referenceFace = f.referenceFace;
       if (!resolveParameter(part, f.size, r.distance, e)) break;
       if (f.size2 && !resolveParameter(part, f.size2, r.distance2, e)) break;
+      break;
+    case hostFeatureKindE::hole: {
+      r.holeKind = f.holeKind;
+      r.holePoints = f.holePoints;
+      r.holeDirection = f.holeDirection;
+      r.thread = f.thread;
+      const std::pair<hostIdT, double*> dims[] = {{f.holeDiameter, &r.holeDiameter}, {f.holeDepth, &r.holeDepth},
+                                                  {f.boreDiameter, &r.boreDiameter}, {f.boreDepth, &r.boreDepth},
+                                                  {f.sinkDiameter, &r.sinkDiameter}, {f.sinkAngle, &r.sinkAngle},
+                                                  {f.tipAngle, &r.tipAngle}};
+      for (const auto& [param, value] : dims)
+        if (param && !resolveParameter(part, param, *value, e)) break;
+      break;
+    }
+    case hostFeatureKindE::thread:
+      r.thread = f.thread;
+      r.threadFace = f.threadFace;
+      r.threadEdge = f.threadEdge;
       break;
   }
   return r;

@@ -90,6 +90,18 @@ class nullKernelC final : public hostKernelC {
   hostResultT<hostSolidSummaryS> summary() override { return notImplemented<hostSolidSummaryS>(); }
   hostResultT<hostBoxS> rangeBox() override { return notImplemented<hostBoxS>(); }
 
+  // Threads as recorded: one per point of a tapped hole (no face), one per cosmetic thread.
+  hostResultT<std::vector<hostFaceThreadS>> faceThreads() override {
+    std::vector<hostFaceThreadS> out;
+    for (const auto& f : m_part.featureRecords()) {
+      if (f->suppressed || !f->thread) continue;
+      if (f->kind == hostFeatureKindE::hole)
+        for (size_t i = 0; i < f->holePoints.size(); ++i) out.push_back({{}, f->id, *f->thread});
+      if (f->kind == hostFeatureKindE::thread) out.push_back({{f->threadFace, 0}, f->id, *f->thread});
+    }
+    return hostResultT<std::vector<hostFaceThreadS>>::success(std::move(out));
+  }
+
   hostStatusT writeStep(const std::string&) override {
     return hostFail(hostStatusE::notImplemented, "this host has no geometry kernel");
   }

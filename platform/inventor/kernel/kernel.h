@@ -163,6 +163,14 @@ struct hostSolidSummaryS {
   hostBoxS box;                            // exact
 };
 
+// A thread on a face of the current body: a cosmetic thread, or the thread of a tapped hole's
+// drill cylinder. `face` is empty in the geometry-less kernel for tapped holes (one per point).
+struct hostFaceThreadS {
+  hostFaceH face;
+  hostIdT feature = 0;  // the feature that made the thread
+  hostThreadS thread;
+};
+
 // A copy of a kernel's derived state (the cached evaluations), restored with the model snapshot.
 using hostKernelStateT = std::shared_ptr<const void>;
 
@@ -253,6 +261,10 @@ class hostKernelC {
   virtual hostResultT<hostSolidSummaryS> summary() = 0;
   // Exact box of all solids; deleted when the part has no solid.
   virtual hostResultT<hostBoxS> rangeBox() = 0;
+
+  /// @name threads
+  // The threads on faces of the current body, in the order of the features that made them.
+  virtual hostResultT<std::vector<hostFaceThreadS>> faceThreads() = 0;
 
   /// @name STEP
   // Writes the solids to `path` (millimetres). failed when the file cannot be written.

@@ -81,6 +81,8 @@ struct hostPartModelC::stateS {
            planeNames = 0, axisNames = 0, pointNames = 0;
   uint32_t filletNames = 0, chamferNames = 0;  // blends
   uint32_t baseNames = 0;  // non-parametric base features
+  // holes and threads
+  uint32_t holeNames = 0, threadNames = 0;
 };
 
 hostPartModelC::hostPartModelC() : m_state(std::make_shared<stateS>()), m_ids(std::make_shared<idSourceS>()) {
@@ -1027,4 +1029,110 @@ hostResultT<hostIdT> hostPartModelC::addChamferTwoDistances(const std::vector<ui
   f.edges = edges;
   f.referenceFace = referenceFace;
   return addBlend(std::move(f), distance1, distance2.empty() ? std::string_view("0") : distance2);
+}
+
+// ---- holes and threads ----
+
+hostResultT<hostIdT> hostPartModelC::appendFeature(hostFeatureS f, std::string_view stem,
+                                                   uint32_t stateS::*counter) {
+  stateS& s = edit();
+  do {
+    f.name = nextName(stem, s.*counter);
+  } while (std::any_of(s.features.begin(), s.features.end(), [&](const auto& g) { return g->name == f.name; }));
+  s.features.push_back(std::make_shared<hostFeatureS>(std::move(f)));
+  return hostResultT<hostIdT>::success(s.features.back()->id);
+}
+
+hostResultT<hostIdT> hostPartModelC::addHole(const hostHoleSpecS& spec) {
+  using resultT = hostResultT<hostIdT>;
+  auto bad = [](const char* why) { return resultT::failure(hostStatusE::invalidArgument, why); };
+  if (spec.points.empty()) return bad("a hole needs a placement point");
+  const hostVec3 direction = spec.direction.normalized();
+  if (!(direction.length() > 0.5)) return bad("the hole has no direction");
+  const bool bore = spec.kind == hostHoleKindE::counterbore, sink = spec.kind == hostHoleKindE::countersink;
+  const bool pointed = !spec.flatBottom;
+  const std::string tipText = spec.tipAngle.empty() ? std::string("118 deg") : spec.tipAngle;
+
+  // Every dimension evaluates before anything changes.
+  struct dimS {
+    const std::string* text;
+    hostUnitKindE kind;
+    double value = 0.0;
+    bool used;
+  };
+  dimS dims[] = {{&spec.diameter, hostUnitKindE::length, 0, true},
+                 {&spec.depth, hostUnitKindE::length, 0, true},
+                 {&spec.boreDiameter, hostUnitKindE::length, 0, bore},
+                 {&spec.boreDepth, hostUnitKindE::length, 0, bore},
+                 {&spec.sinkDiameter, hostUnitKindE::length, 0, sink},
+                 {&spec.sinkAngle, hostUnitKindE::angle, 0, sink},
+                 {&tipText, hostUnitKindE::angle, 0, pointed}};
+  for (dimS& d : dims) {
+    if (!d.used) continue;
+    const auto v = evaluateText(*d.text, d.kind);
+    if (!v) return resultT::failure(v.status, v.message);
+    d.value = v.value;
+  }
+  const double diameter = dims[0].value, depth = dims[1].value;
+  if (!(diameter > kTiny)) return bad("the hole diameter must be positive");
+  if (!(depth > kTiny)) return bad("the hole depth must be positive");
+  if (bore) {
+    if (!(dims[2].value > diameter + kTiny)) return bad("the counterbore must be wider than the hole");
+    if (!(dims[3].value > kTiny && dims[3].value < depth - kTiny))
+      return bad("the counterbore depth must be positive and less than the hole's");
+  }
+  if (sink) {
+    const double a = dims[5].value;
+    if (!(dims[4].value > diameter + kTiny)) return bad("the countersink must be wider than the hole");
+    if (!(a > kTiny && a < std::numbers::pi - kTiny)) return bad("the countersink angle must be in (0, 180) deg");
+    if (!((dims[4].value - diameter) / 2 / std::tan(a / 2) < depth - kTiny))
+      return bad("the countersink is deeper than the hole");
+  }
+  if (pointed && !(dims[6].value > kTiny && dims[6].value < std::numbers::pi - kTiny))
+    return bad("the drill point angle must be in (0, 180) deg");
+
+  hostFeatureS f;
+  f.id = nextId();
+  f.kind = hostFeatureKindE::hole;
+  f.operation = hostOperationCut;
+  f.holeKind = spec.kind;
+  f.holePoints = spec.points;
+  f.holeDirection = direction;
+  f.thread = spec.tap;
+  auto param = [&](const dimS& d) {
+    const hostIdT id = addParameter(*d.text, d.kind, f.id).value;
+    f.parameters.push_back(id);
+    return id;
+  };
+  f.holeDiameter = param(dims[0]);
+  f.holeDepth = param(dims[1]);
+  if (bore) {
+    f.boreDiameter = param(dims[2]);
+    f.boreDepth = param(dims[3]);
+  }
+  if (sink) {
+    f.sinkDiameter = param(dims[4]);
+    f.sinkAngle = param(dims[5]);
+  }
+  if (pointed) f.tipAngle = param(dims[6]);
+  return appendFeature(std::move(f), "Hole", &stateS::holeNames);
+}
+
+hostResultT<hostIdT> hostPartModelC::addThread(uint32_t faceKey, uint32_t startEdgeKey, const hostThreadS& thread,
+                                               bool reversed) {
+  using resultT = hostResultT<hostIdT>;
+  if (!faceKey) return resultT::failure(hostStatusE::invalidArgument, "a thread needs a face");
+  if (thread.designation.empty() || thread.table.empty())
+    return resultT::failure(hostStatusE::invalidArgument, "a thread needs a table and a designation");
+  if (!thread.fullLength && !(thread.length > kTiny))
+    return resultT::failure(hostStatusE::invalidArgument, "the thread length must be positive");
+  hostFeatureS f;
+  f.id = nextId();
+  f.kind = hostFeatureKindE::thread;
+  f.operation = 0;
+  f.thread = thread;
+  f.threadFace = faceKey;
+  f.threadEdge = startEdgeKey;
+  f.threadReversed = reversed;
+  return appendFeature(std::move(f), "Thread", &stateS::threadNames);
 }

@@ -132,7 +132,7 @@ struct hostProfileS {
   std::vector<hostIdT> entities;
 };
 
-enum class hostFeatureKindE { extrude, revolve, loft, fillet, chamfer, base };
+enum class hostFeatureKindE { extrude, revolve, loft, fillet, chamfer, base, hole, thread };
 
 // A rotation axis: a sketch line or a work axis.
 struct hostAxisRefS {
@@ -153,6 +153,39 @@ struct hostLoftMapPointS {
   hostVec3 point{};
 };
 using hostLoftMapSetT = std::vector<hostLoftMapPointS>;
+
+// ---- holes and threads ----
+
+enum class hostHoleKindE { drilled, counterbore, countersink };
+
+// A thread as recorded on a face: its table, designation and class as the table spells them.
+struct hostThreadS {
+  std::string table;
+  std::string designation;
+  std::string threadClass;
+  bool internal = true;
+  bool rightHanded = true;
+  bool fullLength = true;  // over the whole face (a tapped hole: its whole depth)
+  double length = 0.0;     // cm, when not full length
+  double offset = 0.0;     // cm, from the start edge
+  friend bool operator==(const hostThreadS&, const hostThreadS&) = default;
+};
+
+// A hole to add: one for each point, drilled along `direction` (into the body). Dimensions are
+// expressions (lengths in cm without a unit, angles in radians). The drill's cylinder is `depth`
+// long from the point; a pointed bottom's cone (`tipAngle`, empty: 118 deg) lies beyond it. A
+// counterbore's or countersink's depth is that of the whole hole.
+struct hostHoleSpecS {
+  hostHoleKindE kind = hostHoleKindE::drilled;
+  std::vector<hostVec3> points;  // model space
+  hostVec3 direction{};
+  std::string diameter, depth;
+  std::string boreDiameter, boreDepth;  // counterbore
+  std::string sinkDiameter, sinkAngle;  // countersink: diameter at the face, included angle
+  bool flatBottom = true;
+  std::string tipAngle;                 // included angle of the drill point
+  std::optional<hostThreadS> tap;       // a tapped hole's thread, on each drill cylinder
+};
 
 struct hostFeatureS {
   hostIdT id = 0;
@@ -183,6 +216,18 @@ struct hostFeatureS {
   // non-parametric base: solids given as they are (database units), fused into the body
   std::vector<hostShapeT> bodies;
   int32_t outputType = 0;            // recorded
+  // hole: placement recorded in model space at creation (the sketch may go); dimensions are parameters
+  hostHoleKindE holeKind = hostHoleKindE::drilled;
+  std::vector<hostVec3> holePoints;
+  hostVec3 holeDirection{};          // unit, into the body
+  hostIdT holeDiameter = 0, holeDepth = 0;
+  hostIdT boreDiameter = 0, boreDepth = 0;  // counterbore
+  hostIdT sinkDiameter = 0, sinkAngle = 0;  // countersink
+  hostIdT tipAngle = 0;                     // 0: flat bottom
+  std::optional<hostThreadS> thread;        // tapped hole; thread feature
+  // thread feature: cosmetic, on a face of the body (TransientKeys)
+  uint32_t threadFace = 0, threadEdge = 0;
+  bool threadReversed = false;
 };
 
 // ---- the model ----
@@ -310,6 +355,12 @@ class hostPartModelC {
   // A non-parametric base feature ("Base<n>") of the given solids, joined to the body;
   // invalidArgument without a solid.
   hostResultT<hostIdT> addBaseFeature(std::vector<hostShapeT> bodies, int32_t outputType);
+  // A hole ("Hole<n>") with a parameter for each dimension; invalidArgument for no point, a zero
+  // direction, or dimensions that make no hole (a counterbore or countersink not wider than the
+  // drill or as deep as the hole, an angle outside (0, 180) deg).
+  hostResultT<hostIdT> addHole(const hostHoleSpecS& spec);
+  // A cosmetic thread ("Thread<n>") on a face of the body, started at one of its edges.
+  hostResultT<hostIdT> addThread(uint32_t faceKey, uint32_t startEdgeKey, const hostThreadS& thread, bool reversed);
   const hostFeatureS* feature(hostIdT id) const noexcept;
   // The features in journal order.
   std::vector<hostIdT> features() const;
@@ -333,6 +384,8 @@ class hostPartModelC {
   hostStatusT checkAxis(const hostAxisRefS& axis) const;
   hostResultT<hostIdT> addFeature(hostFeatureS feature);
   hostResultT<hostIdT> addBlend(hostFeatureS feature, std::string_view size, std::string_view size2);
+  // Adds a feature named `stem`<n> by its own counter (holes, threads).
+  hostResultT<hostIdT> appendFeature(hostFeatureS feature, std::string_view stem, uint32_t stateS::*counter);
   hostResultT<hostIdT> addEntity(hostIdT sketch, hostSketchEntityS entity);
   bool isUsed(hostIdT id) const;
 

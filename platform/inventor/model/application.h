@@ -65,6 +65,7 @@ class hostApplicationC final : public hostObjectC {
   // imports (model/imports.cpp)
   void getTransientBRep(hostCallC& call);
   void getImportOptions(hostCallC& call);
+  void getThreadTools(hostCallC& call);  // model/holes.cpp
 
   // ---- state ----
   std::thread::id threadId() const noexcept { return m_thread; }

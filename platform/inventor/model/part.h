@@ -282,6 +282,9 @@ class hostPartFeaturesC final : public hostPartCollectionC {
   void getFilletFeatures(hostCallC& call);
   void getChamferFeatures(hostCallC& call);
   void getNonParametricBaseFeatures(hostCallC& call);  // model/imports.cpp
+  // holes and threads (model/holes.cpp)
+  void getHoleFeatures(hostCallC& call);
+  void getThreadFeatures(hostCallC& call);
 
  protected:
   std::vector<hostIdT> ids() const override;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/inventor/model/holes.h"
 #include "platform/inventor/model/part.h"
 
 #include <unistd.h>
@@ -67,7 +68,8 @@ const char* typeNameOf(int32_t type) {
 
 std::string xmlOf(const hostDocModelS& model, const char* type, int release, const std::u16string& fullName,
                   const std::u16string& displayName, const std::string& geometryXml, const std::string& stepName,
-                  uint64_t stepSize, uint32_t stepCrc, int features, const hostPartS* part = nullptr) {
+                  uint64_t stepSize, uint32_t stepCrc, int features, const hostPartS* part = nullptr,
+                  const std::string& threadsXml = {}) {
   pugi::xml_document xml;
   pugi::xml_node root = xml.append_child("korvhostdoc");
   root.append_attribute("version") = 1;
@@ -118,6 +120,11 @@ std::string xmlOf(const hostDocModelS& model, const char* type, int release, con
     step.append_attribute("name") = stepName.c_str();
     step.append_attribute("size") = static_cast<unsigned long long>(stepSize);
     step.append_attribute("crc32") = stepCrc;
+  }
+  // threads
+  if (!threadsXml.empty()) {
+    pugi::xml_document threads;
+    if (threads.load_string(threadsXml.c_str())) root.append_copy(threads.document_element());
   }
   root.append_child("end").append_attribute("features") = features;
   std::ostringstream out;
@@ -205,7 +212,7 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
     const std::string text = xmlOf(doc.model(), doc.typeName(), app.release(), fs::absolute(target).u16string(),
                                    doc.displayName(), geometryXml, stepName, stepSize, stepCrc,
                                    doc.partState() ? static_cast<int>(doc.partState()->model.features().size()) : 0,
-                                   doc.partState());
+                                   doc.partState(), hostPartThreadsXml(doc));
     std::ofstream out(xmlTemp, std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();
@@ -281,6 +288,20 @@ std::optional<hostSavedDocS> hostReadSavedDocument(const fs::path& file, std::st
     if (!fileCrc(file.parent_path() / doc.stepName, size, crc)) return fail("the STEP file is missing");
     if (size != doc.stepSize || crc != doc.stepCrc) return fail("the STEP file does not match the document");
   }
+  for (pugi::xml_node t : root.child("threads").children("thread")) {
+    hostSavedThreadS thread;
+    thread.designation = t.attribute("designation").as_string();
+    thread.threadClass = t.attribute("class").as_string();
+    thread.table = t.attribute("table").as_string();
+    thread.feature = t.attribute("feature").as_string();
+    thread.face = t.attribute("face").as_uint();
+    thread.internal = t.attribute("internal").as_bool(true);
+    thread.rightHanded = std::string_view(t.attribute("hand").as_string("right")) != "left";
+    thread.fullLength = t.attribute("fullLength").as_bool(true);
+    thread.length = t.attribute("length").as_double();
+    thread.offset = t.attribute("offset").as_double();
+    doc.threads.push_back(std::move(thread));
+  }
   return doc;
 }
 
@@ -303,6 +324,7 @@ std::string hostDescribeSavedDocument(const hostSavedDocS& doc) {
   out << "features: " << doc.features << "\n";
   for (const auto& b : doc.baseFeatures)
     out << "  base feature " << b.index << ": " << b.name << " (" << b.bodies << " bodies)\n";
+  if (!doc.threads.empty()) out << "threads: " << doc.threads.size() << "\n";
   if (auto g = hostParseGeometrySummary(doc.geometryXml)) {
     char line[256];
     std::snprintf(line, sizeof line, "geometry: %d solids, %d faces, %d edges, volume %.10g cm3, area %.10g cm2\n",

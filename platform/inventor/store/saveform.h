@@ -10,6 +10,7 @@
 //                                index: 1-based position among the part's features)
 //     <geometry .../>            (the kernel's summary; absent in a geometry-less host)
 //     <step name= size= crc32=/> (only with a STEP file)
+//     <threads count="n"><thread designation= class= table= face= feature= .../></threads> (parts with threads)
 //     <end features="n"/>        (last: a file without it is not a saved document)
 //   </korvhostdoc>
 //
@@ -22,6 +23,15 @@
 
 #include "platform/inventor/kernel/kernel.h"
 #include "platform/inventor/model/document.h"
+
+// A thread of a saved part (<threads><thread .../></threads>): on the face with TransientKey `face`
+// (0 in a geometry-less host), made by the feature named `feature`; lengths in cm.
+struct hostSavedThreadS {
+  std::string designation, threadClass, table, feature;
+  uint32_t face = 0;
+  bool internal = true, rightHanded = true, fullLength = true;
+  double length = 0.0, offset = 0.0;
+};
 
 struct hostSavedDocS {
   std::string type;  // "part", "assembly", "drawing"
@@ -44,6 +54,7 @@ struct hostSavedDocS {
     int32_t outputType = 0;
   };
   std::vector<baseFeatureS> baseFeatures;
+  std::vector<hostSavedThreadS> threads;  // the part's threads (cosmetic and tapped holes')
 };
 
 // Writes `doc` to `target` atomically. Throws hostErrorC(E_FAIL, text) on failure; the target and
