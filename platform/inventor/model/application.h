@@ -62,6 +62,7 @@ class hostApplicationC final : public hostObjectC {
   void getApplicationEvents(hostCallC& call);
   void getCaption(hostCallC& call);
   void getMeasureTools(hostCallC& call);
+  void getAssetLibraries(hostCallC& call);  // model/assets.cpp
 
   // ---- state ----
   std::thread::id threadId() const noexcept { return m_thread; }
