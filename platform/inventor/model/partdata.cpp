@@ -280,14 +280,14 @@ void hostModelDimensionsC::getLinearModelDimensions(hostCallC& call) {
 namespace {
 
 hostIntentS intentArg(hostCallC& call, size_t i, hostDocumentC& doc) {
-  auto* g = call.object<hostGeometryIntentC>(i);
+  auto* g = dynamic_cast<hostGeometryIntentC*>(call.object<hostObjectC>(i));
   if (!g) throw hostErrorC(E_INVALIDARG, "A geometry intent is needed");
   if (&g->doc() != &doc) throw hostErrorC(E_INVALIDARG, "The geometry intent belongs to another document");
   return g->intent;
 }
 
 hostIdT planeArg(hostCallC& call, size_t i, hostDocumentC& doc) {
-  auto* p = call.object<hostAnnotationPlaneDefinitionC>(i);
+  auto* p = dynamic_cast<hostAnnotationPlaneDefinitionC*>(call.object<hostObjectC>(i));
   if (!p) throw hostErrorC(E_INVALIDARG, "An annotation plane definition is needed");
   if (&p->doc() != &doc) throw hostErrorC(E_INVALIDARG, "The annotation plane belongs to another document");
   return p->plane;
@@ -386,7 +386,7 @@ void hostModelLeaderNotesC::CreateDefinition(hostCallC& call) {
 }
 
 void hostModelLeaderNotesC::Add(hostCallC& call) {
-  auto* d = call.object<hostModelLeaderNoteDefinitionC>(0);
+  auto* d = dynamic_cast<hostModelLeaderNoteDefinitionC*>(call.object<hostObjectC>(0));
   if (!d) throw hostErrorC(E_INVALIDARG, "A leader note definition is needed");
   if (&d->doc() != &doc()) throw hostErrorC(E_INVALIDARG, "The definition belongs to another document");
   const hostIdT id = hostCheck(part().model.addLeaderNote(d->record));

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "platform/inventor/model/application.h"
+#include "platform/inventor/store/partdatasave.h"
 
 namespace fs = std::filesystem;
 
@@ -67,7 +68,7 @@ const char* typeNameOf(int32_t type) {
 
 std::string xmlOf(const hostDocModelS& model, const char* type, int release, const std::u16string& fullName,
                   const std::u16string& displayName, const std::string& geometryXml, const std::string& stepName,
-                  uint64_t stepSize, uint32_t stepCrc, int features) {
+                  uint64_t stepSize, uint32_t stepCrc, int features, const std::string& partDataXml = {}) {
   pugi::xml_document xml;
   pugi::xml_node root = xml.append_child("korvhostdoc");
   root.append_attribute("version") = 1;
@@ -99,6 +100,10 @@ std::string xmlOf(const hostDocModelS& model, const char* type, int release, con
   if (!geometryXml.empty()) {
     pugi::xml_document geometry;
     if (geometry.load_string(geometryXml.c_str())) root.append_copy(geometry.document_element());
+  }
+  if (!partDataXml.empty()) {
+    pugi::xml_document data;
+    if (data.load_string(partDataXml.c_str())) root.append_copy(data.document_element());
   }
   if (!stepName.empty()) {
     pugi::xml_node step = root.append_child("step");
@@ -191,7 +196,8 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
   {
     const std::string text = xmlOf(doc.model(), doc.typeName(), app.release(), fs::absolute(target).u16string(),
                                    doc.displayName(), geometryXml, stepName, stepSize, stepCrc,
-                                   doc.partState() ? static_cast<int>(doc.partState()->model.features().size()) : 0);
+                                   doc.partState() ? static_cast<int>(doc.partState()->model.features().size()) : 0,
+                                   doc.partState() ? hostPartDataXml(doc.partState()->model) : std::string());
     std::ofstream out(xmlTemp, std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();
@@ -252,6 +258,11 @@ std::optional<hostSavedDocS> hostReadSavedDocument(const fs::path& file, std::st
     std::ostringstream out;
     g.print(out, "", pugi::format_raw);
     doc.geometryXml = out.str();
+  }
+  if (pugi::xml_node data = root.child("partData")) {
+    std::ostringstream out;
+    data.print(out, "", pugi::format_raw);
+    doc.partDataXml = out.str();
   }
   if (pugi::xml_node step = root.child("step")) {
     doc.stepName = step.attribute("name").as_string();

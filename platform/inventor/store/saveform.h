@@ -7,6 +7,7 @@
 //     <propertySets><propertySet name= internalName= displayName= nextId=>
 //       <property name= id= type="i4|r8|bool|bstr|i2|date|empty" value=/></propertySet></propertySets>
 //     <geometry .../>            (the kernel's summary; absent in a geometry-less host)
+//     <partData .../>            (parts: assets, appearances, coordinate systems, iMates, annotations)
 //     <step name= size= crc32=/> (only with a STEP file)
 //     <end features="n"/>        (last: a file without it is not a saved document)
 //   </korvhostdoc>
@@ -34,6 +35,7 @@ struct hostSavedDocS {
   uint64_t stepSize = 0;
   uint32_t stepCrc = 0;
   int features = 0;
+  std::string partDataXml;  // parts: the <partData> element as text (store/partdatasave.h)
 };
 
 // Writes `doc` to `target` atomically. Throws hostErrorC(E_FAIL, text) on failure; the target and
