@@ -59,6 +59,13 @@ TEST(PartAssets, ALibraryMaterialDrivesMassAndIsSaved) {
   EXPECT_EQ(AssetPtr(copy.AppearanceAsset()).Name().view(), u"Steel - Satin");
   EXPECT_EQ(AssetPtr(p.doc.ActiveAppearance()).Name().view(), u"Steel - Satin");
 
+  // An appearance by name from the libraries, copied in and given to the material, is what the
+  // part shows; the application is reached through the document's definitions.
+  AssetLibraryPtr looks(p.doc.ComponentDefinitions().Application().AssetLibraries().Item(2));
+  AssetPtr red = AssetPtr(looks.AppearanceAssets().Item(u"Red")).CopyTo(p.doc, true);
+  MaterialAssetPtr(p.doc.ActiveMaterial()).putAppearanceAsset(red);
+  EXPECT_TRUE(AssetPtr(p.doc.ActiveAppearance()) == red);
+
   // Its density, written through its physical properties, changes the mass: 8 × 2.5 = 20 g.
   FloatAssetValuePtr density(AssetPtr(copy.PhysicalPropertiesAsset()).Item(u"structural_Density"));
   density.putValue(2.5);
@@ -73,7 +80,7 @@ TEST(PartAssets, ALibraryMaterialDrivesMassAndIsSaved) {
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->kind, "material");
   EXPECT_EQ(saved->density, 2.5);
-  EXPECT_EQ(saved->appearance, "Steel - Satin");
+  EXPECT_EQ(saved->appearance, "Red");
   EXPECT_TRUE(data->asset("Steel - Satin"));
 }
 
@@ -162,7 +169,9 @@ TEST(PartAssets, ColourAppearanceOnAFaceAndAFeatureIsReadBackAndSaved) {
   FacesPtr baseFaces = base.Faces();
   for (int i = 1; i <= baseFaces.Count(); ++i) {
     FacePtr f(baseFaces.Item(i));
-    if (!(f == top)) EXPECT_TRUE(AssetPtr(f.Appearance()) == blue) << "face " << i;
+    if (!(f == top)) {
+      EXPECT_TRUE(AssetPtr(f.Appearance()) == blue) << "face " << i;
+    }
   }
   EXPECT_TRUE(AssetPtr(bossTop.Appearance()) == AssetPtr(p.doc.ActiveAppearance()));
   EXPECT_TRUE(AssetPtr(base.Appearance()) == blue);
