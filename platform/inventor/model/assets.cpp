@@ -79,6 +79,7 @@ const std::vector<hostAssetLibraryS>& hostAssetLibraries() {
 }
 
 hostObjectC* hostAssetObject(hostDocumentC& doc, hostIdT id) {
+  if (!partOf(doc).model.data().asset(id)) throw hostErrorC(E_FAIL, "The part has no such asset");
   return hostLiveObject(partOf(doc), kHostKeyElement | id, [&] { return new hostAssetC(doc, id); });
 }
 

@@ -118,6 +118,14 @@ TEST(PartAssets, ANewMaterialTakesItsDensityAndUnknownOnesAreRefused) {
   for (const auto& c : refused) EXPECT_EQ(errorOf(c.call), c.hr) << c.what;
   EXPECT_EQ(AssetPtr(p.doc.ActiveMaterial()).Name().view(), u"Korvalloy");
   EXPECT_TRUE(nearRel(p.def.MassProperties().Mass(), 2 * std::numbers::pi * 3.0 / 1000, 1e-9));
+
+  // Assets and the material are part of what an aborted transaction restores.
+  TransactionPtr t = p.app.TransactionManager().StartTransaction(p.doc, u"Material");
+  AssetPtr(libraryMaterial(p, u"Oak")).CopyTo(p.doc, true);
+  p.doc.putActiveMaterial(p.doc.MaterialAssets().Item(u"Oak"));
+  t.Abort();
+  EXPECT_EQ(AssetPtr(p.doc.ActiveMaterial()).Name().view(), u"Korvalloy");
+  EXPECT_EQ(errorOf([&] { p.doc.MaterialAssets().Item(u"Oak"); }), E_INVALIDARG);
 }
 
 // The colour appearance a builder makes for (r, g, b): found by name, else added and filled.
