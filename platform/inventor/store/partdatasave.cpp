@@ -62,7 +62,7 @@ const hostSavedPartDataS::assetS* hostSavedPartDataS::asset(const std::string& n
   return nullptr;
 }
 
-std::string hostPartDataXml(const hostPartModelC& m) {
+std::string hostPartDataXml(const hostPartModelC& m, const std::function<bool(uint32_t)>& faceExists) {
   const hostPartDataS& d = m.data();
   auto assetName = [&](hostIdT id) {
     const hostAssetS* a = d.asset(id);
@@ -137,6 +137,7 @@ std::string hostPartDataXml(const hostPartModelC& m) {
     for (const hostIntentS& i : note.points) writeIntent(m, n, i);
   }
   for (const auto& [key, asset] : d.faceAppearances) {
+    if (faceExists && !faceExists(key)) continue;
     pugi::xml_node n = root.append_child("faceAppearance");
     n.append_attribute("key") = key;
     n.append_attribute("asset") = assetName(asset).c_str();

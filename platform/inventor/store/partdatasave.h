@@ -14,6 +14,7 @@
 //   </partData>
 //
 // Work geometry is named by its name, faces and edges by their TransientKey.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -67,7 +68,8 @@ struct hostSavedPartDataS {
   const assetS* asset(const std::string& name) const;
 };
 
-// The <partData> element of the model, as text.
-std::string hostPartDataXml(const hostPartModelC& model);
+// The <partData> element of the model, as text; with `faceExists`, only the appearances of faces it
+// accepts (a face a later feature removed keeps no appearance).
+std::string hostPartDataXml(const hostPartModelC& model, const std::function<bool(uint32_t)>& faceExists = {});
 // Reads a <partData> element; none when the text is not one.
 std::optional<hostSavedPartDataS> hostParsePartData(const std::string& xml);

@@ -143,6 +143,12 @@ struct tempFilesS {
   }
 };
 
+// The part's <partData>; with geometry, face appearances only of faces the body still has.
+std::string partDataOf(hostPartS& part) {
+  if (!part.kernel->hasGeometry()) return hostPartDataXml(part.model);
+  return hostPartDataXml(part.model, [&](uint32_t key) { return !part.kernel->resolve(hostFaceH{key, 0}).empty(); });
+}
+
 void faultAt(hostApplicationC& app, const char* step) {
   hostFaultSiteS site{hostFaultSiteS::kindE::save, {}, step, 0};
   if (auto action = app.faults().check(site)) {
@@ -197,7 +203,7 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
     const std::string text = xmlOf(doc.model(), doc.typeName(), app.release(), fs::absolute(target).u16string(),
                                    doc.displayName(), geometryXml, stepName, stepSize, stepCrc,
                                    doc.partState() ? static_cast<int>(doc.partState()->model.features().size()) : 0,
-                                   doc.partState() ? hostPartDataXml(doc.partState()->model) : std::string());
+                                   doc.partState() ? partDataOf(*doc.partState()) : std::string());
     std::ofstream out(xmlTemp, std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();

@@ -191,6 +191,11 @@ TEST(PartAssets, ColourAppearanceOnAFaceAndAFeatureIsReadBackAndSaved) {
   EXPECT_EQ(errorOf([&] { base.putAppearance(p.doc.ActiveMaterial()); }), E_INVALIDARG);
   EXPECT_EQ(errorOf([&] { looks.AppearanceAssets().Item(u"Mauve"); }), E_INVALIDARG);
 
+  // A face a later cut removes takes its appearance along: the boss cut down to z = 2.
+  bossTop.putAppearance(blue);
+  const uint32_t bossKey = static_cast<uint32_t>(bossTop.TransientKey());
+  p.extrude(p.rectangle(p.def.WorkPlanes().AddByPlaneAndOffset(p.plane(3), 2.0), 1, 0, 3, 2), 5.0, kCut);
+
   const auto file = fx.target("Coloured.ipt");
   p.doc.SaveAs(file.u16string(), false);
   const auto data = savedDocC(file).partData();
@@ -203,6 +208,7 @@ TEST(PartAssets, ColourAppearanceOnAFaceAndAFeatureIsReadBackAndSaved) {
   EXPECT_EQ(data->faceAppearances.at(static_cast<uint32_t>(top.TransientKey())), "KORVRGB-255-0-0");
   EXPECT_EQ(data->featureAppearances.at(hostUtf8(base.Name().view())), "KORVRGB-0-0-255");
   EXPECT_EQ(data->faceAppearances.size(), 1u);
+  EXPECT_EQ(data->faceAppearances.count(bossKey), 0u);
 }
 
 }  // namespace
