@@ -245,7 +245,7 @@ void hostPartModelC::addDefaultAssets() {
   look.name = look.displayName = kHostDefaultAppearance;
   look.category = "Generic";
   look.values = {{"generic_diffuse", true, {204, 204, 204, 1.0}, 0.0}, {"generic_transparency", false, {}, 0.0}};
-  const hostIdT appearance = addAsset(look).value;
+  addAsset(look);
   hostAssetS material;
   material.kind = kHostAssetMaterial;
   material.name = material.displayName = kHostDefaultMaterial;
@@ -253,7 +253,6 @@ void hostPartModelC::addDefaultAssets() {
   material.density = 1.0;
   material.appearance = kHostDefaultAppearance;
   editData().material = addAsset(material).value;
-  (void)appearance;
 }
 
 hostResultT<hostIdT> hostPartModelC::addAsset(hostAssetS asset) {

@@ -97,14 +97,13 @@ TEST(PartData, CoordinateSystemGeometryFollowsItsParameters) {
 
   // A sketch on its plane keeps it; without one it goes with its parameters and geometry.
   const hostPartModelC before = part;
-  const hostIdT sketch = part.addSketchOnPlane(u.planes[0]).value;
+  ASSERT_TRUE(part.addSketchOnPlane(u.planes[0]).ok());
   EXPECT_EQ(part.deleteUcs(id).status, hostStatusE::invalidArgument);
   part = before;
   ASSERT_TRUE(part.deleteUcs(id).ok());
   EXPECT_EQ(part.ucs(id), nullptr);
   EXPECT_EQ(part.parameter(u.parameters[0]), nullptr);
   EXPECT_EQ(part.workFeature(u.point), nullptr);
-  (void)sketch;
 }
 
 TEST(PartData, ImateNamesAreUnique) {
