@@ -83,6 +83,8 @@ struct hostPartModelC::stateS {
   uint32_t baseNames = 0;  // non-parametric base features
   // holes and threads
   uint32_t holeNames = 0, threadNames = 0;
+  // Coordinate systems, iMates, annotations, assets (kernel/partdata.cpp): one record.
+  std::shared_ptr<const hostPartDataS> data = std::make_shared<hostPartDataS>();
 };
 
 hostPartModelC::hostPartModelC() : m_state(std::make_shared<stateS>()), m_ids(std::make_shared<idSourceS>()) {
@@ -112,6 +114,7 @@ hostPartModelC::hostPartModelC() : m_state(std::make_shared<stateS>()), m_ids(st
     s.origin[i] = w->id;
     s.work.push_back(std::move(w));
   }
+  addDefaultAssets();
 }
 
 hostPartModelC::stateS& hostPartModelC::edit() {
@@ -385,7 +388,7 @@ const hostWorkFeatureS* hostPartModelC::workFeature(hostIdT id) const noexcept {
 std::vector<hostIdT> hostPartModelC::workFeatures(hostWorkKindE kind) const {
   std::vector<hostIdT> ids;
   for (const auto& w : m_state->work)
-    if (w->kind == kind) ids.push_back(w->id);
+    if (w->kind == kind && w->definition != hostWorkDefE::ucs) ids.push_back(w->id);
   return ids;
 }
 
@@ -421,6 +424,7 @@ hostResultT<hostFrameS> hostPartModelC::workPlaneFrame(hostIdT id) const {
       if (!frame) return resultT::failure(hostStatusE::invalidArgument, "its points are collinear");
       return resultT::success(*frame);
     }
+    case hostWorkDefE::ucs: return ucsWorkFrame(*w);
   }
   return resultT::failure(hostStatusE::invalidArgument);
 }
@@ -428,12 +432,18 @@ hostResultT<hostFrameS> hostPartModelC::workPlaneFrame(hostIdT id) const {
 hostResultT<hostFrameS> hostPartModelC::workAxis(hostIdT id) const {
   const hostWorkFeatureS* w = workFeature(id);
   if (!w || w->kind != hostWorkKindE::axis) return hostResultT<hostFrameS>::failure(hostStatusE::deleted);
+  if (w->definition == hostWorkDefE::ucs) return ucsWorkFrame(*w);
   return hostResultT<hostFrameS>::success(w->frame);
 }
 
 hostResultT<hostVec3> hostPartModelC::workPoint(hostIdT id) const {
   const hostWorkFeatureS* w = workFeature(id);
   if (!w || w->kind != hostWorkKindE::point) return hostResultT<hostVec3>::failure(hostStatusE::deleted);
+  if (w->definition == hostWorkDefE::ucs) {
+    const auto f = ucsWorkFrame(*w);
+    if (!f) return hostResultT<hostVec3>::failure(f.status, f.message);
+    return hostResultT<hostVec3>::success(f.value.origin);
+  }
   return hostResultT<hostVec3>::success(w->frame.origin);
 }
 
@@ -473,6 +483,8 @@ hostStatusT hostPartModelC::deleteWorkFeature(hostIdT id) {
   const hostWorkFeatureS* w = workFeature(id);
   if (!w) return hostFail(hostStatusE::deleted);
   if (w->definition == hostWorkDefE::origin) return hostFail(hostStatusE::invalidArgument, "an origin element");
+  if (w->definition == hostWorkDefE::ucs)
+    return hostFail(hostStatusE::invalidArgument, "it belongs to a coordinate system (delete that instead)");
   if (isUsed(id)) return hostFail(hostStatusE::invalidArgument, "it is in use");
   const hostIdT offset = w->offset;
   stateS& s = edit();
@@ -1135,4 +1147,36 @@ hostResultT<hostIdT> hostPartModelC::addThread(uint32_t faceKey, uint32_t startE
   f.threadEdge = startEdgeKey;
   f.threadReversed = reversed;
   return appendFeature(std::move(f), "Thread", &stateS::threadNames);
+}
+
+// ---- part data: the state side (the rest is in partdata.cpp) ----
+
+const hostPartDataS& hostPartModelC::data() const noexcept { return *m_state->data; }
+
+hostPartDataS& hostPartModelC::editData() {
+  stateS& s = edit();
+  auto d = std::make_shared<hostPartDataS>(*s.data);
+  hostPartDataS& out = *d;
+  s.data = std::move(d);
+  return out;
+}
+
+hostIdT hostPartModelC::addUcsWork(hostWorkKindE kind, hostIdT ucs, int32_t element, std::string name) {
+  auto w = std::make_shared<hostWorkFeatureS>();
+  w->id = nextId();
+  w->kind = kind;
+  w->definition = hostWorkDefE::ucs;
+  w->name = std::move(name);
+  w->ucs = ucs;
+  w->ucsElement = element;
+  edit().work.push_back(w);
+  return w->id;
+}
+
+void hostPartModelC::eraseUcsElements(const hostUcsS& u) {
+  stateS& s = edit();
+  for (hostIdT p : u.parameters) eraseRecord(s.parameters, p);
+  for (hostIdT w : u.planes) eraseRecord(s.work, w);
+  for (hostIdT w : u.axes) eraseRecord(s.work, w);
+  eraseRecord(s.work, u.point);
 }

@@ -26,6 +26,7 @@
 #include "libs/KorvCore/loader/mzmathtypes.h"
 #include "platform/inventor/kernel/codes.h"
 #include "platform/inventor/kernel/expr.h"
+#include "platform/inventor/kernel/partdata.h"
 #include "platform/inventor/kernel/status.h"
 
 using hostIdT = uint32_t;
@@ -67,6 +68,7 @@ enum class hostWorkDefE {
   offsetPlane,    // plane: a base plane moved along its normal by a parameter
   threePoints,    // plane through three work points
   planeAndPoint,  // plane parallel to a base plane through a work point
+  ucs,            // a plane, axis or the origin of a user coordinate system, following it
 };
 
 struct hostWorkFeatureS {
@@ -79,6 +81,9 @@ struct hostWorkFeatureS {
   hostIdT basePlane = 0;     // offsetPlane, planeAndPoint
   hostIdT offset = 0;        // offsetPlane: the parameter
   hostIdT points[3] = {};    // threePoints; planeAndPoint uses points[0]
+  // user coordinate system geometry
+  hostIdT ucs = 0;           // the coordinate system
+  int32_t ucsElement = 0;    // plane: 0 XY, 1 XZ, 2 YZ; axis: 0 X, 1 Y, 2 Z
 };
 
 enum class hostSketchEntityKindE { point, line, arc, circle, spline };
@@ -370,6 +375,45 @@ class hostPartModelC {
   hostStatusT setFeatureSuppressed(hostIdT id, bool suppressed);
   // Removes the feature and its parameters; the sketches it used stay.
   hostStatusT deleteFeature(hostIdT id);
+
+  /// @name part data: coordinate systems, iMates, annotations, assets (kernel/partdata.h)
+  const hostPartDataS& data() const noexcept;
+  // A coordinate system at `placement`, named "UCS<n>": six new model parameters ("d<n>") and its
+  // planes, axes and origin point (not listed among the part's work features).
+  hostResultT<hostIdT> addUcs(const hostPlacementS& placement);
+  const hostUcsS* ucs(hostIdT id) const noexcept;
+  // From its parameters' values now; invalidArgument when one does not evaluate.
+  hostResultT<hostPlacementS> ucsPlacement(hostIdT id) const;
+  // Writes the six parameter values of `placement`.
+  hostStatusT setUcsPlacement(hostIdT id, const hostPlacementS& placement);
+  hostStatusT setUcsVisible(hostIdT id, bool visible);
+  // Removes it with its parameters and geometry; invalidArgument when a sketch, work feature or
+  // feature uses its geometry.
+  hostStatusT deleteUcs(hostIdT id);
+  // An iMate on a face or edge; an empty name becomes "Mate:<n>" / "Insert:<n>"; a name already
+  // given to an iMate of the part: invalidArgument.
+  hostResultT<hostIdT> addImate(hostImateS imate);
+  // Annotations, named "Linear Dimension <n>" / "Leader Note <n>"; the plane must be a work plane.
+  hostResultT<hostIdT> addModelDimension(hostModelDimensionS dimension);
+  hostResultT<hostIdT> addLeaderNote(hostLeaderNoteS note);
+  // An asset of the document; an empty or taken name: invalidArgument.
+  hostResultT<hostIdT> addAsset(hostAssetS asset);
+  // Replaces the asset of the same id (its name stays unique).
+  hostStatusT replaceAsset(const hostAssetS& asset);
+  // The part's material (a material asset) and appearance override (an appearance asset; 0 clears).
+  hostStatusT setMaterial(hostIdT asset);
+  hostStatusT setPartAppearance(hostIdT asset);
+  hostStatusT setFaceAppearance(uint32_t faceKey, hostIdT asset);
+  hostStatusT setFeatureAppearance(hostIdT feature, hostIdT asset);
+  // The density of the part's material, g/cm³.
+  double materialDensity() const noexcept;
+
+ private:
+  hostPartDataS& editData();
+  void addDefaultAssets();
+  hostIdT addUcsWork(hostWorkKindE kind, hostIdT ucs, int32_t element, std::string name);
+  void eraseUcsElements(const hostUcsS& u);
+  hostResultT<hostFrameS> ucsWorkFrame(const hostWorkFeatureS& w) const;
 
  private:
   struct stateS;

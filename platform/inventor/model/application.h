@@ -66,6 +66,7 @@ class hostApplicationC final : public hostObjectC {
   void getTransientBRep(hostCallC& call);
   void getImportOptions(hostCallC& call);
   void getThreadTools(hostCallC& call);  // model/holes.cpp
+  void getAssetLibraries(hostCallC& call);  // model/assets.cpp
 
   // ---- state ----
   std::thread::id threadId() const noexcept { return m_thread; }

@@ -48,6 +48,8 @@ class hostFaceC final : public hostBRepEntityC {
   void getCreatedByFeature(hostCallC& call);
   void getSurfaceBody(hostCallC& call);
   void CalculateFacets(hostCallC& call);
+  void getAppearance(hostCallC& call);  // model/assets.cpp
+  void putAppearance(hostCallC& call);
   uint32_t transientKey() const override { return m_key; }
   // The handle at the current revision (throws as deleted when the face is gone).
   hostFaceH handle() const;

@@ -82,6 +82,14 @@ class hostDocumentC final : public hostObjectC {
   void getVisible(hostCallC& call);
   void Activate(hostCallC& call);
   void getComponentDefinition(hostCallC& call);  // part documents
+  // part documents: assets, material and appearance (model/assets.cpp)
+  void getComponentDefinitions(hostCallC& call);
+  void getAssets(hostCallC& call);
+  void getMaterialAssets(hostCallC& call);
+  void getActiveAppearance(hostCallC& call);
+  void putActiveAppearance(hostCallC& call);
+  void getActiveMaterial(hostCallC& call);
+  void putActiveMaterial(hostCallC& call);
 
   // ---- model ----
   int32_t type() const noexcept { return m_type; }

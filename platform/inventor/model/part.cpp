@@ -519,7 +519,9 @@ void hostPartFeatureC::getSuppressed(hostCallC& call) { call.setResult(model().f
 
 hostMassPropertiesC::hostMassPropertiesC(hostDocumentC& doc) : hostPartObjectC(kHostClass_MassProperties, doc) {}
 void hostMassPropertiesC::getVolume(hostCallC& call) { call.setResult(hostCheck(kernel().massProperties(1.0)).volume); }
-void hostMassPropertiesC::getMass(hostCallC& call) { call.setResult(hostCheck(kernel().massProperties(1.0)).mass); }
+void hostMassPropertiesC::getMass(hostCallC& call) {
+  call.setResult(hostCheck(kernel().massProperties(model().materialDensity())).mass);
+}
 void hostMassPropertiesC::getAccuracy(hostCallC& call) { call.setResult(m_accuracy); }
 void hostMassPropertiesC::putAccuracy(hostCallC& call) { m_accuracy = call.i4(0); }
 void hostMassPropertiesC::getCacheResultsOnCompute(hostCallC& call) { call.setResult(m_cache); }

@@ -137,6 +137,11 @@ class hostPartComponentDefinitionC final : public hostComponentDefinitionC {
   void getMassProperties(hostCallC& call);
   void FindUsingRay(hostCallC& call);
   void getRangeBox(hostCallC& call);
+  // coordinate systems, iMates, annotations (model/partdata.cpp)
+  void getiMateDefinitions(hostCallC& call);
+  void getUserCoordinateSystems(hostCallC& call);
+  void getModelAnnotations(hostCallC& call);
+  void CreateGeometryIntent(hostCallC& call);
 };
 
 // A live collection over a part: Count and Item read the model at each call.
@@ -356,6 +361,9 @@ class hostPartFeatureC final : public hostPartObjectC {
   void getFaces(hostCallC& call);
   void getParameters(hostCallC& call);
   void getSuppressed(hostCallC& call);
+  // appearance (model/assets.cpp)
+  void getAppearance(hostCallC& call);
+  void putAppearance(hostCallC& call);
 
  protected:
   bool alive() const override;

@@ -112,6 +112,7 @@ class hostTransientObjectsC final : public hostObjectC {
   void CreateNameValueMap(hostCallC& call);
   void CreateObjectCollection(hostCallC& call);
   void CreateEdgeCollection(hostCallC& call);
+  void CreateColor(hostCallC& call);  // model/assets.cpp
 };
 
 class hostTranslationContextC final : public hostObjectC {

@@ -14,8 +14,10 @@
 #include <fstream>
 #include <pugixml.hpp>
 #include <sstream>
+#include <vector>
 
 #include "platform/inventor/model/application.h"
+#include "platform/inventor/store/partdatasave.h"
 
 namespace fs = std::filesystem;
 
@@ -69,7 +71,7 @@ const char* typeNameOf(int32_t type) {
 std::string xmlOf(const hostDocModelS& model, const char* type, int release, const std::u16string& fullName,
                   const std::u16string& displayName, const std::string& geometryXml, const std::string& stepName,
                   uint64_t stepSize, uint32_t stepCrc, int features, const hostPartS* part = nullptr,
-                  const std::string& threadsXml = {}) {
+                  const std::vector<std::string>& partSections = {}) {
   pugi::xml_document xml;
   pugi::xml_node root = xml.append_child("korvhostdoc");
   root.append_attribute("version") = 1;
@@ -121,10 +123,11 @@ std::string xmlOf(const hostDocModelS& model, const char* type, int release, con
     step.append_attribute("size") = static_cast<unsigned long long>(stepSize);
     step.append_attribute("crc32") = stepCrc;
   }
-  // threads
-  if (!threadsXml.empty()) {
-    pugi::xml_document threads;
-    if (threads.load_string(threadsXml.c_str())) root.append_copy(threads.document_element());
+  // The part's records of its own concerns (threads, part data, ...), each one element.
+  for (const std::string& section : partSections) {
+    if (section.empty()) continue;
+    pugi::xml_document element;
+    if (element.load_string(section.c_str())) root.append_copy(element.document_element());
   }
   root.append_child("end").append_attribute("features") = features;
   std::ostringstream out;
@@ -157,6 +160,12 @@ struct tempFilesS {
     for (const fs::path& p : paths) fs::remove(p, ec);
   }
 };
+
+// The part's <partData>; with geometry, face appearances only of faces the body still has.
+std::string partDataOf(hostPartS& part) {
+  if (!part.kernel->hasGeometry()) return hostPartDataXml(part.model);
+  return hostPartDataXml(part.model, [&](uint32_t key) { return !part.kernel->resolve(hostFaceH{key, 0}).empty(); });
+}
 
 void faultAt(hostApplicationC& app, const char* step) {
   hostFaultSiteS site{hostFaultSiteS::kindE::save, {}, step, 0};
@@ -212,7 +221,8 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
     const std::string text = xmlOf(doc.model(), doc.typeName(), app.release(), fs::absolute(target).u16string(),
                                    doc.displayName(), geometryXml, stepName, stepSize, stepCrc,
                                    doc.partState() ? static_cast<int>(doc.partState()->model.features().size()) : 0,
-                                   doc.partState(), hostPartThreadsXml(doc));
+                                   doc.partState(),
+                                   {hostPartThreadsXml(doc), doc.partState() ? partDataOf(*doc.partState()) : std::string()});
     std::ofstream out(xmlTemp, std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();
@@ -276,6 +286,11 @@ std::optional<hostSavedDocS> hostReadSavedDocument(const fs::path& file, std::st
     std::ostringstream out;
     g.print(out, "", pugi::format_raw);
     doc.geometryXml = out.str();
+  }
+  if (pugi::xml_node data = root.child("partData")) {
+    std::ostringstream out;
+    data.print(out, "", pugi::format_raw);
+    doc.partDataXml = out.str();
   }
   if (pugi::xml_node step = root.child("step")) {
     doc.stepName = step.attribute("name").as_string();

@@ -9,6 +9,7 @@
 //     <baseFeature index= name= bodies= outputType=/>  (each non-parametric base feature of a part;
 //                                index: 1-based position among the part's features)
 //     <geometry .../>            (the kernel's summary; absent in a geometry-less host)
+//     <partData .../>            (parts: assets, appearances, coordinate systems, iMates, annotations)
 //     <step name= size= crc32=/> (only with a STEP file)
 //     <threads count="n"><thread designation= class= table= face= feature= .../></threads> (parts with threads)
 //     <end features="n"/>        (last: a file without it is not a saved document)
@@ -55,6 +56,7 @@ struct hostSavedDocS {
   };
   std::vector<baseFeatureS> baseFeatures;
   std::vector<hostSavedThreadS> threads;  // the part's threads (cosmetic and tapped holes')
+  std::string partDataXml;  // parts: the <partData> element as text (store/partdatasave.h)
 };
 
 // Writes `doc` to `target` atomically. Throws hostErrorC(E_FAIL, text) on failure; the target and

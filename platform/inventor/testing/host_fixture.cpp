@@ -59,6 +59,10 @@ hostResultT<hostSolidSummaryS> savedDocC::stepSummary() const {
   return hostMakeOcctKernel(scratch)->readStepSummary((m_file.parent_path() / m_doc->stepName).string());
 }
 
+std::optional<hostSavedPartDataS> savedDocC::partData() const {
+  return m_doc ? hostParsePartData(m_doc->partDataXml) : std::nullopt;
+}
+
 _variant_t savedDocC::property(std::u16string_view set, std::u16string_view name) const {
   if (!m_doc) return {};
   for (const hostPropertySetS& s : m_doc->sets)

@@ -14,6 +14,7 @@
 
 #include "inventor/wrappers.h"
 #include "platform/inventor/model/application.h"
+#include "platform/inventor/store/partdatasave.h"
 #include "platform/inventor/store/saveform.h"
 
 class hostFixtureC {
@@ -52,6 +53,8 @@ class savedDocC {
   std::optional<hostSolidSummaryS> geometry() const;
   // The STEP file beside the document, read back and summarised in database units.
   hostResultT<hostSolidSummaryS> stepSummary() const;
+  // The saved <partData> element of a part; none without one.
+  std::optional<hostSavedPartDataS> partData() const;
 
  private:
   std::filesystem::path m_file;
