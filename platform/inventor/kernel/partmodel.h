@@ -53,6 +53,9 @@ struct hostParameterS {
   std::string expression;
   hostUnitKindE kind = hostUnitKindE::length;
   hostIdT owner = 0;  // the feature, sketch or work feature that made it; 0 for a user parameter
+  // Units and exposure.
+  int32_t lengthUnit = 0;  // the unit a bare number of a length expression is read in; 0: the document's
+  bool exposed = false;    // shown as a user-defined property of the document
 };
 
 enum class hostWorkKindE { plane, axis, point };
@@ -170,6 +173,11 @@ struct hostFeatureS {
   bool closed = false;
   bool ruled = false;
   std::vector<hostLoftMapSetT> mapping;
+  // Suppression condition: the feature is suppressed exactly while `parameter comparison value`
+  // holds (value: an expression of the parameter's kind); none while conditionParameter is 0.
+  hostIdT conditionParameter = 0;
+  int32_t conditionComparison = 0;
+  std::string conditionValue;
 };
 
 // ---- the model ----
@@ -296,6 +304,22 @@ class hostPartModelC {
   // Removes the feature and its parameters; the sketches it used stay.
   hostStatusT deleteFeature(hostIdT id);
 
+  /// @name regeneration, parameter units and exposure, suppression conditions
+  // Every change of a parameter's value (setParameterExpression, setParameterValue, a parameter an
+  // expression reads) re-solves the sketches whose dimensions no longer hold (regenerate.h) and
+  // re-evaluates the suppression conditions; when a sketch cannot be solved the change fails
+  // (invalidArgument, naming the parameter and the sketch) and nothing changes.
+  // The unit bare numbers of a length parameter's expression are read in (a hostUnit* code, 0 the
+  // document's); invalidArgument for an unknown code or a parameter that is not a length.
+  hostStatusT setParameterLengthUnit(hostIdT id, int32_t lengthUnit);
+  hostStatusT setParameterExposed(hostIdT id, bool exposed);
+  // Suppresses the feature exactly while the parameter's value compares so with the value text
+  // (hostCompare* codes); parameter 0 removes the condition (the feature keeps its state).
+  // invalidArgument for an unknown comparison or a value that does not evaluate.
+  hostStatusT setSuppressionCondition(hostIdT feature, hostIdT parameter, int32_t comparison, std::string_view value);
+  // Whether the feature's condition holds now; nullopt without one or when it does not evaluate.
+  std::optional<bool> suppressionConditionHolds(hostIdT feature) const;
+
  private:
   struct stateS;
   struct idSourceS;
@@ -310,6 +334,8 @@ class hostPartModelC {
   hostResultT<hostIdT> addFeature(hostFeatureS feature);
   hostResultT<hostIdT> addEntity(hostIdT sketch, hostSketchEntityS entity);
   bool isUsed(hostIdT id) const;
+  // Regeneration after a parameter change (see setParameterLengthUnit).
+  hostStatusT regenerate(std::string_view changed);
 
   std::shared_ptr<const stateS> m_state;
   std::shared_ptr<idSourceS> m_ids;
