@@ -88,4 +88,5 @@ enum : int32_t {
 enum : int32_t {
   hostFeatureDimensionAngular = 93187,  // ours: an angle (taper, revolution angle)
   hostFeatureDimensionLinear = 93188,   // fixed: a length (extrusion distance)
+  hostFeatureDimensionCount = 93189,    // ours: a unitless value (a count, a factor)
 };

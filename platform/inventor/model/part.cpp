@@ -8,6 +8,7 @@
 
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/model/brep.h"
+#include "platform/inventor/model/params.h"
 #include "platform/inventor/model/sketch.h"
 
 extern const hostClassS kHostClass_PartComponentDefinition;
@@ -221,6 +222,10 @@ void hostUserParametersC::AddByValue(hostCallC& call) {
   }
   auto& m = part().model;
   const auto id = hostCheck(m.addUserParameter(name, hostExpressionOf(call.arg(1), kind), kind));
+  // A length unit text is the unit the parameter's bare numbers are read in.
+  if (kind == hostUnitKindE::length && units.vt == VT_BSTR)
+    if (const int32_t unit = hostLengthUnitOfText(units.bstrVal ? std::u16string_view(units.bstrVal) : u""))
+      m.setParameterLengthUnit(id, unit);
   doc().markDirty();
   call.setResultObject(hostParameterObject(doc(), id));
 }
@@ -231,11 +236,17 @@ bool hostParameterC::alive() const { return model().parameter(m_id) != nullptr; 
 void hostParameterC::getExpression(hostCallC& call) { call.setResult(nameText(model().parameter(m_id)->expression)); }
 void hostParameterC::putExpression(hostCallC& call) {
   hostCheck(model().setParameterExpression(m_id, hostUtf8(call.text(0))));
+  hostSyncExposedParameters(doc());
   doc().markDirty();
 }
 void hostParameterC::getName(hostCallC& call) { call.setResult(nameText(model().parameter(m_id)->name)); }
 void hostParameterC::putName(hostCallC& call) {
+  const std::u16string before = nameText(model().parameter(m_id)->name);
   hostCheck(model().renameParameter(m_id, hostUtf8(call.text(0))));
+  if (model().parameter(m_id)->exposed && before != call.text(0)) {
+    hostDropExposedProperty(doc(), before);
+    hostSyncExposedParameters(doc());
+  }
   doc().markDirty();
 }
 void hostParameterC::getValue(hostCallC& call) { call.setResult(hostCheck(model().parameterValue(m_id))); }
@@ -244,6 +255,7 @@ void hostParameterC::putValue(hostCallC& call) {
   const VARIANT& v = call.arg(0);
   if (FAILED(VariantChangeType(&d, &v, 0, VT_R8))) throw hostErrorC(E_INVALIDARG, "A number is needed");
   hostCheck(model().setParameterValue(m_id, d.dblVal));
+  hostSyncExposedParameters(doc());
   doc().markDirty();
 }
 

@@ -193,6 +193,10 @@ class hostParameterC final : public hostPartObjectC {
   void putName(hostCallC& call);
   void getValue(hostCallC& call);
   void putValue(hostCallC& call);
+  // Exposure as a document property (model/params.cpp).
+  hostIdT id() const noexcept { return m_id; }
+  void getExposedAsProperty(hostCallC& call);
+  void putExposedAsProperty(hostCallC& call);
 
  protected:
   bool alive() const override;
@@ -349,9 +353,13 @@ class hostPartFeatureC final : public hostPartObjectC {
   void getFaces(hostCallC& call);
   void getParameters(hostCallC& call);
   void getSuppressed(hostCallC& call);
+  // Dimensions and suppression conditions (model/params.cpp).
+  void getFeatureDimensions(hostCallC& call);
+  void SetSuppressionCondition(hostCallC& call);
 
  protected:
   bool alive() const override;
+  HRESULT queryExtra(REFIID riid, void** object) override;
 
  private:
   hostIdT m_id;

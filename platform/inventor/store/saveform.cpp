@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/inventor/model/params.h"
 #include "platform/inventor/model/part.h"
 
 #include <unistd.h>
@@ -67,7 +68,7 @@ const char* typeNameOf(int32_t type) {
 
 std::string xmlOf(const hostDocModelS& model, const char* type, int release, const std::u16string& fullName,
                   const std::u16string& displayName, const std::string& geometryXml, const std::string& stepName,
-                  uint64_t stepSize, uint32_t stepCrc, int features) {
+                  uint64_t stepSize, uint32_t stepCrc, int features, const std::string& parametersXml = {}) {
   pugi::xml_document xml;
   pugi::xml_node root = xml.append_child("korvhostdoc");
   root.append_attribute("version") = 1;
@@ -105,6 +106,11 @@ std::string xmlOf(const hostDocModelS& model, const char* type, int release, con
     step.append_attribute("name") = stepName.c_str();
     step.append_attribute("size") = static_cast<unsigned long long>(stepSize);
     step.append_attribute("crc32") = stepCrc;
+  }
+  if (!parametersXml.empty()) {  // a part's parameters and suppression conditions
+    pugi::xml_document params;
+    if (params.load_string(parametersXml.c_str(), pugi::parse_default | pugi::parse_fragment))
+      for (pugi::xml_node n : params.children()) root.append_copy(n);
   }
   root.append_child("end").append_attribute("features") = features;
   std::ostringstream out;
@@ -189,9 +195,11 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
   const fs::path xmlTemp = folder / ("." + base + "." + stamp + ".tmp");
   temps.paths.push_back(xmlTemp);
   {
+    hostSyncExposedParameters(doc);  // exposed parameters' properties as the parameters are now
     const std::string text = xmlOf(doc.model(), doc.typeName(), app.release(), fs::absolute(target).u16string(),
                                    doc.displayName(), geometryXml, stepName, stepSize, stepCrc,
-                                   doc.partState() ? static_cast<int>(doc.partState()->model.features().size()) : 0);
+                                   doc.partState() ? static_cast<int>(doc.partState()->model.features().size()) : 0,
+                                   hostPartParametersXml(doc));
     std::ofstream out(xmlTemp, std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();
@@ -247,6 +255,26 @@ std::optional<hostSavedDocS> hostReadSavedDocument(const fs::path& file, std::st
       set.properties.push_back(std::move(prop));
     }
     doc.sets.push_back(std::move(set));
+  }
+  for (pugi::xml_node p : root.child("parameters").children("parameter")) {
+    hostSavedParameterS q;
+    q.name = p.attribute("name").as_string();
+    q.expression = p.attribute("expression").as_string();
+    q.value = p.attribute("value").as_double();
+    q.kind = p.attribute("kind").as_string();
+    q.user = p.attribute("user").as_bool();
+    q.unit = p.attribute("unit").as_int();
+    q.exposed = p.attribute("exposed").as_bool();
+    doc.parameters.push_back(std::move(q));
+  }
+  for (pugi::xml_node c : root.child("suppressionConditions").children("condition")) {
+    hostSavedConditionS q;
+    q.feature = c.attribute("feature").as_string();
+    q.parameter = c.attribute("parameter").as_string();
+    q.comparison = c.attribute("comparison").as_int();
+    q.value = c.attribute("value").as_string();
+    q.suppressed = c.attribute("suppressed").as_bool();
+    doc.conditions.push_back(std::move(q));
   }
   if (pugi::xml_node g = root.child("geometry")) {
     std::ostringstream out;

@@ -8,6 +8,7 @@
 //       <property name= id= type="i4|r8|bool|bstr|i2|date|empty" value=/></propertySet></propertySets>
 //     <geometry .../>            (the kernel's summary; absent in a geometry-less host)
 //     <step name= size= crc32=/> (only with a STEP file)
+//     <parameters/>, <suppressionConditions/> (parts; see model/params.h)
 //     <end features="n"/>        (last: a file without it is not a saved document)
 //   </korvhostdoc>
 //
@@ -20,6 +21,20 @@
 
 #include "platform/inventor/kernel/kernel.h"
 #include "platform/inventor/model/document.h"
+
+// A part's parameter and a feature's suppression condition as saved.
+struct hostSavedParameterS {
+  std::string name, expression, kind;  // kind: "length", "angle", "unitless"
+  double value = 0.0;                  // database units
+  bool user = false;
+  int32_t unit = 0;                    // the length unit its bare numbers are read in; 0 the document's
+  bool exposed = false;
+};
+struct hostSavedConditionS {
+  std::string feature, parameter, value;
+  int32_t comparison = 0;
+  bool suppressed = false;
+};
 
 struct hostSavedDocS {
   std::string type;  // "part", "assembly", "drawing"
@@ -34,6 +49,9 @@ struct hostSavedDocS {
   uint64_t stepSize = 0;
   uint32_t stepCrc = 0;
   int features = 0;
+  // A part's parameters and suppression conditions.
+  std::vector<hostSavedParameterS> parameters;
+  std::vector<hostSavedConditionS> conditions;
 };
 
 // Writes `doc` to `target` atomically. Throws hostErrorC(E_FAIL, text) on failure; the target and
