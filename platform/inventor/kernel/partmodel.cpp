@@ -830,6 +830,8 @@ hostResultT<hostIdT> hostPartModelC::addExtrude(hostIdT profileId, std::string_v
     f.taper = addParameter(taper, hostUnitKindE::angle, f.id).value;
     f.parameters.push_back(f.taper);
   }
+  // A tapered extrusion lists its taper first: callers read the distance as the second entry.
+  if (f.taper) f.parameters = {f.taper, f.distance};
   return addFeature(std::move(f));
 }
 

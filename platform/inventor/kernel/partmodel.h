@@ -158,7 +158,7 @@ struct hostFeatureS {
   std::string name;
   int32_t operation = hostOperationJoin;
   bool suppressed = false;
-  std::vector<hostIdT> parameters;   // made by the feature, in order
+  std::vector<hostIdT> parameters;   // made by the feature, in its order (see addExtrude)
   // extrude
   hostIdT profile = 0;               // also revolve
   hostIdT distance = 0;              // parameter
@@ -284,7 +284,8 @@ class hostPartModelC {
   std::vector<hostIdT> profiles(hostIdT sketch) const;
 
   /// @name features
-  // Extrusion by a distance; taper empty for none. New parameters "d<n>" hold distance and taper.
+  // Extrusion by a distance; taper empty for none. New parameters "d<n>" hold distance and taper;
+  // the feature lists them taper first.
   hostResultT<hostIdT> addExtrude(hostIdT profile, std::string_view distance, int32_t direction, int32_t operation,
                                   std::string_view taper = {});
   hostResultT<hostIdT> addRevolveFull(hostIdT profile, const hostAxisRefS& axis, int32_t operation);

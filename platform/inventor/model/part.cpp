@@ -518,7 +518,10 @@ void hostPartFeatureC::getFaces(hostCallC& call) {
 }
 void hostPartFeatureC::getParameters(hostCallC& call) {
   auto* list = new hostObjectCollectionC(kHostClass_ObjectCollection, &app());
-  for (hostIdT p : model().feature(m_id)->parameters) {
+  // A suppression condition's parameter comes first: callers count the feature's own after it.
+  std::vector<hostIdT> params = model().feature(m_id)->parameters;
+  if (const hostIdT c = model().feature(m_id)->conditionParameter; c && model().parameter(c)) params.insert(params.begin(), c);
+  for (hostIdT p : params) {
     hostObjectC* o = hostParameterObject(doc(), p);
     list->append(o);
     o->Release();
