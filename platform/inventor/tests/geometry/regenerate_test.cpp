@@ -169,6 +169,31 @@ TEST(Regeneration, ParametricCylinderFollowsItsRadiusAndHeight) {
   EXPECT_NEAR(vecOf(cylinder.RangeBox().MaxPoint()).x, 0.5, 1e-9);
 }
 
+TEST(Regeneration, ParametricSphereFollowsItsArcsRadius) {
+  // A sphere primitive's sketch: sketch points c, b = c - (0, r), t = c + (0, r); a half circle
+  // about c from b to t and its diameter b -> t as the axis; the arc's centre grounded; the arc's
+  // radius dimensioned. The arc's points coincide with c, b and t, so the axis follows the arc.
+  hostFixtureC fx;
+  partS p(fx);
+  PlanarSketchPtr s = p.sketch(p.plane(3));
+  SketchPointsPtr points = s.SketchPoints();
+  SketchPointPtr c = points.Add(p.tg.CreatePoint2d(1, 1), false);
+  SketchPointPtr bottom = points.Add(p.tg.CreatePoint2d(1, 0), false);
+  SketchPointPtr top = points.Add(p.tg.CreatePoint2d(1, 2), false);
+  SketchArcPtr arc = s.SketchArcs().AddByCenterStartEndPoint(c, bottom, top, true);
+  SketchLinePtr axis = s.SketchLines().AddByTwoPoints(bottom, top);
+  p.def.Features().RevolveFeatures().AddFull(s.Profiles().AddForSolid(), axis, kJoin);
+  s.GeometricConstraints().AddGround(arc.CenterSketchPoint());
+  ParameterPtr radius = s.DimensionConstraints().AddDiameter(arc, p.tg.CreatePoint2d(1, 1), false).Parameter();
+  EXPECT_NEAR(static_cast<double>(radius.Value()), 1, 1e-12);
+  radius.putValue(2.0);
+  // 4/3 pi r^3 with r = 2, about the centre (1, 1, 0).
+  EXPECT_TRUE(nearRel(p.volume(), 4.0 / 3.0 * std::numbers::pi * 8, 1e-9)) << p.volume();
+  BoxPtr box = p.def.RangeBox();
+  EXPECT_NEAR(vecOf(box.MinPoint()).x, -1, 1e-9);
+  EXPECT_NEAR(vecOf(box.MaxPoint()).y, 3, 1e-9);
+}
+
 TEST(Regeneration, FeatureDimensionsListTheFeaturesParametersWithTheirKind) {
   hostFixtureC fx;
   partS p(fx);
