@@ -221,7 +221,12 @@ void hostUserParametersC::AddByValue(hostCallC& call) {
     if (code == 10497 || code == 10498) kind = hostUnitKindE::angle;
   }
   auto& m = part().model;
-  const auto id = hostCheck(m.addUserParameter(name, hostExpressionOf(call.arg(1), kind), kind));
+  // A taken name: the new parameter is named "<name>_<n>" (the first free n from 1); callers read
+  // the name back.
+  std::string given = name;
+  if (hostIsParameterName(name))
+    for (int n = 1; m.parameterByName(given); ++n) given = name + "_" + std::to_string(n);
+  const auto id = hostCheck(m.addUserParameter(given, hostExpressionOf(call.arg(1), kind), kind));
   // A length unit text is the unit the parameter's bare numbers are read in.
   if (kind == hostUnitKindE::length && units.vt == VT_BSTR)
     if (const int32_t unit = hostLengthUnitOfText(units.bstrVal ? std::u16string_view(units.bstrVal) : u""))

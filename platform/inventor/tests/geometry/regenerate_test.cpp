@@ -270,6 +270,8 @@ TEST(Regeneration, SuppressionConditionSuppressesAndRestoresTheFeature) {
   PartFeaturePtr cut = p.def.Features().ExtrudeFeatures().AddByDistanceExtent(p.rectangle(p.plane(3), 0, 0, 1, 1), 1.0,
                                                                               kPositive, kCut, 0.0);
   ParameterPtr flag = p.def.Parameters().UserParameters().AddByValue(u"IsSuppressed", 1, u"cm");
+  // A second parameter of the same requested name gets a name of its own.
+  EXPECT_EQ(p.def.Parameters().UserParameters().AddByValue(u"IsSuppressed", 0, u"cm").Name().view(), u"IsSuppressed_1");
   ParameterPtr distance(cut.Parameters().Item(2));
   cut.SetSuppressionCondition(flag, kEqual, u"1");
   EXPECT_TRUE(nearRel(p.volume(), 8, 1e-9));  // suppressed: the cut takes nothing
