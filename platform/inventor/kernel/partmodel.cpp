@@ -232,7 +232,9 @@ hostStatusT hostPartModelC::setParameterValue(hostIdT id, double value) {
   const hostParameterS* p = parameter(id);
   if (!p) return hostFail(hostStatusE::deleted);
   if (!std::isfinite(value)) return hostFail(hostStatusE::invalidArgument, "the value is not finite");
-  return setParameterExpression(id, hostFormatExpression(value, p->kind, m_state->units));
+  hostDocUnitsS units = m_state->units;
+  if (p->lengthUnit) units.lengthUnit = p->lengthUnit;  // written in the parameter's own unit
+  return setParameterExpression(id, hostFormatExpression(value, p->kind, units));
 }
 
 hostStatusT hostPartModelC::renameParameter(hostIdT id, std::string_view name) {

@@ -206,7 +206,8 @@ class hostPartModelC {
   hostResultT<hostIdT> addUserParameter(std::string_view name, std::string_view expression, hostUnitKindE kind);
   // Replaces the expression; invalidArgument when it does not evaluate or makes a cycle.
   hostStatusT setParameterExpression(hostIdT id, std::string_view expression);
-  // Sets a value in database units (written as an expression in document units).
+  // Sets a value in database units (written as an expression in document units, or in the
+  // parameter's own length unit when it has one).
   hostStatusT setParameterValue(hostIdT id, double value);
   hostStatusT renameParameter(hostIdT id, std::string_view name);
   // The value in database units; deleted for an unknown id, invalidArgument when it does not

@@ -312,6 +312,13 @@ std::string hostDescribeSavedDocument(const hostSavedDocS& doc) {
     }
   }
   out << "features: " << doc.features << "\n";
+  if (!doc.parameters.empty()) out << "parameters: " << doc.parameters.size() << "\n";
+  for (const hostSavedParameterS& p : doc.parameters)
+    out << "  " << p.name << " = " << p.expression << " (" << shortest(p.value) << " " << p.kind << ")"
+        << (p.user ? " user" : "") << (p.exposed ? " exposed" : "") << "\n";
+  for (const hostSavedConditionS& c : doc.conditions)
+    out << "suppression of " << c.feature << ": " << c.parameter << " [" << c.comparison << "] " << c.value
+        << (c.suppressed ? " (suppressed)" : " (active)") << "\n";
   if (auto g = hostParseGeometrySummary(doc.geometryXml)) {
     char line[256];
     std::snprintf(line, sizeof line, "geometry: %d solids, %d faces, %d edges, volume %.10g cm3, area %.10g cm2\n",

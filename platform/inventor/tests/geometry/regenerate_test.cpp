@@ -293,6 +293,9 @@ TEST(Regeneration, SuppressionConditionSuppressesAndRestoresTheFeature) {
   EXPECT_EQ(saved.doc().conditions[0].comparison, kEqual);
   EXPECT_EQ(saved.doc().conditions[0].value, "1");
   EXPECT_FALSE(saved.doc().conditions[0].suppressed);
+  const std::string inspect = hostDescribeSavedDocument(saved.doc());
+  EXPECT_NE(inspect.find("suppression of Extrusion2: IsSuppressed [60417] 1 (active)"), std::string::npos) << inspect;
+  EXPECT_NE(inspect.find("  IsSuppressed = 0 cm (0 length) user"), std::string::npos) << inspect;
 
   // Bad conditions change nothing.
   EXPECT_EQ(cut.raw_SetSuppressionCondition(nullptr, flag, 99, u"1"), DISP_E_EXCEPTION);
