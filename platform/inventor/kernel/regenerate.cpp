@@ -148,7 +148,7 @@ hostResultT<hostSketchSolveS> hostSolveSketch(const hostSketchS& s, const hostDi
     const auto measure = hostMeasureDimension(s, d);
     if (!measure) continue;  // recorded only
     const auto v = value(d.parameter);
-    if (!v) return resultT::failure(v.status, v.message);
+    if (!v) continue;  // its parameter reads one that was deleted: it drives nothing until mended
     targets.push_back({&d, v.value});
     scale = std::max({scale, std::fabs(v.value), measure.value});
     if (!(std::fabs(v.value - measure.value) <= kHolds * std::max({1.0, std::fabs(v.value), measure.value})))

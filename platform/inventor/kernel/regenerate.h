@@ -15,7 +15,7 @@
 // is one small linear system; its solution is the smallest movement from the present positions
 // (a rectangle grows from its grounded corner, or symmetrically about a midpoint-constrained
 // centre; without a ground it grows about its middle). Other constraint and dimension kinds are
-// recorded only and take no part.
+// recorded only and take no part, as does a dimension whose parameter does not evaluate.
 //
 // A dimension that cannot hold (a value that is not positive, one that conflicts with the
 // constraints, geometry that would collapse) makes the whole solve fail with a description; the

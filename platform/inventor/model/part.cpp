@@ -2,6 +2,7 @@
 // the minimum-distance measure and the geometry half of the save.
 #include "platform/inventor/model/part.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -525,7 +526,9 @@ void hostPartFeatureC::getParameters(hostCallC& call) {
   auto* list = new hostObjectCollectionC(kHostClass_ObjectCollection, &app());
   // A suppression condition's parameter comes first: callers count the feature's own after it.
   std::vector<hostIdT> params = model().feature(m_id)->parameters;
-  if (const hostIdT c = model().feature(m_id)->conditionParameter; c && model().parameter(c)) params.insert(params.begin(), c);
+  if (const hostIdT c = model().feature(m_id)->conditionParameter;
+      c && model().parameter(c) && std::find(params.begin(), params.end(), c) == params.end())
+    params.insert(params.begin(), c);
   for (hostIdT p : params) {
     hostObjectC* o = hostParameterObject(doc(), p);
     list->append(o);

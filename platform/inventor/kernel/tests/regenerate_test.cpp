@@ -150,6 +150,20 @@ TEST(Regenerate, ImpossibleValuesFailAndChangeNothing) {
   f.expectAt(b, 4, 0);
 }
 
+TEST(Regenerate, ADimensionReadingADeletedParameterBlocksNoOtherChange) {
+  sketchFixtureS f;
+  f.part.addSketchRectangle(f.sketch, {0, 0}, {4, 2});
+  const hostIdT a = f.corner(0, 0), b = f.corner(0, 1), c = f.corner(0, 2);
+  f.part.addSketchConstraint(f.sketch, hostConstraintGround, {a});
+  const hostIdT width = f.dimension(hostDimensionTwoPoint, {a, b}, hostDimensionAlongX, 4);
+  const hostIdT height = f.dimension(hostDimensionTwoPoint, {b, c}, hostDimensionAlongY, 2);
+  const hostIdT e = f.part.addExtrude(f.part.addProfile(f.sketch).value, "4 cm", hostDirectionPositive, hostOperationJoin).value;
+  ASSERT_TRUE(f.part.setParameterExpression(width, "= " + f.part.parameter(f.part.feature(e)->distance)->name).ok());
+  ASSERT_TRUE(f.part.deleteFeature(e).ok());  // the width now reads a parameter that is gone
+  ASSERT_TRUE(f.part.setParameterExpression(height, "30 mm").ok());
+  f.expectAt(c, 4, 3);
+}
+
 TEST(Regenerate, SuppressionConditionsFollowTheirParameter) {
   hostPartModelC part;
   const hostIdT sketch = part.addSketchOnPlane(part.originPlane(2)).value;
