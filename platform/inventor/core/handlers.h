@@ -11,6 +11,7 @@
 #include "platform/inventor/model/events.h"
 #include "platform/inventor/model/imports.h"
 #include "platform/inventor/model/holes.h"
+#include "platform/inventor/model/params.h"
 #include "platform/inventor/model/part.h"
 #include "platform/inventor/model/partdata.h"
 #include "platform/inventor/model/sketch.h"

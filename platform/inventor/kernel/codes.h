@@ -73,3 +73,20 @@ enum : int32_t {
   hostDimensionTwoPoint = 0x05004B02,     // fixed
   hostDimensionEntity = 0x05004B06,       // fixed: a line's length, a circle's or arc's radius
 };
+
+// Comparisons of a feature's suppression condition.
+enum : int32_t {
+  hostCompareEqual = 60417,         // fixed
+  hostCompareNotEqual = 60418,      // ours
+  hostCompareGreater = 60419,       // ours
+  hostCompareGreaterOrEqual = 60420,  // ours
+  hostCompareLess = 60421,          // ours
+  hostCompareLessOrEqual = 60422,   // ours
+};
+
+// Kinds of a feature dimension.
+enum : int32_t {
+  hostFeatureDimensionAngular = 93187,  // ours: an angle (taper, revolution angle)
+  hostFeatureDimensionLinear = 93188,   // fixed: a length (extrusion distance)
+  hostFeatureDimensionCount = 93189,    // ours: a unitless value (a count, a factor)
+};

@@ -1,6 +1,8 @@
 // The part model: copy-on-write state of immutable records, with one id source shared by copies.
 #include "platform/inventor/kernel/partmodel.h"
 
+#include "platform/inventor/kernel/regenerate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -162,7 +164,9 @@ hostResultT<hostQuantityS> hostPartModelC::evaluateParameter(const hostParameter
     }
     return r.value;
   };
-  const auto r = hostEvaluateExpression(p.expression, p.kind, m_state->units, lookup);
+  hostDocUnitsS units = m_state->units;
+  if (p.lengthUnit) units.lengthUnit = p.lengthUnit;  // the parameter's own unit
+  const auto r = hostEvaluateExpression(p.expression, p.kind, units, lookup);
   stack.pop_back();
   if (!r) return resultT::failure(r.status, failure.empty() ? r.message : failure);
   return resultT::success(quantityOf(r.value.value, p.kind));
@@ -210,6 +214,7 @@ hostResultT<hostIdT> hostPartModelC::addUserParameter(std::string_view name, std
 hostStatusT hostPartModelC::setParameterExpression(hostIdT id, std::string_view expression) {
   const hostParameterS* old = parameter(id);
   if (!old) return hostFail(hostStatusE::deleted);
+  const hostPartModelC before = *this;  // regeneration may refuse the change
   auto p = std::make_shared<hostParameterS>(*old);
   p->expression = std::string(expression);
   std::vector<hostIdT> stack;
@@ -221,7 +226,12 @@ hostStatusT hostPartModelC::setParameterExpression(hostIdT id, std::string_view 
     std::vector<hostIdT> cycle{id};
     if (q && !evaluateParameter(*q, cycle)) return hostFail(hostStatusE::invalidArgument, "the expression makes a cycle");
   }
+  const std::string name = p->name;
   replaceRecord(edit().parameters, std::shared_ptr<const hostParameterS>(std::move(p)));
+  if (auto r = regenerate(name); !r) {
+    *this = before;
+    return r;
+  }
   return hostOk();
 }
 
@@ -229,7 +239,9 @@ hostStatusT hostPartModelC::setParameterValue(hostIdT id, double value) {
   const hostParameterS* p = parameter(id);
   if (!p) return hostFail(hostStatusE::deleted);
   if (!std::isfinite(value)) return hostFail(hostStatusE::invalidArgument, "the value is not finite");
-  return setParameterExpression(id, hostFormatExpression(value, p->kind, m_state->units));
+  hostDocUnitsS units = m_state->units;
+  if (p->lengthUnit) units.lengthUnit = p->lengthUnit;  // written in the parameter's own unit
+  return setParameterExpression(id, hostFormatExpression(value, p->kind, units));
 }
 
 hostStatusT hostPartModelC::renameParameter(hostIdT id, std::string_view name) {
@@ -836,6 +848,8 @@ hostResultT<hostIdT> hostPartModelC::addExtrude(hostIdT profileId, std::string_v
     f.taper = addParameter(taper, hostUnitKindE::angle, f.id).value;
     f.parameters.push_back(f.taper);
   }
+  // A tapered extrusion lists its taper first: callers read the distance as the second entry.
+  if (f.taper) f.parameters = {f.taper, f.distance};
   return addFeature(std::move(f));
 }
 
@@ -1179,4 +1193,112 @@ void hostPartModelC::eraseUcsElements(const hostUcsS& u) {
   for (hostIdT w : u.planes) eraseRecord(s.work, w);
   for (hostIdT w : u.axes) eraseRecord(s.work, w);
   eraseRecord(s.work, u.point);
+}
+
+// ---- regeneration, parameter units and exposure, suppression conditions ----
+
+hostStatusT hostPartModelC::regenerate(std::string_view changed) {
+  const auto value = [this](hostIdT id) { return parameterValue(id); };
+  const std::vector<std::shared_ptr<const hostSketchS>> sketches = m_state->sketches;
+  for (const auto& k : sketches) {
+    if (k->dimensions.empty()) continue;
+    auto solved = hostSolveSketch(*k, value);
+    if (!solved)
+      return hostFail(solved.status, "Parameter '" + std::string(changed) + "': the sketch '" + k->name +
+                                         "' cannot follow (" + solved.message + ")");
+    if (!solved.value.changed) continue;
+    auto n = std::make_shared<hostSketchS>(*k);
+    n->entities = std::move(solved.value.entities);
+    replaceRecord(edit().sketches, std::shared_ptr<const hostSketchS>(std::move(n)));
+  }
+  const std::vector<std::shared_ptr<const hostFeatureS>> features = m_state->features;
+  for (const auto& f : features) {
+    const std::optional<bool> holds = suppressionConditionHolds(f->id);
+    if (holds && *holds != f->suppressed) setFeatureSuppressed(f->id, *holds);
+  }
+  return hostOk();
+}
+
+hostStatusT hostPartModelC::setParameterLengthUnit(hostIdT id, int32_t lengthUnit) {
+  const hostParameterS* old = parameter(id);
+  if (!old) return hostFail(hostStatusE::deleted);
+  if (old->lengthUnit == lengthUnit) return hostOk();
+  if (old->kind != hostUnitKindE::length) return hostFail(hostStatusE::invalidArgument, "not a length parameter");
+  if (lengthUnit != 0 && hostLengthUnitFactor(lengthUnit) == 0.0)
+    return hostFail(hostStatusE::invalidArgument, "unknown length unit " + std::to_string(lengthUnit));
+  const hostPartModelC before = *this;
+  auto p = std::make_shared<hostParameterS>(*old);
+  p->lengthUnit = lengthUnit;
+  const std::string name = p->name;
+  replaceRecord(edit().parameters, std::shared_ptr<const hostParameterS>(std::move(p)));
+  hostStatusT r = parameterValue(id) ? regenerate(name) : hostFail(hostStatusE::invalidArgument, "the expression does not evaluate in that unit");
+  if (!r) *this = before;
+  return r;
+}
+
+hostStatusT hostPartModelC::setParameterExposed(hostIdT id, bool exposed) {
+  const hostParameterS* old = parameter(id);
+  if (!old) return hostFail(hostStatusE::deleted);
+  if (old->exposed == exposed) return hostOk();
+  auto p = std::make_shared<hostParameterS>(*old);
+  p->exposed = exposed;
+  replaceRecord(edit().parameters, std::shared_ptr<const hostParameterS>(std::move(p)));
+  return hostOk();
+}
+
+namespace {
+bool isComparison(int32_t c) noexcept { return c >= hostCompareEqual && c <= hostCompareLessOrEqual; }
+}  // namespace
+
+hostStatusT hostPartModelC::setSuppressionCondition(hostIdT featureId, hostIdT parameterId, int32_t comparison,
+                                                    std::string_view value) {
+  const hostFeatureS* old = feature(featureId);
+  if (!old) return hostFail(hostStatusE::deleted);
+  auto f = std::make_shared<hostFeatureS>(*old);
+  if (parameterId == 0) {
+    f->conditionParameter = 0;
+    f->conditionComparison = 0;
+    f->conditionValue.clear();
+    replaceRecord(edit().features, std::shared_ptr<const hostFeatureS>(std::move(f)));
+    return hostOk();
+  }
+  const hostParameterS* p = parameter(parameterId);
+  if (!p) return hostFail(hostStatusE::invalidArgument, "the condition's parameter was deleted");
+  if (!isComparison(comparison)) return hostFail(hostStatusE::invalidArgument, "unknown comparison " + std::to_string(comparison));
+  f->conditionParameter = parameterId;
+  f->conditionComparison = comparison;
+  f->conditionValue = std::string(value);
+  const hostPartModelC before = *this;
+  replaceRecord(edit().features, std::shared_ptr<const hostFeatureS>(std::move(f)));
+  const std::optional<bool> holds = suppressionConditionHolds(featureId);
+  if (!holds) {
+    *this = before;
+    return hostFail(hostStatusE::invalidArgument, "the condition's value '" + std::string(value) + "' does not evaluate");
+  }
+  return setFeatureSuppressed(featureId, *holds);
+}
+
+std::optional<bool> hostPartModelC::suppressionConditionHolds(hostIdT featureId) const {
+  const hostFeatureS* f = feature(featureId);
+  const hostParameterS* p = f && f->conditionParameter ? parameter(f->conditionParameter) : nullptr;
+  if (!p) return std::nullopt;
+  const auto have = parameterValue(p->id);
+  // The value text reads like the parameter's own expression (its kind and units).
+  hostParameterS probe = *p;
+  probe.id = 0;
+  probe.expression = f->conditionValue;
+  std::vector<hostIdT> stack;
+  const auto want = evaluateParameter(probe, stack);
+  if (!have || !want) return std::nullopt;
+  const double a = have.value, b = want.value.value;
+  const bool equal = std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
+  switch (f->conditionComparison) {
+    case hostCompareEqual: return equal;
+    case hostCompareNotEqual: return !equal;
+    case hostCompareGreater: return !equal && a > b;
+    case hostCompareGreaterOrEqual: return equal || a > b;
+    case hostCompareLess: return !equal && a < b;
+    case hostCompareLessOrEqual: return equal || a < b;
+  }
+  return std::nullopt;
 }

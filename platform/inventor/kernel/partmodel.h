@@ -59,6 +59,9 @@ struct hostParameterS {
   std::string expression;
   hostUnitKindE kind = hostUnitKindE::length;
   hostIdT owner = 0;  // the feature, sketch or work feature that made it; 0 for a user parameter
+  // Units and exposure.
+  int32_t lengthUnit = 0;  // the unit a bare number of a length expression is read in; 0: the document's
+  bool exposed = false;    // shown as a user-defined property of the document
 };
 
 enum class hostWorkKindE { plane, axis, point };
@@ -198,7 +201,7 @@ struct hostFeatureS {
   std::string name;
   int32_t operation = hostOperationJoin;
   bool suppressed = false;
-  std::vector<hostIdT> parameters;   // made by the feature, in order
+  std::vector<hostIdT> parameters;   // made by the feature, in its order (see addExtrude)
   // extrude
   hostIdT profile = 0;               // also revolve
   hostIdT distance = 0;              // parameter
@@ -233,6 +236,11 @@ struct hostFeatureS {
   // thread feature: cosmetic, on a face of the body (TransientKeys)
   uint32_t threadFace = 0, threadEdge = 0;
   bool threadReversed = false;
+  // Suppression condition: the feature is suppressed exactly while `parameter comparison value`
+  // holds (value: an expression of the parameter's kind); none while conditionParameter is 0.
+  hostIdT conditionParameter = 0;
+  int32_t conditionComparison = 0;
+  std::string conditionValue;
 };
 
 // ---- the model ----
@@ -261,7 +269,8 @@ class hostPartModelC {
   hostResultT<hostIdT> addUserParameter(std::string_view name, std::string_view expression, hostUnitKindE kind);
   // Replaces the expression; invalidArgument when it does not evaluate or makes a cycle.
   hostStatusT setParameterExpression(hostIdT id, std::string_view expression);
-  // Sets a value in database units (written as an expression in document units).
+  // Sets a value in database units (written as an expression in document units, or in the
+  // parameter's own length unit when it has one).
   hostStatusT setParameterValue(hostIdT id, double value);
   hostStatusT renameParameter(hostIdT id, std::string_view name);
   // The value in database units; deleted for an unknown id, invalidArgument when it does not
@@ -339,7 +348,8 @@ class hostPartModelC {
   std::vector<hostIdT> profiles(hostIdT sketch) const;
 
   /// @name features
-  // Extrusion by a distance; taper empty for none. New parameters "d<n>" hold distance and taper.
+  // Extrusion by a distance; taper empty for none. New parameters "d<n>" hold distance and taper;
+  // the feature lists them taper first.
   hostResultT<hostIdT> addExtrude(hostIdT profile, std::string_view distance, int32_t direction, int32_t operation,
                                   std::string_view taper = {});
   hostResultT<hostIdT> addRevolveFull(hostIdT profile, const hostAxisRefS& axis, int32_t operation);
@@ -408,6 +418,22 @@ class hostPartModelC {
   // The density of the part's material, g/cm³.
   double materialDensity() const noexcept;
 
+  /// @name regeneration, parameter units and exposure, suppression conditions
+  // Every change of a parameter's value (setParameterExpression, setParameterValue, a parameter an
+  // expression reads) re-solves the sketches whose dimensions no longer hold (regenerate.h) and
+  // re-evaluates the suppression conditions; when a sketch cannot be solved the change fails
+  // (invalidArgument, naming the parameter and the sketch) and nothing changes.
+  // The unit bare numbers of a length parameter's expression are read in (a hostUnit* code, 0 the
+  // document's); invalidArgument for an unknown code or a parameter that is not a length.
+  hostStatusT setParameterLengthUnit(hostIdT id, int32_t lengthUnit);
+  hostStatusT setParameterExposed(hostIdT id, bool exposed);
+  // Suppresses the feature exactly while the parameter's value compares so with the value text
+  // (hostCompare* codes); parameter 0 removes the condition (the feature keeps its state).
+  // invalidArgument for an unknown comparison or a value that does not evaluate.
+  hostStatusT setSuppressionCondition(hostIdT feature, hostIdT parameter, int32_t comparison, std::string_view value);
+  // Whether the feature's condition holds now; nullopt without one or when it does not evaluate.
+  std::optional<bool> suppressionConditionHolds(hostIdT feature) const;
+
  private:
   hostPartDataS& editData();
   void addDefaultAssets();
@@ -432,6 +458,8 @@ class hostPartModelC {
   hostResultT<hostIdT> appendFeature(hostFeatureS feature, std::string_view stem, uint32_t stateS::*counter);
   hostResultT<hostIdT> addEntity(hostIdT sketch, hostSketchEntityS entity);
   bool isUsed(hostIdT id) const;
+  // Regeneration after a parameter change (see setParameterLengthUnit).
+  hostStatusT regenerate(std::string_view changed);
 
   std::shared_ptr<const stateS> m_state;
   std::shared_ptr<idSourceS> m_ids;

@@ -2,12 +2,14 @@
 // the minimum-distance measure and the geometry half of the save.
 #include "platform/inventor/model/part.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/model/brep.h"
+#include "platform/inventor/model/params.h"
 #include "platform/inventor/model/sketch.h"
 
 extern const hostClassS kHostClass_PartComponentDefinition;
@@ -220,7 +222,16 @@ void hostUserParametersC::AddByValue(hostCallC& call) {
     if (code == 10497 || code == 10498) kind = hostUnitKindE::angle;
   }
   auto& m = part().model;
-  const auto id = hostCheck(m.addUserParameter(name, hostExpressionOf(call.arg(1), kind), kind));
+  // A taken name: the new parameter is named "<name>_<n>" (the first free n from 1); callers read
+  // the name back.
+  std::string given = name;
+  if (hostIsParameterName(name))
+    for (int n = 1; m.parameterByName(given); ++n) given = name + "_" + std::to_string(n);
+  const auto id = hostCheck(m.addUserParameter(given, hostExpressionOf(call.arg(1), kind), kind));
+  // A length unit text is the unit the parameter's bare numbers are read in.
+  if (kind == hostUnitKindE::length && units.vt == VT_BSTR)
+    if (const int32_t unit = hostLengthUnitOfText(units.bstrVal ? std::u16string_view(units.bstrVal) : u""))
+      m.setParameterLengthUnit(id, unit);
   doc().markDirty();
   call.setResultObject(hostParameterObject(doc(), id));
 }
@@ -231,11 +242,17 @@ bool hostParameterC::alive() const { return model().parameter(m_id) != nullptr; 
 void hostParameterC::getExpression(hostCallC& call) { call.setResult(nameText(model().parameter(m_id)->expression)); }
 void hostParameterC::putExpression(hostCallC& call) {
   hostCheck(model().setParameterExpression(m_id, hostUtf8(call.text(0))));
+  hostSyncExposedParameters(doc());
   doc().markDirty();
 }
 void hostParameterC::getName(hostCallC& call) { call.setResult(nameText(model().parameter(m_id)->name)); }
 void hostParameterC::putName(hostCallC& call) {
+  const std::u16string before = nameText(model().parameter(m_id)->name);
   hostCheck(model().renameParameter(m_id, hostUtf8(call.text(0))));
+  if (model().parameter(m_id)->exposed && before != call.text(0)) {
+    hostDropExposedProperty(doc(), before);
+    hostSyncExposedParameters(doc());
+  }
   doc().markDirty();
 }
 void hostParameterC::getValue(hostCallC& call) { call.setResult(hostCheck(model().parameterValue(m_id))); }
@@ -244,6 +261,7 @@ void hostParameterC::putValue(hostCallC& call) {
   const VARIANT& v = call.arg(0);
   if (FAILED(VariantChangeType(&d, &v, 0, VT_R8))) throw hostErrorC(E_INVALIDARG, "A number is needed");
   hostCheck(model().setParameterValue(m_id, d.dblVal));
+  hostSyncExposedParameters(doc());
   doc().markDirty();
 }
 
@@ -506,7 +524,12 @@ void hostPartFeatureC::getFaces(hostCallC& call) {
 }
 void hostPartFeatureC::getParameters(hostCallC& call) {
   auto* list = new hostObjectCollectionC(kHostClass_ObjectCollection, &app());
-  for (hostIdT p : model().feature(m_id)->parameters) {
+  // A suppression condition's parameter comes first: callers count the feature's own after it.
+  std::vector<hostIdT> params = model().feature(m_id)->parameters;
+  if (const hostIdT c = model().feature(m_id)->conditionParameter;
+      c && model().parameter(c) && std::find(params.begin(), params.end(), c) == params.end())
+    params.insert(params.begin(), c);
+  for (hostIdT p : params) {
     hostObjectC* o = hostParameterObject(doc(), p);
     list->append(o);
     o->Release();

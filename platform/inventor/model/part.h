@@ -198,6 +198,10 @@ class hostParameterC final : public hostPartObjectC {
   void putName(hostCallC& call);
   void getValue(hostCallC& call);
   void putValue(hostCallC& call);
+  // Exposure as a document property (model/params.cpp).
+  hostIdT id() const noexcept { return m_id; }
+  void getExposedAsProperty(hostCallC& call);
+  void putExposedAsProperty(hostCallC& call);
 
  protected:
   bool alive() const override;
@@ -364,9 +368,13 @@ class hostPartFeatureC final : public hostPartObjectC {
   // appearance (model/assets.cpp)
   void getAppearance(hostCallC& call);
   void putAppearance(hostCallC& call);
+  // Dimensions and suppression conditions (model/params.cpp).
+  void getFeatureDimensions(hostCallC& call);
+  void SetSuppressionCondition(hostCallC& call);
 
  protected:
   bool alive() const override;
+  HRESULT queryExtra(REFIID riid, void** object) override;
 
  private:
   hostIdT m_id;

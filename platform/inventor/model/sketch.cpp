@@ -5,6 +5,7 @@
 
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/model/brep.h"
+#include "platform/inventor/kernel/regenerate.h"
 
 extern const hostClassS kHostClass_PlanarSketches;
 extern const hostClassS kHostClass_PlanarSketch;
@@ -33,10 +34,31 @@ namespace {
 void checkSketch(const hostPartS& part, hostIdT sketch) {
   if (!part.model.sketch(sketch)) throw hostErrorC(E_FAIL, kHostDeletedText);
 }
-// Orientations of a two-point dimension.
-constexpr int32_t kDimensionAligned = 19201;
-constexpr int32_t kDimensionHorizontal = 19202;
-constexpr int32_t kDimensionVertical = 19203;
+
+// Regeneration: sketch points passed where a curve reads a position become coincident with the
+// curve's point at that position, so that a re-solve moves them together.
+std::vector<hostIdT> givenPoints(hostCallC& call, hostIdT sketch, std::initializer_list<size_t> args) {
+  std::vector<hostIdT> out;
+  for (size_t i : args)
+    if (auto* p = dynamic_cast<hostSketchPointC*>(call.object<hostObjectC>(i)); p && p->sketch() == sketch)
+      out.push_back(p->entity());
+  return out;
+}
+void linkPoints(hostPartModelC& m, hostIdT sketch, const std::vector<hostIdT>& given, const std::vector<hostIdT>& curves) {
+  for (hostIdT g : given) {
+    const auto at = m.sketchPointPosition(sketch, g);
+    for (hostIdT c : curves) {
+      const hostSketchEntityS* e = m.sketch(sketch)->entity(c);
+      for (hostIdT q : e ? e->points : std::vector<hostIdT>{}) {
+        const auto there = m.sketchPointPosition(sketch, q);
+        if (q != g && at && there && std::hypot(at.value.x - there.value.x, at.value.y - there.value.y) < 1e-9) {
+          m.addSketchConstraint(sketch, hostConstraintCoincident, {g, q});
+          break;
+        }
+      }
+    }
+  }
+}
 }  // namespace
 
 // ---- object identity ----
@@ -199,6 +221,7 @@ void hostSketchLinesC::AddAsTwoPointRectangle(hostCallC& call) {
   const hostVec2 a = positionArg(call, 0);
   const hostVec2 b = positionArg(call, 1);
   const auto lines = hostCheck(part().model.addSketchRectangle(m_sketch, a, b));
+  linkPoints(part().model, m_sketch, givenPoints(call, m_sketch, {0, 1}), lines);
   doc().markDirty();
   auto* list = new hostObjectCollectionC(kHostClass_ObjectCollection, &app());
   for (hostIdT l : lines) {
@@ -212,19 +235,25 @@ void hostSketchLinesC::AddAsTwoPointRectangle(hostCallC& call) {
 hostSketchCirclesC::hostSketchCirclesC(hostDocumentC& doc, hostIdT sketch)
     : hostSketchPartC(kHostClass_SketchCircles, doc, sketch, hostSketchEntityKindE::circle) {}
 void hostSketchCirclesC::AddByCenterRadius(hostCallC& call) {
-  call.setResultObject(entity(part().model.addSketchCircle(m_sketch, positionArg(call, 0), call.r8(1))));
+  const auto circle = part().model.addSketchCircle(m_sketch, positionArg(call, 0), call.r8(1));
+  if (circle) linkPoints(part().model, m_sketch, givenPoints(call, m_sketch, {0}), {circle.value});
+  call.setResultObject(entity(circle));
 }
 
 hostSketchArcsC::hostSketchArcsC(hostDocumentC& doc, hostIdT sketch)
     : hostSketchPartC(kHostClass_SketchArcs, doc, sketch, hostSketchEntityKindE::arc) {}
 void hostSketchArcsC::AddByCenterStartEndPoint(hostCallC& call) {
   const bool counterClockwise = call.flag(3);
-  call.setResultObject(entity(part().model.addSketchArc(m_sketch, positionArg(call, 0), positionArg(call, 1),
-                                                        positionArg(call, 2), !counterClockwise)));
+  const auto arc = part().model.addSketchArc(m_sketch, positionArg(call, 0), positionArg(call, 1), positionArg(call, 2),
+                                             !counterClockwise);
+  if (arc) linkPoints(part().model, m_sketch, givenPoints(call, m_sketch, {0, 1, 2}), {arc.value});
+  call.setResultObject(entity(arc));
 }
 void hostSketchArcsC::AddByThreePoints(hostCallC& call) {
-  call.setResultObject(entity(part().model.addSketchArcThreePoints(m_sketch, positionArg(call, 0), positionArg(call, 1),
-                                                                   positionArg(call, 2))));
+  const auto arc = part().model.addSketchArcThreePoints(m_sketch, positionArg(call, 0), positionArg(call, 1),
+                                                        positionArg(call, 2));
+  if (arc) linkPoints(part().model, m_sketch, givenPoints(call, m_sketch, {0, 2}), {arc.value});
+  call.setResultObject(entity(arc));
 }
 
 hostSketchSplinesC::hostSketchSplinesC(hostDocumentC& doc, hostIdT sketch)
@@ -338,9 +367,9 @@ void hostDimensionConstraintsC::AddTwoPointDistance(hostCallC& call) {
   const hostVec2 pb = hostCheck(m.sketchPointPosition(m_sketch, b));
   double value = 0;
   switch (orientation) {
-    case kDimensionHorizontal: value = std::fabs(pb.x - pa.x); break;
-    case kDimensionVertical: value = std::fabs(pb.y - pa.y); break;
-    case kDimensionAligned: value = std::hypot(pb.x - pa.x, pb.y - pa.y); break;
+    case hostDimensionAlongX: value = std::fabs(pb.x - pa.x); break;
+    case hostDimensionAlongY: value = std::fabs(pb.y - pa.y); break;
+    case hostDimensionDirect: value = std::hypot(pb.x - pa.x, pb.y - pa.y); break;
     default: throw hostErrorC(E_INVALIDARG, "Unknown dimension orientation " + std::to_string(orientation));
   }
   const hostIdT id = hostCheck(m.addSketchDimension(m_sketch, hostDimensionTwoPoint, {a, b}, orientation,
@@ -355,18 +384,15 @@ void hostDimensionConstraintsC::AddDiameter(hostCallC& call) {
   if (!rec) throw hostErrorC(E_FAIL, kHostDeletedText);
   auto* text = call.object<hostPoint2dC>(1);
   auto& m = part().model;
-  double radius = 0;
-  if (rec->kind == hostSketchEntityKindE::circle) {
-    radius = rec->radius;
-  } else if (rec->kind == hostSketchEntityKindE::arc) {
-    const hostVec2 c = hostCheck(m.sketchPointPosition(m_sketch, rec->points[0]));
-    const hostVec2 s = hostCheck(m.sketchPointPosition(m_sketch, rec->points[1]));
-    radius = std::hypot(s.x - c.x, s.y - c.y);
-  } else {
-    throw hostErrorC(E_INVALIDARG, "A diameter needs a circle or an arc");
-  }
+  // The entity dimension drives a circle's or arc's radius (the value its parameter holds is the
+  // radius) or a line's length.
+  if (rec->kind != hostSketchEntityKindE::circle && rec->kind != hostSketchEntityKindE::arc &&
+      rec->kind != hostSketchEntityKindE::line)
+    throw hostErrorC(E_INVALIDARG, "An entity dimension needs a circle, an arc or a line");
+  const hostSketchDimensionS dim{0, hostDimensionEntity, {e}, 0, {}, 0};
+  const double value = hostCheck(hostMeasureDimension(*m.sketch(m_sketch), dim));
   const hostIdT id = hostCheck(m.addSketchDimension(m_sketch, hostDimensionEntity, {e}, 0,
-                                                    text ? hostVec2{text->x, text->y} : hostVec2{}, 2 * radius));
+                                                    text ? hostVec2{text->x, text->y} : hostVec2{}, value));
   doc().markDirty();
   call.setResultObject(objectOf(id));
 }

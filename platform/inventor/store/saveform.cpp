@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/inventor/model/holes.h"
+#include "platform/inventor/model/params.h"
 #include "platform/inventor/model/part.h"
 
 #include <unistd.h>
@@ -123,11 +124,13 @@ std::string xmlOf(const hostDocModelS& model, const char* type, int release, con
     step.append_attribute("size") = static_cast<unsigned long long>(stepSize);
     step.append_attribute("crc32") = stepCrc;
   }
-  // The part's records of its own concerns (threads, part data, ...), each one element.
+  // The part's records of its own concerns (threads, part data, parameters, ...), each a fragment
+  // of one or more elements.
   for (const std::string& section : partSections) {
     if (section.empty()) continue;
-    pugi::xml_document element;
-    if (element.load_string(section.c_str())) root.append_copy(element.document_element());
+    pugi::xml_document elements;
+    if (elements.load_string(section.c_str(), pugi::parse_default | pugi::parse_fragment))
+      for (pugi::xml_node n : elements.children()) root.append_copy(n);
   }
   root.append_child("end").append_attribute("features") = features;
   std::ostringstream out;
@@ -218,11 +221,13 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
   const fs::path xmlTemp = folder / ("." + base + "." + stamp + ".tmp");
   temps.paths.push_back(xmlTemp);
   {
+    hostSyncExposedParameters(doc);  // exposed parameters' properties as the parameters are now
     const std::string text = xmlOf(doc.model(), doc.typeName(), app.release(), fs::absolute(target).u16string(),
                                    doc.displayName(), geometryXml, stepName, stepSize, stepCrc,
                                    doc.partState() ? static_cast<int>(doc.partState()->model.features().size()) : 0,
                                    doc.partState(),
-                                   {hostPartThreadsXml(doc), doc.partState() ? partDataOf(*doc.partState()) : std::string()});
+                                   {hostPartThreadsXml(doc), doc.partState() ? partDataOf(*doc.partState()) : std::string(),
+                                    hostPartParametersXml(doc)});
     std::ofstream out(xmlTemp, std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();
@@ -282,6 +287,26 @@ std::optional<hostSavedDocS> hostReadSavedDocument(const fs::path& file, std::st
   for (pugi::xml_node b : root.children("baseFeature"))
     doc.baseFeatures.push_back({b.attribute("index").as_int(), b.attribute("name").as_string(), b.attribute("bodies").as_int(),
                                 b.attribute("outputType").as_int()});
+  for (pugi::xml_node p : root.child("parameters").children("parameter")) {
+    hostSavedParameterS q;
+    q.name = p.attribute("name").as_string();
+    q.expression = p.attribute("expression").as_string();
+    q.value = p.attribute("value").as_double();
+    q.kind = p.attribute("kind").as_string();
+    q.user = p.attribute("user").as_bool();
+    q.unit = p.attribute("unit").as_int();
+    q.exposed = p.attribute("exposed").as_bool();
+    doc.parameters.push_back(std::move(q));
+  }
+  for (pugi::xml_node c : root.child("suppressionConditions").children("condition")) {
+    hostSavedConditionS q;
+    q.feature = c.attribute("feature").as_string();
+    q.parameter = c.attribute("parameter").as_string();
+    q.comparison = c.attribute("comparison").as_int();
+    q.value = c.attribute("value").as_string();
+    q.suppressed = c.attribute("suppressed").as_bool();
+    doc.conditions.push_back(std::move(q));
+  }
   if (pugi::xml_node g = root.child("geometry")) {
     std::ostringstream out;
     g.print(out, "", pugi::format_raw);
@@ -340,6 +365,13 @@ std::string hostDescribeSavedDocument(const hostSavedDocS& doc) {
   for (const auto& b : doc.baseFeatures)
     out << "  base feature " << b.index << ": " << b.name << " (" << b.bodies << " bodies)\n";
   if (!doc.threads.empty()) out << "threads: " << doc.threads.size() << "\n";
+  if (!doc.parameters.empty()) out << "parameters: " << doc.parameters.size() << "\n";
+  for (const hostSavedParameterS& p : doc.parameters)
+    out << "  " << p.name << " = " << p.expression << " (" << shortest(p.value) << " " << p.kind << ")"
+        << (p.user ? " user" : "") << (p.exposed ? " exposed" : "") << "\n";
+  for (const hostSavedConditionS& c : doc.conditions)
+    out << "suppression of " << c.feature << ": " << c.parameter << " [" << c.comparison << "] " << c.value
+        << (c.suppressed ? " (suppressed)" : " (active)") << "\n";
   if (auto g = hostParseGeometrySummary(doc.geometryXml)) {
     char line[256];
     std::snprintf(line, sizeof line, "geometry: %d solids, %d faces, %d edges, volume %.10g cm3, area %.10g cm2\n",

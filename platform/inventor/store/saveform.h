@@ -12,6 +12,7 @@
 //     <partData .../>            (parts: assets, appearances, coordinate systems, iMates, annotations)
 //     <step name= size= crc32=/> (only with a STEP file)
 //     <threads count="n"><thread designation= class= table= face= feature= .../></threads> (parts with threads)
+//     <parameters/>, <suppressionConditions/> (parts; see model/params.h)
 //     <end features="n"/>        (last: a file without it is not a saved document)
 //   </korvhostdoc>
 //
@@ -32,6 +33,19 @@ struct hostSavedThreadS {
   uint32_t face = 0;
   bool internal = true, rightHanded = true, fullLength = true;
   double length = 0.0, offset = 0.0;
+};
+// A part's parameter and a feature's suppression condition as saved.
+struct hostSavedParameterS {
+  std::string name, expression, kind;  // kind: "length", "angle", "unitless"
+  double value = 0.0;                  // database units
+  bool user = false;
+  int32_t unit = 0;                    // the length unit its bare numbers are read in; 0 the document's
+  bool exposed = false;
+};
+struct hostSavedConditionS {
+  std::string feature, parameter, value;
+  int32_t comparison = 0;
+  bool suppressed = false;
 };
 
 struct hostSavedDocS {
@@ -57,6 +71,9 @@ struct hostSavedDocS {
   std::vector<baseFeatureS> baseFeatures;
   std::vector<hostSavedThreadS> threads;  // the part's threads (cosmetic and tapped holes')
   std::string partDataXml;  // parts: the <partData> element as text (store/partdatasave.h)
+  // A part's parameters and suppression conditions.
+  std::vector<hostSavedParameterS> parameters;
+  std::vector<hostSavedConditionS> conditions;
 };
 
 // Writes `doc` to `target` atomically. Throws hostErrorC(E_FAIL, text) on failure; the target and

@@ -434,7 +434,7 @@ TEST(PartGeometry, ParametersWorkGeometryAndSketchRecords) {
   EXPECT_NEAR(static_cast<double>(user.Value()), 2.5, 1e-12);
   EXPECT_EQ(params.UserParameters().Count(), 1);
 
-  // Sketch records: points, lines, a diameter dimension with its parameter, constraints.
+  // Sketch records: points, lines, an entity dimension (a circle's radius) with its parameter, constraints.
   PlanarSketchPtr s = p.sketch(p.plane(3));
   SketchPointPtr a = s.SketchPoints().Add(p.tg.CreatePoint2d(0, 0));
   SketchLinePtr l = s.SketchLines().AddByTwoPoints(a, p.tg.CreatePoint2d(3, 4));
@@ -444,7 +444,7 @@ TEST(PartGeometry, ParametersWorkGeometryAndSketchRecords) {
   s.GeometricConstraints().AddGround(a);
   EXPECT_EQ(s.GeometricConstraints().Count(), 1);
   DimensionConstraintPtr dim = s.DimensionConstraints().AddDiameter(circle, p.tg.CreatePoint2d(12, 2));
-  EXPECT_NEAR(static_cast<double>(dim.Parameter().Value()), 3, 1e-12);
+  EXPECT_NEAR(static_cast<double>(dim.Parameter().Value()), 1.5, 1e-12);
   EXPECT_TRUE(SketchPointPtr(circle.CenterSketchPoint()) == SketchPointPtr(s.SketchPoints().Item(3)));
   const PointPtr model = p.tg.CreatePoint(4, 5, 0);
   EXPECT_NEAR(s.ModelToSketchSpace(model).X(), 4, 1e-12);
