@@ -13,6 +13,7 @@
 #include "inventor/dispids.h"
 #include "inventor/events.h"
 #include "inventor/invoke.h"
+#include "platform/inventor/excel/excel.h"
 #include "platform/inventor/hostprog/manifest.h"
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/model/events.h"
@@ -292,6 +293,7 @@ int runHostProgram(int argc, char** argv, std::ostream& out, std::ostream& err) 
   }
 
   const HRESULT init = CoInitialize(nullptr);
+  excelInstall();  // "Excel.Application" for the add-in and the host's table factory
   int code = kExitOk;
   reportS report;
   {
@@ -300,6 +302,7 @@ int runHostProgram(int argc, char** argv, std::ostream& out, std::ostream& err) 
       app = hostApplicationC::create(o.host);
     } catch (const hostErrorC& e) {
       err << "korvhost: " << e.what() << "\n";
+      excelUninstall();
       if (SUCCEEDED(init)) CoUninitialize();
       return kExitUsage;
     }
@@ -314,6 +317,7 @@ int runHostProgram(int argc, char** argv, std::ostream& out, std::ostream& err) 
     out << "host calls: " << report.calls << ", faults fired: " << report.faultsFired << "\n";
     app->shutdown();
   }
+  excelUninstall();
   if (!o.report.empty()) writeJson(o.report, report, o.host.release, code);
   if (SUCCEEDED(init)) CoUninitialize();
   return code;

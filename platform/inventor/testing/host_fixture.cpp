@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/inventor/excel/excel.h"
 #include "platform/inventor/model/document.h"
 
 namespace fs = std::filesystem;
@@ -26,12 +27,14 @@ hostFixtureC::hostFixtureC(hostOptionsS options) {
   hostWriteTemplate(m_templates / "Standard.iam", kDocumentTypeAssembly, options.release);
   hostWriteTemplate(m_templates / "Standard.idw", kDocumentTypeDrawing, options.release);
   if (options.templatesDir.empty()) options.templatesDir = m_templates;
+  excelInstall();
   m_app = hostApplicationC::create(options);
 }
 
 hostFixtureC::~hostFixtureC() {
   if (m_app) m_app->shutdown();
   m_app = {};
+  excelUninstall();
   std::error_code ec;
   fs::remove_all(m_root, ec);
   if (m_comInit) CoUninitialize();
