@@ -7,6 +7,7 @@
 #include "platform/inventor/model/brep.h"
 #include "platform/inventor/model/document.h"
 #include "platform/inventor/model/events.h"
+#include "platform/inventor/model/ipart.h"
 #include "platform/inventor/model/part.h"
 #include "platform/inventor/model/sketch.h"
 #include "platform/inventor/model/transactions.h"

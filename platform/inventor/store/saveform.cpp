@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/inventor/model/ipart.h"
 #include "platform/inventor/model/part.h"
 
 #include <unistd.h>
@@ -67,7 +68,7 @@ const char* typeNameOf(int32_t type) {
 
 std::string xmlOf(const hostDocModelS& model, const char* type, int release, const std::u16string& fullName,
                   const std::u16string& displayName, const std::string& geometryXml, const std::string& stepName,
-                  uint64_t stepSize, uint32_t stepCrc, int features) {
+                  uint64_t stepSize, uint32_t stepCrc, int features, const std::string& tableXml = {}) {
   pugi::xml_document xml;
   pugi::xml_node root = xml.append_child("korvhostdoc");
   root.append_attribute("version") = 1;
@@ -105,6 +106,10 @@ std::string xmlOf(const hostDocModelS& model, const char* type, int release, con
     step.append_attribute("name") = stepName.c_str();
     step.append_attribute("size") = static_cast<unsigned long long>(stepSize);
     step.append_attribute("crc32") = stepCrc;
+  }
+  if (!tableXml.empty()) {
+    pugi::xml_document table;
+    if (table.load_string(tableXml.c_str())) root.append_copy(table.document_element());
   }
   root.append_child("end").append_attribute("features") = features;
   std::ostringstream out;
@@ -191,7 +196,8 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
   {
     const std::string text = xmlOf(doc.model(), doc.typeName(), app.release(), fs::absolute(target).u16string(),
                                    doc.displayName(), geometryXml, stepName, stepSize, stepCrc,
-                                   doc.partState() ? static_cast<int>(doc.partState()->model.features().size()) : 0);
+                                   doc.partState() ? static_cast<int>(doc.partState()->model.features().size()) : 0,
+                                   hostPartTableXml(doc));
     std::ofstream out(xmlTemp, std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();
@@ -263,6 +269,14 @@ std::optional<hostSavedDocS> hostReadSavedDocument(const fs::path& file, std::st
     uint32_t crc = 0;
     if (!fileCrc(file.parent_path() / doc.stepName, size, crc)) return fail("the STEP file is missing");
     if (size != doc.stepSize || crc != doc.stepCrc) return fail("the STEP file does not match the document");
+  }
+  if (pugi::xml_node table = root.child("ipartTable")) {
+    doc.tableDefaultRow = table.attribute("defaultRow").as_int();
+    for (pugi::xml_node r : table.children("row")) {
+      std::vector<std::u16string> row;
+      for (pugi::xml_node c : r.children("cell")) row.push_back(hostUtf16(c.attribute("text").as_string()));
+      doc.tableRows.push_back(std::move(row));
+    }
   }
   return doc;
 }

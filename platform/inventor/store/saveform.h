@@ -8,6 +8,7 @@
 //       <property name= id= type="i4|r8|bool|bstr|i2|date|empty" value=/></propertySet></propertySets>
 //     <geometry .../>            (the kernel's summary; absent in a geometry-less host)
 //     <step name= size= crc32=/> (only with a STEP file)
+//     <ipartTable defaultRow=><row><cell text=/>...</row>...</ipartTable> (a factory's table; row 1 the headers)
 //     <end features="n"/>        (last: a file without it is not a saved document)
 //   </korvhostdoc>
 //
@@ -34,6 +35,9 @@ struct hostSavedDocS {
   uint64_t stepSize = 0;
   uint32_t stepCrc = 0;
   int features = 0;
+  // A table-driven part's table: tableRows[0] the headers; tableDefaultRow 0 without a table.
+  std::vector<std::vector<std::u16string>> tableRows;
+  int tableDefaultRow = 0;
 };
 
 // Writes `doc` to `target` atomically. Throws hostErrorC(E_FAIL, text) on failure; the target and

@@ -5,55 +5,21 @@
 #include <sstream>
 
 #include "platform/inventor/excel/excel.h"
+#include "platform/inventor/testing/excel_kit.h"
 #include "platform/inventor/testing/host_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Calls a member by name with the arguments in list order: COM takes the last entry as the first
-// parameter, as the add-in's call object hands them over.
-HRESULT byName(IDispatch* object, const char16_t* name, WORD flags, std::vector<_variant_t> list, _variant_t* result = nullptr,
-               EXCEPINFO* exception = nullptr, UINT* argError = nullptr) {
-  DISPID id = DISPID_UNKNOWN;
-  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-  const HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, 0x400, &id);
-  if (FAILED(hr)) return hr;
-  DISPID put = DISPID_PROPERTYPUT;
-  DISPPARAMS params{list.empty() ? nullptr : static_cast<VARIANT*>(&list[0]), nullptr, static_cast<UINT>(list.size()), 0};
-  if (flags == DISPATCH_PROPERTYPUT) {
-    params.rgdispidNamedArgs = &put;
-    params.cNamedArgs = 1;
-  }
-  VARIANT r;
-  VariantInit(&r);
-  EXCEPINFO local{};
-  const HRESULT call = object->Invoke(id, IID_NULL, 0, flags, &params, &r, exception ? exception : &local, argError);
-  if (!exception) {
-    SysFreeString(local.bstrSource);
-    SysFreeString(local.bstrDescription);
-  }
-  if (result) *result = _variant_t(r, false);
-  else VariantClear(&r);
-  return call;
-}
+using namespace excelKit;
 
-_variant_t get(IDispatch* object, const char16_t* name, std::vector<_variant_t> list = {}) {
+// A get that also checks the call went through.
+_variant_t got(IDispatch* object, const char16_t* name, std::vector<_variant_t> list = {}) {
   _variant_t r;
   EXPECT_EQ(byName(object, name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, std::move(list), &r), S_OK) << hostUtf8(name);
   return r;
 }
-
-IDispatchPtr object(IDispatch* from, const char16_t* name, std::vector<_variant_t> list = {}) {
-  return IDispatchPtr(get(from, name, std::move(list)));
-}
-
-_variant_t intArg(int v) { return _variant_t(v, VT_INT); }
-
-// The cell the add-in's writer addresses: it lists (column, row).
-IDispatchPtr cellAt(IDispatch* sheet, int column, int row) { return object(sheet, u"Cells", {intArg(column), intArg(row)}); }
-
-void putValue(IDispatch* cell, const _variant_t& value) { ASSERT_EQ(byName(cell, u"Value", DISPATCH_PROPERTYPUT, {value}), S_OK); }
 
 std::string fileText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -62,33 +28,9 @@ std::string fileText(const fs::path& file) {
   return text.str();
 }
 
-// The writer's way in: attach to the running instance or start one.
-struct attachS {
-  IDispatchPtr app;
-  bool started = false;
-  attachS() {
-    CLSID clsid;
-    if (FAILED(CLSIDFromProgID(u"Excel.Application", &clsid))) return;
-    IUnknown* unknown = nullptr;
-    if (SUCCEEDED(GetActiveObject(clsid, nullptr, &unknown)) && unknown) {
-      started = false;
-    } else if (SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, reinterpret_cast<void**>(&unknown)))) {
-      started = true;
-    } else {
-      return;
-    }
-    app = IDispatchPtr(unknown);
-    unknown->Release();
-  }
-  // Parent, Save, Close of the sheet's book; Quit when started here.
-  void close(IDispatch* sheet) {
-    IDispatchPtr book = object(sheet, u"Parent");
-    EXPECT_EQ(byName(book, u"Save", DISPATCH_METHOD, {}), S_OK);
-    EXPECT_EQ(byName(book, u"Close", DISPATCH_METHOD, {}), S_OK);
-    if (started) {
-      EXPECT_EQ(byName(app, u"Quit", DISPATCH_METHOD, {}), S_OK);
-    }
-  }
+// The writer, checking its closing calls.
+struct attachS : writerS {
+  void close(IDispatch* sheet) { EXPECT_TRUE(writerS::close(sheet)); }
 };
 
 class ExcelTest : public ::testing::Test {
@@ -121,14 +63,14 @@ TEST_F(ExcelTest, CellsTakesTheLastListedArgumentAsTheRow) {
   ASSERT_TRUE(excel.app);
   IDispatchPtr sheet = newSheet(excel.app, "pin.csv");
   IDispatchPtr cell = cellAt(sheet, 3, 7);
-  EXPECT_EQ(get(cell, u"Row").lVal, 7);
-  EXPECT_EQ(get(cell, u"Column").lVal, 3);
-  putValue(cell, _variant_t(u"x"));
+  EXPECT_EQ(got(cell, u"Row").lVal, 7);
+  EXPECT_EQ(got(cell, u"Column").lVal, 3);
+  ASSERT_EQ(putValue(cell, _variant_t(u"x")), S_OK);
   // Read back in parameter order: row 7, column 3.
   IDispatchPtr same = object(sheet, u"Cells", {intArg(3), intArg(7)});
-  EXPECT_EQ(std::u16string(get(same, u"Text").bstrVal), u"x");
+  EXPECT_EQ(std::u16string(got(same, u"Text").bstrVal), u"x");
   IDispatchPtr other = object(sheet, u"Cells", {intArg(7), intArg(3)});
-  EXPECT_EQ(get(other, u"Value").vt, VT_EMPTY);
+  EXPECT_EQ(got(other, u"Value").vt, VT_EMPTY);
   excel.close(sheet);
 }
 
@@ -138,7 +80,7 @@ TEST_F(ExcelTest, StartsWhenNoneIsRunningAndQuitsItOnce) {
   ASSERT_EQ(excelStartedInstances().size(), 1u);
   excelApplicationC* instance = excelStartedInstances()[0];
   IDispatchPtr sheet = newSheet(excel.app, "started.csv");
-  putValue(cellAt(sheet, 1, 2), _variant_t(u"A-01"));
+  ASSERT_EQ(putValue(cellAt(sheet, 1, 2), _variant_t(u"A-01")), S_OK);
   excel.close(sheet);
   EXPECT_EQ(instance->counts().starts, 1);
   EXPECT_EQ(instance->counts().quits, 1);
@@ -159,11 +101,11 @@ TEST_F(ExcelTest, AttachesToTheRunningInstanceAndLeavesItRunning) {
   attachS excel;
   EXPECT_FALSE(excel.started);
   EXPECT_EQ(excelStartedInstances().size(), 1u);
-  putValue(cellAt(sheet, 2, 1), _variant_t(u"d0"));
+  ASSERT_EQ(putValue(cellAt(sheet, 2, 1), _variant_t(u"d0")), S_OK);
   excel.close(sheet);
   EXPECT_EQ(instance->counts().quits, 0);
   EXPECT_EQ(instance->counts().closes, 1);
-  EXPECT_EQ(get(object(excel.app, u"Workbooks"), u"Count").lVal, 0);
+  EXPECT_EQ(got(object(excel.app, u"Workbooks"), u"Count").lVal, 0);
   EXPECT_EQ(fileText(path("running.csv")), ",d0\r\n");
   instance->revokeRunning();
 }
@@ -179,12 +121,12 @@ TEST_F(ExcelTest, SavedFilesHoldTheCellsQuotedAsRfc4180) {
       {1, 2, _variant_t(u"two\nlines")},     {2, 2, _variant_t(2.5)},     {3, 3, _variant_t(true)},
       {1, 3, _variant_t(u"Gr\u00f6\u00dfe")},
   };
-  for (const auto& c : cells) putValue(cellAt(sheet, c.column, c.row), c.value);
+  for (const auto& c : cells) ASSERT_EQ(putValue(cellAt(sheet, c.column, c.row), c.value), S_OK);
   IDispatchPtr book = object(sheet, u"Parent");
   IDispatchPtr second = object(object(book, u"Worksheets"), u"Add");
-  putValue(cellAt(second, 1, 1), _variant_t(u"more"));
+  ASSERT_EQ(putValue(cellAt(second, 1, 1), _variant_t(u"more")), S_OK);
   ASSERT_EQ(byName(book, u"Save", DISPATCH_METHOD, {}), S_OK);
-  EXPECT_TRUE(get(book, u"Saved").boolVal);
+  EXPECT_TRUE(got(book, u"Saved").boolVal);
 
   EXPECT_EQ(fileText(path("table.csv")),
             "plain,\"a,b\",\"say \"\"hi\"\"\"\r\n"
@@ -194,7 +136,7 @@ TEST_F(ExcelTest, SavedFilesHoldTheCellsQuotedAsRfc4180) {
 
   // Opened again, every field comes back as the text that was saved.
   IDispatchPtr opened = object(object(excel.app, u"Workbooks"), u"Open", {_variant_t(path("table.csv").u16string().c_str())});
-  EXPECT_EQ(std::u16string(get(opened, u"FullName").bstrVal), path("table.csv").u16string()) << "the open book is found";
+  EXPECT_EQ(std::u16string(got(opened, u"FullName").bstrVal), path("table.csv").u16string()) << "the open book is found";
   ASSERT_EQ(byName(book, u"Close", DISPATCH_METHOD, {}), S_OK);
   IDispatchPtr reread = object(object(object(excel.app, u"Workbooks"), u"Open", {_variant_t(path("table.csv").u16string().c_str())}),
                                u"Worksheets");
@@ -203,7 +145,7 @@ TEST_F(ExcelTest, SavedFilesHoldTheCellsQuotedAsRfc4180) {
     _variant_t expected;
     expected.ChangeType(VT_BSTR, &c.value);
     const std::u16string want = c.value.vt == VT_BOOL ? u"TRUE" : std::u16string(expected.bstrVal);
-    EXPECT_EQ(std::u16string(get(cellAt(back, c.column, c.row), u"Text").bstrVal), want) << c.row << "," << c.column;
+    EXPECT_EQ(std::u16string(got(cellAt(back, c.column, c.row), u"Text").bstrVal), want) << c.row << "," << c.column;
   }
   ASSERT_EQ(byName(excel.app, u"Quit", DISPATCH_METHOD, {}), S_OK);
 }
