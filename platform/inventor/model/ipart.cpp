@@ -244,10 +244,9 @@ void hostiPartFactoryC::putDefaultRow(hostCallC& call) {
 void hostiPartFactoryC::CreateMember(hostCallC& call) {
   hostPartTableS& t = table();
   if (t.rowCount() == 0) throw hostErrorC(E_FAIL, "The table has no rows");
-  int32_t r = t.defaultRow;
+  int32_t r = t.defaultRow;  // when the row is left out
   const VARIANT& which = call.arg(0);
-  if (call.isMissing(0)) {
-  } else if (which.vt == VT_DISPATCH) {
+  if (which.vt == VT_DISPATCH) {
     auto* row = dynamic_cast<hostiPartTableRowC*>(hostObjectC::fromUnknown(which.pdispVal));
     if (!row || &row->doc() != &doc()) throw hostErrorC(E_INVALIDARG, "The row must be a row of this table");
     r = row->row();
@@ -257,15 +256,15 @@ void hostiPartFactoryC::CreateMember(hostCallC& call) {
     for (int32_t i = 1; i <= t.rowCount() && !r; ++i)
       if (t.grid[static_cast<size_t>(i)][0] == name) r = i;
     if (!r) throw hostErrorC(E_INVALIDARG, "No row of the table is the member " + quoted(name));
-  } else {
+  } else if (!call.isMissing(0)) {
     _variant_t n;
     if (FAILED(VariantChangeType(&n, &which, 0, VT_I4))) throw hostErrorC(E_INVALIDARG, "The row is a row, its number or its member name");
     r = n.lVal;
   }
   if (r < 1 || r > t.rowCount()) throw hostErrorC(E_INVALIDARG, "The table has no row " + std::to_string(r));
 
-  const std::vector<std::u16string>& headers = t.grid[0];
-  const std::vector<std::u16string>& values = t.grid[static_cast<size_t>(r)];
+  const std::vector<std::u16string> headers = t.grid[0];
+  const std::vector<std::u16string> values = t.grid[static_cast<size_t>(r)];
   const std::u16string member = values[0];
   checkFileName(member, r);
   const std::string where = "Row " + std::to_string(r) + " (" + hostUtf8(member) + ")";
