@@ -77,7 +77,14 @@ void raise(const std::string& text, HRESULT scode, EXCEPINFO* exception) {
   create->Release();
 }
 
+excelCallHookT& callHook() {
+  static excelCallHookT* const s_hook = new excelCallHookT;
+  return *s_hook;
+}
+
 }  // namespace
+
+void excelSetCallHook(excelCallHookT hook) { callHook() = std::move(hook); }
 
 excelObjectC::excelObjectC(excelApplicationC* instance) : m_instance(instance) {
   if (m_instance) m_instance->AddRef();
@@ -149,6 +156,11 @@ HRESULT STDMETHODCALLTYPE excelObjectC::Invoke(DISPID id, REFIID, LCID, WORD fla
   if (params->cArgs && !params->rgvarg) return E_INVALIDARG;
   const excelMemberS* m = findById(members(), id);
   if (!m) return DISP_E_MEMBERNOTFOUND;
+  if (const excelCallHookT& hook = callHook())
+    if (std::optional<excelFaultS> fault = hook(className(), m->name, id, flags)) {
+      raise(fault->text, fault->hr, exception);
+      return DISP_E_EXCEPTION;
+    }
   auto fail = [&](HRESULT hr, UINT index) {
     if (argError) *argError = index;
     return hr;

@@ -43,6 +43,7 @@ size_t indexOf(const _variant_t& index, const std::vector<T>& items, N nameOf, c
 
 class excelWorkbooksC final : public excelObjectC {
  public:
+  const char* className() const override { return "ExcelWorkbooks"; }
   explicit excelWorkbooksC(excelApplicationC& app) : excelObjectC(&app) {}
   void getCount(callS& call) { call.result = _variant_t(static_cast<LONG>(instance().books().size())); }
   void getItem(callS& call) {
@@ -76,6 +77,7 @@ class excelWorkbooksC final : public excelObjectC {
 
 class excelWorkbookC final : public excelObjectC {
  public:
+  const char* className() const override { return "ExcelWorkbook"; }
   excelWorkbookC(excelApplicationC& app, std::shared_ptr<excelBookS> book) : excelObjectC(&app), m_book(std::move(book)) {}
 
   excelBookS& book() const {
@@ -139,6 +141,7 @@ class excelWorkbookC final : public excelObjectC {
 
 class excelWorksheetsC final : public excelObjectC {
  public:
+  const char* className() const override { return "ExcelWorksheets"; }
   excelWorksheetsC(excelApplicationC& app, std::shared_ptr<excelBookS> book) : excelObjectC(&app), m_book(std::move(book)) {}
   excelBookS& book() const {
     if (!m_book->open) closedBook();
@@ -182,6 +185,7 @@ class excelWorksheetsC final : public excelObjectC {
 
 class excelRangeC final : public excelObjectC {
  public:
+  const char* className() const override { return "ExcelRange"; }
   excelRangeC(excelApplicationC& app, std::shared_ptr<excelBookS> book, std::shared_ptr<excelSheetS> sheet, int32_t row,
               int32_t column)
       : excelObjectC(&app), m_book(std::move(book)), m_sheet(std::move(sheet)), m_row(row), m_column(column) {}
@@ -224,6 +228,7 @@ class excelRangeC final : public excelObjectC {
 
 class excelWorksheetC final : public excelObjectC {
  public:
+  const char* className() const override { return "ExcelWorksheet"; }
   excelWorksheetC(excelApplicationC& app, std::shared_ptr<excelBookS> book, std::shared_ptr<excelSheetS> sheet)
       : excelObjectC(&app), m_book(std::move(book)), m_sheet(std::move(sheet)) {}
 

@@ -32,8 +32,10 @@
 // like the host.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,6 +105,8 @@ class excelObjectC : public IDispatch {
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                                    EXCEPINFO* exception, UINT* argError) override;
 
+  // The class name fault rules and the call log know the object by ("ExcelWorksheet").
+  virtual const char* className() const = 0;
   // The stand-in object behind an interface pointer (no reference added), or null.
   static excelObjectC* fromUnknown(IUnknown* object) noexcept;
   // The instance this object belongs to.
@@ -144,6 +148,7 @@ class excelApplicationC final : public excelObjectC {
   const excelCountsS& counts() const noexcept { return m_counts; }
   excelCountsS& counts() noexcept { return m_counts; }
   bool visible() const noexcept { return m_visible; }
+  const char* className() const override { return "ExcelApplication"; }
 
   // Open workbooks in opening order.
   const std::vector<std::shared_ptr<excelBookS>>& books() const noexcept { return m_books; }
@@ -183,6 +188,16 @@ class excelApplicationC final : public excelObjectC {
   DWORD m_rotCookie = 0;
   int m_bookSerial = 0;
 };
+
+// A check every member call passes before it runs (the host routes it through its fault rules and
+// its call log): the failure to answer instead (DISP_E_EXCEPTION with `hr` and `text`), or none.
+// One per process; none by default.
+struct excelFaultS {
+  HRESULT hr = 0;
+  std::string text;
+};
+using excelCallHookT = std::function<std::optional<excelFaultS>(const char* cls, const char* member, DISPID id, WORD flags)>;
+void excelSetCallHook(excelCallHookT hook);
 
 // Registers "Excel.Application" and its class object (idempotent); S_OK or the runtime's failure.
 HRESULT excelInstall();

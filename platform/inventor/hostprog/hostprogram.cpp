@@ -17,6 +17,7 @@
 #include "platform/inventor/hostprog/manifest.h"
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/model/events.h"
+#include "platform/inventor/model/ipart.h"
 #include "platform/inventor/store/saveform.h"
 
 extern const hostClassS kHostClass_ApplicationAddInSite;
@@ -306,6 +307,7 @@ int runHostProgram(int argc, char** argv, std::ostream& out, std::ostream& err) 
       if (SUCCEEDED(init)) CoUninitialize();
       return kExitUsage;
     }
+    hostRouteSpreadsheetCalls(app.get());
     out << "korvhost: release " << app->release() << ", major version " << app->majorVersion() << "\n";
     code = runAddIn(*app, o, report, out);
     report.calls = app->callLog().total();
@@ -316,6 +318,7 @@ int runHostProgram(int argc, char** argv, std::ostream& out, std::ostream& err) 
     out << "result: " << report.outcome << "\n";
     out << "host calls: " << report.calls << ", faults fired: " << report.faultsFired << "\n";
     app->shutdown();
+    hostRouteSpreadsheetCalls(nullptr);
   }
   excelUninstall();
   if (!o.report.empty()) writeJson(o.report, report, o.host.release, code);

@@ -95,6 +95,22 @@ void setProperty(hostDocumentC& doc, hostPropertySetS& set, const std::u16string
 
 }  // namespace
 
+void hostRouteSpreadsheetCalls(hostApplicationC* app) {
+  if (!app) {
+    excelSetCallHook({});
+    return;
+  }
+  excelSetCallHook([app](const char* cls, const char* member, DISPID id, WORD flags) -> std::optional<excelFaultS> {
+    std::optional<excelFaultS> fault;
+    if (!app->faults().empty())
+      if (auto action = app->faults().check({hostFaultSiteS::kindE::call, {cls}, member, id}))
+        if (action->kind == hostFaultActionS::kindE::fail)
+          fault = excelFaultS{action->hr, action->text.empty() ? std::string(cls) + "." + member + " failed" : action->text};
+    app->callLog().add({0, std::this_thread::get_id(), cls, id, member, flags, "", fault ? fault->hr : S_OK});
+    return fault;
+  });
+}
+
 // ---- the table ----
 
 hostPartTableS::~hostPartTableS() {

@@ -51,6 +51,12 @@ struct hostPartTableS {
   void refresh();
 };
 
+// Routes every call of the spreadsheet stand-in through the application's fault rules (classes
+// "ExcelApplication", "ExcelWorkbooks", "ExcelWorkbook", "ExcelWorksheets", "ExcelWorksheet",
+// "ExcelRange"; a failing rule answers its HRESULT, other actions are ignored) and into its call
+// log. Null: no longer. The host fixture and korvhost route them for the application's life.
+void hostRouteSpreadsheetCalls(hostApplicationC* app);
+
 // The <ipartTable> element of the save form; empty for a part without a factory.
 std::string hostPartTableXml(const hostDocumentC& doc);
 

@@ -7,6 +7,7 @@
 
 #include "platform/inventor/excel/excel.h"
 #include "platform/inventor/model/document.h"
+#include "platform/inventor/model/ipart.h"
 
 namespace fs = std::filesystem;
 
@@ -29,10 +30,12 @@ hostFixtureC::hostFixtureC(hostOptionsS options) {
   if (options.templatesDir.empty()) options.templatesDir = m_templates;
   excelInstall();
   m_app = hostApplicationC::create(options);
+  hostRouteSpreadsheetCalls(m_app.get());
 }
 
 hostFixtureC::~hostFixtureC() {
   if (m_app) m_app->shutdown();
+  hostRouteSpreadsheetCalls(nullptr);
   m_app = {};
   excelUninstall();
   std::error_code ec;

@@ -175,6 +175,25 @@ TEST(TablePart, BadRowsFailTheMemberAndWriteNothing) {
   EXPECT_TRUE(nearRel(cyl.p.volume(), kPi * 0.25 * 2.0, 1e-9));
 }
 
+TEST(TablePart, SpreadsheetCallsFollowTheHostsFaultRules) {
+  hostFixtureC fx;
+  cylinderS cyl(fx);
+  iPartFactoryPtr factory = cyl.p.def.CreateFactory();
+  IDispatchPtr sheet(factory.ExcelWorkSheet().GetInterfacePtr());
+  writerS writer;
+  ASSERT_TRUE(writer.writeColumn(sheet, 1, 2, {u"A"}));
+  ASSERT_TRUE(fx.host().faults().add("ExcelWorkbook.Save#1=E_FAIL \"disk full\""));
+  EXPECT_FALSE(writer.close(sheet)) << "the writer stops at the failed Save";
+  const auto& log = fx.host().callLog().entries();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().cls, "ExcelWorkbook");
+  EXPECT_EQ(log.back().member, "Save");
+  EXPECT_EQ(log.back().hr, E_FAIL);
+  EXPECT_EQ(factory.TableRows().Count(), 0) << "nothing saved, nothing closed";
+  EXPECT_TRUE(writer.close(sheet));
+  EXPECT_EQ(factory.TableRows().Count(), 1);
+}
+
 TEST(TablePart, WithoutTheSpreadsheetTheWorksheetFails) {
   hostFixtureC fx;
   excelUninstall();
