@@ -62,7 +62,8 @@ TEST(TablePart, ThreeVariantsOfACylinderFromTheWorksheet) {
   hostFixtureC fx;
   {
     cylinderS cyl(fx);
-    iPartFactoryPtr factory = cyl.table({u"Cyl-01", u"Cyl-B", u"Cyl-C"}, {{cyl.heightName, u"20 mm", u"30 mm", u"4 cm"}});
+    iPartFactoryPtr factory = cyl.table({u"Cyl-01", u"Cyl-B", u"Cyl-C"}, {{cyl.heightName, u"20 mm", u"30 mm", u"4 cm"},
+                                                                           {u"Material [Custom]", u"steel", u"brass", u"steel"}});
     ASSERT_EQ(excelStartedInstances().size(), 1u);
     excelApplicationC* excel = excelStartedInstances()[0];
     EXPECT_EQ(excel->counts().starts, 1);
@@ -83,8 +84,9 @@ TEST(TablePart, ThreeVariantsOfACylinderFromTheWorksheet) {
     ASSERT_TRUE(saved.ok()) << saved.error();
     EXPECT_EQ(saved.doc().tableDefaultRow, 2);
     ASSERT_EQ(saved.doc().tableRows.size(), 4u);
-    EXPECT_EQ(saved.doc().tableRows[0], (std::vector<std::u16string>{u"Member", u"Part Number", cyl.heightName}));
-    EXPECT_EQ(saved.doc().tableRows[3], (std::vector<std::u16string>{u"Cyl-C", u"Cyl-C", u"4 cm"}));
+    EXPECT_EQ(saved.doc().tableRows[0],
+              (std::vector<std::u16string>{u"Member", u"Part Number", cyl.heightName, u"Material [Custom]"}));
+    EXPECT_EQ(saved.doc().tableRows[3], (std::vector<std::u16string>{u"Cyl-C", u"Cyl-C", u"4 cm", u"steel"}));
 
     // Each member is the cylinder of radius 0.5 cm with its row's height: V = pi r^2 h.
     const fs::path cache = fx.target("Cyl");
@@ -94,10 +96,11 @@ TEST(TablePart, ThreeVariantsOfACylinderFromTheWorksheet) {
       _variant_t row;
       const char16_t* member;
       double height;
+      const char16_t* material;
     } members[] = {
-        {"the default row", korvMissingArgument(), u"Cyl-B", 3.0},
-        {"row 1 by number", _variant_t(1L), u"Cyl-01", 2.0},
-        {"by member name", _variant_t(u"Cyl-C"), u"Cyl-C", 4.0},
+        {"the default row", korvMissingArgument(), u"Cyl-B", 3.0, u"brass"},
+        {"row 1 by number", _variant_t(1L), u"Cyl-01", 2.0, u"steel"},
+        {"by member name", _variant_t(u"Cyl-C"), u"Cyl-C", 4.0, u"steel"},
     };
     for (const auto& m : members) {
       PartDocumentPtr member(factory.CreateMember(m.row));
@@ -108,6 +111,7 @@ TEST(TablePart, ThreeVariantsOfACylinderFromTheWorksheet) {
       ASSERT_TRUE(made.geometry()) << m.what;
       EXPECT_TRUE(nearRel(made.geometry()->volume, kPi * 0.25 * m.height, 1e-9)) << m.what << ": " << made.geometry()->volume;
       EXPECT_EQ(std::u16string(_bstr_t(made.property(u"Design Tracking Properties", u"Part Number"))), m.member) << m.what;
+      EXPECT_EQ(std::u16string(_bstr_t(made.property(u"User Defined Properties", u"Material"))), m.material) << m.what;
     }
     EXPECT_TRUE(nearRel(cyl.p.volume(), kPi * 0.25 * 2.0, 1e-9)) << "the factory part keeps its own values";
     cyl.p.doc.Close();
