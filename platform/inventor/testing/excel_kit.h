@@ -43,8 +43,10 @@ inline _variant_t get(IDispatch* object, const char16_t* name, std::vector<_vari
   return r;
 }
 
+// The object a get answers; empty when it fails or answers no object.
 inline IDispatchPtr object(IDispatch* from, const char16_t* name, std::vector<_variant_t> list = {}) {
-  return IDispatchPtr(get(from, name, std::move(list)));
+  const _variant_t v = get(from, name, std::move(list));
+  return v.vt == VT_DISPATCH ? IDispatchPtr(v.pdispVal) : IDispatchPtr();
 }
 
 inline _variant_t intArg(int v) { return _variant_t(v, VT_INT); }
