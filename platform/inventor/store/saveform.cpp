@@ -309,6 +309,14 @@ std::string hostDescribeSavedDocument(const hostSavedDocS& doc) {
     for (const auto& [type, count] : g->facesByType) out << "  faces of type " << type << ": " << count << "\n";
   }
   if (!doc.stepName.empty()) out << "step: " << doc.stepName << " (" << doc.stepSize << " bytes)\n";
+  if (!doc.tableRows.empty()) {
+    out << "table: " << doc.tableRows.size() - 1 << " rows, default row " << doc.tableDefaultRow << "\n";
+    for (const auto& row : doc.tableRows) {
+      out << " ";
+      for (const std::u16string& cell : row) out << " | " << hostUtf8(cell);
+      out << "\n";
+    }
+  }
   return out.str();
 }
 
