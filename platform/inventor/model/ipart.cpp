@@ -223,9 +223,8 @@ void hostiPartFactoryC::getExcelWorkSheet(hostCallC& call) {
     }
   }
   if (!t.book || !t.book->open) {
-    const fs::path folder = doc().fullFileName().empty() ? scratchOf(t) : doc().fullFileName().parent_path();
     const std::u16string stem = doc().fullFileName().empty() ? doc().displayName() : doc().fullFileName().stem().u16string();
-    t.book = t.excel->addBook(folder / (stem + u" table.csv"));
+    t.book = t.excel->addBook(cacheDir(true) / (stem + u" table.csv"));
     excelSheetS& sheet = *t.book->sheets.front();
     for (size_t r = 0; r < t.grid.size(); ++r)
       for (size_t c = 0; c < t.grid[r].size(); ++c)

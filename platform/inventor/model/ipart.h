@@ -7,8 +7,9 @@
 // "<name> [Custom]"); each later row one member: its name, its part number and its values
 // (parameter expressions such as "30 mm"; an empty cell keeps the part's value).
 //
-// The worksheet is sheet 1 of a workbook of the running spreadsheet instance; the factory starts one
-// (and registers it as running) when none is, and quits the instance it started when the part goes.
+// The worksheet is sheet 1 of a workbook ("<part> table.csv" in the member cache folder) of the
+// running spreadsheet instance; the factory starts one (and registers it as running) when none is,
+// and quits the instance it started when the part goes.
 // The workbook holds the table as it stands; after each Save or Close of the workbook the factory
 // reads the table back from the sheet (re-reading happens at the factory's next call). The default
 // row stays with its member name across a re-read (row 1 when that name is gone).
