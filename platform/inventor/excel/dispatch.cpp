@@ -139,6 +139,7 @@ HRESULT STDMETHODCALLTYPE excelObjectC::GetTypeInfo(UINT, LCID, ITypeInfo** info
 
 HRESULT STDMETHODCALLTYPE excelObjectC::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
   if (!names || !ids) return E_POINTER;
+  if (std::this_thread::get_id() != instance().threadId()) return RPC_E_WRONG_THREAD;
   if (instance().ended()) return RPC_E_DISCONNECTED;
   for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
   if (count == 0) return S_OK;
@@ -150,6 +151,7 @@ HRESULT STDMETHODCALLTYPE excelObjectC::GetIDsOfNames(REFIID, LPOLESTR* names, U
 
 HRESULT STDMETHODCALLTYPE excelObjectC::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
                                                VARIANT* result, EXCEPINFO* exception, UINT* argError) {
+  if (std::this_thread::get_id() != instance().threadId()) return RPC_E_WRONG_THREAD;
   if (instance().ended()) return RPC_E_DISCONNECTED;
   DISPPARAMS none{nullptr, nullptr, 0, 0};
   if (!params) params = &none;

@@ -29,7 +29,9 @@
 //
 // Objects of an instance are handles over its data: every Parent, Item or Cells call makes a new
 // handle, and data lives as long as some handle (or the host's code) holds it. Single-threaded,
-// like the host.
+// like the host: a call from another thread than the instance's answers RPC_E_WRONG_THREAD
+// (references may be added and released from any thread).
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -37,6 +39,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -128,7 +131,7 @@ class excelObjectC : public IDispatch {
 
  private:
   excelApplicationC* m_instance;  // a reference, except for the application itself
-  ULONG m_refs = 1;
+  std::atomic<ULONG> m_refs{1};
 };
 
 class excelApplicationC final : public excelObjectC {
@@ -144,6 +147,8 @@ class excelApplicationC final : public excelObjectC {
   // Quit: drops the workbooks unsaved, revokes the registration; later calls are disconnected.
   void quit();
   bool ended() const noexcept { return m_ended; }
+  // The thread that made the instance: the only one its objects answer.
+  std::thread::id threadId() const noexcept { return m_thread; }
 
   const excelCountsS& counts() const noexcept { return m_counts; }
   excelCountsS& counts() noexcept { return m_counts; }
@@ -183,6 +188,7 @@ class excelApplicationC final : public excelObjectC {
 
   std::vector<std::shared_ptr<excelBookS>> m_books;
   excelCountsS m_counts;
+  std::thread::id m_thread = std::this_thread::get_id();
   bool m_visible = false;
   bool m_ended = false;
   DWORD m_rotCookie = 0;

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/inventor/excel/excel.h"
 #include "platform/inventor/testing/excel_kit.h"
@@ -217,6 +218,9 @@ TEST_F(ExcelTest, BadCallsAnswerTheDispatchRules) {
     SysFreeString(ex.bstrSource);
     SysFreeString(ex.bstrDescription);
   }
+  HRESULT elsewhere = S_OK;
+  std::thread([&] { elsewhere = byName(sheet, u"Name", DISPATCH_PROPERTYGET, {}); }).join();
+  EXPECT_EQ(elsewhere, RPC_E_WRONG_THREAD) << "a call from another thread";
   ASSERT_EQ(byName(excel.app, u"Quit", DISPATCH_METHOD, {}), S_OK);
 }
 
