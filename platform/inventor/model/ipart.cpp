@@ -115,7 +115,10 @@ void hostRouteSpreadsheetCalls(hostApplicationC* app) {
 
 hostPartTableS::~hostPartTableS() {
   if (excel) {
-    if (startedExcel) excel->quit();
+    // An instance that holds other workbooks (another part's table) is left running.
+    bool others = false;
+    for (const auto& b : excel->books()) others = others || b != book;
+    if (startedExcel && !others) excel->quit();
     excel->Release();
   }
   if (!scratch.empty()) {

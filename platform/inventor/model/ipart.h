@@ -9,7 +9,7 @@
 //
 // The worksheet is sheet 1 of a workbook ("<part> table.csv" in the member cache folder) of the
 // running spreadsheet instance; the factory starts one (and registers it as running) when none is,
-// and quits the instance it started when the part goes.
+// and quits the instance it started when the part goes, unless another workbook is open in it.
 // The workbook holds the table as it stands; after each Save or Close of the workbook the factory
 // reads the table back from the sheet (re-reading happens at the factory's next call). The default
 // row stays with its member name across a re-read (row 1 when that name is gone).
@@ -34,7 +34,8 @@ struct hostPartTableS {
   hostPartTableS() = default;
   hostPartTableS(const hostPartTableS&) = delete;
   hostPartTableS& operator=(const hostPartTableS&) = delete;
-  // Quits the spreadsheet instance the factory started; removes the temporary folder.
+  // Quits the spreadsheet instance the factory started (unless other workbooks are open in it);
+  // removes the temporary folder.
   ~hostPartTableS();
 
   std::vector<std::vector<std::u16string>> grid;  // grid[0] the headers; every row as long as the headers
