@@ -12,6 +12,7 @@
 #include "platform/inventor/model/imports.h"
 #include "platform/inventor/model/holes.h"
 #include "platform/inventor/model/params.h"
+#include "platform/inventor/model/ipart.h"
 #include "platform/inventor/model/part.h"
 #include "platform/inventor/model/partdata.h"
 #include "platform/inventor/model/sketch.h"

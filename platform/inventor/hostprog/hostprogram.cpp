@@ -13,9 +13,11 @@
 #include "inventor/dispids.h"
 #include "inventor/events.h"
 #include "inventor/invoke.h"
+#include "platform/inventor/excel/excel.h"
 #include "platform/inventor/hostprog/manifest.h"
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/model/events.h"
+#include "platform/inventor/model/ipart.h"
 #include "platform/inventor/store/saveform.h"
 
 extern const hostClassS kHostClass_ApplicationAddInSite;
@@ -292,6 +294,7 @@ int runHostProgram(int argc, char** argv, std::ostream& out, std::ostream& err) 
   }
 
   const HRESULT init = CoInitialize(nullptr);
+  excelInstall();  // "Excel.Application" for the add-in and the host's table factory
   int code = kExitOk;
   reportS report;
   {
@@ -300,9 +303,11 @@ int runHostProgram(int argc, char** argv, std::ostream& out, std::ostream& err) 
       app = hostApplicationC::create(o.host);
     } catch (const hostErrorC& e) {
       err << "korvhost: " << e.what() << "\n";
+      excelUninstall();
       if (SUCCEEDED(init)) CoUninitialize();
       return kExitUsage;
     }
+    hostRouteSpreadsheetCalls(app.get());
     out << "korvhost: release " << app->release() << ", major version " << app->majorVersion() << "\n";
     code = runAddIn(*app, o, report, out);
     report.calls = app->callLog().total();
@@ -313,7 +318,9 @@ int runHostProgram(int argc, char** argv, std::ostream& out, std::ostream& err) 
     out << "result: " << report.outcome << "\n";
     out << "host calls: " << report.calls << ", faults fired: " << report.faultsFired << "\n";
     app->shutdown();
+    hostRouteSpreadsheetCalls(nullptr);
   }
+  excelUninstall();
   if (!o.report.empty()) writeJson(o.report, report, o.host.release, code);
   if (SUCCEEDED(init)) CoUninitialize();
   return code;

@@ -13,12 +13,16 @@
 #include "platform/inventor/model/document.h"
 #include "platform/inventor/model/transient.h"
 
+struct hostPartTableS;
+
 // What a part document owns: its model and the kernel bound to it (the model stays at this address).
 struct hostPartS {
   explicit hostPartS(bool geometry);
   hostPartModelC model;
   std::unique_ptr<hostKernelC> kernel;
   std::map<uint64_t, hostObjectC*> live;  // identity map, weak
+  // Table-driven parts (model/ipart.h): the factory's table, null until CreateFactory.
+  std::shared_ptr<hostPartTableS> table;
   // Replaces model and derived state (a transaction's abort).
   void restore(const hostPartModelC& m, const hostKernelStateT& k) {
     model = m;
@@ -142,6 +146,10 @@ class hostPartComponentDefinitionC final : public hostComponentDefinitionC {
   void getUserCoordinateSystems(hostCallC& call);
   void getModelAnnotations(hostCallC& call);
   void CreateGeometryIntent(hostCallC& call);
+  // Table-driven parts (model/ipart.cpp).
+  void CreateFactory(hostCallC& call);
+  void getiPartFactory(hostCallC& call);
+  void getIsiPartFactory(hostCallC& call);
 };
 
 // A live collection over a part: Count and Item read the model at each call.

@@ -5,6 +5,7 @@
 
 #include "platform/inventor/model/holes.h"
 #include "platform/inventor/model/params.h"
+#include "platform/inventor/model/ipart.h"
 #include "platform/inventor/model/part.h"
 
 #include <unistd.h>
@@ -227,7 +228,7 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
                                    doc.partState() ? static_cast<int>(doc.partState()->model.features().size()) : 0,
                                    doc.partState(),
                                    {hostPartThreadsXml(doc), doc.partState() ? partDataOf(*doc.partState()) : std::string(),
-                                    hostPartParametersXml(doc)});
+                                    hostPartParametersXml(doc), hostPartTableXml(doc)});
     std::ofstream out(xmlTemp, std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();
@@ -342,6 +343,14 @@ std::optional<hostSavedDocS> hostReadSavedDocument(const fs::path& file, std::st
     thread.offset = t.attribute("offset").as_double();
     doc.threads.push_back(std::move(thread));
   }
+  if (pugi::xml_node table = root.child("ipartTable")) {
+    doc.tableDefaultRow = table.attribute("defaultRow").as_int();
+    for (pugi::xml_node r : table.children("row")) {
+      std::vector<std::u16string> row;
+      for (pugi::xml_node c : r.children("cell")) row.push_back(hostUtf16(c.attribute("text").as_string()));
+      doc.tableRows.push_back(std::move(row));
+    }
+  }
   return doc;
 }
 
@@ -383,6 +392,14 @@ std::string hostDescribeSavedDocument(const hostSavedDocS& doc) {
     for (const auto& [type, count] : g->facesByType) out << "  faces of type " << type << ": " << count << "\n";
   }
   if (!doc.stepName.empty()) out << "step: " << doc.stepName << " (" << doc.stepSize << " bytes)\n";
+  if (!doc.tableRows.empty()) {
+    out << "table: " << doc.tableRows.size() - 1 << " rows, default row " << doc.tableDefaultRow << "\n";
+    for (const auto& row : doc.tableRows) {
+      out << " ";
+      for (const std::u16string& cell : row) out << " | " << hostUtf8(cell);
+      out << "\n";
+    }
+  }
   return out.str();
 }
 

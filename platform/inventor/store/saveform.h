@@ -13,6 +13,7 @@
 //     <step name= size= crc32=/> (only with a STEP file)
 //     <threads count="n"><thread designation= class= table= face= feature= .../></threads> (parts with threads)
 //     <parameters/>, <suppressionConditions/> (parts; see model/params.h)
+//     <ipartTable defaultRow=><row><cell text=/>...</row>...</ipartTable> (a factory's table; row 1 the headers)
 //     <end features="n"/>        (last: a file without it is not a saved document)
 //   </korvhostdoc>
 //
@@ -74,6 +75,9 @@ struct hostSavedDocS {
   // A part's parameters and suppression conditions.
   std::vector<hostSavedParameterS> parameters;
   std::vector<hostSavedConditionS> conditions;
+  // A table-driven part's table: tableRows[0] the headers; tableDefaultRow 0 without a table.
+  std::vector<std::vector<std::u16string>> tableRows;
+  int tableDefaultRow = 0;
 };
 
 // Writes `doc` to `target` atomically. Throws hostErrorC(E_FAIL, text) on failure; the target and

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "platform/inventor/excel/excel.h"
 #include "platform/inventor/model/document.h"
+#include "platform/inventor/model/ipart.h"
 
 namespace fs = std::filesystem;
 
@@ -26,12 +28,16 @@ hostFixtureC::hostFixtureC(hostOptionsS options) {
   hostWriteTemplate(m_templates / "Standard.iam", kDocumentTypeAssembly, options.release);
   hostWriteTemplate(m_templates / "Standard.idw", kDocumentTypeDrawing, options.release);
   if (options.templatesDir.empty()) options.templatesDir = m_templates;
+  excelInstall();
   m_app = hostApplicationC::create(options);
+  hostRouteSpreadsheetCalls(m_app.get());
 }
 
 hostFixtureC::~hostFixtureC() {
   if (m_app) m_app->shutdown();
+  hostRouteSpreadsheetCalls(nullptr);
   m_app = {};
+  excelUninstall();
   std::error_code ec;
   fs::remove_all(m_root, ec);
   if (m_comInit) CoUninitialize();

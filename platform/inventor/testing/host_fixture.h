@@ -4,7 +4,8 @@
 // hostFixtureC: COM initialised for the calling thread, a fresh host registered as the running
 // "Inventor.Application" (so code under test finds it with GetActiveObject, as the add-in does),
 // templates (Standard.ipt/.iam/.idw in the save form) and an empty target folder, both temporary
-// and removed at the end. One fixture at a time per process (the running-object entry is global).
+// and removed at the end; "Excel.Application" installed (excel/excel.h) until the end. One fixture
+// at a time per process (the running-object entry is global).
 //
 // savedDocC: reads a saved document (ok() false with error() for anything the reader refuses), its
 // geometry summary, and the STEP file beside it read back through the geometry kernel.
