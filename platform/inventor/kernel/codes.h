@@ -73,3 +73,19 @@ enum : int32_t {
   hostDimensionTwoPoint = 0x05004B02,     // fixed
   hostDimensionEntity = 0x05004B06,       // fixed: a line's length, a circle's or arc's radius
 };
+
+// Loft start and end conditions; other codes are recorded as given (not applied to the geometry).
+enum : int32_t {
+  hostLoftConditionFree = 34305,  // fixed: what a new loft definition has
+};
+
+// Bill-of-materials structure of a new component definition; any positive code is recorded.
+enum : int32_t {
+  hostBomNormal = 51970,  // ours
+};
+
+// View orientations of a camera; any code is recorded (the stand-in draws nothing).
+enum : int32_t {
+  hostViewIsoTopRight = 10759,  // fixed: the builders' orientation
+  hostViewDefault = 10764,      // ours: what a new view has
+};

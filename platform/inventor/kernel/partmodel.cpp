@@ -525,6 +525,45 @@ hostStatusT hostPartModelC::setSketchName(hostIdT id, std::string_view name) {
   return hostOk();
 }
 
+// ---- sketch display state and deletion ----
+
+hostStatusT hostPartModelC::setSketchVisible(hostIdT id, bool visible) {
+  const hostSketchS* old = sketch(id);
+  if (!old) return hostFail(hostStatusE::deleted);
+  if (old->visible == visible) return hostOk();
+  auto k = std::make_shared<hostSketchS>(*old);
+  k->visible = visible;
+  replaceRecord(edit().sketches, std::shared_ptr<const hostSketchS>(std::move(k)));
+  return hostOk();
+}
+
+hostStatusT hostPartModelC::setSketchDeferUpdates(hostIdT id, bool defer) {
+  const hostSketchS* old = sketch(id);
+  if (!old) return hostFail(hostStatusE::deleted);
+  if (old->deferUpdates == defer) return hostOk();
+  auto k = std::make_shared<hostSketchS>(*old);
+  k->deferUpdates = defer;
+  replaceRecord(edit().sketches, std::shared_ptr<const hostSketchS>(std::move(k)));
+  return hostOk();
+}
+
+hostStatusT hostPartModelC::deleteSketch(hostIdT id) {
+  const hostSketchS* k = sketch(id);
+  if (!k) return hostFail(hostStatusE::deleted);
+  const std::vector<hostIdT> owned = profiles(id);
+  auto usesProfile = [&](hostIdT p) { return p && std::find(owned.begin(), owned.end(), p) != owned.end(); };
+  for (const auto& f : m_state->features) {
+    bool uses = usesProfile(f->profile) || f->axis.sketch == id;
+    for (const auto& sec : f->sections) uses = uses || usesProfile(sec.profile);
+    if (uses) return hostFail(hostStatusE::invalidArgument, "The sketch is used by " + f->name + " and cannot be deleted");
+  }
+  stateS& s = edit();
+  eraseRecord(s.sketches, id);
+  for (hostIdT p : owned) eraseRecord(s.profiles, p);
+  std::erase_if(s.parameters, [&](const auto& p) { return p->owner == id; });
+  return hostOk();
+}
+
 hostResultT<hostIdT> hostPartModelC::addEntity(hostIdT sketchId, hostSketchEntityS entity) {
   using resultT = hostResultT<hostIdT>;
   const hostSketchS* old = sketch(sketchId);
@@ -906,6 +945,17 @@ hostStatusT hostPartModelC::setLoftMapping(hostIdT id, const std::vector<hostLof
         return hostFail(hostStatusE::invalidArgument, "no such section");
   auto f = std::make_shared<hostFeatureS>(*old);
   f->mapping = mapping;
+  replaceRecord(edit().features, std::shared_ptr<const hostFeatureS>(std::move(f)));
+  return hostOk();
+}
+
+hostStatusT hostPartModelC::setLoftConditions(hostIdT id, int32_t startCondition, int32_t endCondition) {
+  const hostFeatureS* old = feature(id);
+  if (!old) return hostFail(hostStatusE::deleted);
+  if (old->kind != hostFeatureKindE::loft) return hostFail(hostStatusE::invalidArgument, "not a loft");
+  auto f = std::make_shared<hostFeatureS>(*old);
+  f->startCondition = startCondition;
+  f->endCondition = endCondition;
   replaceRecord(edit().features, std::shared_ptr<const hostFeatureS>(std::move(f)));
   return hostOk();
 }

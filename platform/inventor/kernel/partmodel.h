@@ -114,6 +114,9 @@ struct hostSketchS {
   std::vector<std::shared_ptr<const hostSketchEntityS>> entities;
   std::vector<hostSketchConstraintS> constraints;
   std::vector<hostSketchDimensionS> dimensions;
+  // Display state, recorded: shown in the graphics window, updates deferred while it is filled.
+  bool visible = true;
+  bool deferUpdates = false;
 
   // The entity with this id; null when there is none.
   const hostSketchEntityS* entity(hostIdT id) const noexcept;
@@ -170,6 +173,9 @@ struct hostFeatureS {
   bool closed = false;
   bool ruled = false;
   std::vector<hostLoftMapSetT> mapping;
+  // loft: start and end conditions, recorded (the host's condition codes; not applied to geometry)
+  int32_t startCondition = hostLoftConditionFree;
+  int32_t endCondition = hostLoftConditionFree;
 };
 
 // ---- the model ----
@@ -267,6 +273,13 @@ class hostPartModelC {
   hostResultT<hostVec2> modelToSketch(hostIdT sketch, const hostVec3& p) const;
   // Position of a sketch point, or of a curve's point `index` (arc/circle: 0 is the centre).
   hostResultT<hostVec2> sketchPointPosition(hostIdT sketch, hostIdT point) const;
+  // Display state of a sketch (recorded).
+  hostStatusT setSketchVisible(hostIdT sketch, bool visible);
+  hostStatusT setSketchDeferUpdates(hostIdT sketch, bool defer);
+  // Removes a sketch with its profiles and dimension parameters; invalidArgument (naming the
+  // feature) when a feature still uses one of its profiles or lines. Features that took model
+  // geometry from it when they were made do not depend on it.
+  hostStatusT deleteSketch(hostIdT sketch);
 
   /// @name profiles
   // A profile of the sketch's closed loops (`entities` empty: all of them); invalidArgument when
@@ -286,6 +299,7 @@ class hostPartModelC {
   hostResultT<hostIdT> addLoft(const std::vector<hostLoftSectionS>& sections, int32_t operation, bool closed = false,
                                bool ruled = false);
   hostStatusT setLoftMapping(hostIdT feature, const std::vector<hostLoftMapSetT>& mapping);
+  hostStatusT setLoftConditions(hostIdT feature, int32_t startCondition, int32_t endCondition);
   const hostFeatureS* feature(hostIdT id) const noexcept;
   // The features in journal order.
   std::vector<hostIdT> features() const;

@@ -13,6 +13,7 @@
 
 #include "platform/inventor/core/faults.h"
 #include "platform/inventor/core/hostobject.h"
+#include "platform/inventor/model/session.h"
 
 class hostDocumentC;
 class hostApplicationEventsC;
@@ -62,6 +63,9 @@ class hostApplicationC final : public hostObjectC {
   void getApplicationEvents(hostCallC& call);
   void getCaption(hostCallC& call);
   void getMeasureTools(hostCallC& call);
+  // Input settings and the user-interface manager over the session state (model/session.cpp).
+  void getInputSettings(hostCallC& call);
+  void getUserInterfaceManager(hostCallC& call);
 
   // ---- state ----
   std::thread::id threadId() const noexcept { return m_thread; }
@@ -116,6 +120,10 @@ class hostApplicationC final : public hostObjectC {
   // Transactions open now, oldest first.
   std::vector<hostRefT<hostTransactionC>>& openTransactions() noexcept { return m_transactions; }
 
+  // What a build switches and must switch back (interaction, the user-interface lock), and the
+  // sketch in edit.
+  hostSessionS& session() noexcept { return m_session; }
+
   // A unique number for temporary names and keys.
   uint64_t nextSerial() noexcept { return ++m_serial; }
 
@@ -147,6 +155,7 @@ class hostApplicationC final : public hostObjectC {
   std::vector<hostRefT<hostTransactionC>> m_transactions;
   DWORD m_rotCookie = 0;
   bool m_progIdRegistered = false;
+  hostSessionS m_session;
 };
 
 // The CLSID under which the host registers "Inventor.Application" (ours).

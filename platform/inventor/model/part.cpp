@@ -8,6 +8,7 @@
 
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/model/brep.h"
+#include "platform/inventor/model/loftmap.h"
 #include "platform/inventor/model/sketch.h"
 
 extern const hostClassS kHostClass_PartComponentDefinition;
@@ -348,6 +349,16 @@ void hostWorkPlaneC::GetPosition(hostCallC& call) {
   call.setOutObject(1, hostNewUnitVector(app(), f.xAxis));
   call.setOutObject(2, hostNewUnitVector(app(), f.yAxis));
 }
+// An offset plane's offset parameter; other planes have none.
+void hostWorkPlaneC::getParameters(hostCallC& call) {
+  auto* list = new hostObjectCollectionC(kHostClass_ObjectCollection, &app());
+  call.setResultObject(list);
+  if (const hostIdT offset = model().workFeature(m_id)->offset) {
+    hostObjectC* o = hostParameterObject(doc(), offset);
+    list->append(o);
+    o->Release();
+  }
+}
 
 hostWorkAxisC::hostWorkAxisC(hostDocumentC& doc, hostIdT id) : hostWorkFeatureC(kHostClass_WorkAxis, doc, id) {}
 void hostWorkAxisC::getLine(hostCallC& call) {
@@ -470,7 +481,18 @@ void hostLoftFeaturesC::CreateLoftDefinition(hostCallC& call) {
 void hostLoftFeaturesC::Add(hostCallC& call) {
   auto* d = call.object<hostLoftDefinitionC>(0);
   if (!d) throw hostErrorC(E_INVALIDARG, "A loft definition is needed");
-  call.setResultObject(added([&](hostPartModelC& m) { return m.addLoft(d->sections, d->operation, d->closed); }));
+  const std::vector<hostLoftMapSetT> mapping = d->pointMappings ? d->pointMappings->mapping() : std::vector<hostLoftMapSetT>{};
+  call.setResultObject(added([&](hostPartModelC& m) {
+    const hostPartModelC before = m;
+    auto id = m.addLoft(d->sections, d->operation, d->closed);
+    if (!id.ok()) return id;
+    // conditions and mapping: recorded on the loft
+    hostStatusT recorded = m.setLoftConditions(id.value, d->startCondition, d->endCondition);
+    if (recorded.ok() && !mapping.empty()) recorded = m.setLoftMapping(id.value, mapping);
+    if (recorded.ok()) return id;
+    m = before;
+    return hostResultT<hostIdT>::failure(recorded.status, recorded.message);
+  }));
 }
 
 hostLoftDefinitionC::hostLoftDefinitionC(hostDocumentC& doc, std::vector<hostLoftSectionS> s, int32_t op)

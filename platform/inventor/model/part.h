@@ -123,6 +123,9 @@ class hostComponentDefinitionC : public hostPartObjectC {
   using hostPartObjectC::hostPartObjectC;
   void getSurfaceBodies(hostCallC& call);
   void getDocument(hostCallC& call);
+  // Bill-of-materials structure, recorded with the document (model/views.cpp).
+  void getBOMStructure(hostCallC& call);
+  void putBOMStructure(hostCallC& call);
 };
 
 class hostPartComponentDefinitionC final : public hostComponentDefinitionC {
@@ -257,6 +260,7 @@ class hostWorkPlaneC final : public hostWorkFeatureC {
   hostWorkPlaneC(hostDocumentC& doc, hostIdT id);
   void getPlane(hostCallC& call);
   void GetPosition(hostCallC& call);
+  void getParameters(hostCallC& call);
 };
 
 class hostWorkAxisC final : public hostWorkFeatureC {
@@ -324,17 +328,31 @@ class hostLoftFeaturesC final : public hostFeatureKindCollectionC {
   explicit hostLoftFeaturesC(hostDocumentC& doc);
   void CreateLoftDefinition(hostCallC& call);
   void Add(hostCallC& call);
+  void CreateLoftMappings(hostCallC& call);
 };
+
+class hostLoftMappingsC;
 
 // The sections and options of a loft to be made.
 class hostLoftDefinitionC final : public hostPartObjectC {
  public:
   hostLoftDefinitionC(hostDocumentC& doc, std::vector<hostLoftSectionS> sections, int32_t operation);
+  ~hostLoftDefinitionC() override;
   void getClosed(hostCallC& call);
   void putClosed(hostCallC& call);
+  // Conditions and point mapping, recorded on the loft it makes (model/loftmap.cpp).
+  void getStartCondition(hostCallC& call);
+  void putStartCondition(hostCallC& call);
+  void getEndCondition(hostCallC& call);
+  void putEndCondition(hostCallC& call);
+  void getPointMappings(hostCallC& call);
+  void putPointMappings(hostCallC& call);
   std::vector<hostLoftSectionS> sections;
   int32_t operation;
   bool closed = false;
+  int32_t startCondition = hostLoftConditionFree;
+  int32_t endCondition = hostLoftConditionFree;
+  hostRefT<hostLoftMappingsC> pointMappings;  // null: none
 };
 
 class hostPartFeatureC final : public hostPartObjectC {

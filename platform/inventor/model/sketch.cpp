@@ -113,7 +113,42 @@ void hostSketchC::putName(hostCallC& call) {
   doc().markDirty();
 }
 
+void hostSketchC::getVisible(hostCallC& call) { call.setResult(model().sketch(m_id)->visible); }
+void hostSketchC::putVisible(hostCallC& call) { hostCheck(model().setSketchVisible(m_id, call.flag(0))); }
+void hostSketchC::getDeferUpdates(hostCallC& call) { call.setResult(model().sketch(m_id)->deferUpdates); }
+void hostSketchC::putDeferUpdates(hostCallC& call) { hostCheck(model().setSketchDeferUpdates(m_id, call.flag(0))); }
+
+// A sketch a feature still uses stays (E_INVALIDARG naming the feature); else it goes with its
+// entities, profiles and dimension parameters, and an edit of it ends.
+void hostSketchC::Delete(hostCallC&) {
+  hostCheck(model().deleteSketch(m_id));
+  hostEditSketch(app(), nullptr, nullptr);
+  doc().markDirty();
+}
+
+void hostSketchC::Edit(hostCallC&) {
+  app().session().editDocument = &doc();
+  app().session().editSketch = m_id;
+  app().activate(&doc());
+}
+
+// Ends the edit of this sketch; nothing when it is not in edit.
+void hostSketchC::ExitEdit(hostCallC&) {
+  hostDocumentC* d = nullptr;
+  uint32_t k = 0;
+  if (hostEditSketch(app(), &d, &k) && d == &doc() && k == m_id) {
+    app().session().editDocument = nullptr;
+    app().session().editSketch = 0;
+  }
+}
+
 hostPlanarSketchC::hostPlanarSketchC(hostDocumentC& doc, hostIdT id) : hostSketchC(doc, id) {}
+
+// The sketch's plane as it is now: root point at the sketch origin, normal the sketch normal.
+void hostPlanarSketchC::getPlanarEntityGeometry(hostCallC& call) {
+  const hostFrameS f = hostCheck(model().sketchFrame(m_id));
+  call.setResultObject(new hostPlaneC(app(), f.origin, f.normal()));
+}
 
 void hostPlanarSketchC::getPlanarEntity(hostCallC& call) {
   const hostSketchS* s = model().sketch(m_id);

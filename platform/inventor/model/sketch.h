@@ -27,6 +27,14 @@ class hostSketchC : public hostPartObjectC {
   void getSketchArcs(hostCallC& call);
   void getSketchSplines(hostCallC& call);
   void getSketchCircles(hostCallC& call);
+  // Display state, deletion and editing.
+  void getVisible(hostCallC& call);
+  void putVisible(hostCallC& call);
+  void getDeferUpdates(hostCallC& call);
+  void putDeferUpdates(hostCallC& call);
+  void Delete(hostCallC& call);
+  void Edit(hostCallC& call);
+  void ExitEdit(hostCallC& call);
 
  protected:
   bool alive() const override;
@@ -37,6 +45,7 @@ class hostPlanarSketchC final : public hostSketchC {
  public:
   hostPlanarSketchC(hostDocumentC& doc, hostIdT id);
   void getPlanarEntity(hostCallC& call);
+  void getPlanarEntityGeometry(hostCallC& call);
   void ModelToSketchSpace(hostCallC& call);
   void getProfiles(hostCallC& call);
 };

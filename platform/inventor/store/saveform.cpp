@@ -67,7 +67,7 @@ const char* typeNameOf(int32_t type) {
 
 std::string xmlOf(const hostDocModelS& model, const char* type, int release, const std::u16string& fullName,
                   const std::u16string& displayName, const std::string& geometryXml, const std::string& stepName,
-                  uint64_t stepSize, uint32_t stepCrc, int features) {
+                  uint64_t stepSize, uint32_t stepCrc, int features, hostDocumentC* doc = nullptr) {
   pugi::xml_document xml;
   pugi::xml_node root = xml.append_child("korvhostdoc");
   root.append_attribute("version") = 1;
@@ -106,6 +106,7 @@ std::string xmlOf(const hostDocModelS& model, const char* type, int release, con
     step.append_attribute("size") = static_cast<unsigned long long>(stepSize);
     step.append_attribute("crc32") = stepCrc;
   }
+  if (doc) hostWriteDocState(root, *doc);  // views, settings, lofts
   root.append_child("end").append_attribute("features") = features;
   std::ostringstream out;
   xml.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
@@ -191,7 +192,8 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
   {
     const std::string text = xmlOf(doc.model(), doc.typeName(), app.release(), fs::absolute(target).u16string(),
                                    doc.displayName(), geometryXml, stepName, stepSize, stepCrc,
-                                   doc.partState() ? static_cast<int>(doc.partState()->model.features().size()) : 0);
+                                   doc.partState() ? static_cast<int>(doc.partState()->model.features().size()) : 0,
+                                   &doc);
     std::ofstream out(xmlTemp, std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();
@@ -264,6 +266,7 @@ std::optional<hostSavedDocS> hostReadSavedDocument(const fs::path& file, std::st
     if (!fileCrc(file.parent_path() / doc.stepName, size, crc)) return fail("the STEP file is missing");
     if (size != doc.stepSize || crc != doc.stepCrc) return fail("the STEP file does not match the document");
   }
+  hostReadDocState(root, doc.state);
   return doc;
 }
 

@@ -20,6 +20,7 @@
 
 #include "platform/inventor/kernel/kernel.h"
 #include "platform/inventor/model/document.h"
+#include "platform/inventor/store/docstate.h"
 
 struct hostSavedDocS {
   std::string type;  // "part", "assembly", "drawing"
@@ -34,6 +35,7 @@ struct hostSavedDocS {
   uint64_t stepSize = 0;
   uint32_t stepCrc = 0;
   int features = 0;
+  hostSavedStateS state;  // views, settings, loft conditions and mappings
 };
 
 // Writes `doc` to `target` atomically. Throws hostErrorC(E_FAIL, text) on failure; the target and
