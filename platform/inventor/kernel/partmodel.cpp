@@ -34,6 +34,14 @@ void replaceRecord(std::vector<std::shared_ptr<const R>>& list, std::shared_ptr<
     }
 }
 
+// Replaces `old` (a record of `list`) by a copy that `change` edits.
+template <class R, class F>
+void changeRecord(std::vector<std::shared_ptr<const R>>& list, const R& old, F change) {
+  auto r = std::make_shared<R>(old);
+  change(*r);
+  replaceRecord(list, std::shared_ptr<const R>(std::move(r)));
+}
+
 bool isOperation(int32_t op) noexcept {
   return op == hostOperationJoin || op == hostOperationCut || op == hostOperationIntersect;
 }
@@ -530,20 +538,14 @@ hostStatusT hostPartModelC::setSketchName(hostIdT id, std::string_view name) {
 hostStatusT hostPartModelC::setSketchVisible(hostIdT id, bool visible) {
   const hostSketchS* old = sketch(id);
   if (!old) return hostFail(hostStatusE::deleted);
-  if (old->visible == visible) return hostOk();
-  auto k = std::make_shared<hostSketchS>(*old);
-  k->visible = visible;
-  replaceRecord(edit().sketches, std::shared_ptr<const hostSketchS>(std::move(k)));
+  if (old->visible != visible) changeRecord(edit().sketches, *old, [&](hostSketchS& k) { k.visible = visible; });
   return hostOk();
 }
 
 hostStatusT hostPartModelC::setSketchDeferUpdates(hostIdT id, bool defer) {
   const hostSketchS* old = sketch(id);
   if (!old) return hostFail(hostStatusE::deleted);
-  if (old->deferUpdates == defer) return hostOk();
-  auto k = std::make_shared<hostSketchS>(*old);
-  k->deferUpdates = defer;
-  replaceRecord(edit().sketches, std::shared_ptr<const hostSketchS>(std::move(k)));
+  if (old->deferUpdates != defer) changeRecord(edit().sketches, *old, [&](hostSketchS& k) { k.deferUpdates = defer; });
   return hostOk();
 }
 
@@ -953,10 +955,10 @@ hostStatusT hostPartModelC::setLoftConditions(hostIdT id, int32_t startCondition
   const hostFeatureS* old = feature(id);
   if (!old) return hostFail(hostStatusE::deleted);
   if (old->kind != hostFeatureKindE::loft) return hostFail(hostStatusE::invalidArgument, "not a loft");
-  auto f = std::make_shared<hostFeatureS>(*old);
-  f->startCondition = startCondition;
-  f->endCondition = endCondition;
-  replaceRecord(edit().features, std::shared_ptr<const hostFeatureS>(std::move(f)));
+  changeRecord(edit().features, *old, [&](hostFeatureS& f) {
+    f.startCondition = startCondition;
+    f.endCondition = endCondition;
+  });
   return hostOk();
 }
 

@@ -204,40 +204,46 @@ class hostParameterC final : public hostPartObjectC {
   hostIdT m_id;
 };
 
-class hostWorkPlanesC final : public hostPartCollectionC {
+// The work planes, axes or points of a part (kind K), by position or by name; `added` hands out
+// a new one.
+template <hostWorkKindE K>
+class hostWorkCollectionT : public hostPartCollectionC {
+ public:
+  using hostPartCollectionC::hostPartCollectionC;
+
+ protected:
+  std::vector<hostIdT> ids() const override { return part().model.workFeatures(K); }
+  hostObjectC* objectOf(hostIdT id) override { return hostWorkFeatureObject(doc(), id); }
+  std::string nameOf(hostIdT id) const override {
+    const hostWorkFeatureS* w = part().model.workFeature(id);
+    return w ? w->name : std::string();
+  }
+  void added(hostCallC& call, hostResultT<hostIdT> made) {
+    const hostIdT id = hostCheck(std::move(made));
+    doc().markDirty();
+    call.setResultObject(hostWorkFeatureObject(doc(), id));
+  }
+};
+
+class hostWorkPlanesC final : public hostWorkCollectionT<hostWorkKindE::plane> {
  public:
   explicit hostWorkPlanesC(hostDocumentC& doc);
   void AddByThreePoints(hostCallC& call);
   void AddByPlaneAndPoint(hostCallC& call);
   void AddByPlaneAndOffset(hostCallC& call);
   void AddFixed(hostCallC& call);
-
- protected:
-  std::vector<hostIdT> ids() const override;
-  hostObjectC* objectOf(hostIdT id) override { return hostWorkFeatureObject(doc(), id); }
-  std::string nameOf(hostIdT id) const override;
 };
 
-class hostWorkAxesC final : public hostPartCollectionC {
+class hostWorkAxesC final : public hostWorkCollectionT<hostWorkKindE::axis> {
  public:
   explicit hostWorkAxesC(hostDocumentC& doc);
   void AddFixed(hostCallC& call);
-
- protected:
-  std::vector<hostIdT> ids() const override;
-  hostObjectC* objectOf(hostIdT id) override { return hostWorkFeatureObject(doc(), id); }
-  std::string nameOf(hostIdT id) const override;
 };
 
-class hostWorkPointsC final : public hostPartCollectionC {
+class hostWorkPointsC final : public hostWorkCollectionT<hostWorkKindE::point> {
  public:
   explicit hostWorkPointsC(hostDocumentC& doc);
   void AddFixed(hostCallC& call);
-
- protected:
-  std::vector<hostIdT> ids() const override;
-  hostObjectC* objectOf(hostIdT id) override { return hostWorkFeatureObject(doc(), id); }
-  std::string nameOf(hostIdT id) const override;
 };
 
 // Work planes, axes and points share one implementation; the class decides the members.

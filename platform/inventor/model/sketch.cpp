@@ -212,17 +212,12 @@ hostObjectC* hostSketchPartC::entity(hostResultT<hostIdT> r) {
   return hostSketchEntityObject(doc(), m_sketch, id);
 }
 
-hostSketchPointsC::hostSketchPointsC(hostDocumentC& doc, hostIdT sketch)
-    : hostSketchPartC(kHostClass_SketchPoints, doc, sketch, hostSketchEntityKindE::point) {}
 void hostSketchPointsC::Add(hostCallC& call) {
   const hostVec2 p = positionArg(call, 0);
   hostObjectC* o = entity(part().model.addSketchPoint(m_sketch, p));
   if (call.flag(1)) static_cast<hostSketchPointC*>(o)->setHoleCenter(true);
   call.setResultObject(o);
 }
-
-hostSketchLinesC::hostSketchLinesC(hostDocumentC& doc, hostIdT sketch)
-    : hostSketchPartC(kHostClass_SketchLines, doc, sketch, hostSketchEntityKindE::line) {}
 
 void hostSketchLinesC::AddByTwoPoints(hostCallC& call) {
   const hostIdT a = pointArg(call, 0);
@@ -244,14 +239,10 @@ void hostSketchLinesC::AddAsTwoPointRectangle(hostCallC& call) {
   call.setResultObject(list);
 }
 
-hostSketchCirclesC::hostSketchCirclesC(hostDocumentC& doc, hostIdT sketch)
-    : hostSketchPartC(kHostClass_SketchCircles, doc, sketch, hostSketchEntityKindE::circle) {}
 void hostSketchCirclesC::AddByCenterRadius(hostCallC& call) {
   call.setResultObject(entity(part().model.addSketchCircle(m_sketch, positionArg(call, 0), call.r8(1))));
 }
 
-hostSketchArcsC::hostSketchArcsC(hostDocumentC& doc, hostIdT sketch)
-    : hostSketchPartC(kHostClass_SketchArcs, doc, sketch, hostSketchEntityKindE::arc) {}
 void hostSketchArcsC::AddByCenterStartEndPoint(hostCallC& call) {
   const bool counterClockwise = call.flag(3);
   call.setResultObject(entity(part().model.addSketchArc(m_sketch, positionArg(call, 0), positionArg(call, 1),
@@ -262,8 +253,6 @@ void hostSketchArcsC::AddByThreePoints(hostCallC& call) {
                                                                    positionArg(call, 2))));
 }
 
-hostSketchSplinesC::hostSketchSplinesC(hostDocumentC& doc, hostIdT sketch)
-    : hostSketchPartC(kHostClass_SketchSplines, doc, sketch, hostSketchEntityKindE::spline) {}
 void hostSketchSplinesC::Add(hostCallC& call) {
   auto* list = call.object<hostObjectCollectionC>(0);
   if (!list) throw hostErrorC(E_INVALIDARG, "A collection of fit points is needed");
@@ -297,71 +286,19 @@ hostIdT entityArg(hostCallC& call, size_t i, hostIdT sketch) {
 
 }  // namespace
 
-hostGeometricConstraintsC::hostGeometricConstraintsC(hostDocumentC& doc, hostIdT sketch)
-    : hostPartCollectionC(kHostClass_GeometricConstraints, doc), m_sketch(sketch) {}
-
-void hostGeometricConstraintsC::checkAlive() const {
-  hostPartCollectionC::checkAlive();
-  checkSketch(part(), m_sketch);
-}
-
-std::vector<hostIdT> hostGeometricConstraintsC::ids() const {
-  const hostSketchS* s = part().model.sketch(m_sketch);
-  if (!s) throw hostErrorC(E_FAIL, kHostDeletedText);
-  std::vector<hostIdT> out;
-  for (const auto& c : s->constraints) out.push_back(c.id);
-  return out;
-}
-
-hostObjectC* hostGeometricConstraintsC::objectOf(hostIdT id) {
-  return hostLiveObject(part(), kHostKeyElement | id, [&] { return new hostSketchConstraintC(doc(), m_sketch, id); });
-}
-
 void hostGeometricConstraintsC::AddGround(hostCallC& call) {
   const hostIdT e = entityArg(call, 0, m_sketch);
-  const hostIdT id = hostCheck(part().model.addSketchConstraint(m_sketch, hostConstraintGround, {e}));
-  doc().markDirty();
-  call.setResultObject(objectOf(id));
+  call.setResultObject(added(part().model.addSketchConstraint(m_sketch, hostConstraintGround, {e})));
 }
 
 void hostGeometricConstraintsC::AddMidpoint(hostCallC& call) {
   const hostIdT a = entityArg(call, 0, m_sketch);
   const hostIdT b = entityArg(call, 1, m_sketch);
-  const hostIdT id = hostCheck(part().model.addSketchConstraint(m_sketch, hostConstraintMidpoint, {a, b}));
-  doc().markDirty();
-  call.setResultObject(objectOf(id));
+  call.setResultObject(added(part().model.addSketchConstraint(m_sketch, hostConstraintMidpoint, {a, b})));
 }
 
 hostSketchConstraintC::hostSketchConstraintC(hostDocumentC& doc, hostIdT sketch, hostIdT id)
-    : hostPartObjectC(kHostClass_Object, doc, kHostKeyElement | id), m_sketch(sketch), m_id(id) {}
-
-bool hostSketchConstraintC::alive() const {
-  const hostSketchS* s = model().sketch(m_sketch);
-  if (!s) return false;
-  for (const auto& c : s->constraints)
-    if (c.id == m_id) return true;
-  return false;
-}
-
-hostDimensionConstraintsC::hostDimensionConstraintsC(hostDocumentC& doc, hostIdT sketch)
-    : hostPartCollectionC(kHostClass_DimensionConstraints, doc), m_sketch(sketch) {}
-
-void hostDimensionConstraintsC::checkAlive() const {
-  hostPartCollectionC::checkAlive();
-  checkSketch(part(), m_sketch);
-}
-
-std::vector<hostIdT> hostDimensionConstraintsC::ids() const {
-  const hostSketchS* s = part().model.sketch(m_sketch);
-  if (!s) throw hostErrorC(E_FAIL, kHostDeletedText);
-  std::vector<hostIdT> out;
-  for (const auto& d : s->dimensions) out.push_back(d.id);
-  return out;
-}
-
-hostObjectC* hostDimensionConstraintsC::objectOf(hostIdT id) {
-  return hostLiveObject(part(), kHostKeyElement | id, [&] { return new hostDimensionConstraintC(doc(), m_sketch, id); });
-}
+    : hostSketchRecordT(kHostClass_Object, doc, sketch, id) {}
 
 void hostDimensionConstraintsC::AddTwoPointDistance(hostCallC& call) {
   const hostIdT a = entityArg(call, 0, m_sketch);
@@ -378,10 +315,8 @@ void hostDimensionConstraintsC::AddTwoPointDistance(hostCallC& call) {
     case kDimensionAligned: value = std::hypot(pb.x - pa.x, pb.y - pa.y); break;
     default: throw hostErrorC(E_INVALIDARG, "Unknown dimension orientation " + std::to_string(orientation));
   }
-  const hostIdT id = hostCheck(m.addSketchDimension(m_sketch, hostDimensionTwoPoint, {a, b}, orientation,
-                                                    text ? hostVec2{text->x, text->y} : hostVec2{}, value));
-  doc().markDirty();
-  call.setResultObject(objectOf(id));
+  call.setResultObject(added(m.addSketchDimension(m_sketch, hostDimensionTwoPoint, {a, b}, orientation,
+                                                  text ? hostVec2{text->x, text->y} : hostVec2{}, value)));
 }
 
 void hostDimensionConstraintsC::AddDiameter(hostCallC& call) {
@@ -400,30 +335,21 @@ void hostDimensionConstraintsC::AddDiameter(hostCallC& call) {
   } else {
     throw hostErrorC(E_INVALIDARG, "A diameter needs a circle or an arc");
   }
-  const hostIdT id = hostCheck(m.addSketchDimension(m_sketch, hostDimensionEntity, {e}, 0,
-                                                    text ? hostVec2{text->x, text->y} : hostVec2{}, 2 * radius));
-  doc().markDirty();
-  call.setResultObject(objectOf(id));
+  call.setResultObject(added(m.addSketchDimension(m_sketch, hostDimensionEntity, {e}, 0,
+                                                  text ? hostVec2{text->x, text->y} : hostVec2{}, 2 * radius)));
 }
 
 hostDimensionConstraintC::hostDimensionConstraintC(hostDocumentC& doc, hostIdT sketch, hostIdT id)
-    : hostPartObjectC(kHostClass_DimensionConstraint, doc, kHostKeyElement | id), m_sketch(sketch), m_id(id) {}
+    : hostSketchRecordT(kHostClass_DimensionConstraint, doc, sketch, id) {}
 
+// Gone also when its parameter is.
 bool hostDimensionConstraintC::alive() const {
-  const hostSketchS* s = model().sketch(m_sketch);
-  if (!s) return false;
-  for (const auto& d : s->dimensions)
-    if (d.id == m_id) return model().parameter(d.parameter) != nullptr;
-  return false;
+  const hostSketchDimensionS* d = record();
+  return d && model().parameter(d->parameter) != nullptr;
 }
 
 void hostDimensionConstraintC::getParameter(hostCallC& call) {
-  for (const auto& d : model().sketch(m_sketch)->dimensions)
-    if (d.id == m_id) {
-      call.setResultObject(hostParameterObject(doc(), d.parameter));
-      return;
-    }
-  throw hostErrorC(E_FAIL, kHostDeletedText);
+  call.setResultObject(hostParameterObject(doc(), record()->parameter));
 }
 
 // ---- entities ----
@@ -451,17 +377,13 @@ void hostSketchLineC::putConstruction(hostCallC& call) {
   doc().markDirty();
 }
 
+void hostSketchCurveC::getCenterSketchPoint(hostCallC& call) {
+  call.setResultObject(hostSketchEntityObject(doc(), m_sketch, record().points.at(0)));
+}
 hostSketchCircleC::hostSketchCircleC(hostDocumentC& doc, hostIdT sketch, hostIdT entity)
-    : hostSketchEntityC(kHostClass_SketchCircle, doc, sketch, entity) {}
-void hostSketchCircleC::getCenterSketchPoint(hostCallC& call) {
-  call.setResultObject(hostSketchEntityObject(doc(), m_sketch, record().points.at(0)));
-}
-
+    : hostSketchCurveC(kHostClass_SketchCircle, doc, sketch, entity) {}
 hostSketchArcC::hostSketchArcC(hostDocumentC& doc, hostIdT sketch, hostIdT entity)
-    : hostSketchEntityC(kHostClass_SketchArc, doc, sketch, entity) {}
-void hostSketchArcC::getCenterSketchPoint(hostCallC& call) {
-  call.setResultObject(hostSketchEntityObject(doc(), m_sketch, record().points.at(0)));
-}
+    : hostSketchCurveC(kHostClass_SketchArc, doc, sketch, entity) {}
 
 hostSketchSplineC::hostSketchSplineC(hostDocumentC& doc, hostIdT sketch, hostIdT entity)
     : hostSketchEntityC(kHostClass_SketchSpline, doc, sketch, entity) {}
