@@ -549,6 +549,19 @@ hostStatusT hostPartModelC::setSketchDeferUpdates(hostIdT id, bool defer) {
   return hostOk();
 }
 
+hostStatusT hostPartModelC::setSketchPointHoleCenter(hostIdT id, hostIdT point, bool holeCenter) {
+  const hostSketchS* old = sketch(id);
+  if (!old) return hostFail(hostStatusE::deleted);
+  const hostSketchEntityS* e = old->entity(point);
+  if (!e) return hostFail(hostStatusE::deleted);
+  if (e->kind != hostSketchEntityKindE::point) return hostFail(hostStatusE::invalidArgument, "not a point");
+  if (e->holeCenter == holeCenter) return hostOk();
+  auto k = std::make_shared<hostSketchS>(*old);
+  changeRecord(k->entities, *e, [&](hostSketchEntityS& p) { p.holeCenter = holeCenter; });
+  replaceRecord(edit().sketches, std::shared_ptr<const hostSketchS>(std::move(k)));
+  return hostOk();
+}
+
 hostStatusT hostPartModelC::deleteSketch(hostIdT id) {
   const hostSketchS* k = sketch(id);
   if (!k) return hostFail(hostStatusE::deleted);

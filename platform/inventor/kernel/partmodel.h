@@ -88,6 +88,7 @@ struct hostSketchEntityS {
   double radius = 0.0;              // circle
   bool clockwise = false;           // arc: runs clockwise from start to end
   bool construction = false;        // not part of profiles
+  bool holeCenter = false;          // point: marked as a hole centre (recorded)
 };
 
 struct hostSketchConstraintS {
@@ -276,6 +277,8 @@ class hostPartModelC {
   // Display state of a sketch (recorded).
   hostStatusT setSketchVisible(hostIdT sketch, bool visible);
   hostStatusT setSketchDeferUpdates(hostIdT sketch, bool defer);
+  // Marks a point of the sketch as a hole centre, or not; invalidArgument for another entity.
+  hostStatusT setSketchPointHoleCenter(hostIdT sketch, hostIdT point, bool holeCenter);
   // Removes a sketch with its profiles and dimension parameters; invalidArgument (naming the
   // feature) when a feature still uses one of its profiles or lines. Features that took model
   // geometry from it when they were made do not depend on it.

@@ -69,6 +69,8 @@ void hostThrowStatus(hostStatusE status, const std::string& message) {
 
 hostPartObjectC::hostPartObjectC(const hostClassS& cls, hostDocumentC& doc, uint64_t liveKey)
     : hostObjectC(cls, &doc.app(), &doc), m_doc(&doc), m_liveKey(liveKey) {}
+hostPartObjectC::hostPartObjectC(const hostClassS& cls, hostDocumentC& doc, uint64_t liveKey, hostObjectC* parent)
+    : hostObjectC(cls, &doc.app(), parent), m_doc(&doc), m_liveKey(liveKey) {}
 
 hostPartObjectC::~hostPartObjectC() {
   if (m_liveKey && m_doc->partState()) {

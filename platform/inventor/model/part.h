@@ -59,6 +59,8 @@ hostIdT hostAddFeatureChecked(hostPartS& part, F add) {
 class hostPartObjectC : public hostObjectC {
  public:
   hostPartObjectC(const hostClassS& cls, hostDocumentC& doc, uint64_t liveKey = 0);
+  // With another parent than the document (what Parent answers).
+  hostPartObjectC(const hostClassS& cls, hostDocumentC& doc, uint64_t liveKey, hostObjectC* parent);
   hostDocumentC& doc() const noexcept { return *m_doc; }
   hostPartS& part() const;
   hostPartModelC& model() const { return part().model; }

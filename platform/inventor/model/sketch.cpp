@@ -156,9 +156,9 @@ void hostPlanarSketchC::getPlanarEntity(hostCallC& call) {
     call.setResultObject(hostWorkFeatureObject(doc(), s->plane));
     return;
   }
+  // A face a later feature removed: no entity (its plane stays the sketch's geometry).
   const hostFaceH face = kernel().resolve(hostFaceH{s->faceKey, 0});
-  if (face.empty()) throw hostErrorC(E_FAIL, kHostDeletedText);
-  call.setResultObject(hostFaceObject(doc(), face));
+  call.setResultObject(face.empty() ? nullptr : hostFaceObject(doc(), face));
 }
 
 void hostPlanarSketchC::ModelToSketchSpace(hostCallC& call) {
@@ -214,9 +214,18 @@ hostObjectC* hostSketchPartC::entity(hostResultT<hostIdT> r) {
 
 void hostSketchPointsC::Add(hostCallC& call) {
   const hostVec2 p = positionArg(call, 0);
-  hostObjectC* o = entity(part().model.addSketchPoint(m_sketch, p));
-  if (call.flag(1)) static_cast<hostSketchPointC*>(o)->setHoleCenter(true);
-  call.setResultObject(o);
+  auto& m = part().model;
+  const hostPartModelC before = m;
+  const hostIdT id = hostCheck(m.addSketchPoint(m_sketch, p));
+  if (call.flag(1)) {
+    const hostStatusT marked = m.setSketchPointHoleCenter(m_sketch, id, true);
+    if (!marked.ok()) {
+      m = before;
+      hostThrowStatus(marked.status, marked.message);
+    }
+  }
+  doc().markDirty();
+  call.setResultObject(hostSketchEntityObject(doc(), m_sketch, id));
 }
 
 void hostSketchLinesC::AddByTwoPoints(hostCallC& call) {
@@ -355,7 +364,10 @@ void hostDimensionConstraintC::getParameter(hostCallC& call) {
 // ---- entities ----
 
 hostSketchEntityC::hostSketchEntityC(const hostClassS& cls, hostDocumentC& doc, hostIdT sketch, hostIdT entity)
-    : hostPartObjectC(cls, doc, kHostKeyElement | entity), m_sketch(sketch), m_entity(entity) {}
+    : hostPartObjectC(cls, doc, kHostKeyElement | entity,
+                      hostRefT<hostObjectC>::adopt(hostSketchObject(doc, sketch)).get()),
+      m_sketch(sketch),
+      m_entity(entity) {}
 
 bool hostSketchEntityC::alive() const {
   const hostSketchS* s = model().sketch(m_sketch);
@@ -366,8 +378,11 @@ const hostSketchEntityS& hostSketchEntityC::record() const { return *model().ske
 
 hostSketchPointC::hostSketchPointC(hostDocumentC& doc, hostIdT sketch, hostIdT entity)
     : hostSketchEntityC(kHostClass_SketchPoint, doc, sketch, entity) {}
-void hostSketchPointC::getHoleCenter(hostCallC& call) { call.setResult(m_holeCenter); }
-void hostSketchPointC::putHoleCenter(hostCallC& call) { m_holeCenter = call.flag(0); }
+void hostSketchPointC::getHoleCenter(hostCallC& call) { call.setResult(record().holeCenter); }
+void hostSketchPointC::putHoleCenter(hostCallC& call) {
+  hostCheck(model().setSketchPointHoleCenter(m_sketch, m_entity, call.flag(0)));
+  doc().markDirty();
+}
 
 hostSketchLineC::hostSketchLineC(hostDocumentC& doc, hostIdT sketch, hostIdT entity)
     : hostSketchEntityC(kHostClass_SketchLine, doc, sketch, entity) {}

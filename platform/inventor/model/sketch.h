@@ -196,7 +196,8 @@ class hostDimensionConstraintsC final
   void AddDiameter(hostCallC& call);
 };
 
-// A sketch entity: point, line, circle, arc or spline (the class says which).
+// A sketch entity: point, line, circle, arc or spline (the class says which); its parent is its
+// sketch.
 class hostSketchEntityC : public hostPartObjectC {
  public:
   hostSketchEntityC(const hostClassS& cls, hostDocumentC& doc, hostIdT sketch, hostIdT entity);
@@ -214,10 +215,6 @@ class hostSketchPointC final : public hostSketchEntityC {
   hostSketchPointC(hostDocumentC& doc, hostIdT sketch, hostIdT entity);
   void getHoleCenter(hostCallC& call);
   void putHoleCenter(hostCallC& call);
-  void setHoleCenter(bool on) noexcept { m_holeCenter = on; }
-
- private:
-  bool m_holeCenter = false;
 };
 
 class hostSketchLineC final : public hostSketchEntityC {

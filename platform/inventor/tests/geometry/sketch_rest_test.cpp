@@ -144,6 +144,43 @@ TEST(SketchRest, DisplayStateAndPlanesOfSketches) {
   EXPECT_NEAR(std::fabs(normal.y) + std::fabs(normal.z), 0, 1e-12);
 }
 
+// What a pick of a sketch point leads to: its sketch (as the planar sketch interface), the sketch's
+// entity and plane, and the hole centres among the sketch's points; once a later feature removed
+// the face, the sketch has no entity but keeps its plane.
+TEST(SketchRest, SketchPointLeadsToItsSketchEntityAndPlane) {
+  hostFixtureC fx;
+  blockS p(fx);
+  FacePtr top = p.faceBelow(1, 1, 10);
+  PlanarSketchPtr s = p.sketch(top);
+  SketchPointPtr centre = s.SketchPoints().Add(p.tg.CreatePoint2d(1, 1), true);
+  s.SketchPoints().Add(p.tg.CreatePoint2d(2, 1), false);
+
+  hostPtrC parent(centre.Parent());
+  IUnknown* asSketch = nullptr;
+  ASSERT_EQ(parent.GetInterfacePtr()->QueryInterface(korvGuid("{2C16787F-83FF-11D4-8DDB-0010B541CAA8}"),
+                                                    reinterpret_cast<void**>(&asSketch)),
+            S_OK);
+  asSketch->Release();
+  EXPECT_TRUE(PlanarSketchPtr(parent) == s);
+  EXPECT_TRUE(FacePtr(s.PlanarEntity()) == top);
+
+  // The hole-centre mark belongs to the point, not to the object that was handed out.
+  centre = SketchPointPtr();
+  SketchPointsPtr points = s.SketchPoints();
+  ASSERT_EQ(points.Count(), 2);
+  EXPECT_TRUE(SketchPointPtr(points.Item(1)).HoleCenter());
+  EXPECT_FALSE(SketchPointPtr(points.Item(2)).HoleCenter());
+
+  // Cutting the top 0.5 away removes the face.
+  WorkPlanePtr cutPlane = p.def.WorkPlanes().AddByPlaneAndOffset(p.plane(3), 1.5);
+  p.extrude(p.rectangle(cutPlane, -1, -1, 5, 4), 1.0, kCut);
+  EXPECT_TRUE(nearRel(p.volume(), 18, 1e-9)) << p.volume();
+  EXPECT_FALSE(s.PlanarEntity());
+  PlanePtr plane = s.PlanarEntityGeometry();
+  EXPECT_NEAR(vecOf(plane.RootPoint()).z, 2, 1e-12);
+  EXPECT_NEAR(vecOf(plane.Normal()).z, 1, 1e-12);
+}
+
 // A loft of a 4 x 4 square at z = 0 to a 2 x 2 square at z = 5, vertex j mapped to vertex j;
 // the mapping and conditions are recorded and saved, the solid is the plain frustum.
 TEST(SketchRest, LoftMappingAndConditionsAreSavedNotApplied) {
