@@ -8,6 +8,7 @@
 //       <property name= id= type="i4|r8|bool|bstr|i2|date|empty" value=/></propertySet></propertySets>
 //     <geometry .../>            (the kernel's summary; absent in a geometry-less host)
 //     <step name= size= crc32=/> (only with a STEP file)
+//     <views/> <settings/> <lofts/>  (recorded state, see store/docstate.h)
 //     <end features="n"/>        (last: a file without it is not a saved document)
 //   </korvhostdoc>
 //
