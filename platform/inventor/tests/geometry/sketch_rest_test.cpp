@@ -228,15 +228,15 @@ TEST(SketchRest, LoftMappingAndConditionsAreSavedNotApplied) {
   p.doc.SaveAs(fx.target("Lofted.ipt").u16string(), false);
   savedDocC saved(fx.target("Lofted.ipt"));
   ASSERT_TRUE(saved.ok()) << saved.error();
-  const auto& saved_lofts = saved.doc().state.lofts;
-  ASSERT_EQ(saved_lofts.size(), 2u);
-  EXPECT_EQ(saved_lofts[0].name, hostUtf8(loft.Name().view()));
-  EXPECT_EQ(saved_lofts[0].startCondition, 34305);
-  EXPECT_EQ(saved_lofts[0].endCondition, 34306);
-  ASSERT_EQ(saved_lofts[0].mapping.size(), 4u);
+  const auto& lofted = saved.doc().state.lofts;
+  ASSERT_EQ(lofted.size(), 2u);
+  EXPECT_EQ(lofted[0].name, hostUtf8(loft.Name().view()));
+  EXPECT_EQ(lofted[0].startCondition, 34305);
+  EXPECT_EQ(lofted[0].endCondition, 34306);
+  ASSERT_EQ(lofted[0].mapping.size(), 4u);
   for (size_t j = 0; j < 4; ++j) {
     SCOPED_TRACE(j);
-    const auto& set = saved_lofts[0].mapping[j];
+    const auto& set = lofted[0].mapping[j];
     ASSERT_EQ(set.size(), 2u);
     EXPECT_EQ(set[0].section, 1);
     EXPECT_EQ(set[1].section, 2);
@@ -244,9 +244,9 @@ TEST(SketchRest, LoftMappingAndConditionsAreSavedNotApplied) {
     EXPECT_DOUBLE_EQ(set[1].point.y, corners[j][1]);
     EXPECT_DOUBLE_EQ(set[1].point.z, 5);
   }
-  EXPECT_EQ(saved_lofts[1].startCondition, 34305);
-  EXPECT_EQ(saved_lofts[1].endCondition, 34305);
-  EXPECT_TRUE(saved_lofts[1].mapping.empty());
+  EXPECT_EQ(lofted[1].startCondition, 34305);
+  EXPECT_EQ(lofted[1].endCondition, 34305);
+  EXPECT_TRUE(lofted[1].mapping.empty());
   // Cone of radius 1, height 2 on top: pi / 3 * 2.
   EXPECT_TRUE(nearRel(saved.geometry()->volume, frustum + std::numbers::pi * 2.0 / 3.0, 1e-9));
 }
