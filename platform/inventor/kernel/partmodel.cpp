@@ -572,6 +572,16 @@ hostStatusT hostPartModelC::deleteSketch(hostIdT id) {
     for (const auto& sec : f->sections) uses = uses || usesProfile(sec.profile);
     if (uses) return hostFail(hostStatusE::invalidArgument, "The sketch is used by " + f->name + " and cannot be deleted");
   }
+  // Its dimension parameters go with it: none may be read by a parameter that stays.
+  for (const auto& p : m_state->parameters) {
+    if (p->owner == id) continue;
+    for (const std::string& n : hostExpressionNames(p->expression)) {
+      const hostParameterS* read = parameterByName(n);
+      if (read && read->owner == id)
+        return hostFail(hostStatusE::invalidArgument,
+                        "The sketch's parameter " + n + " is used by " + p->name + "; the sketch cannot be deleted");
+    }
+  }
   stateS& s = edit();
   eraseRecord(s.sketches, id);
   for (hostIdT p : owned) eraseRecord(s.profiles, p);

@@ -89,10 +89,21 @@ TEST(SketchRest, SketchUsedByAFeatureIsNotDeleted) {
   EXPECT_EQ(s.Profiles().Count(), 1);
   EXPECT_TRUE(nearRel(p.volume(), before, 1e-12));
 
+  // A dimension of a sketch that a parameter outside it reads ties the sketch as well.
+  PlanarSketchPtr dimensioned = p.sketch(p.plane(1));
+  SketchPointsPtr points = dimensioned.SketchPoints();
+  DimensionConstraintPtr width = dimensioned.DimensionConstraints().AddTwoPointDistance(
+      points.Add(p.tg.CreatePoint2d(0, 0)), points.Add(p.tg.CreatePoint2d(3, 0)), 19201, p.tg.CreatePoint2d(1, 1));
+  const std::u16string widthName(ParameterPtr(width.Parameter()).Name().view());
+  p.def.Parameters().UserParameters().AddByValue(u"twice", _variant_t((widthName + u" * 2").c_str()), u"mm");
+  EXPECT_EQ(failureOf([&] { dimensioned.Delete(); }, &text), E_INVALIDARG);
+  EXPECT_NE(text.find(u"twice"), std::u16string::npos) << hostUtf8(text);
+  EXPECT_EQ(points.Count(), 2);
+
   // Once the feature is gone, the sketch can go, with its profile.
   pad.Delete();
   s.Delete();
-  EXPECT_EQ(p.def.Sketches().Count(), 2);
+  EXPECT_EQ(p.def.Sketches().Count(), 3);
   EXPECT_EQ(failureOf([&] { p.extrude(profile, 1.0); }), E_FAIL);
 }
 
