@@ -298,6 +298,15 @@ std::string hostDescribeSavedDocument(const hostSavedDocS& doc) {
     for (const auto& [type, count] : g->facesByType) out << "  faces of type " << type << ": " << count << "\n";
   }
   if (!doc.stepName.empty()) out << "step: " << doc.stepName << " (" << doc.stepSize << " bytes)\n";
+  // recorded state
+  out << "views: " << doc.state.views.size() << "\n";
+  for (const hostViewS& v : doc.state.views)
+    out << "  orientation " << v.orientation << (v.visible ? ", shown" : ", hidden") << "\n";
+  out << "bill-of-materials structure: " << doc.state.bomStructure << ", sectioning "
+      << (doc.state.allowSectioning ? "allowed" : "off") << "\n";
+  for (const hostSavedLoftS& l : doc.state.lofts)
+    out << "loft " << l.name << ": conditions " << l.startCondition << " and " << l.endCondition << ", "
+        << l.mapping.size() << " point mappings\n";
   return out.str();
 }
 

@@ -258,6 +258,7 @@ TEST(SketchRest, LoftMappingAndConditionsAreSavedNotApplied) {
   EXPECT_EQ(lofted[1].startCondition, 34305);
   EXPECT_EQ(lofted[1].endCondition, 34305);
   EXPECT_TRUE(lofted[1].mapping.empty());
+  EXPECT_NE(hostDescribeSavedDocument(saved.doc()).find("conditions 34305 and 34306, 4 point mappings"), std::string::npos);
   // Cone of radius 1, height 2 on top: pi / 3 * 2.
   EXPECT_TRUE(nearRel(saved.geometry()->volume, frustum + std::numbers::pi * 2.0 / 3.0, 1e-9));
 }
