@@ -90,3 +90,19 @@ enum : int32_t {
   hostFeatureDimensionLinear = 93188,   // fixed: a length (extrusion distance)
   hostFeatureDimensionCount = 93189,    // ours: a unitless value (a count, a factor)
 };
+
+// Loft start and end conditions; other codes are recorded as given (not applied to the geometry).
+enum : int32_t {
+  hostLoftConditionFree = 34305,  // fixed: what a new loft definition has
+};
+
+// Bill-of-materials structure of a new component definition; any positive code is recorded.
+enum : int32_t {
+  hostBomNormal = 51970,  // ours
+};
+
+// View orientations of a camera; any code is recorded (the stand-in draws nothing).
+enum : int32_t {
+  hostViewIsoTopRight = 10759,  // fixed: the builders' orientation
+  hostViewDefault = 10764,      // ours: what a new view has
+};

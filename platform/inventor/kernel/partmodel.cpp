@@ -36,6 +36,14 @@ void replaceRecord(std::vector<std::shared_ptr<const R>>& list, std::shared_ptr<
     }
 }
 
+// Replaces `old` (a record of `list`) by a copy that `change` edits.
+template <class R, class F>
+void changeRecord(std::vector<std::shared_ptr<const R>>& list, const R& old, F change) {
+  auto r = std::make_shared<R>(old);
+  change(*r);
+  replaceRecord(list, std::shared_ptr<const R>(std::move(r)));
+}
+
 bool isOperation(int32_t op) noexcept {
   return op == hostOperationJoin || op == hostOperationCut || op == hostOperationIntersect;
 }
@@ -553,6 +561,62 @@ hostStatusT hostPartModelC::setSketchName(hostIdT id, std::string_view name) {
   return hostOk();
 }
 
+// ---- sketch display state and deletion ----
+
+hostStatusT hostPartModelC::setSketchVisible(hostIdT id, bool visible) {
+  const hostSketchS* old = sketch(id);
+  if (!old) return hostFail(hostStatusE::deleted);
+  if (old->visible != visible) changeRecord(edit().sketches, *old, [&](hostSketchS& k) { k.visible = visible; });
+  return hostOk();
+}
+
+hostStatusT hostPartModelC::setSketchDeferUpdates(hostIdT id, bool defer) {
+  const hostSketchS* old = sketch(id);
+  if (!old) return hostFail(hostStatusE::deleted);
+  if (old->deferUpdates != defer) changeRecord(edit().sketches, *old, [&](hostSketchS& k) { k.deferUpdates = defer; });
+  return hostOk();
+}
+
+hostStatusT hostPartModelC::setSketchPointHoleCenter(hostIdT id, hostIdT point, bool holeCenter) {
+  const hostSketchS* old = sketch(id);
+  if (!old) return hostFail(hostStatusE::deleted);
+  const hostSketchEntityS* e = old->entity(point);
+  if (!e) return hostFail(hostStatusE::deleted);
+  if (e->kind != hostSketchEntityKindE::point) return hostFail(hostStatusE::invalidArgument, "not a point");
+  if (e->holeCenter == holeCenter) return hostOk();
+  auto k = std::make_shared<hostSketchS>(*old);
+  changeRecord(k->entities, *e, [&](hostSketchEntityS& p) { p.holeCenter = holeCenter; });
+  replaceRecord(edit().sketches, std::shared_ptr<const hostSketchS>(std::move(k)));
+  return hostOk();
+}
+
+hostStatusT hostPartModelC::deleteSketch(hostIdT id) {
+  const hostSketchS* k = sketch(id);
+  if (!k) return hostFail(hostStatusE::deleted);
+  const std::vector<hostIdT> owned = profiles(id);
+  auto usesProfile = [&](hostIdT p) { return p && std::find(owned.begin(), owned.end(), p) != owned.end(); };
+  for (const auto& f : m_state->features) {
+    bool uses = usesProfile(f->profile) || f->axis.sketch == id;
+    for (const auto& sec : f->sections) uses = uses || usesProfile(sec.profile);
+    if (uses) return hostFail(hostStatusE::invalidArgument, "The sketch is used by " + f->name + " and cannot be deleted");
+  }
+  // Its dimension parameters go with it: none may be read by a parameter that stays.
+  for (const auto& p : m_state->parameters) {
+    if (p->owner == id) continue;
+    for (const std::string& n : hostExpressionNames(p->expression)) {
+      const hostParameterS* read = parameterByName(n);
+      if (read && read->owner == id)
+        return hostFail(hostStatusE::invalidArgument,
+                        "The sketch's parameter " + n + " is used by " + p->name + "; the sketch cannot be deleted");
+    }
+  }
+  stateS& s = edit();
+  eraseRecord(s.sketches, id);
+  for (hostIdT p : owned) eraseRecord(s.profiles, p);
+  std::erase_if(s.parameters, [&](const auto& p) { return p->owner == id; });
+  return hostOk();
+}
+
 hostResultT<hostIdT> hostPartModelC::addEntity(hostIdT sketchId, hostSketchEntityS entity) {
   using resultT = hostResultT<hostIdT>;
   const hostSketchS* old = sketch(sketchId);
@@ -955,6 +1019,17 @@ hostResultT<hostIdT> hostPartModelC::addBaseFeature(std::vector<hostShapeT> bodi
   } while (std::any_of(s.features.begin(), s.features.end(), [&](const auto& g) { return g->name == f->name; }));
   s.features.push_back(f);
   return resultT::success(f->id);
+}
+
+hostStatusT hostPartModelC::setLoftConditions(hostIdT id, int32_t startCondition, int32_t endCondition) {
+  const hostFeatureS* old = feature(id);
+  if (!old) return hostFail(hostStatusE::deleted);
+  if (old->kind != hostFeatureKindE::loft) return hostFail(hostStatusE::invalidArgument, "not a loft");
+  changeRecord(edit().features, *old, [&](hostFeatureS& f) {
+    f.startCondition = startCondition;
+    f.endCondition = endCondition;
+  });
+  return hostOk();
 }
 
 const hostFeatureS* hostPartModelC::feature(hostIdT id) const noexcept { return findRecord(m_state->features, id); }

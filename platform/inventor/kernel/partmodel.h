@@ -101,6 +101,7 @@ struct hostSketchEntityS {
   double radius = 0.0;              // circle
   bool clockwise = false;           // arc: runs clockwise from start to end
   bool construction = false;        // not part of profiles
+  bool holeCenter = false;          // point: marked as a hole centre (recorded)
 };
 
 struct hostSketchConstraintS {
@@ -127,6 +128,9 @@ struct hostSketchS {
   std::vector<std::shared_ptr<const hostSketchEntityS>> entities;
   std::vector<hostSketchConstraintS> constraints;
   std::vector<hostSketchDimensionS> dimensions;
+  // Display state, recorded: shown in the graphics window, updates deferred while it is filled.
+  bool visible = true;
+  bool deferUpdates = false;
 
   // The entity with this id; null when there is none.
   const hostSketchEntityS* entity(hostIdT id) const noexcept;
@@ -241,6 +245,9 @@ struct hostFeatureS {
   hostIdT conditionParameter = 0;
   int32_t conditionComparison = 0;
   std::string conditionValue;
+  // loft: start and end conditions, recorded (the host's condition codes; not applied to geometry)
+  int32_t startCondition = hostLoftConditionFree;
+  int32_t endCondition = hostLoftConditionFree;
 };
 
 // ---- the model ----
@@ -339,6 +346,15 @@ class hostPartModelC {
   hostResultT<hostVec2> modelToSketch(hostIdT sketch, const hostVec3& p) const;
   // Position of a sketch point, or of a curve's point `index` (arc/circle: 0 is the centre).
   hostResultT<hostVec2> sketchPointPosition(hostIdT sketch, hostIdT point) const;
+  // Display state of a sketch (recorded).
+  hostStatusT setSketchVisible(hostIdT sketch, bool visible);
+  hostStatusT setSketchDeferUpdates(hostIdT sketch, bool defer);
+  // Marks a point of the sketch as a hole centre, or not; invalidArgument for another entity.
+  hostStatusT setSketchPointHoleCenter(hostIdT sketch, hostIdT point, bool holeCenter);
+  // Removes a sketch with its profiles and dimension parameters; invalidArgument (naming the
+  // feature) when a feature still uses one of its profiles or lines. Features that took model
+  // geometry from it when they were made do not depend on it.
+  hostStatusT deleteSketch(hostIdT sketch);
 
   /// @name profiles
   // A profile of the sketch's closed loops (`entities` empty: all of them); invalidArgument when
@@ -376,6 +392,7 @@ class hostPartModelC {
   hostResultT<hostIdT> addHole(const hostHoleSpecS& spec);
   // A cosmetic thread ("Thread<n>") on a face of the body, started at one of its edges.
   hostResultT<hostIdT> addThread(uint32_t faceKey, uint32_t startEdgeKey, const hostThreadS& thread, bool reversed);
+  hostStatusT setLoftConditions(hostIdT feature, int32_t startCondition, int32_t endCondition);
   const hostFeatureS* feature(hostIdT id) const noexcept;
   // The features in journal order.
   std::vector<hostIdT> features() const;

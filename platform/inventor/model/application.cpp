@@ -69,6 +69,7 @@ void hostApplicationC::addDocument(hostDocumentC* doc, bool activate) {
 void hostApplicationC::removeDocument(hostDocumentC* doc) {
   auto it = std::find_if(m_documents.begin(), m_documents.end(), [&](const auto& d) { return d.get() == doc; });
   if (m_active == doc) m_active = nullptr;
+  if (m_session.editDocument == doc) m_session = {m_session.interactionOff, m_session.userInteractionDisabled};
   hostRefT<hostDocumentC> keep;
   if (it != m_documents.end()) {
     keep = *it;
@@ -109,7 +110,16 @@ void hostApplicationC::getApplicationAddIns(hostCallC& call) { call.setResultObj
 void hostApplicationC::getTransactionManager(hostCallC& call) { call.setResultObject(new hostTransactionManagerC(*this)); }
 void hostApplicationC::getSilentOperation(hostCallC& call) { call.setResult(m_silent); }
 void hostApplicationC::putSilentOperation(hostCallC& call) { m_silent = call.flag(0); }
-void hostApplicationC::getActiveEditObject(hostCallC& call) { getActiveDocument(call); }
+// The sketch in edit, else the active document.
+void hostApplicationC::getActiveEditObject(hostCallC& call) {
+  hostDocumentC* doc = nullptr;
+  uint32_t sketch = 0;
+  if (hostEditSketch(*this, &doc, &sketch)) {
+    call.setResultObject(hostSketchObject(*doc, sketch));
+    return;
+  }
+  getActiveDocument(call);
+}
 void hostApplicationC::getTransientGeometry(hostCallC& call) { call.setResultObject(new hostTransientGeometryC(*this)); }
 void hostApplicationC::getTransientObjects(hostCallC& call) { call.setResultObject(new hostTransientObjectsC(*this)); }
 void hostApplicationC::getStatusBarText(hostCallC& call) { call.setResult(m_status); }

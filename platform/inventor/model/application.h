@@ -13,6 +13,7 @@
 
 #include "platform/inventor/core/faults.h"
 #include "platform/inventor/core/hostobject.h"
+#include "platform/inventor/model/session.h"
 
 class hostDocumentC;
 class hostApplicationEventsC;
@@ -67,6 +68,9 @@ class hostApplicationC final : public hostObjectC {
   void getImportOptions(hostCallC& call);
   void getThreadTools(hostCallC& call);  // model/holes.cpp
   void getAssetLibraries(hostCallC& call);  // model/assets.cpp
+  // Input settings and the user-interface manager over the session state (model/session.cpp).
+  void getInputSettings(hostCallC& call);
+  void getUserInterfaceManager(hostCallC& call);
 
   // ---- state ----
   std::thread::id threadId() const noexcept { return m_thread; }
@@ -123,6 +127,10 @@ class hostApplicationC final : public hostObjectC {
   // Transactions open now, oldest first.
   std::vector<hostRefT<hostTransactionC>>& openTransactions() noexcept { return m_transactions; }
 
+  // What a build switches and must switch back (interaction, the user-interface lock), and the
+  // sketch in edit.
+  hostSessionS& session() noexcept { return m_session; }
+
   // A unique number for temporary names and keys.
   uint64_t nextSerial() noexcept { return ++m_serial; }
 
@@ -155,6 +163,7 @@ class hostApplicationC final : public hostObjectC {
   std::vector<hostRefT<hostTransactionC>> m_transactions;
   DWORD m_rotCookie = 0;
   bool m_progIdRegistered = false;
+  hostSessionS m_session;
 };
 
 // The CLSID under which the host registers "Inventor.Application" (ours).

@@ -130,15 +130,7 @@ void hostSurfaceBodyC::getEdges(hostCallC& call) {
 // ---- faces ----
 
 hostFaceC::hostFaceC(hostDocumentC& doc, hostFaceH face)
-    : hostBRepEntityC(kHostClass_Face, doc, kHostKeyFace | face.key), m_key(face.key) {}
-
-hostFaceH hostFaceC::handle() const {
-  const hostFaceH h = kernel().resolve(hostFaceH{m_key, 0});
-  if (h.empty()) throw hostErrorC(E_FAIL, kHostDeletedText);
-  return h;
-}
-
-bool hostFaceC::alive() const { return !kernel().hasGeometry() || !kernel().resolve(hostFaceH{m_key, 0}).empty(); }
+    : hostKeyedT(kHostClass_Face, doc, face.key, kHostKeyFace | face.key) {}
 
 void hostFaceC::getEdges(hostCallC& call) {
   call.setResultObject(listOf(kHostClass_Edges, app(), hostCheck(kernel().faceEdges(handle())),
@@ -189,15 +181,7 @@ void hostFaceC::CalculateFacets(hostCallC& call) {
 // ---- edges ----
 
 hostEdgeC::hostEdgeC(hostDocumentC& doc, hostEdgeH edge)
-    : hostBRepEntityC(kHostClass_Edge, doc, kHostKeyEdge | edge.key), m_key(edge.key) {}
-
-hostEdgeH hostEdgeC::handle() const {
-  const hostEdgeH h = kernel().resolve(hostEdgeH{m_key, 0});
-  if (h.empty()) throw hostErrorC(E_FAIL, kHostDeletedText);
-  return h;
-}
-
-bool hostEdgeC::alive() const { return !kernel().hasGeometry() || !kernel().resolve(hostEdgeH{m_key, 0}).empty(); }
+    : hostKeyedT(kHostClass_Edge, doc, edge.key, kHostKeyEdge | edge.key) {}
 
 void hostEdgeC::getFaces(hostCallC& call) {
   call.setResultObject(listOf(kHostClass_Faces, app(), hostCheck(kernel().edgeFaces(handle())),
@@ -231,67 +215,53 @@ void hostEdgeC::GetClosestPointTo(hostCallC& call) {
 // ---- evaluators ----
 
 hostSurfaceEvaluatorC::hostSurfaceEvaluatorC(hostDocumentC& doc, uint32_t face)
-    : hostPartObjectC(kHostClass_SurfaceEvaluator, doc), m_key(face) {}
-
-hostFaceH hostSurfaceEvaluatorC::face() const {
-  const hostFaceH h = kernel().resolve(hostFaceH{m_key, 0});
-  if (h.empty()) throw hostErrorC(E_FAIL, kHostDeletedText);
-  return h;
-}
-bool hostSurfaceEvaluatorC::alive() const { return !kernel().resolve(hostFaceH{m_key, 0}).empty(); }
+    : hostKeyedT(kHostClass_SurfaceEvaluator, doc, face) {}
 
 void hostSurfaceEvaluatorC::getRangeBox(hostCallC& call) {
-  call.setResultObject(hostNewBox(app(), hostCheck(kernel().faceRangeBox(face()))));
+  call.setResultObject(hostNewBox(app(), hostCheck(kernel().faceRangeBox(handle()))));
 }
 
 void hostSurfaceEvaluatorC::getParamRangeRect(hostCallC& call) {
-  call.setResultObject(new hostBox2dC(app(), hostCheck(kernel().faceParamRange(face()))));
+  call.setResultObject(new hostBox2dC(app(), hostCheck(kernel().faceParamRange(handle()))));
 }
 
 void hostSurfaceEvaluatorC::GetPointAtParam(hostCallC& call) {
   const auto params = groups<hostVec2>(call, 0, 2, "parameters");
-  call.setOutDoubles(1, flat(hostCheck(kernel().facePointsAtParams(face(), params))));
+  call.setOutDoubles(1, flat(hostCheck(kernel().facePointsAtParams(handle(), params))));
 }
 
 void hostSurfaceEvaluatorC::GetNormal(hostCallC& call) {
   const auto params = groups<hostVec2>(call, 0, 2, "parameters");
-  call.setOutDoubles(1, flat(hostCheck(kernel().faceNormalsAtParams(face(), params))));
+  call.setOutDoubles(1, flat(hostCheck(kernel().faceNormalsAtParams(handle(), params))));
 }
 
 void hostSurfaceEvaluatorC::IsParamOnFace(hostCallC& call) {
   const auto params = groups<hostVec2>(call, 0, 2, "parameters");
-  const auto on = hostCheck(kernel().faceParamsOnFace(face(), params));
+  const auto on = hostCheck(kernel().faceParamsOnFace(handle(), params));
   bool all = true;
   for (bool b : on) all = all && b;
   call.setResult(all);
 }
 
 hostCurveEvaluatorC::hostCurveEvaluatorC(hostDocumentC& doc, uint32_t edge)
-    : hostPartObjectC(kHostClass_CurveEvaluator, doc), m_key(edge) {}
-
-hostEdgeH hostCurveEvaluatorC::edge() const {
-  const hostEdgeH h = kernel().resolve(hostEdgeH{m_key, 0});
-  if (h.empty()) throw hostErrorC(E_FAIL, kHostDeletedText);
-  return h;
-}
-bool hostCurveEvaluatorC::alive() const { return !kernel().resolve(hostEdgeH{m_key, 0}).empty(); }
+    : hostKeyedT(kHostClass_CurveEvaluator, doc, edge) {}
 
 void hostCurveEvaluatorC::GetEndPoints(hostCallC& call) {
-  const auto ends = hostCheck(kernel().edgeEndPoints(edge()));
+  const auto ends = hostCheck(kernel().edgeEndPoints(handle()));
   if (ends.size() != 2) throw hostErrorC(E_FAIL, "The edge has no end points");
   call.setOutDoubles(0, flat({ends[0]}));
   call.setOutDoubles(1, flat({ends[1]}));
 }
 
 void hostCurveEvaluatorC::GetParamExtents(hostCallC& call) {
-  const hostVec2 e = hostCheck(kernel().edgeParamExtents(edge()));
+  const hostVec2 e = hostCheck(kernel().edgeParamExtents(handle()));
   call.setOut(0, _variant_t(e.x));
   call.setOut(1, _variant_t(e.y));
 }
 
 void hostCurveEvaluatorC::GetParamAtPoint(hostCallC& call) {
   const auto points = groups<hostVec3>(call, 0, 3, "points");
-  const auto params = hostCheck(kernel().edgeParamsAtPoints(edge(), points));
+  const auto params = hostCheck(kernel().edgeParamsAtPoints(handle(), points));
   call.setOutDoubles(2, params);
   // The guesses come back as the answers.
   call.setOutDoubles(1, params);
@@ -300,7 +270,7 @@ void hostCurveEvaluatorC::GetParamAtPoint(hostCallC& call) {
 void hostCurveEvaluatorC::GetPointAtParam(hostCallC& call) {
   const std::vector<double> params = call.doubles(0);
   if (params.empty()) throw hostErrorC(E_INVALIDARG, "The array of parameters is empty");
-  call.setOutDoubles(1, flat(hostCheck(kernel().edgePointsAtParams(edge(), params))));
+  call.setOutDoubles(1, flat(hostCheck(kernel().edgePointsAtParams(handle(), params))));
 }
 
 // ---- geometry values ----
@@ -308,15 +278,6 @@ void hostCurveEvaluatorC::GetPointAtParam(hostCallC& call) {
 hostPlaneC::hostPlaneC(hostApplicationC& app, hostVec3 r, hostVec3 n) : hostObjectC(kHostClass_Plane, &app), root(r), normal(n) {}
 void hostPlaneC::getRootPoint(hostCallC& call) { call.setResultObject(hostNewPoint(app(), root)); }
 void hostPlaneC::getNormal(hostCallC& call) { call.setResultObject(hostNewUnitVector(app(), normal)); }
-
-hostLineC::hostLineC(hostApplicationC& app, hostVec3 r, hostVec3 d) : hostObjectC(kHostClass_Line, &app), root(r), direction(d) {}
-void hostLineC::getRootPoint(hostCallC& call) { call.setResultObject(hostNewPoint(app(), root)); }
-void hostLineC::getDirection(hostCallC& call) { call.setResultObject(hostNewUnitVector(app(), direction)); }
-
-hostStraightCurveC::hostStraightCurveC(hostApplicationC& app, hostVec3 r, hostVec3 d)
-    : hostObjectC(kHostClass_StraightCurve, &app), root(r), direction(d) {}
-void hostStraightCurveC::getRootPoint(hostCallC& call) { call.setResultObject(hostNewPoint(app(), root)); }
-void hostStraightCurveC::getDirection(hostCallC& call) { call.setResultObject(hostNewUnitVector(app(), direction)); }
 
 hostLineSegmentC::hostLineSegmentC(hostApplicationC& app, hostVec3 s, hostVec3 e)
     : hostObjectC(kHostClass_LineSegment, &app), start(s), end(e) {}
@@ -326,26 +287,27 @@ void hostLineSegmentC::getDirection(hostCallC& call) {
   call.setResultObject(new hostVectorC(app(), {d.x, d.y, d.z}));
 }
 
-hostCircleC::hostCircleC(hostApplicationC& app, const hostCurveS& c) : hostObjectC(kHostClass_Circle, &app), curve(c) {}
-void hostCircleC::getCenter(hostCallC& call) { call.setResultObject(hostNewPoint(app(), curve.origin)); }
-void hostCircleC::getNormal(hostCallC& call) { call.setResultObject(hostNewUnitVector(app(), curve.direction)); }
-void hostCircleC::getRadius(hostCallC& call) { call.setResult(curve.radius); }
+hostCircularC::hostCircularC(const hostClassS& cls, hostApplicationC& app, const hostCurveS& c)
+    : hostObjectC(cls, &app), curve(c) {}
+void hostCircularC::getCenter(hostCallC& call) { call.setResultObject(hostNewPoint(app(), curve.origin)); }
+void hostCircularC::getNormal(hostCallC& call) { call.setResultObject(hostNewUnitVector(app(), curve.direction)); }
+void hostCircularC::getRadius(hostCallC& call) { call.setResult(curve.radius); }
 
-hostArcC::hostArcC(hostApplicationC& app, const hostCurveS& c) : hostObjectC(kHostClass_Arc, &app), curve(c) {}
-void hostArcC::getCenter(hostCallC& call) { call.setResultObject(hostNewPoint(app(), curve.origin)); }
-void hostArcC::getNormal(hostCallC& call) { call.setResultObject(hostNewUnitVector(app(), curve.direction)); }
-void hostArcC::getRadius(hostCallC& call) { call.setResult(curve.radius); }
+hostCircleC::hostCircleC(hostApplicationC& app, const hostCurveS& c) : hostCircularC(kHostClass_Circle, app, c) {}
+
+hostArcC::hostArcC(hostApplicationC& app, const hostCurveS& c) : hostCircularC(kHostClass_Arc, app, c) {}
 void hostArcC::getStartPoint(hostCallC& call) { call.setResultObject(hostNewPoint(app(), curve.start)); }
 void hostArcC::getEndPoint(hostCallC& call) { call.setResultObject(hostNewPoint(app(), curve.end)); }
 
-hostCylinderC::hostCylinderC(hostApplicationC& app, const hostSurfaceS& v) : hostObjectC(kHostClass_Cylinder, &app), s(v) {}
-void hostCylinderC::getAxisVector(hostCallC& call) { call.setResultObject(hostNewUnitVector(app(), s.axis)); }
-void hostCylinderC::getBasePoint(hostCallC& call) { call.setResultObject(hostNewPoint(app(), s.origin)); }
+hostAxialSurfaceC::hostAxialSurfaceC(const hostClassS& cls, hostApplicationC& app, const hostSurfaceS& v)
+    : hostObjectC(cls, &app), s(v) {}
+void hostAxialSurfaceC::getAxisVector(hostCallC& call) { call.setResultObject(hostNewUnitVector(app(), s.axis)); }
+void hostAxialSurfaceC::getBasePoint(hostCallC& call) { call.setResultObject(hostNewPoint(app(), s.origin)); }
+
+hostCylinderC::hostCylinderC(hostApplicationC& app, const hostSurfaceS& v) : hostAxialSurfaceC(kHostClass_Cylinder, app, v) {}
 void hostCylinderC::getRadius(hostCallC& call) { call.setResult(s.radius); }
 
-hostConeC::hostConeC(hostApplicationC& app, const hostSurfaceS& v) : hostObjectC(kHostClass_Cone, &app), s(v) {}
-void hostConeC::getAxisVector(hostCallC& call) { call.setResultObject(hostNewUnitVector(app(), s.axis)); }
-void hostConeC::getBasePoint(hostCallC& call) { call.setResultObject(hostNewPoint(app(), s.origin)); }
+hostConeC::hostConeC(hostApplicationC& app, const hostSurfaceS& v) : hostAxialSurfaceC(kHostClass_Cone, app, v) {}
 void hostConeC::getHalfAngle(hostCallC& call) { call.setResult(s.halfAngle); }
 
 hostSphereC::hostSphereC(hostApplicationC& app, const hostSurfaceS& v) : hostObjectC(kHostClass_Sphere, &app), s(v) {}

@@ -36,7 +36,26 @@ class hostSurfaceBodyC final : public hostBRepEntityC {
   uint32_t m_index;
 };
 
-class hostFaceC final : public hostBRepEntityC {
+// An object over a face or edge (handle type H) named by its TransientKey and followed through
+// later features by the kernel's history; gone when a later feature removed it.
+template <class H, class Base>
+class hostKeyedT : public Base {
+ public:
+  hostKeyedT(const hostClassS& cls, hostDocumentC& doc, uint32_t key, uint64_t liveKey = 0)
+      : Base(cls, doc, liveKey), m_key(key) {}
+  // The handle at the current revision (throws as deleted when it is gone).
+  H handle() const {
+    const H h = this->kernel().resolve(H{m_key, 0});
+    if (h.empty()) throw hostErrorC(E_FAIL, kHostDeletedText);
+    return h;
+  }
+
+ protected:
+  bool alive() const override { return !this->kernel().hasGeometry() || !this->kernel().resolve(H{m_key, 0}).empty(); }
+  uint32_t m_key;
+};
+
+class hostFaceC final : public hostKeyedT<hostFaceH, hostBRepEntityC> {
  public:
   hostFaceC(hostDocumentC& doc, hostFaceH face);
   void getEdges(hostCallC& call);
@@ -51,17 +70,9 @@ class hostFaceC final : public hostBRepEntityC {
   void getAppearance(hostCallC& call);  // model/assets.cpp
   void putAppearance(hostCallC& call);
   uint32_t transientKey() const override { return m_key; }
-  // The handle at the current revision (throws as deleted when the face is gone).
-  hostFaceH handle() const;
-
- protected:
-  bool alive() const override;
-
- private:
-  uint32_t m_key;
 };
 
-class hostEdgeC final : public hostBRepEntityC {
+class hostEdgeC final : public hostKeyedT<hostEdgeH, hostBRepEntityC> {
  public:
   hostEdgeC(hostDocumentC& doc, hostEdgeH edge);
   void getFaces(hostCallC& call);
@@ -71,16 +82,9 @@ class hostEdgeC final : public hostBRepEntityC {
   void getPointOnEdge(hostCallC& call);
   void GetClosestPointTo(hostCallC& call);
   uint32_t transientKey() const override { return m_key; }
-  hostEdgeH handle() const;
-
- protected:
-  bool alive() const override;
-
- private:
-  uint32_t m_key;
 };
 
-class hostSurfaceEvaluatorC final : public hostPartObjectC {
+class hostSurfaceEvaluatorC final : public hostKeyedT<hostFaceH, hostPartObjectC> {
  public:
   hostSurfaceEvaluatorC(hostDocumentC& doc, uint32_t face);
   void getRangeBox(hostCallC& call);
@@ -88,29 +92,15 @@ class hostSurfaceEvaluatorC final : public hostPartObjectC {
   void GetPointAtParam(hostCallC& call);
   void GetNormal(hostCallC& call);
   void IsParamOnFace(hostCallC& call);
-
- protected:
-  bool alive() const override;
-
- private:
-  hostFaceH face() const;
-  uint32_t m_key;
 };
 
-class hostCurveEvaluatorC final : public hostPartObjectC {
+class hostCurveEvaluatorC final : public hostKeyedT<hostEdgeH, hostPartObjectC> {
  public:
   hostCurveEvaluatorC(hostDocumentC& doc, uint32_t edge);
   void GetEndPoints(hostCallC& call);
   void GetParamExtents(hostCallC& call);
   void GetParamAtPoint(hostCallC& call);
   void GetPointAtParam(hostCallC& call);
-
- protected:
-  bool alive() const override;
-
- private:
-  hostEdgeH edge() const;
-  uint32_t m_key;
 };
 
 // ---- geometry values (new objects per call) ----
@@ -123,22 +113,20 @@ class hostPlaneC final : public hostObjectC {
   hostVec3 root, normal;
 };
 
-// Line (a work axis) and StraightCurve (a straight edge) share the same values.
-class hostLineC final : public hostObjectC {
- public:
-  hostLineC(hostApplicationC& app, hostVec3 root, hostVec3 direction);
-  void getRootPoint(hostCallC& call);
-  void getDirection(hostCallC& call);
-  hostVec3 root, direction;
-};
+extern const hostClassS kHostClass_Line;
+extern const hostClassS kHostClass_StraightCurve;
 
-class hostStraightCurveC final : public hostObjectC {
+// Line (a work axis) and StraightCurve (a straight edge) share the same values.
+template <const hostClassS& Cls>
+class hostRootDirectionT final : public hostObjectC {
  public:
-  hostStraightCurveC(hostApplicationC& app, hostVec3 root, hostVec3 direction);
-  void getRootPoint(hostCallC& call);
-  void getDirection(hostCallC& call);
+  hostRootDirectionT(hostApplicationC& app, hostVec3 r, hostVec3 d) : hostObjectC(Cls, &app), root(r), direction(d) {}
+  void getRootPoint(hostCallC& call) { call.setResultObject(hostNewPoint(app(), root)); }
+  void getDirection(hostCallC& call) { call.setResultObject(hostNewUnitVector(app(), direction)); }
   hostVec3 root, direction;
 };
+using hostLineC = hostRootDirectionT<kHostClass_Line>;
+using hostStraightCurveC = hostRootDirectionT<kHostClass_StraightCurve>;
 
 class hostLineSegmentC final : public hostObjectC {
  public:
@@ -148,43 +136,47 @@ class hostLineSegmentC final : public hostObjectC {
   hostVec3 start, end;
 };
 
-// A full circle; an arc adds its end points.
-class hostCircleC final : public hostObjectC {
+// A full circle or an arc: centre, normal and radius; an arc adds its end points.
+class hostCircularC : public hostObjectC {
+ public:
+  hostCircularC(const hostClassS& cls, hostApplicationC& app, const hostCurveS& curve);
+  void getCenter(hostCallC& call);
+  void getNormal(hostCallC& call);
+  void getRadius(hostCallC& call);
+  hostCurveS curve;
+};
+
+class hostCircleC final : public hostCircularC {
  public:
   hostCircleC(hostApplicationC& app, const hostCurveS& curve);
-  void getCenter(hostCallC& call);
-  void getNormal(hostCallC& call);
-  void getRadius(hostCallC& call);
-  hostCurveS curve;
 };
 
-class hostArcC final : public hostObjectC {
+class hostArcC final : public hostCircularC {
  public:
   hostArcC(hostApplicationC& app, const hostCurveS& curve);
-  void getCenter(hostCallC& call);
-  void getNormal(hostCallC& call);
-  void getRadius(hostCallC& call);
   void getStartPoint(hostCallC& call);
   void getEndPoint(hostCallC& call);
-  hostCurveS curve;
 };
 
-class hostCylinderC final : public hostObjectC {
+// Cylinders and cones: axis and base point.
+class hostAxialSurfaceC : public hostObjectC {
+ public:
+  hostAxialSurfaceC(const hostClassS& cls, hostApplicationC& app, const hostSurfaceS& s);
+  void getAxisVector(hostCallC& call);
+  void getBasePoint(hostCallC& call);
+  hostSurfaceS s;
+};
+
+class hostCylinderC final : public hostAxialSurfaceC {
  public:
   hostCylinderC(hostApplicationC& app, const hostSurfaceS& s);
-  void getAxisVector(hostCallC& call);
-  void getBasePoint(hostCallC& call);
   void getRadius(hostCallC& call);
-  hostSurfaceS s;
 };
 
-class hostConeC final : public hostObjectC {
+class hostConeC final : public hostAxialSurfaceC {
  public:
   hostConeC(hostApplicationC& app, const hostSurfaceS& s);
-  void getAxisVector(hostCallC& call);
-  void getBasePoint(hostCallC& call);
   void getHalfAngle(hostCallC& call);
-  hostSurfaceS s;
 };
 
 class hostSphereC final : public hostObjectC {

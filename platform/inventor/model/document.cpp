@@ -6,6 +6,7 @@
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/model/imports.h"
 #include "platform/inventor/model/part.h"
+#include "platform/inventor/model/views.h"
 #include "platform/inventor/store/saveform.h"
 
 extern const hostClassS kHostClass_PartDocument;
@@ -63,6 +64,11 @@ hostDocModelS modelFromSaved(const hostSavedDocS& saved, hostDocumentC* keys) {
     s.key = keys->newKey();
     for (hostPropertyS& p : s.properties) p.key = keys->newKey();
   }
+  // recorded views and settings
+  m.views = saved.state.views;
+  for (hostViewS& v : m.views) v.key = keys->newKey();
+  m.bomStructure = saved.state.bomStructure;
+  m.allowSectioning = saved.state.allowSectioning;
   return m;
 }
 
@@ -274,6 +280,7 @@ void hostDocumentsC::Add(hostCallC& call) {
     doc->model() = hostDefaultDocModel([](void* d) { return static_cast<hostDocumentC*>(d)->newKey(); }, doc.get());
   }
   doc->setVisible(visible);
+  if (visible && doc->model().views.empty()) hostAddView(*doc);  // a shown document has its view
   app().addDocument(doc.get(), visible);
   call.setResultObject(doc.detach());
 }
@@ -302,6 +309,7 @@ void hostDocumentsC::Open(hostCallC& call) {
   doc->model() = modelFromSaved(*saved, doc.get());
   doc->setOpened(full);
   doc->setVisible(visible);
+  if (visible && doc->model().views.empty()) hostAddView(*doc);  // a shown document has its view
   app().addDocument(doc.get(), visible);
   call.setResultObject(doc.detach());
 }

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/inventor/core/collection.h"
+#include "platform/inventor/kernel/codes.h"
 
 inline constexpr int32_t kDocumentTypePart = 12290;
 inline constexpr int32_t kDocumentTypeAssembly = 12291;
@@ -37,6 +38,16 @@ struct hostPropertySetS {
   std::vector<hostPropertyS> properties;
 };
 
+// A view of a document, recorded (the stand-in draws nothing): shown or not, the camera's
+// orientation as last applied, how often it was fitted and updated.
+struct hostViewS {
+  uint64_t key = 0;
+  bool visible = true;
+  int32_t orientation = hostViewDefault;
+  int32_t fits = 0;
+  int32_t updates = 0;
+};
+
 // Everything a transaction restores.
 struct hostDocModelS {
   std::vector<hostPropertySetS> sets;
@@ -45,6 +56,11 @@ struct hostDocModelS {
   int32_t lengthUnits = kUnitsCentimeter;
   int32_t angleUnits = kUnitsRadian;
   bool requiresUpdate = false;
+  // Views and settings, recorded: the document's views, its component definition's
+  // bill-of-materials structure, whether its modelling settings allow sectioning.
+  std::vector<hostViewS> views;
+  int32_t bomStructure = hostBomNormal;
+  bool allowSectioning = true;
 
   hostPropertySetS* findSet(uint64_t key);
   hostPropertyS* findProperty(uint64_t setKey, uint64_t key);
@@ -90,6 +106,9 @@ class hostDocumentC final : public hostObjectC {
   void putActiveAppearance(hostCallC& call);
   void getActiveMaterial(hostCallC& call);
   void putActiveMaterial(hostCallC& call);
+  // Views and modelling settings (model/views.cpp).
+  void getViews(hostCallC& call);
+  void getModelingSettings(hostCallC& call);  // part documents
 
   // ---- model ----
   int32_t type() const noexcept { return m_type; }

@@ -10,6 +10,7 @@
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/model/brep.h"
 #include "platform/inventor/model/params.h"
+#include "platform/inventor/model/loftmap.h"
 #include "platform/inventor/model/sketch.h"
 
 extern const hostClassS kHostClass_PartComponentDefinition;
@@ -70,6 +71,8 @@ void hostThrowStatus(hostStatusE status, const std::string& message) {
 
 hostPartObjectC::hostPartObjectC(const hostClassS& cls, hostDocumentC& doc, uint64_t liveKey)
     : hostObjectC(cls, &doc.app(), &doc), m_doc(&doc), m_liveKey(liveKey) {}
+hostPartObjectC::hostPartObjectC(const hostClassS& cls, hostDocumentC& doc, uint64_t liveKey, hostObjectC* parent)
+    : hostObjectC(cls, &doc.app(), parent), m_doc(&doc), m_liveKey(liveKey) {}
 
 hostPartObjectC::~hostPartObjectC() {
   if (m_liveKey && m_doc->partState()) {
@@ -278,11 +281,6 @@ hostObjectC* hostWorkFeatureObject(hostDocumentC& doc, hostIdT id) {
 
 namespace {
 
-std::string workName(const hostPartS& part, hostIdT id) {
-  const hostWorkFeatureS* w = part.model.workFeature(id);
-  return w ? w->name : std::string();
-}
-
 hostIdT workArg(hostCallC& call, size_t i, const hostClassS& cls, const char* what) {
   hostObjectC* o = call.object<hostObjectC>(i);
   if (!o || &o->hostClass() != &cls) throw hostErrorC(E_INVALIDARG, std::string("A ") + what + " is needed");
@@ -291,58 +289,37 @@ hostIdT workArg(hostCallC& call, size_t i, const hostClassS& cls, const char* wh
 
 }  // namespace
 
-hostWorkPlanesC::hostWorkPlanesC(hostDocumentC& doc) : hostPartCollectionC(kHostClass_WorkPlanes, doc) {}
-std::vector<hostIdT> hostWorkPlanesC::ids() const { return part().model.workFeatures(hostWorkKindE::plane); }
-std::string hostWorkPlanesC::nameOf(hostIdT id) const { return workName(part(), id); }
+hostWorkPlanesC::hostWorkPlanesC(hostDocumentC& doc) : hostWorkCollectionT(kHostClass_WorkPlanes, doc) {}
 
 void hostWorkPlanesC::AddByThreePoints(hostCallC& call) {
   const hostIdT a = workArg(call, 0, kHostClass_WorkPoint, "work point");
   const hostIdT b = workArg(call, 1, kHostClass_WorkPoint, "work point");
   const hostIdT c = workArg(call, 2, kHostClass_WorkPoint, "work point");
-  const hostIdT id = hostCheck(part().model.addWorkPlaneThreePoints(a, b, c));
-  doc().markDirty();
-  call.setResultObject(hostWorkFeatureObject(doc(), id));
+  added(call, part().model.addWorkPlaneThreePoints(a, b, c));
 }
 
 void hostWorkPlanesC::AddByPlaneAndPoint(hostCallC& call) {
   const hostIdT plane = workArg(call, 0, kHostClass_WorkPlane, "work plane");
   const hostIdT point = workArg(call, 1, kHostClass_WorkPoint, "work point");
-  const hostIdT id = hostCheck(part().model.addWorkPlanePlaneAndPoint(plane, point));
-  doc().markDirty();
-  call.setResultObject(hostWorkFeatureObject(doc(), id));
+  added(call, part().model.addWorkPlanePlaneAndPoint(plane, point));
 }
 
 void hostWorkPlanesC::AddByPlaneAndOffset(hostCallC& call) {
   const hostIdT plane = workArg(call, 0, kHostClass_WorkPlane, "work plane");
-  const hostIdT id = hostCheck(part().model.addWorkPlaneOffset(plane, hostExpressionOf(call.arg(1), hostUnitKindE::length)));
-  doc().markDirty();
-  call.setResultObject(hostWorkFeatureObject(doc(), id));
+  added(call, part().model.addWorkPlaneOffset(plane, hostExpressionOf(call.arg(1), hostUnitKindE::length)));
 }
 
 void hostWorkPlanesC::AddFixed(hostCallC& call) {
-  const hostIdT id =
-      hostCheck(part().model.addWorkPlaneFixed(hostPointOf(call, 0), hostDirectionOf(call, 1), hostDirectionOf(call, 2)));
-  doc().markDirty();
-  call.setResultObject(hostWorkFeatureObject(doc(), id));
+  added(call, part().model.addWorkPlaneFixed(hostPointOf(call, 0), hostDirectionOf(call, 1), hostDirectionOf(call, 2)));
 }
 
-hostWorkAxesC::hostWorkAxesC(hostDocumentC& doc) : hostPartCollectionC(kHostClass_WorkAxes, doc) {}
-std::vector<hostIdT> hostWorkAxesC::ids() const { return part().model.workFeatures(hostWorkKindE::axis); }
-std::string hostWorkAxesC::nameOf(hostIdT id) const { return workName(part(), id); }
+hostWorkAxesC::hostWorkAxesC(hostDocumentC& doc) : hostWorkCollectionT(kHostClass_WorkAxes, doc) {}
 void hostWorkAxesC::AddFixed(hostCallC& call) {
-  const hostIdT id = hostCheck(part().model.addWorkAxisFixed(hostPointOf(call, 0), hostDirectionOf(call, 1)));
-  doc().markDirty();
-  call.setResultObject(hostWorkFeatureObject(doc(), id));
+  added(call, part().model.addWorkAxisFixed(hostPointOf(call, 0), hostDirectionOf(call, 1)));
 }
 
-hostWorkPointsC::hostWorkPointsC(hostDocumentC& doc) : hostPartCollectionC(kHostClass_WorkPoints, doc) {}
-std::vector<hostIdT> hostWorkPointsC::ids() const { return part().model.workFeatures(hostWorkKindE::point); }
-std::string hostWorkPointsC::nameOf(hostIdT id) const { return workName(part(), id); }
-void hostWorkPointsC::AddFixed(hostCallC& call) {
-  const hostIdT id = hostCheck(part().model.addWorkPointFixed(hostPointOf(call, 0)));
-  doc().markDirty();
-  call.setResultObject(hostWorkFeatureObject(doc(), id));
-}
+hostWorkPointsC::hostWorkPointsC(hostDocumentC& doc) : hostWorkCollectionT(kHostClass_WorkPoints, doc) {}
+void hostWorkPointsC::AddFixed(hostCallC& call) { added(call, part().model.addWorkPointFixed(hostPointOf(call, 0))); }
 
 hostWorkFeatureC::hostWorkFeatureC(const hostClassS& cls, hostDocumentC& doc, hostIdT id)
     : hostPartObjectC(cls, doc, kHostKeyElement | id), m_id(id) {}
@@ -365,6 +342,16 @@ void hostWorkPlaneC::GetPosition(hostCallC& call) {
   call.setOutObject(0, hostNewPoint(app(), f.origin));
   call.setOutObject(1, hostNewUnitVector(app(), f.xAxis));
   call.setOutObject(2, hostNewUnitVector(app(), f.yAxis));
+}
+// An offset plane's offset parameter; other planes have none.
+void hostWorkPlaneC::getParameters(hostCallC& call) {
+  auto* list = new hostObjectCollectionC(kHostClass_ObjectCollection, &app());
+  call.setResultObject(list);
+  if (const hostIdT offset = model().workFeature(m_id)->offset) {
+    hostObjectC* o = hostParameterObject(doc(), offset);
+    list->append(o);
+    o->Release();
+  }
 }
 
 hostWorkAxisC::hostWorkAxisC(hostDocumentC& doc, hostIdT id) : hostWorkFeatureC(kHostClass_WorkAxis, doc, id) {}
@@ -488,7 +475,18 @@ void hostLoftFeaturesC::CreateLoftDefinition(hostCallC& call) {
 void hostLoftFeaturesC::Add(hostCallC& call) {
   auto* d = call.object<hostLoftDefinitionC>(0);
   if (!d) throw hostErrorC(E_INVALIDARG, "A loft definition is needed");
-  call.setResultObject(added([&](hostPartModelC& m) { return m.addLoft(d->sections, d->operation, d->closed); }));
+  const std::vector<hostLoftMapSetT> mapping = d->pointMappings ? d->pointMappings->mapping() : std::vector<hostLoftMapSetT>{};
+  call.setResultObject(added([&](hostPartModelC& m) {
+    const hostPartModelC before = m;
+    auto id = m.addLoft(d->sections, d->operation, d->closed);
+    if (!id.ok()) return id;
+    // conditions and mapping: recorded on the loft
+    hostStatusT recorded = m.setLoftConditions(id.value, d->startCondition, d->endCondition);
+    if (recorded.ok() && !mapping.empty()) recorded = m.setLoftMapping(id.value, mapping);
+    if (recorded.ok()) return id;
+    m = before;
+    return hostResultT<hostIdT>::failure(recorded.status, recorded.message);
+  }));
 }
 
 hostLoftDefinitionC::hostLoftDefinitionC(hostDocumentC& doc, std::vector<hostLoftSectionS> s, int32_t op)

@@ -63,6 +63,8 @@ hostIdT hostAddFeatureChecked(hostPartS& part, F add) {
 class hostPartObjectC : public hostObjectC {
  public:
   hostPartObjectC(const hostClassS& cls, hostDocumentC& doc, uint64_t liveKey = 0);
+  // With another parent than the document (what Parent answers).
+  hostPartObjectC(const hostClassS& cls, hostDocumentC& doc, uint64_t liveKey, hostObjectC* parent);
   hostDocumentC& doc() const noexcept { return *m_doc; }
   hostPartS& part() const;
   hostPartModelC& model() const { return part().model; }
@@ -127,6 +129,9 @@ class hostComponentDefinitionC : public hostPartObjectC {
   using hostPartObjectC::hostPartObjectC;
   void getSurfaceBodies(hostCallC& call);
   void getDocument(hostCallC& call);
+  // Bill-of-materials structure, recorded with the document (model/views.cpp).
+  void getBOMStructure(hostCallC& call);
+  void putBOMStructure(hostCallC& call);
 };
 
 class hostPartComponentDefinitionC final : public hostComponentDefinitionC {
@@ -218,40 +223,46 @@ class hostParameterC final : public hostPartObjectC {
   hostIdT m_id;
 };
 
-class hostWorkPlanesC final : public hostPartCollectionC {
+// The work planes, axes or points of a part (kind K), by position or by name; `added` hands out
+// a new one.
+template <hostWorkKindE K>
+class hostWorkCollectionT : public hostPartCollectionC {
+ public:
+  using hostPartCollectionC::hostPartCollectionC;
+
+ protected:
+  std::vector<hostIdT> ids() const override { return part().model.workFeatures(K); }
+  hostObjectC* objectOf(hostIdT id) override { return hostWorkFeatureObject(doc(), id); }
+  std::string nameOf(hostIdT id) const override {
+    const hostWorkFeatureS* w = part().model.workFeature(id);
+    return w ? w->name : std::string();
+  }
+  void added(hostCallC& call, hostResultT<hostIdT> made) {
+    const hostIdT id = hostCheck(std::move(made));
+    doc().markDirty();
+    call.setResultObject(hostWorkFeatureObject(doc(), id));
+  }
+};
+
+class hostWorkPlanesC final : public hostWorkCollectionT<hostWorkKindE::plane> {
  public:
   explicit hostWorkPlanesC(hostDocumentC& doc);
   void AddByThreePoints(hostCallC& call);
   void AddByPlaneAndPoint(hostCallC& call);
   void AddByPlaneAndOffset(hostCallC& call);
   void AddFixed(hostCallC& call);
-
- protected:
-  std::vector<hostIdT> ids() const override;
-  hostObjectC* objectOf(hostIdT id) override { return hostWorkFeatureObject(doc(), id); }
-  std::string nameOf(hostIdT id) const override;
 };
 
-class hostWorkAxesC final : public hostPartCollectionC {
+class hostWorkAxesC final : public hostWorkCollectionT<hostWorkKindE::axis> {
  public:
   explicit hostWorkAxesC(hostDocumentC& doc);
   void AddFixed(hostCallC& call);
-
- protected:
-  std::vector<hostIdT> ids() const override;
-  hostObjectC* objectOf(hostIdT id) override { return hostWorkFeatureObject(doc(), id); }
-  std::string nameOf(hostIdT id) const override;
 };
 
-class hostWorkPointsC final : public hostPartCollectionC {
+class hostWorkPointsC final : public hostWorkCollectionT<hostWorkKindE::point> {
  public:
   explicit hostWorkPointsC(hostDocumentC& doc);
   void AddFixed(hostCallC& call);
-
- protected:
-  std::vector<hostIdT> ids() const override;
-  hostObjectC* objectOf(hostIdT id) override { return hostWorkFeatureObject(doc(), id); }
-  std::string nameOf(hostIdT id) const override;
 };
 
 // Work planes, axes and points share one implementation; the class decides the members.
@@ -274,6 +285,7 @@ class hostWorkPlaneC final : public hostWorkFeatureC {
   hostWorkPlaneC(hostDocumentC& doc, hostIdT id);
   void getPlane(hostCallC& call);
   void GetPosition(hostCallC& call);
+  void getParameters(hostCallC& call);
 };
 
 class hostWorkAxisC final : public hostWorkFeatureC {
@@ -348,17 +360,31 @@ class hostLoftFeaturesC final : public hostFeatureKindCollectionC {
   explicit hostLoftFeaturesC(hostDocumentC& doc);
   void CreateLoftDefinition(hostCallC& call);
   void Add(hostCallC& call);
+  void CreateLoftMappings(hostCallC& call);
 };
+
+class hostLoftMappingsC;
 
 // The sections and options of a loft to be made.
 class hostLoftDefinitionC final : public hostPartObjectC {
  public:
   hostLoftDefinitionC(hostDocumentC& doc, std::vector<hostLoftSectionS> sections, int32_t operation);
+  ~hostLoftDefinitionC() override;
   void getClosed(hostCallC& call);
   void putClosed(hostCallC& call);
+  // Conditions and point mapping, recorded on the loft it makes (model/loftmap.cpp).
+  void getStartCondition(hostCallC& call);
+  void putStartCondition(hostCallC& call);
+  void getEndCondition(hostCallC& call);
+  void putEndCondition(hostCallC& call);
+  void getPointMappings(hostCallC& call);
+  void putPointMappings(hostCallC& call);
   std::vector<hostLoftSectionS> sections;
   int32_t operation;
   bool closed = false;
+  int32_t startCondition = hostLoftConditionFree;
+  int32_t endCondition = hostLoftConditionFree;
+  hostRefT<hostLoftMappingsC> pointMappings;  // null: none
 };
 
 class hostPartFeatureC final : public hostPartObjectC {

@@ -135,7 +135,42 @@ void hostSketchC::putName(hostCallC& call) {
   doc().markDirty();
 }
 
+void hostSketchC::getVisible(hostCallC& call) { call.setResult(model().sketch(m_id)->visible); }
+void hostSketchC::putVisible(hostCallC& call) { hostCheck(model().setSketchVisible(m_id, call.flag(0))); }
+void hostSketchC::getDeferUpdates(hostCallC& call) { call.setResult(model().sketch(m_id)->deferUpdates); }
+void hostSketchC::putDeferUpdates(hostCallC& call) { hostCheck(model().setSketchDeferUpdates(m_id, call.flag(0))); }
+
+// A sketch a feature still uses stays (E_INVALIDARG naming the feature); else it goes with its
+// entities, profiles and dimension parameters, and an edit of it ends.
+void hostSketchC::Delete(hostCallC&) {
+  hostCheck(model().deleteSketch(m_id));
+  hostEditSketch(app(), nullptr, nullptr);
+  doc().markDirty();
+}
+
+void hostSketchC::Edit(hostCallC&) {
+  app().session().editDocument = &doc();
+  app().session().editSketch = m_id;
+  app().activate(&doc());
+}
+
+// Ends the edit of this sketch; nothing when it is not in edit.
+void hostSketchC::ExitEdit(hostCallC&) {
+  hostDocumentC* d = nullptr;
+  uint32_t k = 0;
+  if (hostEditSketch(app(), &d, &k) && d == &doc() && k == m_id) {
+    app().session().editDocument = nullptr;
+    app().session().editSketch = 0;
+  }
+}
+
 hostPlanarSketchC::hostPlanarSketchC(hostDocumentC& doc, hostIdT id) : hostSketchC(doc, id) {}
+
+// The sketch's plane as it is now: root point at the sketch origin, normal the sketch normal.
+void hostPlanarSketchC::getPlanarEntityGeometry(hostCallC& call) {
+  const hostFrameS f = hostCheck(model().sketchFrame(m_id));
+  call.setResultObject(new hostPlaneC(app(), f.origin, f.normal()));
+}
 
 void hostPlanarSketchC::getPlanarEntity(hostCallC& call) {
   const hostSketchS* s = model().sketch(m_id);
@@ -143,9 +178,9 @@ void hostPlanarSketchC::getPlanarEntity(hostCallC& call) {
     call.setResultObject(hostWorkFeatureObject(doc(), s->plane));
     return;
   }
+  // A face a later feature removed: no entity (its plane stays the sketch's geometry).
   const hostFaceH face = kernel().resolve(hostFaceH{s->faceKey, 0});
-  if (face.empty()) throw hostErrorC(E_FAIL, kHostDeletedText);
-  call.setResultObject(hostFaceObject(doc(), face));
+  call.setResultObject(face.empty() ? nullptr : hostFaceObject(doc(), face));
 }
 
 void hostPlanarSketchC::ModelToSketchSpace(hostCallC& call) {
@@ -199,17 +234,21 @@ hostObjectC* hostSketchPartC::entity(hostResultT<hostIdT> r) {
   return hostSketchEntityObject(doc(), m_sketch, id);
 }
 
-hostSketchPointsC::hostSketchPointsC(hostDocumentC& doc, hostIdT sketch)
-    : hostSketchPartC(kHostClass_SketchPoints, doc, sketch, hostSketchEntityKindE::point) {}
 void hostSketchPointsC::Add(hostCallC& call) {
   const hostVec2 p = positionArg(call, 0);
-  hostObjectC* o = entity(part().model.addSketchPoint(m_sketch, p));
-  if (call.flag(1)) static_cast<hostSketchPointC*>(o)->setHoleCenter(true);
-  call.setResultObject(o);
+  auto& m = part().model;
+  const hostPartModelC before = m;
+  const hostIdT id = hostCheck(m.addSketchPoint(m_sketch, p));
+  if (call.flag(1)) {
+    const hostStatusT marked = m.setSketchPointHoleCenter(m_sketch, id, true);
+    if (!marked.ok()) {
+      m = before;
+      hostThrowStatus(marked.status, marked.message);
+    }
+  }
+  doc().markDirty();
+  call.setResultObject(hostSketchEntityObject(doc(), m_sketch, id));
 }
-
-hostSketchLinesC::hostSketchLinesC(hostDocumentC& doc, hostIdT sketch)
-    : hostSketchPartC(kHostClass_SketchLines, doc, sketch, hostSketchEntityKindE::line) {}
 
 void hostSketchLinesC::AddByTwoPoints(hostCallC& call) {
   const hostIdT a = pointArg(call, 0);
@@ -232,16 +271,12 @@ void hostSketchLinesC::AddAsTwoPointRectangle(hostCallC& call) {
   call.setResultObject(list);
 }
 
-hostSketchCirclesC::hostSketchCirclesC(hostDocumentC& doc, hostIdT sketch)
-    : hostSketchPartC(kHostClass_SketchCircles, doc, sketch, hostSketchEntityKindE::circle) {}
 void hostSketchCirclesC::AddByCenterRadius(hostCallC& call) {
   const auto circle = part().model.addSketchCircle(m_sketch, positionArg(call, 0), call.r8(1));
   if (circle) linkPoints(part().model, m_sketch, givenPoints(call, m_sketch, {0}), {circle.value});
   call.setResultObject(entity(circle));
 }
 
-hostSketchArcsC::hostSketchArcsC(hostDocumentC& doc, hostIdT sketch)
-    : hostSketchPartC(kHostClass_SketchArcs, doc, sketch, hostSketchEntityKindE::arc) {}
 void hostSketchArcsC::AddByCenterStartEndPoint(hostCallC& call) {
   const bool counterClockwise = call.flag(3);
   const auto arc = part().model.addSketchArc(m_sketch, positionArg(call, 0), positionArg(call, 1), positionArg(call, 2),
@@ -256,8 +291,6 @@ void hostSketchArcsC::AddByThreePoints(hostCallC& call) {
   call.setResultObject(entity(arc));
 }
 
-hostSketchSplinesC::hostSketchSplinesC(hostDocumentC& doc, hostIdT sketch)
-    : hostSketchPartC(kHostClass_SketchSplines, doc, sketch, hostSketchEntityKindE::spline) {}
 void hostSketchSplinesC::Add(hostCallC& call) {
   auto* list = call.object<hostObjectCollectionC>(0);
   if (!list) throw hostErrorC(E_INVALIDARG, "A collection of fit points is needed");
@@ -291,71 +324,19 @@ hostIdT entityArg(hostCallC& call, size_t i, hostIdT sketch) {
 
 }  // namespace
 
-hostGeometricConstraintsC::hostGeometricConstraintsC(hostDocumentC& doc, hostIdT sketch)
-    : hostPartCollectionC(kHostClass_GeometricConstraints, doc), m_sketch(sketch) {}
-
-void hostGeometricConstraintsC::checkAlive() const {
-  hostPartCollectionC::checkAlive();
-  checkSketch(part(), m_sketch);
-}
-
-std::vector<hostIdT> hostGeometricConstraintsC::ids() const {
-  const hostSketchS* s = part().model.sketch(m_sketch);
-  if (!s) throw hostErrorC(E_FAIL, kHostDeletedText);
-  std::vector<hostIdT> out;
-  for (const auto& c : s->constraints) out.push_back(c.id);
-  return out;
-}
-
-hostObjectC* hostGeometricConstraintsC::objectOf(hostIdT id) {
-  return hostLiveObject(part(), kHostKeyElement | id, [&] { return new hostSketchConstraintC(doc(), m_sketch, id); });
-}
-
 void hostGeometricConstraintsC::AddGround(hostCallC& call) {
   const hostIdT e = entityArg(call, 0, m_sketch);
-  const hostIdT id = hostCheck(part().model.addSketchConstraint(m_sketch, hostConstraintGround, {e}));
-  doc().markDirty();
-  call.setResultObject(objectOf(id));
+  call.setResultObject(added(part().model.addSketchConstraint(m_sketch, hostConstraintGround, {e})));
 }
 
 void hostGeometricConstraintsC::AddMidpoint(hostCallC& call) {
   const hostIdT a = entityArg(call, 0, m_sketch);
   const hostIdT b = entityArg(call, 1, m_sketch);
-  const hostIdT id = hostCheck(part().model.addSketchConstraint(m_sketch, hostConstraintMidpoint, {a, b}));
-  doc().markDirty();
-  call.setResultObject(objectOf(id));
+  call.setResultObject(added(part().model.addSketchConstraint(m_sketch, hostConstraintMidpoint, {a, b})));
 }
 
 hostSketchConstraintC::hostSketchConstraintC(hostDocumentC& doc, hostIdT sketch, hostIdT id)
-    : hostPartObjectC(kHostClass_Object, doc, kHostKeyElement | id), m_sketch(sketch), m_id(id) {}
-
-bool hostSketchConstraintC::alive() const {
-  const hostSketchS* s = model().sketch(m_sketch);
-  if (!s) return false;
-  for (const auto& c : s->constraints)
-    if (c.id == m_id) return true;
-  return false;
-}
-
-hostDimensionConstraintsC::hostDimensionConstraintsC(hostDocumentC& doc, hostIdT sketch)
-    : hostPartCollectionC(kHostClass_DimensionConstraints, doc), m_sketch(sketch) {}
-
-void hostDimensionConstraintsC::checkAlive() const {
-  hostPartCollectionC::checkAlive();
-  checkSketch(part(), m_sketch);
-}
-
-std::vector<hostIdT> hostDimensionConstraintsC::ids() const {
-  const hostSketchS* s = part().model.sketch(m_sketch);
-  if (!s) throw hostErrorC(E_FAIL, kHostDeletedText);
-  std::vector<hostIdT> out;
-  for (const auto& d : s->dimensions) out.push_back(d.id);
-  return out;
-}
-
-hostObjectC* hostDimensionConstraintsC::objectOf(hostIdT id) {
-  return hostLiveObject(part(), kHostKeyElement | id, [&] { return new hostDimensionConstraintC(doc(), m_sketch, id); });
-}
+    : hostSketchRecordT(kHostClass_Object, doc, sketch, id) {}
 
 void hostDimensionConstraintsC::AddTwoPointDistance(hostCallC& call) {
   const hostIdT a = entityArg(call, 0, m_sketch);
@@ -372,10 +353,8 @@ void hostDimensionConstraintsC::AddTwoPointDistance(hostCallC& call) {
     case hostDimensionDirect: value = std::hypot(pb.x - pa.x, pb.y - pa.y); break;
     default: throw hostErrorC(E_INVALIDARG, "Unknown dimension orientation " + std::to_string(orientation));
   }
-  const hostIdT id = hostCheck(m.addSketchDimension(m_sketch, hostDimensionTwoPoint, {a, b}, orientation,
-                                                    text ? hostVec2{text->x, text->y} : hostVec2{}, value));
-  doc().markDirty();
-  call.setResultObject(objectOf(id));
+  call.setResultObject(added(m.addSketchDimension(m_sketch, hostDimensionTwoPoint, {a, b}, orientation,
+                                                  text ? hostVec2{text->x, text->y} : hostVec2{}, value)));
 }
 
 void hostDimensionConstraintsC::AddDiameter(hostCallC& call) {
@@ -391,36 +370,30 @@ void hostDimensionConstraintsC::AddDiameter(hostCallC& call) {
     throw hostErrorC(E_INVALIDARG, "An entity dimension needs a circle, an arc or a line");
   const hostSketchDimensionS dim{0, hostDimensionEntity, {e}, 0, {}, 0};
   const double value = hostCheck(hostMeasureDimension(*m.sketch(m_sketch), dim));
-  const hostIdT id = hostCheck(m.addSketchDimension(m_sketch, hostDimensionEntity, {e}, 0,
-                                                    text ? hostVec2{text->x, text->y} : hostVec2{}, value));
-  doc().markDirty();
-  call.setResultObject(objectOf(id));
+  call.setResultObject(added(m.addSketchDimension(m_sketch, hostDimensionEntity, {e}, 0,
+                                                  text ? hostVec2{text->x, text->y} : hostVec2{}, value)));
 }
 
 hostDimensionConstraintC::hostDimensionConstraintC(hostDocumentC& doc, hostIdT sketch, hostIdT id)
-    : hostPartObjectC(kHostClass_DimensionConstraint, doc, kHostKeyElement | id), m_sketch(sketch), m_id(id) {}
+    : hostSketchRecordT(kHostClass_DimensionConstraint, doc, sketch, id) {}
 
+// Gone also when its parameter is.
 bool hostDimensionConstraintC::alive() const {
-  const hostSketchS* s = model().sketch(m_sketch);
-  if (!s) return false;
-  for (const auto& d : s->dimensions)
-    if (d.id == m_id) return model().parameter(d.parameter) != nullptr;
-  return false;
+  const hostSketchDimensionS* d = record();
+  return d && model().parameter(d->parameter) != nullptr;
 }
 
 void hostDimensionConstraintC::getParameter(hostCallC& call) {
-  for (const auto& d : model().sketch(m_sketch)->dimensions)
-    if (d.id == m_id) {
-      call.setResultObject(hostParameterObject(doc(), d.parameter));
-      return;
-    }
-  throw hostErrorC(E_FAIL, kHostDeletedText);
+  call.setResultObject(hostParameterObject(doc(), record()->parameter));
 }
 
 // ---- entities ----
 
 hostSketchEntityC::hostSketchEntityC(const hostClassS& cls, hostDocumentC& doc, hostIdT sketch, hostIdT entity)
-    : hostPartObjectC(cls, doc, kHostKeyElement | entity), m_sketch(sketch), m_entity(entity) {}
+    : hostPartObjectC(cls, doc, kHostKeyElement | entity,
+                      hostRefT<hostObjectC>::adopt(hostSketchObject(doc, sketch)).get()),
+      m_sketch(sketch),
+      m_entity(entity) {}
 
 bool hostSketchEntityC::alive() const {
   const hostSketchS* s = model().sketch(m_sketch);
@@ -431,8 +404,11 @@ const hostSketchEntityS& hostSketchEntityC::record() const { return *model().ske
 
 hostSketchPointC::hostSketchPointC(hostDocumentC& doc, hostIdT sketch, hostIdT entity)
     : hostSketchEntityC(kHostClass_SketchPoint, doc, sketch, entity) {}
-void hostSketchPointC::getHoleCenter(hostCallC& call) { call.setResult(m_holeCenter); }
-void hostSketchPointC::putHoleCenter(hostCallC& call) { m_holeCenter = call.flag(0); }
+void hostSketchPointC::getHoleCenter(hostCallC& call) { call.setResult(record().holeCenter); }
+void hostSketchPointC::putHoleCenter(hostCallC& call) {
+  hostCheck(model().setSketchPointHoleCenter(m_sketch, m_entity, call.flag(0)));
+  doc().markDirty();
+}
 
 hostSketchLineC::hostSketchLineC(hostDocumentC& doc, hostIdT sketch, hostIdT entity)
     : hostSketchEntityC(kHostClass_SketchLine, doc, sketch, entity) {}
@@ -442,17 +418,13 @@ void hostSketchLineC::putConstruction(hostCallC& call) {
   doc().markDirty();
 }
 
+void hostSketchCurveC::getCenterSketchPoint(hostCallC& call) {
+  call.setResultObject(hostSketchEntityObject(doc(), m_sketch, record().points.at(0)));
+}
 hostSketchCircleC::hostSketchCircleC(hostDocumentC& doc, hostIdT sketch, hostIdT entity)
-    : hostSketchEntityC(kHostClass_SketchCircle, doc, sketch, entity) {}
-void hostSketchCircleC::getCenterSketchPoint(hostCallC& call) {
-  call.setResultObject(hostSketchEntityObject(doc(), m_sketch, record().points.at(0)));
-}
-
+    : hostSketchCurveC(kHostClass_SketchCircle, doc, sketch, entity) {}
 hostSketchArcC::hostSketchArcC(hostDocumentC& doc, hostIdT sketch, hostIdT entity)
-    : hostSketchEntityC(kHostClass_SketchArc, doc, sketch, entity) {}
-void hostSketchArcC::getCenterSketchPoint(hostCallC& call) {
-  call.setResultObject(hostSketchEntityObject(doc(), m_sketch, record().points.at(0)));
-}
+    : hostSketchCurveC(kHostClass_SketchArc, doc, sketch, entity) {}
 
 hostSketchSplineC::hostSketchSplineC(hostDocumentC& doc, hostIdT sketch, hostIdT entity)
     : hostSketchEntityC(kHostClass_SketchSpline, doc, sketch, entity) {}

@@ -27,6 +27,14 @@ class hostSketchC : public hostPartObjectC {
   void getSketchArcs(hostCallC& call);
   void getSketchSplines(hostCallC& call);
   void getSketchCircles(hostCallC& call);
+  // Display state, deletion and editing.
+  void getVisible(hostCallC& call);
+  void putVisible(hostCallC& call);
+  void getDeferUpdates(hostCallC& call);
+  void putDeferUpdates(hostCallC& call);
+  void Delete(hostCallC& call);
+  void Edit(hostCallC& call);
+  void ExitEdit(hostCallC& call);
 
  protected:
   bool alive() const override;
@@ -37,6 +45,7 @@ class hostPlanarSketchC final : public hostSketchC {
  public:
   hostPlanarSketchC(hostDocumentC& doc, hostIdT id);
   void getPlanarEntity(hostCallC& call);
+  void getPlanarEntityGeometry(hostCallC& call);
   void ModelToSketchSpace(hostCallC& call);
   void getProfiles(hostCallC& call);
 };
@@ -58,93 +67,137 @@ class hostSketchPartC : public hostPartCollectionC {
   hostSketchEntityKindE m_kind;
 };
 
-class hostSketchPointsC final : public hostSketchPartC {
+extern const hostClassS kHostClass_SketchPoints;
+extern const hostClassS kHostClass_SketchLines;
+extern const hostClassS kHostClass_SketchCircles;
+extern const hostClassS kHostClass_SketchArcs;
+extern const hostClassS kHostClass_SketchSplines;
+extern const hostClassS kHostClass_GeometricConstraints;
+extern const hostClassS kHostClass_DimensionConstraints;
+
+// The entities of kind K of one sketch, as collection class Cls.
+template <hostSketchEntityKindE K, const hostClassS& Cls>
+class hostSketchEntitiesT : public hostSketchPartC {
  public:
-  hostSketchPointsC(hostDocumentC& doc, hostIdT sketch);
+  hostSketchEntitiesT(hostDocumentC& doc, hostIdT sketch) : hostSketchPartC(Cls, doc, sketch, K) {}
+};
+
+class hostSketchPointsC final : public hostSketchEntitiesT<hostSketchEntityKindE::point, kHostClass_SketchPoints> {
+ public:
+  using hostSketchEntitiesT::hostSketchEntitiesT;
   void Add(hostCallC& call);
 };
 
-class hostSketchLinesC final : public hostSketchPartC {
+class hostSketchLinesC final : public hostSketchEntitiesT<hostSketchEntityKindE::line, kHostClass_SketchLines> {
  public:
-  hostSketchLinesC(hostDocumentC& doc, hostIdT sketch);
+  using hostSketchEntitiesT::hostSketchEntitiesT;
   void AddByTwoPoints(hostCallC& call);
   void AddAsTwoPointRectangle(hostCallC& call);
 };
 
-class hostSketchCirclesC final : public hostSketchPartC {
+class hostSketchCirclesC final : public hostSketchEntitiesT<hostSketchEntityKindE::circle, kHostClass_SketchCircles> {
  public:
-  hostSketchCirclesC(hostDocumentC& doc, hostIdT sketch);
+  using hostSketchEntitiesT::hostSketchEntitiesT;
   void AddByCenterRadius(hostCallC& call);
 };
 
-class hostSketchArcsC final : public hostSketchPartC {
+class hostSketchArcsC final : public hostSketchEntitiesT<hostSketchEntityKindE::arc, kHostClass_SketchArcs> {
  public:
-  hostSketchArcsC(hostDocumentC& doc, hostIdT sketch);
+  using hostSketchEntitiesT::hostSketchEntitiesT;
   void AddByCenterStartEndPoint(hostCallC& call);
   void AddByThreePoints(hostCallC& call);
 };
 
-class hostSketchSplinesC final : public hostSketchPartC {
+class hostSketchSplinesC final : public hostSketchEntitiesT<hostSketchEntityKindE::spline, kHostClass_SketchSplines> {
  public:
-  hostSketchSplinesC(hostDocumentC& doc, hostIdT sketch);
+  using hostSketchEntitiesT::hostSketchEntitiesT;
   void Add(hostCallC& call);
 };
 
-class hostGeometricConstraintsC final : public hostPartCollectionC {
+// A recorded constraint or dimension of a sketch: the record of that id in the sketch's list L
+// (hostSketchS::constraints or ::dimensions); gone with it or with its sketch.
+template <auto L>
+class hostSketchRecordT : public hostPartObjectC {
  public:
-  hostGeometricConstraintsC(hostDocumentC& doc, hostIdT sketch);
-  void AddGround(hostCallC& call);
-  void AddMidpoint(hostCallC& call);
+  hostSketchRecordT(const hostClassS& cls, hostDocumentC& doc, hostIdT sketch, hostIdT id)
+      : hostPartObjectC(cls, doc, kHostKeyElement | id), m_sketch(sketch), m_id(id) {}
 
  protected:
-  void checkAlive() const override;
-  std::vector<hostIdT> ids() const override;
-  hostObjectC* objectOf(hostIdT id) override;
-
- private:
-  hostIdT m_sketch;
-};
-
-class hostDimensionConstraintsC final : public hostPartCollectionC {
- public:
-  hostDimensionConstraintsC(hostDocumentC& doc, hostIdT sketch);
-  void AddTwoPointDistance(hostCallC& call);
-  void AddDiameter(hostCallC& call);
-
- protected:
-  void checkAlive() const override;
-  std::vector<hostIdT> ids() const override;
-  hostObjectC* objectOf(hostIdT id) override;
-
- private:
-  hostIdT m_sketch;
-};
-
-// A recorded geometric constraint.
-class hostSketchConstraintC final : public hostPartObjectC {
- public:
-  hostSketchConstraintC(hostDocumentC& doc, hostIdT sketch, hostIdT id);
-
- protected:
-  bool alive() const override;
-
- private:
+  // The record, or null.
+  const auto* record() const {
+    const hostSketchS* s = model().sketch(m_sketch);
+    using recordT = typename std::remove_reference_t<decltype(s->*L)>::value_type;
+    if (s)
+      for (const recordT& r : s->*L)
+        if (r.id == m_id) return &r;
+    return static_cast<const recordT*>(nullptr);
+  }
+  bool alive() const override { return record() != nullptr; }
   hostIdT m_sketch, m_id;
 };
 
-class hostDimensionConstraintC final : public hostPartObjectC {
+class hostSketchConstraintC final : public hostSketchRecordT<&hostSketchS::constraints> {
+ public:
+  hostSketchConstraintC(hostDocumentC& doc, hostIdT sketch, hostIdT id);
+};
+
+class hostDimensionConstraintC final : public hostSketchRecordT<&hostSketchS::dimensions> {
  public:
   hostDimensionConstraintC(hostDocumentC& doc, hostIdT sketch, hostIdT id);
   void getParameter(hostCallC& call);
 
  protected:
   bool alive() const override;
-
- private:
-  hostIdT m_sketch, m_id;
 };
 
-// A sketch entity: point, line, circle, arc or spline (the class says which).
+// The constraints or dimensions (list L, objects O) of one sketch, as collection class Cls.
+template <auto L, class O, const hostClassS& Cls>
+class hostSketchRecordsT : public hostPartCollectionC {
+ public:
+  hostSketchRecordsT(hostDocumentC& doc, hostIdT sketch) : hostPartCollectionC(Cls, doc), m_sketch(sketch) {}
+
+ protected:
+  void checkAlive() const override {
+    hostPartCollectionC::checkAlive();
+    if (!part().model.sketch(m_sketch)) throw hostErrorC(E_FAIL, kHostDeletedText);
+  }
+  std::vector<hostIdT> ids() const override {
+    const hostSketchS* s = part().model.sketch(m_sketch);
+    if (!s) throw hostErrorC(E_FAIL, kHostDeletedText);
+    std::vector<hostIdT> out;
+    for (const auto& r : s->*L) out.push_back(r.id);
+    return out;
+  }
+  hostObjectC* objectOf(hostIdT id) override {
+    return hostLiveObject(part(), kHostKeyElement | id, [&] { return new O(doc(), m_sketch, id); });
+  }
+  // The object of a record just made.
+  hostObjectC* added(hostResultT<hostIdT> made) {
+    const hostIdT id = hostCheck(std::move(made));
+    doc().markDirty();
+    return objectOf(id);
+  }
+  hostIdT m_sketch;
+};
+
+class hostGeometricConstraintsC final
+    : public hostSketchRecordsT<&hostSketchS::constraints, hostSketchConstraintC, kHostClass_GeometricConstraints> {
+ public:
+  using hostSketchRecordsT::hostSketchRecordsT;
+  void AddGround(hostCallC& call);
+  void AddMidpoint(hostCallC& call);
+};
+
+class hostDimensionConstraintsC final
+    : public hostSketchRecordsT<&hostSketchS::dimensions, hostDimensionConstraintC, kHostClass_DimensionConstraints> {
+ public:
+  using hostSketchRecordsT::hostSketchRecordsT;
+  void AddTwoPointDistance(hostCallC& call);
+  void AddDiameter(hostCallC& call);
+};
+
+// A sketch entity: point, line, circle, arc or spline (the class says which); its parent is its
+// sketch.
 class hostSketchEntityC : public hostPartObjectC {
  public:
   hostSketchEntityC(const hostClassS& cls, hostDocumentC& doc, hostIdT sketch, hostIdT entity);
@@ -162,10 +215,6 @@ class hostSketchPointC final : public hostSketchEntityC {
   hostSketchPointC(hostDocumentC& doc, hostIdT sketch, hostIdT entity);
   void getHoleCenter(hostCallC& call);
   void putHoleCenter(hostCallC& call);
-  void setHoleCenter(bool on) noexcept { m_holeCenter = on; }
-
- private:
-  bool m_holeCenter = false;
 };
 
 class hostSketchLineC final : public hostSketchEntityC {
@@ -175,16 +224,21 @@ class hostSketchLineC final : public hostSketchEntityC {
   void putConstruction(hostCallC& call);
 };
 
-class hostSketchCircleC final : public hostSketchEntityC {
+// Circles and arcs: their first point is the centre.
+class hostSketchCurveC : public hostSketchEntityC {
  public:
-  hostSketchCircleC(hostDocumentC& doc, hostIdT sketch, hostIdT entity);
+  using hostSketchEntityC::hostSketchEntityC;
   void getCenterSketchPoint(hostCallC& call);
 };
 
-class hostSketchArcC final : public hostSketchEntityC {
+class hostSketchCircleC final : public hostSketchCurveC {
+ public:
+  hostSketchCircleC(hostDocumentC& doc, hostIdT sketch, hostIdT entity);
+};
+
+class hostSketchArcC final : public hostSketchCurveC {
  public:
   hostSketchArcC(hostDocumentC& doc, hostIdT sketch, hostIdT entity);
-  void getCenterSketchPoint(hostCallC& call);
 };
 
 class hostSketchSplineC final : public hostSketchEntityC {

@@ -176,66 +176,35 @@ void hostMatrixC::getIsIdentity(hostCallC& call) {
 
 // ---- points and vectors ----
 
-hostPointC::hostPointC(hostApplicationC& app, hostVec3S value) : hostObjectC(kHostClass_Point, &app), p(value) {}
-void hostPointC::getX(hostCallC& call) { call.setResult(p.x); }
-void hostPointC::putX(hostCallC& call) { p.x = call.r8(0); }
-void hostPointC::getY(hostCallC& call) { call.setResult(p.y); }
-void hostPointC::putY(hostCallC& call) { p.y = call.r8(0); }
-void hostPointC::getZ(hostCallC& call) { call.setResult(p.z); }
-void hostPointC::putZ(hostCallC& call) { p.z = call.r8(0); }
+template <class D>
+void hostDirectionT<D>::DotProduct(hostCallC& call) {
+  const hostVec3S a = this->self().xyz(), o = vec3Of(call, 0);
+  call.setResult(a.x * o.x + a.y * o.y + a.z * o.z);
+}
+template class hostDirectionT<hostVectorC>;
+template class hostDirectionT<hostUnitVectorC>;
+
+hostPointC::hostPointC(hostApplicationC& app, hostVec3S value) : hostXyzT(kHostClass_Point, &app), p(value) {}
 void hostPointC::DistanceTo(hostCallC& call) {
   const hostVec3S q = vec3Of(call, 0);
   call.setResult(std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z)));
 }
 void hostPointC::TransformBy(hostCallC& call) { p = apply(matrixArg(call, 0).m, p, 1); }
 
-hostPoint2dC::hostPoint2dC(hostApplicationC& app, double px, double py)
-    : hostObjectC(kHostClass_Point2d, &app), x(px), y(py) {}
-void hostPoint2dC::getX(hostCallC& call) { call.setResult(x); }
-void hostPoint2dC::putX(hostCallC& call) { x = call.r8(0); }
-void hostPoint2dC::getY(hostCallC& call) { call.setResult(y); }
-void hostPoint2dC::putY(hostCallC& call) { y = call.r8(0); }
+hostPoint2dC::hostPoint2dC(hostApplicationC& app, double px, double py) : hostXyT(kHostClass_Point2d, &app), x(px), y(py) {}
 
-hostVectorC::hostVectorC(hostApplicationC& app, hostVec3S value) : hostObjectC(kHostClass_Vector, &app), v(value) {}
-void hostVectorC::getX(hostCallC& call) { call.setResult(v.x); }
-void hostVectorC::putX(hostCallC& call) { v.x = call.r8(0); }
-void hostVectorC::getY(hostCallC& call) { call.setResult(v.y); }
-void hostVectorC::putY(hostCallC& call) { v.y = call.r8(0); }
-void hostVectorC::getZ(hostCallC& call) { call.setResult(v.z); }
-void hostVectorC::putZ(hostCallC& call) { v.z = call.r8(0); }
+hostVectorC::hostVectorC(hostApplicationC& app, hostVec3S value) : hostDirectionT(kHostClass_Vector, &app), v(value) {}
 void hostVectorC::getLength(hostCallC& call) { call.setResult(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z)); }
-void hostVectorC::DotProduct(hostCallC& call) {
-  const hostVec3S o = vec3Of(call, 0);
-  call.setResult(v.x * o.x + v.y * o.y + v.z * o.z);
-}
 void hostVectorC::TransformBy(hostCallC& call) { v = apply(matrixArg(call, 0).m, v, 0); }
 
 hostUnitVectorC::hostUnitVectorC(hostApplicationC& app, hostVec3S value)
-    : hostObjectC(kHostClass_UnitVector, &app), v(value) {}
-void hostUnitVectorC::getX(hostCallC& call) { call.setResult(v.x); }
-void hostUnitVectorC::putX(hostCallC& call) { v = hostUnit({call.r8(0), v.y, v.z}); }
-void hostUnitVectorC::getY(hostCallC& call) { call.setResult(v.y); }
-void hostUnitVectorC::putY(hostCallC& call) { v = hostUnit({v.x, call.r8(0), v.z}); }
-void hostUnitVectorC::getZ(hostCallC& call) { call.setResult(v.z); }
-void hostUnitVectorC::putZ(hostCallC& call) { v = hostUnit({v.x, v.y, call.r8(0)}); }
-void hostUnitVectorC::DotProduct(hostCallC& call) {
-  const hostVec3S o = vec3Of(call, 0);
-  call.setResult(v.x * o.x + v.y * o.y + v.z * o.z);
-}
+    : hostDirectionT(kHostClass_UnitVector, &app), v(value) {}
 
 hostUnitVector2dC::hostUnitVector2dC(hostApplicationC& app, double px, double py)
-    : hostObjectC(kHostClass_UnitVector2d, &app), x(px), y(py) {}
-void hostUnitVector2dC::getX(hostCallC& call) { call.setResult(x); }
-void hostUnitVector2dC::putX(hostCallC& call) {
-  const hostVec3S u = hostUnit({call.r8(0), y, 0});
-  x = u.x;
-  y = u.y;
-}
-void hostUnitVector2dC::getY(hostCallC& call) { call.setResult(y); }
-void hostUnitVector2dC::putY(hostCallC& call) {
-  const hostVec3S u = hostUnit({x, call.r8(0), 0});
-  x = u.x;
-  y = u.y;
+    : hostXyT(kHostClass_UnitVector2d, &app), x(px), y(py) {}
+hostVec2S hostUnitVector2dC::fix(hostVec2S v) {
+  const hostVec3S u = hostUnit({v.x, v.y, 0});
+  return {u.x, u.y};
 }
 
 // ---- transient objects ----

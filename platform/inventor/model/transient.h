@@ -10,6 +10,9 @@
 struct hostVec3S {
   double x = 0, y = 0, z = 0;
 };
+struct hostVec2S {
+  double x = 0, y = 0;
+};
 
 class hostTransientGeometryC final : public hostObjectC {
  public:
@@ -38,71 +41,101 @@ class hostMatrixC final : public hostObjectC {
   std::array<std::array<double, 4>, 4> m{};
 };
 
-class hostPointC final : public hostObjectC {
+// Normalises (x, y, z); throws hostErrorC(E_INVALIDARG) for a zero vector.
+hostVec3S hostUnit(hostVec3S v);
+
+// The coordinate members of a 3D value D (its coordinates are `D::xyz()`): X, Y and Z get and
+// put; a put passes the new coordinates through `D::fix` (the unit vector renormalises). Vectors
+// add the dot product.
+template <class D>
+class hostXyzT : public hostObjectC {
+ public:
+  using hostObjectC::hostObjectC;
+  void getX(hostCallC& call) { call.setResult(self().xyz().x); }
+  void putX(hostCallC& call) { set(&hostVec3S::x, call.r8(0)); }
+  void getY(hostCallC& call) { call.setResult(self().xyz().y); }
+  void putY(hostCallC& call) { set(&hostVec3S::y, call.r8(0)); }
+  void getZ(hostCallC& call) { call.setResult(self().xyz().z); }
+  void putZ(hostCallC& call) { set(&hostVec3S::z, call.r8(0)); }
+  static hostVec3S fix(hostVec3S v) { return v; }
+
+ protected:
+  D& self() { return static_cast<D&>(*this); }
+
+ private:
+  void set(double hostVec3S::*coordinate, double value) {
+    hostVec3S n = self().xyz();
+    n.*coordinate = value;
+    self().xyz() = D::fix(n);
+  }
+};
+
+template <class D>
+class hostDirectionT : public hostXyzT<D> {
+ public:
+  using hostXyzT<D>::hostXyzT;
+  void DotProduct(hostCallC& call);
+};
+
+// The same for a 2D value (members `x`, `y`; `D::fix`).
+template <class D>
+class hostXyT : public hostObjectC {
+ public:
+  using hostObjectC::hostObjectC;
+  void getX(hostCallC& call) { call.setResult(self().x); }
+  void putX(hostCallC& call) { set({call.r8(0), self().y}); }
+  void getY(hostCallC& call) { call.setResult(self().y); }
+  void putY(hostCallC& call) { set({self().x, call.r8(0)}); }
+  static hostVec2S fix(hostVec2S v) { return v; }
+
+ private:
+  D& self() { return static_cast<D&>(*this); }
+  void set(hostVec2S v) {
+    v = D::fix(v);
+    self().x = v.x;
+    self().y = v.y;
+  }
+};
+
+class hostPointC final : public hostXyzT<hostPointC> {
  public:
   hostPointC(hostApplicationC& app, hostVec3S p);
-  void getX(hostCallC& call);
-  void putX(hostCallC& call);
-  void getY(hostCallC& call);
-  void putY(hostCallC& call);
-  void getZ(hostCallC& call);
-  void putZ(hostCallC& call);
   void DistanceTo(hostCallC& call);
   void TransformBy(hostCallC& call);
+  hostVec3S& xyz() noexcept { return p; }
   hostVec3S p;
 };
 
-class hostPoint2dC final : public hostObjectC {
+class hostPoint2dC final : public hostXyT<hostPoint2dC> {
  public:
   hostPoint2dC(hostApplicationC& app, double x, double y);
-  void getX(hostCallC& call);
-  void putX(hostCallC& call);
-  void getY(hostCallC& call);
-  void putY(hostCallC& call);
   double x, y;
 };
 
-class hostVectorC final : public hostObjectC {
+class hostVectorC final : public hostDirectionT<hostVectorC> {
  public:
   hostVectorC(hostApplicationC& app, hostVec3S v);
-  void getX(hostCallC& call);
-  void putX(hostCallC& call);
-  void getY(hostCallC& call);
-  void putY(hostCallC& call);
-  void getZ(hostCallC& call);
-  void putZ(hostCallC& call);
   void getLength(hostCallC& call);
-  void DotProduct(hostCallC& call);
   void TransformBy(hostCallC& call);
+  hostVec3S& xyz() noexcept { return v; }
   hostVec3S v;
 };
 
 // Always of length 1: a put renormalises; a zero vector is refused with E_INVALIDARG.
-class hostUnitVectorC final : public hostObjectC {
+class hostUnitVectorC final : public hostDirectionT<hostUnitVectorC> {
  public:
   hostUnitVectorC(hostApplicationC& app, hostVec3S v);
-  void getX(hostCallC& call);
-  void putX(hostCallC& call);
-  void getY(hostCallC& call);
-  void putY(hostCallC& call);
-  void getZ(hostCallC& call);
-  void putZ(hostCallC& call);
-  void DotProduct(hostCallC& call);
+  hostVec3S& xyz() noexcept { return v; }
+  static hostVec3S fix(hostVec3S v) { return hostUnit(v); }
   hostVec3S v;
 };
 
-class hostUnitVector2dC final : public hostObjectC {
+class hostUnitVector2dC final : public hostXyT<hostUnitVector2dC> {
  public:
   hostUnitVector2dC(hostApplicationC& app, double x, double y);
-  void getX(hostCallC& call);
-  void putX(hostCallC& call);
-  void getY(hostCallC& call);
-  void putY(hostCallC& call);
+  static hostVec2S fix(hostVec2S v);
   double x, y;
 };
-
-// Normalises (x, y, z); throws hostErrorC(E_INVALIDARG) for a zero vector.
-hostVec3S hostUnit(hostVec3S v);
 
 class hostTransientObjectsC final : public hostObjectC {
  public:

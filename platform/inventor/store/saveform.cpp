@@ -73,7 +73,7 @@ const char* typeNameOf(int32_t type) {
 std::string xmlOf(const hostDocModelS& model, const char* type, int release, const std::u16string& fullName,
                   const std::u16string& displayName, const std::string& geometryXml, const std::string& stepName,
                   uint64_t stepSize, uint32_t stepCrc, int features, const hostPartS* part = nullptr,
-                  const std::vector<std::string>& partSections = {}) {
+                  const std::vector<std::string>& partSections = {}, hostDocumentC* doc = nullptr) {
   pugi::xml_document xml;
   pugi::xml_node root = xml.append_child("korvhostdoc");
   root.append_attribute("version") = 1;
@@ -133,6 +133,7 @@ std::string xmlOf(const hostDocModelS& model, const char* type, int release, con
     if (elements.load_string(section.c_str(), pugi::parse_default | pugi::parse_fragment))
       for (pugi::xml_node n : elements.children()) root.append_copy(n);
   }
+  if (doc) hostWriteDocState(root, *doc);  // views, settings, lofts
   root.append_child("end").append_attribute("features") = features;
   std::ostringstream out;
   xml.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
@@ -228,7 +229,8 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
                                    doc.partState() ? static_cast<int>(doc.partState()->model.features().size()) : 0,
                                    doc.partState(),
                                    {hostPartThreadsXml(doc), doc.partState() ? partDataOf(*doc.partState()) : std::string(),
-                                    hostPartParametersXml(doc), hostPartTableXml(doc)});
+                                    hostPartParametersXml(doc), hostPartTableXml(doc)},
+                                   &doc);
     std::ofstream out(xmlTemp, std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();
@@ -351,6 +353,7 @@ std::optional<hostSavedDocS> hostReadSavedDocument(const fs::path& file, std::st
       doc.tableRows.push_back(std::move(row));
     }
   }
+  hostReadDocState(root, doc.state);
   return doc;
 }
 
@@ -400,6 +403,15 @@ std::string hostDescribeSavedDocument(const hostSavedDocS& doc) {
       out << "\n";
     }
   }
+  // recorded state
+  out << "views: " << doc.state.views.size() << "\n";
+  for (const hostViewS& v : doc.state.views)
+    out << "  orientation " << v.orientation << (v.visible ? ", shown" : ", hidden") << "\n";
+  out << "bill-of-materials structure: " << doc.state.bomStructure << ", sectioning "
+      << (doc.state.allowSectioning ? "allowed" : "off") << "\n";
+  for (const hostSavedLoftS& l : doc.state.lofts)
+    out << "loft " << l.name << ": conditions " << l.startCondition << " and " << l.endCondition << ", "
+        << l.mapping.size() << " point mappings\n";
   return out.str();
 }
 

@@ -14,6 +14,7 @@
 //     <threads count="n"><thread designation= class= table= face= feature= .../></threads> (parts with threads)
 //     <parameters/>, <suppressionConditions/> (parts; see model/params.h)
 //     <ipartTable defaultRow=><row><cell text=/>...</row>...</ipartTable> (a factory's table; row 1 the headers)
+//     <views/> <settings/> <lofts/>  (recorded state, see store/docstate.h)
 //     <end features="n"/>        (last: a file without it is not a saved document)
 //   </korvhostdoc>
 //
@@ -26,6 +27,7 @@
 
 #include "platform/inventor/kernel/kernel.h"
 #include "platform/inventor/model/document.h"
+#include "platform/inventor/store/docstate.h"
 
 // A thread of a saved part (<threads><thread .../></threads>): on the face with TransientKey `face`
 // (0 in a geometry-less host), made by the feature named `feature`; lengths in cm.
@@ -78,6 +80,7 @@ struct hostSavedDocS {
   // A table-driven part's table: tableRows[0] the headers; tableDefaultRow 0 without a table.
   std::vector<std::vector<std::u16string>> tableRows;
   int tableDefaultRow = 0;
+  hostSavedStateS state;  // views, settings, loft conditions and mappings
 };
 
 // Writes `doc` to `target` atomically. Throws hostErrorC(E_FAIL, text) on failure; the target and
