@@ -21,6 +21,8 @@ hostFloorResultS hostRunOcctFloor(const hostPartModelC& part, const std::string&
       case hostFeatureKindE::extrude: tool = hostBuildExtrudeTool(r); break;
       case hostFeatureKindE::revolve: tool = hostBuildRevolveTool(r); break;
       case hostFeatureKindE::loft: tool = hostBuildLoftTool(r); break;
+      case hostFeatureKindE::circularPattern:
+      case hostFeatureKindE::rectangularPattern: continue;  // see hostRunOcctBatchFloor
     }
     if (!tool) continue;
     if (body.IsNull()) {

@@ -58,6 +58,14 @@ struct hostResolvedFeatureS {
   double angle = 0.0;
   std::vector<hostResolvedSectionS> sections;
   bool ruled = false;
+  // patterns: the parents and each element to replay them at (not the first, not suppressed)
+  struct elementS {
+    int32_t index = 0;       // 1-based
+    hostVec3 translation{};  // rectangular
+    double angle = 0.0;      // circular: about axisOrigin/axisDirection
+  };
+  std::vector<hostIdT> parents;
+  std::vector<elementS> elements;
 
   // Exact text of all the values above (doubles in hexadecimal).
   std::string signature() const;

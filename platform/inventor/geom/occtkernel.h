@@ -24,10 +24,14 @@ class hostNamesC {
   uint32_t intern(const std::string& name, hostIdT creator);
   // The feature that made the element; 0 when unknown.
   hostIdT creator(uint32_t key) const;
+  // Pattern copies: the tool face a copy's face was made from; 0 for a face that is no copy.
+  void setSource(uint32_t key, uint32_t seedKey) { m_source[key] = seedKey; }
+  uint32_t source(uint32_t key) const;
 
  private:
   std::unordered_map<std::string, uint32_t> m_byName;
   std::unordered_map<uint32_t, hostIdT> m_creator;
+  std::unordered_map<uint32_t, uint32_t> m_source;
   uint32_t m_next = 1;
 };
 
@@ -72,6 +76,9 @@ struct hostStepS {
   std::shared_ptr<const hostBodyIndexS> body;  // null: no body yet
   TopoDS_Shape tool;                           // the feature's own solid, when built
   uint32_t revision = 0;
+  // batched booleans and patterns
+  bool partial = false;                // inside a batched run but not its last: `body` is the run's result
+  std::vector<std::string> toolNames;  // per face of `tool` (exploration order): its name under the feature
 };
 
 struct hostCacheS {
@@ -93,6 +100,7 @@ class hostOcctKernelC final : public hostKernelC {
   int32_t featureHealth(hostIdT feature) override;
   hostResultT<std::vector<hostFaceH>> featureFaces(hostIdT feature) override;
   hostResultT<hostBoxS> featureRangeBox(hostIdT feature) override;
+  hostResultT<std::vector<hostFaceH>> facePatternCopies(uint32_t seedKey) override;
 
   hostResultT<std::vector<hostBodyH>> bodies() override;
   hostResultT<std::vector<hostFaceH>> bodyFaces(hostBodyH body) override;
@@ -146,15 +154,37 @@ class hostOcctKernelC final : public hostKernelC {
   const TopoDS_Edge* edgeOf(hostEdgeH edge);
   uint32_t currentRevision();
 
+  // Batched booleans (on by default): a run of independent cuts or joins is one boolean. Switching
+  // rebuilds every feature; faces, keys and health come out the same either way.
+  void setBatching(bool on);
+  bool batching() const noexcept { return m_batching; }
+
  private:
   void ensure();
   std::shared_ptr<const hostStepS> build(const hostFeatureS& feature, const hostStepS* previous);
   const hostStepS* step(hostIdT feature);
+  // batched booleans and patterns (batch.cpp)
+  struct preparedS;
+  std::shared_ptr<hostStepS> prepare(const hostFeatureS& feature, const hostStepS* previous, preparedS& out);
+  void evaluatePrefix(size_t count, std::shared_ptr<const void> state);
+  size_t runEnd(size_t from, size_t count) const;
+  void buildRun(size_t from, size_t to, hostCacheS& cache);
+  std::shared_ptr<const hostStepS> buildPattern(const hostFeatureS& feature, const hostCacheS& cache, bool checkOnly = false);
+  hostStatusT checkDeferred(size_t index);
 
   const hostPartModelC& m_part;
   std::shared_ptr<const hostCacheS> m_cache;
   hostNamesC m_names;
   uint32_t m_revisions = 0;
+  bool m_batching = true;
+};
+
+// A feature's tool ready for its boolean: resolved inputs, the tool's faces and their keys.
+struct hostOcctKernelC::preparedS {
+  hostResolvedFeatureS resolved;
+  TopTools_IndexedMapOfShape toolFaces;
+  std::vector<uint32_t> toolKeys;
+  bool ready = false;  // false: the step is complete as it is (suppressed, in error, or no body yet)
 };
 
 // The exact box of a shape; false when it is void.

@@ -127,7 +127,8 @@ struct hostProfileS {
   std::vector<hostIdT> entities;
 };
 
-enum class hostFeatureKindE { extrude, revolve, loft };
+enum class hostFeatureKindE { extrude, revolve, loft,
+  circularPattern, rectangularPattern };
 
 // A rotation axis: a sketch line or a work axis.
 struct hostAxisRefS {
@@ -148,6 +149,14 @@ struct hostLoftMapPointS {
   hostVec3 point{};
 };
 using hostLoftMapSetT = std::vector<hostLoftMapPointS>;
+
+// A pattern direction or rotation axis: a work axis (read when the pattern is built) or a fixed
+// line taken at creation from an edge or face.
+struct hostPatternAxisS {
+  hostIdT workAxis = 0;
+  hostVec3 origin{};
+  hostVec3 direction{};
+};
 
 struct hostFeatureS {
   hostIdT id = 0;
@@ -170,6 +179,19 @@ struct hostFeatureS {
   bool closed = false;
   bool ruled = false;
   std::vector<hostLoftMapSetT> mapping;
+  // circular and rectangular patterns: the parents' tools replayed at each element; element 1 is
+  // the parents themselves. Counts, spacings and the angle are parameters; a circular pattern uses
+  // direction 0 only (its axis, count and angle step).
+  std::vector<hostIdT> parents;
+  hostPatternAxisS patternAxes[2];
+  bool natural[2] = {true, true};
+  hostIdT count[2] = {};             // parameters (unitless); count[1] 0: one direction
+  hostIdT spacing[2] = {};           // parameters: lengths, or the circular pattern's angle
+  int32_t spacingKind[2] = {hostPatternSpacingDefault, hostPatternSpacingDefault};
+  bool fitWithin = false;            // circular: the angle is the whole span
+  int32_t computeType = hostPatternComputeOptimized;
+  int32_t orientation = hostPatternOrientationIdentical;
+  std::vector<int32_t> suppressedElements;  // 1-based element indices, ascending
 };
 
 // ---- the model ----
@@ -286,6 +308,31 @@ class hostPartModelC {
   hostResultT<hostIdT> addLoft(const std::vector<hostLoftSectionS>& sections, int32_t operation, bool closed = false,
                                bool ruled = false);
   hostStatusT setLoftMapping(hostIdT feature, const std::vector<hostLoftMapSetT>& mapping);
+
+  /// @name patterns
+  // A circular pattern of `parents` (earlier features that are no patterns) about `axis`: `count`
+  // elements `angle` apart (with fitWithin: spread over `angle`). New parameters hold count and
+  // angle. invalidArgument for no parents, a count below 1 or an angle that is not positive.
+  hostResultT<hostIdT> addCircularPattern(const std::vector<hostIdT>& parents, const hostPatternAxisS& axis,
+                                          bool natural, std::string_view count, std::string_view angle,
+                                          bool fitWithin, int32_t computeType);
+  // A grid of count1 × count2 elements along the two directions; `count2` empty for one direction.
+  // Element i1 + count1 * i2 + 1 is moved by i1 spacings along direction 1 and i2 along direction 2.
+  struct rectangularPatternS {
+    std::vector<hostIdT> parents;
+    hostPatternAxisS direction[2];
+    bool natural[2] = {true, true};
+    std::string count[2];
+    std::string spacing[2];
+    int32_t spacingKind[2] = {hostPatternSpacingDefault, hostPatternSpacingDefault};
+    int32_t computeType = hostPatternComputeOptimized;
+    int32_t orientation = hostPatternOrientationIdentical;
+  };
+  hostResultT<hostIdT> addRectangularPattern(const rectangularPatternS& pattern);
+  // Number of elements of a pattern (from its count parameters); deleted for an unknown feature.
+  hostResultT<int32_t> patternElementCount(hostIdT feature) const;
+  // invalidArgument for index 1 (the parents) and for indices out of range.
+  hostStatusT setPatternElementSuppressed(hostIdT feature, int32_t index, bool suppressed);
   const hostFeatureS* feature(hostIdT id) const noexcept;
   // The features in journal order.
   std::vector<hostIdT> features() const;
@@ -308,6 +355,7 @@ class hostPartModelC {
   hostResultT<double> evaluateText(std::string_view text, hostUnitKindE kind) const;
   hostStatusT checkAxis(const hostAxisRefS& axis) const;
   hostResultT<hostIdT> addFeature(hostFeatureS feature);
+  hostStatusT checkPatternInputs(const std::vector<hostIdT>& parents, const hostPatternAxisS* axes, size_t axisCount) const;
   hostResultT<hostIdT> addEntity(hostIdT sketch, hostSketchEntityS entity);
   bool isUsed(hostIdT id) const;
 
