@@ -8,6 +8,7 @@
 #include "platform/inventor/model/document.h"
 #include "platform/inventor/model/events.h"
 #include "platform/inventor/model/part.h"
+#include "platform/inventor/model/pattern.h"
 #include "platform/inventor/model/sketch.h"
 #include "platform/inventor/model/transactions.h"
 #include "platform/inventor/model/transient.h"

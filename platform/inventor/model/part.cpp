@@ -365,7 +365,10 @@ void hostWorkPointC::getPoint(hostCallC& call) { call.setResultObject(hostNewPoi
 // ---- features ----
 
 hostObjectC* hostFeatureObject(hostDocumentC& doc, hostIdT id) {
-  return hostLiveObject(*doc.partState(), kHostKeyElement | id, [&] { return new hostPartFeatureC(doc, id); });
+  return hostLiveObject(*doc.partState(), kHostKeyElement | id, [&]() -> hostObjectC* {
+    if (hostObjectC* o = hostMakeKindFeatureObject(doc, id)) return o;
+    return new hostPartFeatureC(doc, id);
+  });
 }
 
 namespace {
@@ -480,6 +483,8 @@ void hostLoftDefinitionC::putClosed(hostCallC& call) { closed = call.flag(0); }
 
 hostPartFeatureC::hostPartFeatureC(hostDocumentC& doc, hostIdT id)
     : hostPartObjectC(kHostClass_PartFeature, doc, kHostKeyElement | id), m_id(id) {}
+hostPartFeatureC::hostPartFeatureC(const hostClassS& cls, hostDocumentC& doc, hostIdT id)
+    : hostPartObjectC(cls, doc, kHostKeyElement | id), m_id(id) {}
 bool hostPartFeatureC::alive() const { return model().feature(m_id) != nullptr; }
 void hostPartFeatureC::getName(hostCallC& call) { call.setResult(nameText(model().feature(m_id)->name)); }
 void hostPartFeatureC::putName(hostCallC& call) {

@@ -91,6 +91,8 @@ hostObjectC* hostLiveObject(hostPartS& part, uint64_t key, F make) {
 hostObjectC* hostParameterObject(hostDocumentC& doc, hostIdT id);
 hostObjectC* hostWorkFeatureObject(hostDocumentC& doc, hostIdT id);
 hostObjectC* hostFeatureObject(hostDocumentC& doc, hostIdT id);
+// The object of a feature whose kind has a class of its own (patterns), or null (model/pattern.cpp).
+hostObjectC* hostMakeKindFeatureObject(hostDocumentC& doc, hostIdT id);
 hostObjectC* hostSketchObject(hostDocumentC& doc, hostIdT id);
 hostObjectC* hostSketchEntityObject(hostDocumentC& doc, hostIdT sketch, hostIdT entity);
 hostObjectC* hostProfileObject(hostDocumentC& doc, hostIdT id);
@@ -278,6 +280,9 @@ class hostPartFeaturesC final : public hostPartCollectionC {
   void getExtrudeFeatures(hostCallC& call);
   void getRevolveFeatures(hostCallC& call);
   void getLoftFeatures(hostCallC& call);
+  // patterns (model/pattern.cpp)
+  void getCircularPatternFeatures(hostCallC& call);
+  void getRectangularPatternFeatures(hostCallC& call);
 
  protected:
   std::vector<hostIdT> ids() const override;
@@ -337,9 +342,11 @@ class hostLoftDefinitionC final : public hostPartObjectC {
   bool closed = false;
 };
 
-class hostPartFeatureC final : public hostPartObjectC {
+class hostPartFeatureC : public hostPartObjectC {
  public:
   hostPartFeatureC(hostDocumentC& doc, hostIdT id);
+  // A feature of a kind with a class of its own (patterns).
+  hostPartFeatureC(const hostClassS& cls, hostDocumentC& doc, hostIdT id);
   hostIdT id() const noexcept { return m_id; }
   void getName(hostCallC& call);
   void putName(hostCallC& call);
