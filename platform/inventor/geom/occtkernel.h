@@ -154,9 +154,7 @@ class hostOcctKernelC final : public hostKernelC {
   const TopoDS_Edge* edgeOf(hostEdgeH edge);
   uint32_t currentRevision();
 
-  // Batched booleans (on by default): a run of independent cuts or joins is one boolean. Switching
-  // rebuilds every feature; faces, keys and health come out the same either way.
-  void setBatching(bool on);
+  void setBatching(bool on) override;
   bool batching() const noexcept { return m_batching; }
 
  private:

@@ -200,6 +200,12 @@ class hostKernelC {
   // (a thread) applies to each of them too.
   virtual hostResultT<std::vector<hostFaceH>> facePatternCopies(uint32_t seedKey) = 0;
 
+  /// @name batched booleans
+  // A run of consecutive cuts (or joins) whose tools do not depend on each other's results is
+  // evaluated as one boolean (on by default); each feature keeps the faces, keys and health it has
+  // when cut one by one. Switching rebuilds every feature. The geometry-less kernel ignores it.
+  virtual void setBatching(bool) {}
+
   /// @name bodies and topology
   virtual hostResultT<std::vector<hostBodyH>> bodies() = 0;
   virtual hostResultT<std::vector<hostFaceH>> bodyFaces(hostBodyH body) = 0;
