@@ -7,7 +7,10 @@
 //
 // Creation checks of features that may be batched stop short of the boolean: a valid tool that
 // meets the body the run starts from (boxes, then distance); the boolean itself stays deferred.
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
+#include <BRep_Tool.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
@@ -17,6 +20,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
 #include <gp_Trsf.hxx>
 
 #include <algorithm>
@@ -55,14 +59,30 @@ Bnd_Box boxOf(const TopoDS_Shape& s) {
   return b;
 }
 
-// Whether a tool touches or enters the body: boxes first, then the distance (zero also when one
-// lies inside the other).
-bool meets(const TopoDS_Shape& body, const Bnd_Box& bodyBox, const TopoDS_Shape& tool) {
+// Whether a tool touches or enters the body: boxes first; then points along the tool's edges
+// classified against the body's solids (one inside or on it decides quickly); then the distance
+// (zero also when one lies inside the other).
+bool meets(const hostBodyIndexS& body, const Bnd_Box& bodyBox, const TopoDS_Shape& tool) {
   Bnd_Box toolBox = boxOf(tool);
   toolBox.Enlarge(kMeetTolerance);
   if (bodyBox.IsOut(toolBox)) return false;
   try {
-    BRepExtrema_DistShapeShape d(body, tool);
+    std::vector<gp_Pnt> points;
+    for (TopExp_Explorer e(tool, TopAbs_EDGE); e.More(); e.Next()) {
+      if (BRep_Tool::Degenerated(TopoDS::Edge(e.Current()))) continue;
+      const BRepAdaptor_Curve c(TopoDS::Edge(e.Current()));
+      for (int k : {4, 2, 6, 1, 3, 5, 7, 0, 8})  // middles first
+        points.push_back(c.Value(c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * k / 8));
+    }
+    for (const TopoDS_Shape& solid : body.solids) {
+      BRepClass3d_SolidClassifier classifier(solid);
+      for (const gp_Pnt& p : points) {
+        if (bodyBox.IsOut(p)) continue;
+        classifier.Perform(p, kMeetTolerance);
+        if (classifier.State() == TopAbs_IN || classifier.State() == TopAbs_ON) return true;
+      }
+    }
+    BRepExtrema_DistShapeShape d(body.shape, tool);
     return d.IsDone() && d.Value() <= kMeetTolerance;
   } catch (const Standard_Failure&) {
     return true;  // undecided: let the boolean tell
@@ -249,7 +269,7 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::buildPattern(const hostFeature
         b.Enlarge(kMeetTolerance);
         if (baseBox.IsOut(b)) continue;
         if (checkOnly) {
-          if (!cutMeets && meets(base->shape, baseBox, inst->shape)) cutMeets = true;
+          if (!cutMeets && meets(*base, baseBox, inst->shape)) cutMeets = true;
           continue;
         }
         cutMeets = true;
@@ -335,7 +355,7 @@ hostStatusT hostOcctKernelC::checkDeferred(size_t index) {
   if (s->health == hostHealthError) return cannot(s->message);
   if (p.ready && f.operation == hostOperationCut) {
     const hostBodyIndexS* base = before->body.get();
-    if (!meets(base->shape, boxOf(base->shape), s->tool)) return cannot("the cut does not meet the body");
+    if (!meets(*base, boxOf(base->shape), s->tool)) return cannot("the cut does not meet the body");
   }
   return hostOk();
 }

@@ -56,7 +56,10 @@ std::shared_ptr<hostStepS> hostOcctKernelC::prepare(const hostFeatureS& feature,
   if (!r.error.empty()) return fail(r.error);
 
   hostResultT<hostToolS> built;
-  switch (r.kind) {
+  const auto cached = m_tools.find(feature.id);
+  if (cached != m_tools.end() && cached->second.first == step->signature)
+    built = hostResultT<hostToolS>::success(cached->second.second);
+  else switch (r.kind) {
     case hostFeatureKindE::extrude: built = hostBuildExtrudeTool(r); break;
     case hostFeatureKindE::revolve: built = hostBuildRevolveTool(r); break;
     case hostFeatureKindE::loft: built = hostBuildLoftTool(r); break;
@@ -64,6 +67,7 @@ std::shared_ptr<hostStepS> hostOcctKernelC::prepare(const hostFeatureS& feature,
     case hostFeatureKindE::rectangularPattern: return fail("a pattern has no tool of its own");
   }
   if (!built) return fail(built.message);
+  if (cached == m_tools.end() || cached->second.first != step->signature) m_tools[feature.id] = {step->signature, built.value};
   const TopoDS_Shape& tool = built.value.shape;
   if (!hasSolid(tool)) return fail("the feature makes no solid");
   step->tool = tool;

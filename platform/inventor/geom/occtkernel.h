@@ -175,6 +175,8 @@ class hostOcctKernelC final : public hostKernelC {
   hostNamesC m_names;
   uint32_t m_revisions = 0;
   bool m_batching = true;
+  // Tools built by creation checks and evaluations, by feature: reused while the signature holds.
+  std::unordered_map<hostIdT, std::pair<std::string, hostToolS>> m_tools;
 };
 
 // A feature's tool ready for its boolean: resolved inputs, the tool's faces and their keys.

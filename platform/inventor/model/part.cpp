@@ -598,6 +598,7 @@ bool hostWritePartGeometry(hostDocumentC& doc, const std::filesystem::path& step
       << number(s.value.box.max.z) << "\">";
   for (const auto& [type, count] : s.value.facesByType)
     out << "<faceType code=\"" << type << "\" count=\"" << count << "\"/>";
+  out << hostPatternRecordsXml(*part);
   out << "</geometry>";
   summaryXml = out.str();
   if (s.value.solids == 0) return true;

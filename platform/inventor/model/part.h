@@ -93,6 +93,8 @@ hostObjectC* hostWorkFeatureObject(hostDocumentC& doc, hostIdT id);
 hostObjectC* hostFeatureObject(hostDocumentC& doc, hostIdT id);
 // The object of a feature whose kind has a class of its own (patterns), or null (model/pattern.cpp).
 hostObjectC* hostMakeKindFeatureObject(hostDocumentC& doc, hostIdT id);
+// The part's patterns as <pattern> elements of the saved <geometry> (model/pattern.cpp).
+std::string hostPatternRecordsXml(hostPartS& part);
 hostObjectC* hostSketchObject(hostDocumentC& doc, hostIdT id);
 hostObjectC* hostSketchEntityObject(hostDocumentC& doc, hostIdT sketch, hostIdT entity);
 hostObjectC* hostProfileObject(hostDocumentC& doc, hostIdT id);

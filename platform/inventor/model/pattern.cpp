@@ -2,6 +2,7 @@
 #include "platform/inventor/model/pattern.h"
 
 #include <cmath>
+#include <sstream>
 
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/model/brep.h"
@@ -228,4 +229,35 @@ void hostFeaturePatternElementC::getSuppressed(hostCallC& call) {
 void hostFeaturePatternElementC::putSuppressed(hostCallC& call) {
   hostCheck(model().setPatternElementSuppressed(m_pattern, m_index, call.flag(0)));
   doc().markDirty();
+}
+
+// ---- save form ----
+
+std::string hostPatternRecordsXml(hostPartS& part) {
+  auto attr = [](std::string text) {
+    std::string out;
+    for (char c : text) {
+      if (c == '&') out += "&amp;";
+      else if (c == '<') out += "&lt;";
+      else if (c == '"') out += "&quot;";
+      else out += c;
+    }
+    return out;
+  };
+  std::ostringstream out;
+  for (const auto& f : part.model.featureRecords()) {
+    if (f->kind != hostFeatureKindE::circularPattern && f->kind != hostFeatureKindE::rectangularPattern) continue;
+    std::string parents, suppressed;
+    for (hostIdT p : f->parents)
+      if (const hostFeatureS* pf = part.model.feature(p)) parents += (parents.empty() ? "" : ";") + pf->name;
+    for (int32_t i : f->suppressedElements) suppressed += (suppressed.empty() ? "" : " ") + std::to_string(i);
+    const auto n = part.model.patternElementCount(f->id);
+    const auto faces = part.kernel->featureFaces(f->id);
+    out << "<pattern name=\"" << attr(f->name) << "\" kind=\""
+        << (f->kind == hostFeatureKindE::circularPattern ? "circular" : "rectangular") << "\" parents=\""
+        << attr(parents) << "\" elements=\"" << (n ? n.value : 0) << "\" suppressed=\"" << suppressed
+        << "\" computeType=\"" << f->computeType << "\" health=\"" << part.kernel->featureHealth(f->id)
+        << "\" faces=\"" << (faces ? faces.value.size() : 0) << "\"/>";
+  }
+  return out.str();
 }

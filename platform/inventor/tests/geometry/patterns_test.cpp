@@ -92,6 +92,10 @@ TEST(FeaturePatterns, RectangularGridCutsEveryElementAndSavesTheVolume) {
   ASSERT_TRUE(summary);
   EXPECT_TRUE(nearRel(summary->volume, analytic, 1e-9)) << summary->volume;
   EXPECT_EQ(summary->faces, 6 + 12);
+  EXPECT_NE(saved.doc().geometryXml.find("<pattern name=\"Rectangular Pattern1\" kind=\"rectangular\" parents=\"Extrusion2\" "
+                                         "elements=\"12\" suppressed=\"\" computeType=\"47361\" health=\"11778\" faces=\"11\"/>"),
+            std::string::npos)
+      << saved.doc().geometryXml;
   const auto step = saved.stepSummary();
   ASSERT_TRUE(step.ok()) << step.message;
   EXPECT_TRUE(nearRel(step.value.volume, analytic, 1e-9)) << step.value.volume;

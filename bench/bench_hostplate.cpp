@@ -1,0 +1,120 @@
+// The host's geometry kernel on a plate with N round holes (N = 10, 100, 1000 on a grid 1 cm
+// apart), made one by one (each added and checked as the host's feature calls do) and as one
+// rectangular pattern of one hole; each evaluated (volume) and saved as STEP. In every iteration
+// the geometry library's own single cut with the same tools (and the same STEP file) is timed in
+// turn with the kernel. Counters: ms_per_hole, the floor's floor_ms_per_hole and x_floor.
+//
+// Targets: ms_per_hole at N = 1000 within twice that at N = 10; x_floor within 1.5; the pattern
+// no dearer than the holes one by one. The holes are extruded round cuts; any feature whose tool
+// is a solid (a drilled hole) is one more tool of the same boolean.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "platform/inventor/geom/floor.h"
+#include "platform/inventor/kernel/kernel.h"
+
+namespace {
+
+struct gridS {
+  int cols, rows;
+};
+gridS gridOf(int64_t n) { return n == 10 ? gridS{5, 2} : n == 100 ? gridS{10, 10} : gridS{40, 25}; }
+
+std::string stepFile(const char* what) {
+  return (std::filesystem::temp_directory_path() / (std::string("korv_bench_hostplate_") + what + ".stp")).string();
+}
+
+hostIdT plate(hostPartModelC& p, const gridS& g) {
+  const hostIdT s = p.addSketchOnPlane(p.originPlane(2)).value;
+  p.addSketchRectangle(s, {0, 0}, {static_cast<double>(g.cols), static_cast<double>(g.rows)});
+  return p.addExtrude(p.addProfile(s).value, "5 mm", hostDirectionPositive, hostOperationJoin).value;
+}
+
+hostIdT hole(hostPartModelC& p, double x, double y) {
+  const hostIdT s = p.addSketchOnPlane(p.originPlane(2)).value;
+  p.addSketchCircle(s, {x, y}, 0.3);
+  return p.addExtrude(p.addProfile(s).value, "20 mm", hostDirectionSymmetric, hostOperationCut).value;
+}
+
+// Adds a feature as the host does: snapshot, add, check, restore on failure.
+template <class F>
+bool addChecked(hostPartModelC& p, hostKernelC& k, F add) {
+  const hostPartModelC before = p;
+  const hostKernelStateT derived = k.snapshot();
+  const hostIdT id = add();
+  if (id && k.checkNewFeature(id).ok()) return true;
+  p = before;
+  k.restore(derived);
+  return false;
+}
+
+bool buildOneByOne(hostPartModelC& p, hostKernelC& k, const gridS& g) {
+  if (!addChecked(p, k, [&] { return plate(p, g); })) return false;
+  for (int j = 0; j < g.rows; ++j)
+    for (int i = 0; i < g.cols; ++i)
+      if (!addChecked(p, k, [&] { return hole(p, 0.5 + i, 0.5 + j); })) return false;
+  return true;
+}
+
+bool buildPattern(hostPartModelC& p, hostKernelC& k, const gridS& g) {
+  hostIdT seed = 0;
+  if (!addChecked(p, k, [&] { return plate(p, g); }) || !addChecked(p, k, [&] { return seed = hole(p, 0.5, 0.5); }))
+    return false;
+  return addChecked(p, k, [&] {
+    hostPartModelC::rectangularPatternS r;
+    r.parents = {seed};
+    r.direction[0] = {p.originAxis(0), {}, {}};
+    r.direction[1] = {p.originAxis(1), {}, {}};
+    r.count[0] = std::to_string(g.cols);
+    r.count[1] = std::to_string(g.rows);
+    r.spacing[0] = r.spacing[1] = "1 cm";
+    return p.addRectangularPattern(r).value;
+  });
+}
+
+using builderT = bool (*)(hostPartModelC&, hostKernelC&, const gridS&);
+
+void plateRun(benchmark::State& state, builderT build, bool batching) {
+  const int64_t n = state.range(0);
+  const gridS g = gridOf(n);
+  const std::string kernelFile = stepFile("kernel"), floorFile = stepFile("floor");
+  const double analytic = g.cols * g.rows * 0.5 * (1 - 3.14159265358979323846 * 0.09);
+  double kernelSeconds = 0, floorSeconds = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    hostPartModelC p;
+    const auto k = hostMakeOcctKernel(p);
+    k->setBatching(batching);
+    if (!build(p, *k, g)) {
+      state.SkipWithError("a feature was refused");
+      return;
+    }
+    const double volume = k->massProperties(1.0).value.volume;
+    if (!k->writeStep(kernelFile).ok()) state.SkipWithError("the STEP file was not written");
+    const auto t1 = std::chrono::steady_clock::now();
+    const hostFloorResultS floor = hostRunOcctBatchFloor(p, floorFile);
+    const auto t2 = std::chrono::steady_clock::now();
+    if (!floor.ok || std::abs(volume - analytic) > 1e-9 * analytic || std::abs(floor.volume - analytic) > 1e-9 * analytic)
+      state.SkipWithError("the volume is not the plate's less its holes");
+    kernelSeconds += std::chrono::duration<double>(t1 - t0).count();
+    floorSeconds += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["ms_per_hole"] = kernelSeconds / iterations / static_cast<double>(n) * 1e3;
+  state.counters["floor_ms_per_hole"] = floorSeconds / iterations / static_cast<double>(n) * 1e3;
+  state.counters["x_floor"] = kernelSeconds / floorSeconds;
+}
+
+void BM_PlateHolesOneByOne(benchmark::State& state) { plateRun(state, buildOneByOne, true); }
+void BM_PlateHolesPattern(benchmark::State& state) { plateRun(state, buildPattern, true); }
+// For comparison: each hole its own boolean.
+void BM_PlateHolesOneByOneUnbatched(benchmark::State& state) { plateRun(state, buildOneByOne, false); }
+
+BENCHMARK(BM_PlateHolesOneByOne)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlateHolesPattern)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlateHolesOneByOneUnbatched)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
