@@ -461,6 +461,7 @@ bool hostPartModelC::isUsed(hostIdT id) const {
     if (s->plane == id) return true;
   for (const auto& f : m_state->features) {
     if (f->axis.workAxis == id) return true;
+    if (f->patternAxes[0].workAxis == id || f->patternAxes[1].workAxis == id) return true;  // patterns
     for (const auto& sec : f->sections)
       if (sec.workPoint == id) return true;
   }

@@ -158,3 +158,54 @@ TEST(GeomBatch, CreationChecksOfDeferredCutsAndPatterns) {
 }
 
 }  // namespace
+
+namespace {
+
+// What is recorded on a parent's tool face (a tapped hole's thread) finds that face's copies:
+// a 4 × 3 grid of a hole gives the hole's own face and 11 copies, each made by the pattern at its
+// element's place; a suppressed element has none; a pattern whose parent goes is in error.
+TEST(GeomPattern, CopiesOfAToolFaceFollowTheElements) {
+  geomPartS g;
+  g.extrude(g.rectangle({0, 0}, {40, 30}), "10 cm");
+  const hostIdT hole = g.extrude(g.circle({5, 5}, 1), "30 cm", hostOperationCut, hostDirectionSymmetric);
+  hostPartModelC::rectangularPatternS p;
+  p.parents = {hole};
+  p.direction[0] = {g.part.originAxis(0), {}, {}};
+  p.direction[1] = {g.part.originAxis(1), {}, {}};
+  p.count[0] = "4";
+  p.count[1] = "3";
+  p.spacing[0] = "10 cm";
+  p.spacing[1] = "8 cm";
+  const hostIdT grid = g.part.addRectangularPattern(p).value;
+  ASSERT_TRUE(g.kernel->checkNewFeature(grid).ok());
+
+  const auto seed = g.kernel->featureFaces(hole).value;
+  ASSERT_EQ(seed.size(), 1u);
+  auto copyCentres = [&] {
+    std::vector<std::pair<double, double>> out;
+    for (hostFaceH f : g.kernel->facePatternCopies(seed[0].key).value) {
+      EXPECT_EQ(g.kernel->faceFeature(f).value, grid);
+      const hostSurfaceS s = g.kernel->faceGeometry(f).value;
+      EXPECT_EQ(s.type, hostSurfaceCylinder);
+      out.emplace_back(std::round(s.origin.x * 1e6) / 1e6, std::round(s.origin.y * 1e6) / 1e6);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  std::vector<std::pair<double, double>> expected;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (i || j) expected.emplace_back(5 + 10.0 * i, 5 + 8.0 * j);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(copyCentres(), expected);
+
+  ASSERT_TRUE(g.part.setPatternElementSuppressed(grid, 6, true).ok());  // i = 1, j = 1: (15, 13)
+  expected.erase(std::find(expected.begin(), expected.end(), std::pair{15.0, 13.0}));
+  EXPECT_EQ(copyCentres(), expected);
+
+  ASSERT_TRUE(g.part.deleteFeature(hole).ok());
+  EXPECT_EQ(g.kernel->featureHealth(grid), hostHealthError);
+  EXPECT_TRUE(std::fabs(g.volume() - 12000) < 1e-9 * 12000);
+}
+
+}  // namespace

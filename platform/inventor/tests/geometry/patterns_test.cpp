@@ -121,6 +121,15 @@ TEST(FeaturePatterns, CircularPatternRotatesAboutItsAxis) {
   EXPECT_TRUE(nearRel(fit.p.volume(), 40.0 * 40 * 10 - 4 * kHole, 1e-9));
   EXPECT_FALSE(fit.p.faceBelow(0, -10, 20));
   EXPECT_TRUE(fit.p.faceBelow(10 * std::cos(kPi / 3), 10 * std::sin(kPi / 3), 20));
+
+  // About the cylindrical face of a central hole of radius 2: three holes 120° apart.
+  holedBlockS about(fx, 10, 0, -20, -20, 20, 20);
+  PartFeaturePtr central = about.p.extrude(about.p.circle(about.p.plane(3), 0, 0, 2), 30.0, kCut, kSymmetric);
+  FacePtr bore(central.Faces().Item(1));
+  ASSERT_EQ(bore.SurfaceType(), 5891);
+  about.p.def.Features().CircularPatternFeatures().Add(about.parents(), bore, true, 3, 2 * kPi / 3);
+  EXPECT_TRUE(nearRel(about.p.volume(), 40.0 * 40 * 10 - 3 * kHole - 4 * kHole, 1e-9)) << about.p.volume();
+  EXPECT_FALSE(about.p.faceBelow(-5, 10 * std::sin(2 * kPi / 3), 20));
 }
 
 TEST(FeaturePatterns, SuppressingAnElementRestoresItsMaterialAndKeepsTheOtherFaces) {
