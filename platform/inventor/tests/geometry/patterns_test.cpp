@@ -132,6 +132,32 @@ TEST(FeaturePatterns, CircularPatternRotatesAboutItsAxis) {
   EXPECT_FALSE(about.p.faceBelow(-5, 10 * std::sin(2 * kPi / 3), 20));
 }
 
+TEST(FeaturePatterns, TheNaturalFlagChoosesTheWayRound) {
+  hostFixtureC fx;
+  struct caseS {
+    const char* what;
+    bool natural;
+    bool circular;
+    double x, y;  // where the second element's hole is
+  };
+  const caseS cases[] = {
+      {"circular, counter-clockwise about +z", true, true, 0, 10},
+      {"circular, reversed", false, true, 0, -10},
+      {"rectangular along +x", true, false, 18, 0},
+      {"rectangular reversed", false, false, 2, 0},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.what);
+    holedBlockS b(fx, 10, 0, -20, -20, 20, 20);
+    if (c.circular)
+      b.p.def.Features().CircularPatternFeatures().Add(b.parents(), b.axis(3), c.natural, 2, kPi / 2);
+    else
+      b.p.def.Features().RectangularPatternFeatures().Add(b.parents(), b.axis(1), c.natural, 2, 8.0);
+    EXPECT_TRUE(nearRel(b.p.volume(), 40.0 * 40 * 10 - 2 * kHole, 1e-9));
+    EXPECT_FALSE(b.p.faceBelow(c.x, c.y, 20));  // through the hole
+  }
+}
+
 TEST(FeaturePatterns, SuppressingAnElementRestoresItsMaterialAndKeepsTheOtherFaces) {
   hostFixtureC fx;
   holedBlockS b(fx);
