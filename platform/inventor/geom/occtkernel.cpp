@@ -55,19 +55,22 @@ std::shared_ptr<hostStepS> hostOcctKernelC::prepare(const hostFeatureS& feature,
   }
   if (!r.error.empty()) return fail(r.error);
 
+  // The tool a creation check or an earlier evaluation built, while its inputs are the same.
+  auto& cached = m_tools[feature.id];
   hostResultT<hostToolS> built;
-  const auto cached = m_tools.find(feature.id);
-  if (cached != m_tools.end() && cached->second.first == step->signature)
-    built = hostResultT<hostToolS>::success(cached->second.second);
-  else switch (r.kind) {
-    case hostFeatureKindE::extrude: built = hostBuildExtrudeTool(r); break;
-    case hostFeatureKindE::revolve: built = hostBuildRevolveTool(r); break;
-    case hostFeatureKindE::loft: built = hostBuildLoftTool(r); break;
-    case hostFeatureKindE::circularPattern:
-    case hostFeatureKindE::rectangularPattern: return fail("a pattern has no tool of its own");
+  if (cached.first == step->signature && !cached.second.shape.IsNull()) {
+    built = hostResultT<hostToolS>::success(cached.second);
+  } else {
+    switch (r.kind) {
+      case hostFeatureKindE::extrude: built = hostBuildExtrudeTool(r); break;
+      case hostFeatureKindE::revolve: built = hostBuildRevolveTool(r); break;
+      case hostFeatureKindE::loft: built = hostBuildLoftTool(r); break;
+      case hostFeatureKindE::circularPattern:
+      case hostFeatureKindE::rectangularPattern: return fail("a pattern has no tool of its own");
+    }
+    if (built) cached = {step->signature, built.value};
   }
   if (!built) return fail(built.message);
-  if (cached == m_tools.end() || cached->second.first != step->signature) m_tools[feature.id] = {step->signature, built.value};
   const TopoDS_Shape& tool = built.value.shape;
   if (!hasSolid(tool)) return fail("the feature makes no solid");
   step->tool = tool;
@@ -186,6 +189,8 @@ const TopoDS_Edge* hostOcctKernelC::edgeOf(hostEdgeH edge) {
 // ---- features ----
 
 hostStatusT hostOcctKernelC::checkNewFeature(hostIdT feature) {
+  // A feature whose boolean may be batched is checked short of it (checkDeferred answers
+  // notImplemented for the others, which are evaluated at once).
   const auto& records = m_part.featureRecords();
   for (size_t i = 0; i < records.size(); ++i)
     if (records[i]->id == feature) {
