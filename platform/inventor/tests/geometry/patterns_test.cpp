@@ -232,6 +232,27 @@ TEST(FeaturePatterns, ElementsOffThePartCutNothingAndAPatternWithNoneOnItIsRefus
   EXPECT_TRUE(nearRel(far.p.volume(), volume, 1e-12));
 }
 
+// The way a pattern builder makes and undoes one: a fixed work axis through the hole's row, the
+// pattern on it; the axis cannot go while the pattern uses it, and can once the pattern is deleted.
+TEST(FeaturePatterns, AFixedAxisStaysWhileItsPatternUsesIt) {
+  hostFixtureC fx;
+  holedBlockS b(fx);
+  WorkAxisPtr row = b.p.def.WorkAxes().AddFixed(b.p.tg.CreatePoint(5, 5, 0), b.p.tg.CreateUnitVector(1, 0, 0), true);
+  RectangularPatternFeaturePtr pattern = b.p.def.Features().RectangularPatternFeatures().Add(
+      b.parents(), row, true, 3, 10.0, kSpacingDefault, hostMissing(), hostMissing(), true, 1, 1.0, kSpacingDefault,
+      hostMissing(), 47362, kOrientationIdentical);
+  EXPECT_EQ(pattern.ComputeType(), 47362);
+  EXPECT_TRUE(nearRel(b.p.volume(), 40.0 * 30 * 10 - 3 * kHole, 1e-9));
+  VARIANT r;
+  VariantInit(&r);
+  EXPECT_EQ(row.raw_Delete(&r, false), DISP_E_EXCEPTION);
+  pattern.Delete(false, false, false);
+  EXPECT_TRUE(nearRel(b.p.volume(), 40.0 * 30 * 10 - kHole, 1e-9));
+  EXPECT_EQ(b.p.def.Features().Count(), 2);
+  row.Delete(false);
+  EXPECT_EQ(b.p.def.WorkAxes().Count(), 3);
+}
+
 TEST(FeaturePatterns, BadArgumentsAreRefusedAndChangeNothing) {
   hostFixtureC fx;
   holedBlockS b(fx);
