@@ -2,14 +2,16 @@
 // apart), made one by one (each added and checked as the host's feature calls do) and as one
 // rectangular pattern of one hole; each evaluated (volume) and saved as STEP. In every iteration
 // the geometry library's own single cut with the same tools (and the same STEP file) is timed in
-// turn with the kernel. Counters: ms_per_hole, the floor's floor_ms_per_hole and x_floor.
+// turn with the kernel. Counters (process CPU time, steadier than wall time on a shared machine):
+// ms_per_hole, the floor's floor_ms_per_hole and x_floor.
 //
 // Targets: ms_per_hole at N = 1000 within twice that at N = 10; x_floor within 1.5; the pattern
 // no dearer than the holes one by one. The holes are extruded round cuts; any feature whose tool
 // is a solid (a drilled hole) is one more tool of the same boolean.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <filesystem>
 #include <string>
 
@@ -22,6 +24,12 @@ struct gridS {
   int cols, rows;
 };
 gridS gridOf(int64_t n) { return n == 10 ? gridS{5, 2} : n == 100 ? gridS{10, 10} : gridS{40, 25}; }
+
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 std::string stepFile(const char* what) {
   return (std::filesystem::temp_directory_path() / (std::string("korv_bench_hostplate_") + what + ".stp")).string();
@@ -84,7 +92,7 @@ void plateRun(benchmark::State& state, builderT build, bool batching) {
   const double analytic = g.cols * g.rows * 0.5 * (1 - 3.14159265358979323846 * 0.09);
   double kernelSeconds = 0, floorSeconds = 0;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = cpuSeconds();
     hostPartModelC p;
     const auto k = hostMakeOcctKernel(p);
     k->setBatching(batching);
@@ -94,13 +102,13 @@ void plateRun(benchmark::State& state, builderT build, bool batching) {
     }
     const double volume = k->massProperties(1.0).value.volume;
     if (!k->writeStep(kernelFile).ok()) state.SkipWithError("the STEP file was not written");
-    const auto t1 = std::chrono::steady_clock::now();
+    const double t1 = cpuSeconds();
     const hostFloorResultS floor = hostRunOcctBatchFloor(p, floorFile);
-    const auto t2 = std::chrono::steady_clock::now();
+    const double t2 = cpuSeconds();
     if (!floor.ok || std::abs(volume - analytic) > 1e-9 * analytic || std::abs(floor.volume - analytic) > 1e-9 * analytic)
       state.SkipWithError("the volume is not the plate's less its holes");
-    kernelSeconds += std::chrono::duration<double>(t1 - t0).count();
-    floorSeconds += std::chrono::duration<double>(t2 - t1).count();
+    kernelSeconds += t1 - t0;
+    floorSeconds += t2 - t1;
   }
   const double iterations = static_cast<double>(state.iterations());
   state.counters["ms_per_hole"] = kernelSeconds / iterations / static_cast<double>(n) * 1e3;

@@ -41,18 +41,6 @@ bool isPattern(hostFeatureKindE kind) {
   return kind == hostFeatureKindE::circularPattern || kind == hostFeatureKindE::rectangularPattern;
 }
 
-// The sketches a feature's tool is drawn in.
-std::vector<hostIdT> sketchesOf(const hostPartModelC& part, const hostFeatureS& f) {
-  std::vector<hostIdT> out;
-  auto add = [&](hostIdT profile) {
-    if (const hostProfileS* p = part.profile(profile)) out.push_back(p->sketch);
-  };
-  add(f.profile);
-  for (const hostLoftSectionS& s : f.sections) add(s.profile);
-  if (f.axis.sketch) out.push_back(f.axis.sketch);
-  return out;
-}
-
 Bnd_Box boxOf(const TopoDS_Shape& s) {
   Bnd_Box b;
   BRepBndLib::Add(s, b, false);
@@ -106,9 +94,35 @@ void hostOcctKernelC::setBatching(bool on) {
   m_cache = std::make_shared<hostCacheS>();
 }
 
+hostOcctKernelC::faceDependenciesT hostOcctKernelC::faceDependencies(size_t count) const {
+  std::unordered_map<hostIdT, uint32_t> sketchFace;
+  for (const auto& k : m_part.sketchRecords())
+    if (k->faceKey) sketchFace[k->id] = k->faceKey;
+  if (sketchFace.empty()) return {};  // the usual case: every sketch on a work plane
+  std::unordered_map<hostIdT, hostIdT> profileSketch;
+  for (const auto& p : m_part.profileRecords()) profileSketch[p->id] = p->sketch;
+  faceDependenciesT out(count);
+  const auto& features = m_part.featureRecords();
+  for (size_t i = 0; i < count && i < features.size(); ++i) {
+    const hostFeatureS& f = *features[i];
+    auto add = [&](hostIdT sketch) {
+      const auto it = sketchFace.find(sketch);
+      if (it != sketchFace.end()) out[i].push_back(m_names.creator(it->second));
+    };
+    auto addProfile = [&](hostIdT profile) {
+      const auto it = profileSketch.find(profile);
+      if (it != profileSketch.end()) add(it->second);
+    };
+    addProfile(f.profile);
+    for (const hostLoftSectionS& s : f.sections) addProfile(s.profile);
+    if (f.axis.sketch) add(f.axis.sketch);
+  }
+  return out;
+}
+
 // The end (exclusive) of the run that starts at `from`: followers with the same kind of boolean
 // whose sketches do not lie on a face the run made.
-size_t hostOcctKernelC::runEnd(size_t from, size_t count) const {
+size_t hostOcctKernelC::runEnd(size_t from, size_t count, const faceDependenciesT& dependencies) const {
   const auto& features = m_part.featureRecords();
   const hostFeatureS& first = *features[from];
   if (!m_batching || from == 0 || !batchableKind(first.kind) ||
@@ -119,11 +133,9 @@ size_t hostOcctKernelC::runEnd(size_t from, size_t count) const {
   for (; end < count; ++end) {
     const hostFeatureS& f = *features[end];
     if (!batchableKind(f.kind) || f.operation != first.operation) break;
-    bool dependent = false;
-    for (hostIdT k : sketchesOf(m_part, f))
-      if (const hostSketchS* sk = m_part.sketch(k); sk && sk->faceKey && members.count(m_names.creator(sk->faceKey)))
-        dependent = true;
-    if (dependent) break;
+    if (end < dependencies.size() &&
+        std::any_of(dependencies[end].begin(), dependencies[end].end(), [&](hostIdT c) { return members.count(c) > 0; }))
+      break;
     members.insert(f.id);
   }
   return end;
@@ -141,6 +153,7 @@ void hostOcctKernelC::evaluatePrefix(size_t count, std::shared_ptr<const void> s
   // A run is kept whole or rebuilt whole: its inner steps have no body of their own.
   while (!cache->steps.empty() && cache->steps.back()->partial) cache->steps.pop_back();
   size_t i = cache->steps.size();
+  const faceDependenciesT dependencies = i < count ? faceDependencies(count) : faceDependenciesT{};
   while (i < count) {
     const hostStepS* previous = cache->steps.empty() ? nullptr : cache->steps.back().get();
     if (isPattern(features[i]->kind)) {
@@ -148,7 +161,7 @@ void hostOcctKernelC::evaluatePrefix(size_t count, std::shared_ptr<const void> s
       ++i;
       continue;
     }
-    const size_t end = runEnd(i, count);
+    const size_t end = runEnd(i, count, dependencies);
     if (end - i == 1)
       cache->steps.push_back(build(*features[i], previous));
     else
@@ -332,8 +345,9 @@ hostStatusT hostOcctKernelC::checkDeferred(size_t index) {
   if (!m_batching || f.suppressed || !deferrable) return hostFail(hostStatusE::notImplemented);
   // The run this feature ends: from the first feature batched with it.
   size_t start = 0;
+  const faceDependenciesT dependencies = faceDependencies(index + 1);
   for (size_t i = 0; i <= index;) {
-    const size_t end = isPattern(features[i]->kind) ? i + 1 : runEnd(i, index + 1);
+    const size_t end = isPattern(features[i]->kind) ? i + 1 : runEnd(i, index + 1, dependencies);
     if (end > index) {
       start = i;
       break;

@@ -165,7 +165,10 @@ class hostOcctKernelC final : public hostKernelC {
   struct preparedS;
   std::shared_ptr<hostStepS> prepare(const hostFeatureS& feature, const hostStepS* previous, preparedS& out);
   void evaluatePrefix(size_t count, std::shared_ptr<const void> state);
-  size_t runEnd(size_t from, size_t count) const;
+  // Per feature (by position): the features that made the faces its sketches lie on.
+  using faceDependenciesT = std::vector<std::vector<hostIdT>>;
+  faceDependenciesT faceDependencies(size_t count) const;
+  size_t runEnd(size_t from, size_t count, const faceDependenciesT& dependencies) const;
   void buildRun(size_t from, size_t to, hostCacheS& cache);
   std::shared_ptr<const hostStepS> buildPattern(const hostFeatureS& feature, const hostCacheS& cache, bool checkOnly = false);
   hostStatusT checkDeferred(size_t index);

@@ -1081,3 +1081,10 @@ hostStatusT hostPartModelC::setPatternElementSuppressed(hostIdT id, int32_t inde
   replaceRecord(edit().features, std::shared_ptr<const hostFeatureS>(std::move(f)));
   return hostOk();
 }
+
+const std::vector<std::shared_ptr<const hostSketchS>>& hostPartModelC::sketchRecords() const noexcept {
+  return m_state->sketches;
+}
+const std::vector<std::shared_ptr<const hostProfileS>>& hostPartModelC::profileRecords() const noexcept {
+  return m_state->profiles;
+}

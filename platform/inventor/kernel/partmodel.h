@@ -331,6 +331,9 @@ class hostPartModelC {
   hostResultT<hostIdT> addRectangularPattern(const rectangularPatternS& pattern);
   // Number of elements of a pattern (from its count parameters); deleted for an unknown feature.
   hostResultT<int32_t> patternElementCount(hostIdT feature) const;
+  // Sketch and profile records in creation order (for lookups over many features at once).
+  const std::vector<std::shared_ptr<const hostSketchS>>& sketchRecords() const noexcept;
+  const std::vector<std::shared_ptr<const hostProfileS>>& profileRecords() const noexcept;
   // invalidArgument for index 1 (the parents) and for indices out of range.
   hostStatusT setPatternElementSuppressed(hostIdT feature, int32_t index, bool suppressed);
   const hostFeatureS* feature(hostIdT id) const noexcept;
