@@ -13,12 +13,12 @@
 #include <BRep_Tool.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <Bnd_Box.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopLoc_Location.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Trsf.hxx>
@@ -274,7 +274,9 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::buildPattern(const hostFeature
     if (groups.empty() || groups.back().operation != pf->operation) groups.push_back({pf->operation, {}});
     for (const auto& e : r.elements) {
       auto inst = std::make_unique<instanceS>();
-      inst->shape = ps->tool.Moved(TopLoc_Location(placement(r, e)));
+      // A copy, not a located share of the parent's tool: the boolean is faster on shapes of their
+      // own and cannot touch the parent's tool.
+      inst->shape = BRepBuilderAPI_Transform(ps->tool, placement(r, e), true).Shape();
       if (pf->operation == hostOperationCut) {
         anyCut = true;
         // An element off the body cuts nothing: left out of the boolean.

@@ -1,8 +1,8 @@
 // The benchmark's floor of batched booleans: one cut with all the tools, on the geometry library alone.
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
-#include <TopLoc_Location.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <gp_Trsf.hxx>
 
@@ -30,7 +30,7 @@ hostFloorResultS hostRunOcctBatchFloor(const hostPartModelC& part, const std::st
             t.SetRotation(gp_Ax1(hostToPnt(r.axisOrigin), gp_Dir(hostToVec(r.axisDirection))), e.angle);
           else
             t.SetTranslation(hostToVec(e.translation));
-          tools.Append(it->second.Moved(TopLoc_Location(t)));
+          tools.Append(BRepBuilderAPI_Transform(it->second, t, true).Shape());  // as the kernel's instances
         }
       }
       continue;
