@@ -2,7 +2,7 @@
 // apart), made one by one (each added and checked as the host's feature calls do) and as one
 // rectangular pattern of one hole; each evaluated (volume) and saved as STEP. In every iteration
 // the geometry library's own single cut with the same tools (and the same STEP file) is timed in
-// turn with the kernel. Counters (process CPU time, steadier than wall time on a shared machine):
+// turn with the kernel (each going first in every other iteration). Counters (process CPU time, steadier than wall time on a shared machine):
 // ms_per_hole, the floor's floor_ms_per_hole and x_floor.
 //
 // Targets: ms_per_hole at N = 1000 within twice that at N = 10; x_floor within 1.5; the pattern
@@ -91,24 +91,42 @@ void plateRun(benchmark::State& state, builderT build, bool batching) {
   const std::string kernelFile = stepFile("kernel"), floorFile = stepFile("floor");
   const double analytic = g.cols * g.rows * 0.5 * (1 - 3.14159265358979323846 * 0.09);
   double kernelSeconds = 0, floorSeconds = 0;
+  bool floorFirst = false;  // the two take turns going first (the STEP writer's session warms up)
   for (auto _ : state) {
-    const double t0 = cpuSeconds();
     hostPartModelC p;
     const auto k = hostMakeOcctKernel(p);
-    k->setBatching(batching);
-    if (!build(p, *k, g)) {
-      state.SkipWithError("a feature was refused");
-      return;
+    double volume = 0;
+    hostFloorResultS floor;
+    auto runKernel = [&] {
+      const double t0 = cpuSeconds();
+      k->setBatching(batching);
+      const bool built = build(p, *k, g);
+      volume = built ? k->massProperties(1.0).value.volume : 0;
+      const bool written = built && k->writeStep(kernelFile).ok();
+      kernelSeconds += cpuSeconds() - t0;
+      return written;
+    };
+    auto runFloor = [&] {
+      const double t0 = cpuSeconds();
+      floor = hostRunOcctBatchFloor(p, floorFile);
+      floorSeconds += cpuSeconds() - t0;
+    };
+    if (floorFirst) {
+      // The floor needs the part: build the model (untimed) on a scratch kernel first.
+      hostPartModelC scratch;
+      const auto sk = hostMakeOcctKernel(scratch);
+      if (!build(scratch, *sk, g)) return state.SkipWithError("a feature was refused");
+      const double t0 = cpuSeconds();
+      floor = hostRunOcctBatchFloor(scratch, floorFile);
+      floorSeconds += cpuSeconds() - t0;
+      if (!runKernel()) return state.SkipWithError("a feature was refused or the STEP file was not written");
+    } else {
+      if (!runKernel()) return state.SkipWithError("a feature was refused or the STEP file was not written");
+      runFloor();
     }
-    const double volume = k->massProperties(1.0).value.volume;
-    if (!k->writeStep(kernelFile).ok()) state.SkipWithError("the STEP file was not written");
-    const double t1 = cpuSeconds();
-    const hostFloorResultS floor = hostRunOcctBatchFloor(p, floorFile);
-    const double t2 = cpuSeconds();
+    floorFirst = !floorFirst;
     if (!floor.ok || std::abs(volume - analytic) > 1e-9 * analytic || std::abs(floor.volume - analytic) > 1e-9 * analytic)
       state.SkipWithError("the volume is not the plate's less its holes");
-    kernelSeconds += t1 - t0;
-    floorSeconds += t2 - t1;
   }
   const double iterations = static_cast<double>(state.iterations());
   state.counters["ms_per_hole"] = kernelSeconds / iterations / static_cast<double>(n) * 1e3;
@@ -121,8 +139,10 @@ void BM_PlateHolesPattern(benchmark::State& state) { plateRun(state, buildPatter
 // For comparison: each hole its own boolean.
 void BM_PlateHolesOneByOneUnbatched(benchmark::State& state) { plateRun(state, buildOneByOne, false); }
 
-BENCHMARK(BM_PlateHolesOneByOne)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PlateHolesPattern)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlateHolesOneByOne)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlateHolesOneByOne)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PlateHolesPattern)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlateHolesPattern)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlateHolesOneByOneUnbatched)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
