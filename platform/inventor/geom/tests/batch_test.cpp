@@ -153,7 +153,9 @@ TEST(GeomBatch, CreationChecksOfDeferredCutsAndPatterns) {
     const hostIdT f = c.add(g);
     const hostStatusT checked = g.kernel->checkNewFeature(f);
     EXPECT_EQ(checked.ok(), c.ok) << checked.message;
-    if (!c.ok) EXPECT_EQ(checked.status, hostStatusE::failed);
+    if (!c.ok) {
+      EXPECT_EQ(checked.status, hostStatusE::failed);
+    }
   }
 }
 
