@@ -232,6 +232,28 @@ TEST(FeaturePatterns, ElementsOffThePartCutNothingAndAPatternWithNoneOnItIsRefus
   EXPECT_TRUE(nearRel(far.p.volume(), volume, 1e-12));
 }
 
+// Holes cut as one batched boolean keep their own face objects and keys: those taken after two
+// holes stay through two more, and through a change of the second that rebuilds the whole run.
+TEST(FeaturePatterns, HolesCutTogetherKeepTheirOwnFaceObjects) {
+  hostFixtureC fx;
+  holedBlockS b(fx);
+  PartFeaturePtr second = b.p.extrude(b.p.circle(b.p.plane(3), 15, 5, 1), 30.0, kCut, kSymmetric);
+  const FacePtr first(b.hole.Faces().Item(1)), next(second.Faces().Item(1));
+  const int32_t firstKey = first.TransientKey(), nextKey = next.TransientKey();
+  EXPECT_NE(firstKey, nextKey);
+  for (double x : {25.0, 35.0}) b.p.extrude(b.p.circle(b.p.plane(3), x, 5, 1), 30.0, kCut, kSymmetric);
+  EXPECT_TRUE(nearRel(b.p.volume(), 40.0 * 30 * 10 - 4 * kHole, 1e-9));
+  ParameterPtr(second.Parameters().Item(1)).putValue(40.0);
+  EXPECT_TRUE(nearRel(b.p.volume(), 40.0 * 30 * 10 - 4 * kHole, 1e-9));
+  EXPECT_TRUE(FacePtr(b.hole.Faces().Item(1)) == first);
+  EXPECT_TRUE(FacePtr(second.Faces().Item(1)) == next);
+  EXPECT_EQ(first.TransientKey(), firstKey);
+  EXPECT_EQ(next.TransientKey(), nextKey);
+  EXPECT_TRUE(PartFeaturePtr(next.CreatedByFeature()) == second);
+  for (int32_t i = 1; i <= b.p.def.Features().Count(); ++i)
+    EXPECT_EQ(PartFeaturePtr(b.p.def.Features().Item(i)).HealthStatus(), 0x2E02);
+}
+
 // The way a pattern builder makes and undoes one: a fixed work axis through the hole's row, the
 // pattern on it; the axis cannot go while the pattern uses it, and can once the pattern is deleted.
 TEST(FeaturePatterns, AFixedAxisStaysWhileItsPatternUsesIt) {
