@@ -16,6 +16,7 @@
 #include "platform/inventor/model/loftmap.h"
 #include "platform/inventor/model/part.h"
 #include "platform/inventor/model/partdata.h"
+#include "platform/inventor/model/pattern.h"
 #include "platform/inventor/model/sketch.h"
 #include "platform/inventor/model/transactions.h"
 #include "platform/inventor/model/transient.h"

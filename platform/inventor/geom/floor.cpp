@@ -27,6 +27,8 @@ hostFloorResultS hostRunOcctFloor(const hostPartModelC& part, const std::string&
       case hostFeatureKindE::base: tool = hostBuildBaseTool(r); break;
       case hostFeatureKindE::hole: tool = hostBuildHoleTool(r); break;
       case hostFeatureKindE::thread: continue;  // cosmetic
+      case hostFeatureKindE::circularPattern:
+      case hostFeatureKindE::rectangularPattern: continue;  // see hostRunOcctBatchFloor
     }
     if (!tool) continue;
     if (body.IsNull()) {

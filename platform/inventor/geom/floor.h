@@ -13,3 +13,7 @@ struct hostFloorResultS {
 
 // `stepPath` empty: no STEP file.
 hostFloorResultS hostRunOcctFloor(const hostPartModelC& part, const std::string& stepPath);
+
+// The floor of batched booleans: the first feature's solid, then one cut with every other
+// feature's tool (a pattern's parents at each of its elements) as the arguments.
+hostFloorResultS hostRunOcctBatchFloor(const hostPartModelC& part, const std::string& stepPath);

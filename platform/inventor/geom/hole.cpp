@@ -236,10 +236,14 @@ hostStatusT hostOcctKernelC::checkNewHoleOrThread(const hostFeatureS& f) {
   const auto tool = hostBuildHoleTool(r);
   if (!tool) return hostFail(hostStatusE::failed, "The hole cannot be created: " + tool.message);
   if (!body || body->solids.empty()) return hostFail(hostStatusE::failed, kMissText);
+  return hostCheckHoleMeetsBody(r, tool.value.shape, body->shape);
+}
+
+hostStatusT hostCheckHoleMeetsBody(const hostResolvedFeatureS& r, const TopoDS_Shape& tool, const TopoDS_Shape& body) {
   // The tool shrunk a little into itself must still meet the body: one that only touches it (made
   // on the outer side of the face) would remove nothing.
   const auto probe = hostBuildHoleTool(shrunk(r));
-  return hostCheckToolMeetsBody(probe ? probe.value.shape : tool.value.shape, body->shape);
+  return hostCheckToolMeetsBody(probe ? probe.value.shape : tool, body);
 }
 
 hostResultT<std::vector<hostFaceThreadS>> hostOcctKernelC::faceThreads() {
@@ -248,7 +252,11 @@ hostResultT<std::vector<hostFaceThreadS>> hostOcctKernelC::faceThreads() {
   const uint32_t rev = currentRevision();
   if (body)
     for (const auto& s : m_cache->steps)
-      for (const auto& [key, thread] : s->threads)
+      for (const auto& [key, thread] : s->threads) {
         if (body->faceByKey.count(key)) out.push_back({{key, rev}, s->feature, thread});
+        // A pattern's copies of the threaded tool face carry the thread too.
+        if (const auto copies = facePatternCopies(key))
+          for (const hostFaceH& copy : copies.value) out.push_back({copy, s->feature, thread});
+      }
   return hostResultT<std::vector<hostFaceThreadS>>::success(std::move(out));
 }

@@ -75,6 +75,14 @@ struct hostResolvedFeatureS {
   std::optional<hostThreadS> thread;  // tapped hole; thread feature
   // thread feature
   uint32_t threadFace = 0, threadEdge = 0;
+  // patterns: the parents and each element to replay them at (not the first, not suppressed)
+  struct elementS {
+    int32_t index = 0;       // 1-based
+    hostVec3 translation{};  // rectangular
+    double angle = 0.0;      // circular: about axisOrigin/axisDirection
+  };
+  std::vector<hostIdT> parents;
+  std::vector<elementS> elements;
 
   // Exact text of all the values above (doubles in hexadecimal).
   std::string signature() const;
@@ -112,6 +120,9 @@ hostResultT<hostToolS> hostBuildHoleTool(const hostResolvedFeatureS& feature);
 // Whether each solid of a hole's tool meets the body (boxes first, then distance): failed with a
 // description the host's user understands when one does not.
 hostStatusT hostCheckToolMeetsBody(const TopoDS_Shape& tool, const TopoDS_Shape& body);
+// Whether every tool of a hole (each placement point's) meets the body, a tool only touching it
+// counting as a miss; failed with the hole's description otherwise.
+hostStatusT hostCheckHoleMeetsBody(const hostResolvedFeatureS& hole, const TopoDS_Shape& tool, const TopoDS_Shape& body);
 // A tool moved by `placement` (a copy), its face names prefixed with `prefix` and its threads kept on
 // the moved faces: a pattern's instance of a parent's tool.
 hostToolS hostMovedTool(const hostToolS& tool, const gp_Trsf& placement, const std::string& prefix);

@@ -36,8 +36,10 @@ std::unique_ptr<hostKernelC> hostMakeOcctKernel(const hostPartModelC& part) {
 
 // ---- evaluation ----
 
-std::shared_ptr<const hostStepS> hostOcctKernelC::build(const hostFeatureS& feature, const hostStepS* previous) {
-  const hostResolvedFeatureS r = hostResolveFeature(m_part, feature);
+std::shared_ptr<hostStepS> hostOcctKernelC::prepare(const hostFeatureS& feature, const hostStepS* previous,
+                                                    preparedS& out) {
+  out.resolved = hostResolveFeature(m_part, feature);
+  const hostResolvedFeatureS& r = out.resolved;
   auto step = std::make_shared<hostStepS>();
   step->feature = feature.id;
   step->signature = r.signature();
@@ -68,16 +70,25 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::build(const hostFeatureS& feat
     return step;
   }
 
+  // The tool a creation check or an earlier evaluation built, while its inputs are the same.
+  auto& cached = m_tools[feature.id];
   hostResultT<hostToolS> built;
-  switch (r.kind) {
-    case hostFeatureKindE::extrude: built = hostBuildExtrudeTool(r); break;
-    case hostFeatureKindE::revolve: built = hostBuildRevolveTool(r); break;
-    case hostFeatureKindE::loft: built = hostBuildLoftTool(r); break;
-    case hostFeatureKindE::fillet:
-    case hostFeatureKindE::chamfer: break;  // above
-    case hostFeatureKindE::base: built = hostBuildBaseTool(r); break;
-    case hostFeatureKindE::hole: built = hostBuildHoleTool(r); break;
-    case hostFeatureKindE::thread: break;
+  if (cached.first == step->signature && !cached.second.shape.IsNull()) {
+    built = hostResultT<hostToolS>::success(cached.second);
+  } else {
+    switch (r.kind) {
+      case hostFeatureKindE::extrude: built = hostBuildExtrudeTool(r); break;
+      case hostFeatureKindE::revolve: built = hostBuildRevolveTool(r); break;
+      case hostFeatureKindE::loft: built = hostBuildLoftTool(r); break;
+      case hostFeatureKindE::base: built = hostBuildBaseTool(r); break;
+      case hostFeatureKindE::hole: built = hostBuildHoleTool(r); break;
+      case hostFeatureKindE::fillet:
+      case hostFeatureKindE::chamfer:
+      case hostFeatureKindE::thread: break;  // above: no tool
+      case hostFeatureKindE::circularPattern:
+      case hostFeatureKindE::rectangularPattern: return fail("a pattern has no tool of its own");
+    }
+    if (built) cached = {step->signature, built.value};
   }
   if (!built) return fail(built.message);
   const TopoDS_Shape& tool = built.value.shape;
@@ -85,19 +96,21 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::build(const hostFeatureS& feat
   step->tool = tool;
 
   // The tool's faces: named after what generated them, else by position.
-  TopTools_IndexedMapOfShape toolFaces;
+  TopTools_IndexedMapOfShape& toolFaces = out.toolFaces;
   TopExp::MapShapes(tool, TopAbs_FACE, toolFaces);
   std::vector<std::string> toolNames(static_cast<size_t>(toolFaces.Extent()));
   for (const auto& [face, name] : built.value.faceNames) {
     const int i = toolFaces.FindIndex(face);
     if (i > 0 && toolNames[static_cast<size_t>(i - 1)].empty()) toolNames[static_cast<size_t>(i - 1)] = name;
   }
-  std::vector<uint32_t> toolKeys;
+  std::vector<uint32_t>& toolKeys = out.toolKeys;
   for (int i = 1; i <= toolFaces.Extent(); ++i) {
-    const std::string& n = toolNames[static_cast<size_t>(i - 1)];
-    toolKeys.push_back(m_names.intern("f" + std::to_string(feature.id) + "." + (n.empty() ? std::to_string(i) : n), feature.id));
+    std::string& n = toolNames[static_cast<size_t>(i - 1)];
+    if (n.empty()) n = std::to_string(i);
+    toolKeys.push_back(m_names.intern("f" + std::to_string(feature.id) + "." + n, feature.id));
   }
   hostRecordToolThreads(built.value, toolFaces, toolKeys, step->threads);
+  step->toolNames = std::move(toolNames);
 
   const hostBodyIndexS* base = previous && previous->body ? previous->body.get() : nullptr;
   if (!base || base->solids.empty()) {
@@ -105,6 +118,22 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::build(const hostFeatureS& feat
     step->body = hostIndexBody(tool, toolKeys, m_names);
     return step;
   }
+  out.ready = true;
+  return step;
+}
+
+std::shared_ptr<const hostStepS> hostOcctKernelC::build(const hostFeatureS& feature, const hostStepS* previous) {
+  preparedS prepared;
+  const std::shared_ptr<hostStepS> step = prepare(feature, previous, prepared);
+  if (!prepared.ready) return step;
+  const hostResolvedFeatureS& r = prepared.resolved;
+  const TopoDS_Shape& tool = step->tool;
+  auto fail = [&](std::string why) {
+    step->health = hostHealthError;
+    step->message = std::move(why);
+    return step;
+  };
+  const hostBodyIndexS* base = previous->body.get();
   try {
     std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
     if (r.operation == hostOperationCut)
@@ -116,7 +145,7 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::build(const hostFeatureS& feat
     if (!op->IsDone() || op->HasErrors()) return fail("the boolean operation failed");
     const TopoDS_Shape result = op->Shape();
     const std::vector<uint32_t> keys = hostNameResultFaces(
-        *op, result, {{&base->faces, &base->faceKeys}, {&toolFaces, &toolKeys}}, m_names, feature.id);
+        *op, result, {{&base->faces, &base->faceKeys}, {&prepared.toolFaces, &prepared.toolKeys}}, m_names, feature.id);
     step->body = hostIndexBody(result, keys, m_names);
   } catch (const Standard_Failure& e) {
     return fail(std::string("the boolean operation failed: ") + e.GetMessageString());
@@ -127,24 +156,7 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::build(const hostFeatureS& feat
 void hostOcctKernelC::ensure() {
   const std::shared_ptr<const void> state = m_part.stateKey();
   if (m_cache->modelState == state) return;
-  auto cache = std::make_shared<hostCacheS>();
-  cache->modelState = state;
-  const auto& features = m_part.featureRecords();
-  bool reuse = true;
-  for (size_t i = 0; i < features.size(); ++i) {
-    const hostStepS* previous = cache->steps.empty() ? nullptr : cache->steps.back().get();
-    if (reuse && i < m_cache->steps.size()) {
-      const auto& old = m_cache->steps[i];
-      if (old->feature == features[i]->id &&
-          old->signature == hostResolveFeature(m_part, *features[i]).signature()) {
-        cache->steps.push_back(old);
-        continue;
-      }
-    }
-    reuse = false;
-    cache->steps.push_back(build(*features[i], previous));
-  }
-  m_cache = std::move(cache);
+  evaluatePrefix(m_part.featureRecords().size(), state);
 }
 
 hostStatusT hostOcctKernelC::evaluate() {
@@ -200,9 +212,19 @@ const TopoDS_Edge* hostOcctKernelC::edgeOf(hostEdgeH edge) {
 hostStatusT hostOcctKernelC::checkNewFeature(hostIdT feature) {
   // Fillets and chamfers are never deferred: built now, with their own description (blend.cpp).
   if (const hostFeatureS* f = m_part.feature(feature); f && hostIsBlend(f->kind)) return checkNewBlend(feature);
-  // Holes and threads: checked without their boolean, which may be deferred.
-  if (const hostFeatureS* f = m_part.feature(feature);
-      f && (f->kind == hostFeatureKindE::hole || f->kind == hostFeatureKindE::thread))
+  // A cosmetic thread needs its face on the body before it.
+  if (const hostFeatureS* f = m_part.feature(feature); f && f->kind == hostFeatureKindE::thread)
+    return checkNewHoleOrThread(*f);
+  // A feature whose boolean may be batched is checked short of it (checkDeferred answers
+  // notImplemented for the others, which are evaluated at once).
+  const auto& records = m_part.featureRecords();
+  for (size_t i = 0; i < records.size(); ++i)
+    if (records[i]->id == feature) {
+      if (const hostStatusT deferred = checkDeferred(i); deferred.status != hostStatusE::notImplemented) return deferred;
+      break;
+    }
+  // A hole that is not deferred: its tool must meet the body before it.
+  if (const hostFeatureS* f = m_part.feature(feature); f && f->kind == hostFeatureKindE::hole)
     return checkNewHoleOrThread(*f);
   const hostStepS* s = step(feature);
   if (!s) return hostFail(hostStatusE::deleted, "The object has been deleted");

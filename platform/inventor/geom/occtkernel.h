@@ -25,10 +25,14 @@ class hostNamesC {
   uint32_t intern(const std::string& name, hostIdT creator);
   // The feature that made the element; 0 when unknown.
   hostIdT creator(uint32_t key) const;
+  // Pattern copies: the tool face a copy's face was made from; 0 for a face that is no copy.
+  void setSource(uint32_t key, uint32_t seedKey) { m_source[key] = seedKey; }
+  uint32_t source(uint32_t key) const;
 
  private:
   std::unordered_map<std::string, uint32_t> m_byName;
   std::unordered_map<uint32_t, hostIdT> m_creator;
+  std::unordered_map<uint32_t, uint32_t> m_source;
   uint32_t m_next = 1;
 };
 
@@ -80,6 +84,9 @@ struct hostStepS {
   // Threads this feature recorded, by the key of the face that carries each (a face a later
   // feature removes is no longer in the body; keys are never given again).
   std::map<uint32_t, hostThreadS> threads;
+  // batched booleans and patterns
+  bool partial = false;                // inside a batched run but not its last: `body` is the run's result
+  std::vector<std::string> toolNames;  // per face of `tool` (exploration order): its name under the feature
 };
 
 struct hostCacheS {
@@ -101,6 +108,7 @@ class hostOcctKernelC final : public hostKernelC {
   int32_t featureHealth(hostIdT feature) override;
   hostResultT<std::vector<hostFaceH>> featureFaces(hostIdT feature) override;
   hostResultT<hostBoxS> featureRangeBox(hostIdT feature) override;
+  hostResultT<std::vector<hostFaceH>> facePatternCopies(uint32_t seedKey) override;
 
   hostResultT<std::vector<hostBodyH>> bodies() override;
   hostResultT<std::vector<hostFaceH>> bodyFaces(hostBodyH body) override;
@@ -156,6 +164,9 @@ class hostOcctKernelC final : public hostKernelC {
   const TopoDS_Edge* edgeOf(hostEdgeH edge);
   uint32_t currentRevision();
 
+  void setBatching(bool on) override;
+  bool batching() const noexcept { return m_batching; }
+
  private:
   // Fillets and chamfers (blend.cpp).
   hostStatusT checkNewBlend(hostIdT feature);
@@ -167,11 +178,33 @@ class hostOcctKernelC final : public hostKernelC {
   // serve (so a deferred boolean stays deferred); the creation check of a hole or thread.
   const hostBodyIndexS* bodyBefore(hostIdT feature);
   hostStatusT checkNewHoleOrThread(const hostFeatureS& feature);
+  // batched booleans and patterns (batch.cpp)
+  struct preparedS;
+  std::shared_ptr<hostStepS> prepare(const hostFeatureS& feature, const hostStepS* previous, preparedS& out);
+  void evaluatePrefix(size_t count, std::shared_ptr<const void> state);
+  // Per feature (by position): the features that made the faces its sketches lie on.
+  using faceDependenciesT = std::vector<std::vector<hostIdT>>;
+  faceDependenciesT faceDependencies(size_t count) const;
+  size_t runEnd(size_t from, size_t count, const faceDependenciesT& dependencies) const;
+  void buildRun(size_t from, size_t to, hostCacheS& cache);
+  std::shared_ptr<const hostStepS> buildPattern(const hostFeatureS& feature, const hostCacheS& cache, bool checkOnly = false);
+  hostStatusT checkDeferred(size_t index);
 
   const hostPartModelC& m_part;
   std::shared_ptr<const hostCacheS> m_cache;
   hostNamesC m_names;
   uint32_t m_revisions = 0;
+  bool m_batching = true;
+  // Tools built by creation checks and evaluations, by feature: reused while the signature holds.
+  std::unordered_map<hostIdT, std::pair<std::string, hostToolS>> m_tools;
+};
+
+// A feature's tool ready for its boolean: resolved inputs, the tool's faces and their keys.
+struct hostOcctKernelC::preparedS {
+  hostResolvedFeatureS resolved;
+  TopTools_IndexedMapOfShape toolFaces;
+  std::vector<uint32_t> toolKeys;
+  bool ready = false;  // false: the step is complete as it is (suppressed, in error, or no body yet)
 };
 
 // Fillets and chamfers (blend.cpp): the body after the blend on `base`, its faces named through

@@ -1,5 +1,8 @@
 // Features' inputs read from the part model into values, and their exact signature.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "platform/inventor/geom/occt.h"
 #include "platform/inventor/geom/shapeimpl.h"
@@ -88,6 +91,76 @@ bool resolveParameter(const hostPartModelC& part, hostIdT id, double& out, std::
   return true;
 }
 
+bool resolvePatternAxis(const hostPartModelC& part, const hostPatternAxisS& a, bool natural, hostVec3& origin,
+                        hostVec3& direction, std::string& error) {
+  origin = a.origin;
+  direction = a.direction;
+  if (a.workAxis) {
+    const auto w = part.workAxis(a.workAxis);
+    if (!w) {
+      error = "its axis was deleted";
+      return false;
+    }
+    origin = w.value.origin;
+    direction = w.value.xAxis;
+  }
+  if (!(direction.length() > 1e-12)) {
+    error = "its direction is not an axis";
+    return false;
+  }
+  direction = direction.normalized();
+  if (!natural) direction = direction * -1.0;
+  return true;
+}
+
+// Parents and element placements: rotations about the axis by (i - 1) steps, or the grid's
+// translations, skipping element 1 (the parents themselves) and the suppressed ones.
+void resolvePattern(const hostPartModelC& part, const hostFeatureS& f, hostResolvedFeatureS& r) {
+  std::string& e = r.error;
+  for (hostIdT p : f.parents)
+    if (!part.feature(p)) {
+      e = "a feature it repeats was deleted";
+      return;
+    }
+  r.parents = f.parents;
+  const bool circular = f.kind == hostFeatureKindE::circularPattern;
+  const int directions = !circular && f.count[1] ? 2 : 1;
+  double count[2] = {1, 1}, spacing[2] = {0, 0};
+  hostVec3 origin[2], direction[2];
+  for (int d = 0; d < directions; ++d) {
+    if (!resolveParameter(part, f.count[d], count[d], e) || !resolveParameter(part, f.spacing[d], spacing[d], e)) return;
+    if (!resolvePatternAxis(part, f.patternAxes[d], f.natural[d], origin[d], direction[d], e)) return;
+    count[d] = std::round(count[d]);
+    if (count[d] < 1) {
+      e = "its count is below 1";
+      return;
+    }
+    if (f.spacingKind[d] == hostPatternSpacingFitted && count[d] > 1) spacing[d] /= count[d] - 1;
+  }
+  auto suppressed = [&](int32_t i) {
+    return std::binary_search(f.suppressedElements.begin(), f.suppressedElements.end(), i);
+  };
+  if (circular) {
+    r.axisOrigin = origin[0];
+    r.axisDirection = direction[0];
+    double step = spacing[0];
+    if (f.fitWithin && count[0] > 1)
+      step = std::fabs(spacing[0] - 2 * std::numbers::pi) < 1e-9 ? spacing[0] / count[0] : spacing[0] / (count[0] - 1);
+    for (int32_t i = 2; i <= static_cast<int32_t>(count[0]); ++i)
+      if (!suppressed(i)) r.elements.push_back({i, {}, step * (i - 1)});
+    return;
+  }
+  const int32_t n1 = static_cast<int32_t>(count[0]), n2 = static_cast<int32_t>(count[1]);
+  for (int32_t j = 0; j < n2; ++j)
+    for (int32_t i = 0; i < n1; ++i) {
+      const int32_t index = i + n1 * j + 1;
+      if (index == 1 || suppressed(index)) continue;
+      hostVec3 t = direction[0] * (spacing[0] * i);
+      if (directions == 2) t = t + direction[1] * (spacing[1] * j);
+      r.elements.push_back({index, t, 0.0});
+    }
+}
+
 }  // namespace
 
 std::string hostResolvedFeatureS::signature() const {
@@ -132,6 +205,12 @@ std::string hostResolvedFeatureS::signature() const {
   }
   put(s, static_cast<long>(threadFace));
   put(s, static_cast<long>(threadEdge));
+  for (hostIdT p : parents) put(s, static_cast<long>(p));
+  for (const elementS& e : elements) {
+    put(s, static_cast<long>(e.index));
+    put(s, e.translation);
+    put(s, e.angle);
+  }
   return s;
 }
 
@@ -222,6 +301,8 @@ hostResolvedFeatureS hostResolveFeature(const hostPartModelC& part, const hostFe
       r.threadFace = f.threadFace;
       r.threadEdge = f.threadEdge;
       break;
+    case hostFeatureKindE::circularPattern:
+    case hostFeatureKindE::rectangularPattern: resolvePattern(part, f, r); break;
   }
   return r;
 }

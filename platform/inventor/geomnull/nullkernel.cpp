@@ -33,6 +33,9 @@ class nullKernelC final : public hostKernelC {
     if (!m_part.feature(feature)) return hostResultT<hostBoxS>::failure(hostStatusE::deleted);
     return notImplemented<hostBoxS>();
   }
+  hostResultT<std::vector<hostFaceH>> facePatternCopies(uint32_t) override {
+    return notImplemented<std::vector<hostFaceH>>();
+  }
 
   hostResultT<std::vector<hostBodyH>> bodies() override { return notImplemented<std::vector<hostBodyH>>(); }
   hostResultT<std::vector<hostFaceH>> bodyFaces(hostBodyH) override { return notImplemented<std::vector<hostFaceH>>(); }

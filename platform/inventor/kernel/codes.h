@@ -106,3 +106,13 @@ enum : int32_t {
   hostViewIsoTopRight = 10759,  // fixed: the builders' orientation
   hostViewDefault = 10764,      // ours: what a new view has
 };
+
+// Feature patterns: spacing kinds, compute types and orientation, recorded as given.
+enum : int32_t {
+  hostPatternSpacingDefault = 33537,      // fixed (0x8301): spacing between elements
+  hostPatternSpacingFitted = 33538,       // ours: the spacing is the whole span
+  hostPatternComputeOptimized = 47361,    // fixed (0xB901)
+  hostPatternComputeIdentical = 47362,    // fixed (0xB902)
+  hostPatternComputeAdjust = 47363,       // fixed (0xB903)
+  hostPatternOrientationIdentical = 33793,  // fixed (0x8401)
+};

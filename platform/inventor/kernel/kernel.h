@@ -202,6 +202,18 @@ class hostKernelC {
   virtual hostResultT<std::vector<hostFaceH>> featureFaces(hostIdT feature) = 0;
   virtual hostResultT<hostBoxS> featureRangeBox(hostIdT feature) = 0;
 
+  /// @name feature patterns
+  // The faces of the current body that patterns made as copies of the tool face with this key (a
+  // face a parent feature made, by its TransientKey), in body order: what is recorded per tool face
+  // (a thread) applies to each of them too.
+  virtual hostResultT<std::vector<hostFaceH>> facePatternCopies(uint32_t seedKey) = 0;
+
+  /// @name batched booleans
+  // A run of consecutive cuts (or joins) whose tools do not depend on each other's results is
+  // evaluated as one boolean (on by default); each feature keeps the faces, keys and health it has
+  // when cut one by one. Switching rebuilds every feature. The geometry-less kernel ignores it.
+  virtual void setBatching(bool) {}
+
   /// @name bodies and topology
   virtual hostResultT<std::vector<hostBodyH>> bodies() = 0;
   virtual hostResultT<std::vector<hostFaceH>> bodyFaces(hostBodyH body) = 0;

@@ -93,6 +93,8 @@ struct hostPartModelC::stateS {
   uint32_t baseNames = 0;  // non-parametric base features
   // holes and threads
   uint32_t holeNames = 0, threadNames = 0;
+  // Pattern name counters, from 1.
+  uint32_t circularPatternNames = 0, rectangularPatternNames = 0;
   // Coordinate systems, iMates, annotations, assets (kernel/partdata.cpp): one record.
   std::shared_ptr<const hostPartDataS> data = std::make_shared<hostPartDataS>();
 };
@@ -493,6 +495,7 @@ bool hostPartModelC::isUsed(hostIdT id) const {
     if (s->plane == id) return true;
   for (const auto& f : m_state->features) {
     if (f->axis.workAxis == id) return true;
+    if (f->patternAxes[0].workAxis == id || f->patternAxes[1].workAxis == id) return true;  // patterns
     for (const auto& sec : f->sections)
       if (sec.workPoint == id) return true;
   }
@@ -875,9 +878,13 @@ hostResultT<hostIdT> hostPartModelC::addFeature(hostFeatureS f) {
   stateS& s = edit();
   uint32_t& counter = f.kind == hostFeatureKindE::extrude   ? s.extrudeNames
                       : f.kind == hostFeatureKindE::revolve ? s.revolveNames
+                      : f.kind == hostFeatureKindE::circularPattern    ? s.circularPatternNames
+                      : f.kind == hostFeatureKindE::rectangularPattern ? s.rectangularPatternNames
                                                             : s.loftNames;
   const char* stem = f.kind == hostFeatureKindE::extrude   ? "Extrusion"
                      : f.kind == hostFeatureKindE::revolve ? "Revolution"
+                     : f.kind == hostFeatureKindE::circularPattern    ? "Circular Pattern"
+                     : f.kind == hostFeatureKindE::rectangularPattern ? "Rectangular Pattern"
                                                            : "Loft";
   do {
     f.name = nextName(stem, counter);
@@ -1376,4 +1383,131 @@ std::optional<bool> hostPartModelC::suppressionConditionHolds(hostIdT featureId)
     case hostCompareLessOrEqual: return equal || a < b;
   }
   return std::nullopt;
+}
+
+// ---- patterns ----
+
+hostStatusT hostPartModelC::checkPatternInputs(const std::vector<hostIdT>& parents, const hostPatternAxisS* axes,
+                                               size_t axisCount) const {
+  if (parents.empty()) return hostFail(hostStatusE::invalidArgument, "A pattern needs a feature to repeat");
+  for (hostIdT p : parents) {
+    const hostFeatureS* f = feature(p);
+    if (!f) return hostFail(hostStatusE::invalidArgument, "A feature to repeat was deleted");
+    if (f->kind == hostFeatureKindE::circularPattern || f->kind == hostFeatureKindE::rectangularPattern)
+      return hostFail(hostStatusE::invalidArgument, "A pattern cannot be repeated by another pattern");
+    if (std::count(parents.begin(), parents.end(), p) > 1)
+      return hostFail(hostStatusE::invalidArgument, "A feature to repeat is given twice");
+  }
+  for (size_t i = 0; i < axisCount; ++i) {
+    const hostPatternAxisS& a = axes[i];
+    if (a.workAxis ? !workAxis(a.workAxis).ok() : !(a.direction.length() > 1e-12))
+      return hostFail(hostStatusE::invalidArgument, "The pattern direction is not an axis");
+  }
+  return hostOk();
+}
+
+namespace {
+
+// A count expression: a whole number of at least 1.
+hostStatusT checkCount(const hostResultT<double>& v) {
+  if (!v) return hostFail(v.status, v.message);
+  if (!(v.value >= 1.0 - 1e-9) || std::fabs(v.value - std::round(v.value)) > 1e-9)
+    return hostFail(hostStatusE::invalidArgument, "The count must be a whole number of at least 1");
+  return hostOk();
+}
+
+int32_t countOf(const hostPartModelC& m, hostIdT parameter) {
+  const auto v = m.parameterValue(parameter);
+  return v ? static_cast<int32_t>(std::lround(v.value)) : 0;
+}
+
+}  // namespace
+
+hostResultT<hostIdT> hostPartModelC::addCircularPattern(const std::vector<hostIdT>& parents, const hostPatternAxisS& axis,
+                                                        bool natural, std::string_view count, std::string_view angle,
+                                                        bool fitWithin, int32_t computeType) {
+  using resultT = hostResultT<hostIdT>;
+  if (const auto c = checkPatternInputs(parents, &axis, 1); !c) return resultT::failure(c.status, c.message);
+  if (const auto c = checkCount(evaluateText(count, hostUnitKindE::unitless)); !c) return resultT::failure(c.status, c.message);
+  const auto a = evaluateText(angle, hostUnitKindE::angle);
+  if (!a) return resultT::failure(a.status, a.message);
+  if (!(a.value > 0.0) || a.value > 2 * std::numbers::pi + 1e-12)
+    return resultT::failure(hostStatusE::invalidArgument, "The pattern angle must be in (0, 360] deg");
+  hostFeatureS f;
+  f.id = nextId();
+  f.kind = hostFeatureKindE::circularPattern;
+  f.operation = 0;
+  f.parents = parents;
+  f.patternAxes[0] = axis;
+  f.natural[0] = natural;
+  f.fitWithin = fitWithin;
+  f.computeType = computeType;
+  f.count[0] = addParameter(count, hostUnitKindE::unitless, f.id).value;
+  f.spacing[0] = addParameter(angle, hostUnitKindE::angle, f.id).value;
+  f.parameters = {f.count[0], f.spacing[0]};
+  return addFeature(std::move(f));
+}
+
+hostResultT<hostIdT> hostPartModelC::addRectangularPattern(const rectangularPatternS& p) {
+  using resultT = hostResultT<hostIdT>;
+  const bool two = !p.count[1].empty();
+  if (const auto c = checkPatternInputs(p.parents, p.direction, two ? 2 : 1); !c) return resultT::failure(c.status, c.message);
+  for (int d = 0; d < (two ? 2 : 1); ++d) {
+    if (const auto c = checkCount(evaluateText(p.count[d], hostUnitKindE::unitless)); !c) return resultT::failure(c.status, c.message);
+    const auto s = evaluateText(p.spacing[d], hostUnitKindE::length);
+    if (!s) return resultT::failure(s.status, s.message);
+    if (!(s.value > 0.0)) return resultT::failure(hostStatusE::invalidArgument, "The pattern spacing must be positive");
+  }
+  hostFeatureS f;
+  f.id = nextId();
+  f.kind = hostFeatureKindE::rectangularPattern;
+  f.operation = 0;
+  f.parents = p.parents;
+  f.computeType = p.computeType;
+  f.orientation = p.orientation;
+  for (int d = 0; d < (two ? 2 : 1); ++d) {
+    f.patternAxes[d] = p.direction[d];
+    f.natural[d] = p.natural[d];
+    f.spacingKind[d] = p.spacingKind[d];
+    f.count[d] = addParameter(p.count[d], hostUnitKindE::unitless, f.id).value;
+    f.spacing[d] = addParameter(p.spacing[d], hostUnitKindE::length, f.id).value;
+    f.parameters.push_back(f.count[d]);
+    f.parameters.push_back(f.spacing[d]);
+  }
+  return addFeature(std::move(f));
+}
+
+hostResultT<int32_t> hostPartModelC::patternElementCount(hostIdT id) const {
+  using resultT = hostResultT<int32_t>;
+  const hostFeatureS* f = feature(id);
+  if (!f) return resultT::failure(hostStatusE::deleted);
+  if (f->kind != hostFeatureKindE::circularPattern && f->kind != hostFeatureKindE::rectangularPattern)
+    return resultT::failure(hostStatusE::invalidArgument, "not a pattern");
+  const int32_t n = std::max(countOf(*this, f->count[0]), 0) * (f->count[1] ? std::max(countOf(*this, f->count[1]), 0) : 1);
+  return resultT::success(n);
+}
+
+hostStatusT hostPartModelC::setPatternElementSuppressed(hostIdT id, int32_t index, bool suppressed) {
+  const auto n = patternElementCount(id);
+  if (!n) return hostFail(n.status, n.message);
+  if (index == 1) return hostFail(hostStatusE::invalidArgument, "The first element is the repeated features themselves");
+  if (index < 1 || index > n.value) return hostFail(hostStatusE::invalidArgument, "The pattern has no such element");
+  const hostFeatureS* old = feature(id);
+  std::vector<int32_t> list = old->suppressedElements;
+  const auto at = std::lower_bound(list.begin(), list.end(), index);
+  const bool is = at != list.end() && *at == index;
+  if (is == suppressed) return hostOk();
+  if (suppressed) list.insert(at, index);
+  else list.erase(at);
+  auto f = std::make_shared<hostFeatureS>(*old);
+  f->suppressedElements = std::move(list);
+  replaceRecord(edit().features, std::shared_ptr<const hostFeatureS>(std::move(f)));
+  return hostOk();
+}
+
+const std::vector<std::shared_ptr<const hostSketchS>>& hostPartModelC::sketchRecords() const noexcept {
+  return m_state->sketches;
+}
+const std::vector<std::shared_ptr<const hostProfileS>>& hostPartModelC::profileRecords() const noexcept {
+  return m_state->profiles;
 }

@@ -144,7 +144,7 @@ struct hostProfileS {
   std::vector<hostIdT> entities;
 };
 
-enum class hostFeatureKindE { extrude, revolve, loft, fillet, chamfer, base, hole, thread };
+enum class hostFeatureKindE { extrude, revolve, loft, fillet, chamfer, base, hole, thread, circularPattern, rectangularPattern };
 
 // A rotation axis: a sketch line or a work axis.
 struct hostAxisRefS {
@@ -199,6 +199,14 @@ struct hostHoleSpecS {
   std::optional<hostThreadS> tap;       // a tapped hole's thread, on each drill cylinder
 };
 
+// A pattern direction or rotation axis: a work axis (read when the pattern is built) or a fixed
+// line taken at creation from an edge or face.
+struct hostPatternAxisS {
+  hostIdT workAxis = 0;
+  hostVec3 origin{};
+  hostVec3 direction{};
+};
+
 struct hostFeatureS {
   hostIdT id = 0;
   hostFeatureKindE kind = hostFeatureKindE::extrude;
@@ -248,6 +256,19 @@ struct hostFeatureS {
   // loft: start and end conditions, recorded (the host's condition codes; not applied to geometry)
   int32_t startCondition = hostLoftConditionFree;
   int32_t endCondition = hostLoftConditionFree;
+  // circular and rectangular patterns: the parents' tools replayed at each element; element 1 is
+  // the parents themselves. Counts, spacings and the angle are parameters; a circular pattern uses
+  // direction 0 only (its axis, count and angle step).
+  std::vector<hostIdT> parents;
+  hostPatternAxisS patternAxes[2];
+  bool natural[2] = {true, true};
+  hostIdT count[2] = {};             // parameters (unitless); count[1] 0: one direction
+  hostIdT spacing[2] = {};           // parameters: lengths, or the circular pattern's angle
+  int32_t spacingKind[2] = {hostPatternSpacingDefault, hostPatternSpacingDefault};
+  bool fitWithin = false;            // circular: the angle is the whole span
+  int32_t computeType = hostPatternComputeOptimized;
+  int32_t orientation = hostPatternOrientationIdentical;
+  std::vector<int32_t> suppressedElements;  // 1-based element indices, ascending
 };
 
 // ---- the model ----
@@ -393,6 +414,34 @@ class hostPartModelC {
   // A cosmetic thread ("Thread<n>") on a face of the body, started at one of its edges.
   hostResultT<hostIdT> addThread(uint32_t faceKey, uint32_t startEdgeKey, const hostThreadS& thread, bool reversed);
   hostStatusT setLoftConditions(hostIdT feature, int32_t startCondition, int32_t endCondition);
+
+  /// @name patterns
+  // A circular pattern of `parents` (earlier features that are no patterns) about `axis`: `count`
+  // elements `angle` apart (with fitWithin: spread over `angle`). New parameters hold count and
+  // angle. invalidArgument for no parents, a count below 1 or an angle that is not positive.
+  hostResultT<hostIdT> addCircularPattern(const std::vector<hostIdT>& parents, const hostPatternAxisS& axis,
+                                          bool natural, std::string_view count, std::string_view angle,
+                                          bool fitWithin, int32_t computeType);
+  // A grid of count1 × count2 elements along the two directions; `count2` empty for one direction.
+  // Element i1 + count1 * i2 + 1 is moved by i1 spacings along direction 1 and i2 along direction 2.
+  struct rectangularPatternS {
+    std::vector<hostIdT> parents;
+    hostPatternAxisS direction[2];
+    bool natural[2] = {true, true};
+    std::string count[2];
+    std::string spacing[2];
+    int32_t spacingKind[2] = {hostPatternSpacingDefault, hostPatternSpacingDefault};
+    int32_t computeType = hostPatternComputeOptimized;
+    int32_t orientation = hostPatternOrientationIdentical;
+  };
+  hostResultT<hostIdT> addRectangularPattern(const rectangularPatternS& pattern);
+  // Number of elements of a pattern (from its count parameters); deleted for an unknown feature.
+  hostResultT<int32_t> patternElementCount(hostIdT feature) const;
+  // Sketch and profile records in creation order (for lookups over many features at once).
+  const std::vector<std::shared_ptr<const hostSketchS>>& sketchRecords() const noexcept;
+  const std::vector<std::shared_ptr<const hostProfileS>>& profileRecords() const noexcept;
+  // invalidArgument for index 1 (the parents) and for indices out of range.
+  hostStatusT setPatternElementSuppressed(hostIdT feature, int32_t index, bool suppressed);
   const hostFeatureS* feature(hostIdT id) const noexcept;
   // The features in journal order.
   std::vector<hostIdT> features() const;
@@ -473,6 +522,7 @@ class hostPartModelC {
   hostResultT<hostIdT> addBlend(hostFeatureS feature, std::string_view size, std::string_view size2);
   // Adds a feature named `stem`<n> by its own counter (holes, threads).
   hostResultT<hostIdT> appendFeature(hostFeatureS feature, std::string_view stem, uint32_t stateS::*counter);
+  hostStatusT checkPatternInputs(const std::vector<hostIdT>& parents, const hostPatternAxisS* axes, size_t axisCount) const;
   hostResultT<hostIdT> addEntity(hostIdT sketch, hostSketchEntityS entity);
   bool isUsed(hostIdT id) const;
   // Regeneration after a parameter change (see setParameterLengthUnit).

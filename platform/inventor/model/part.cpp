@@ -370,7 +370,10 @@ void hostWorkPointC::getPoint(hostCallC& call) { call.setResultObject(hostNewPoi
 // ---- features ----
 
 hostObjectC* hostFeatureObject(hostDocumentC& doc, hostIdT id) {
-  return hostLiveObject(*doc.partState(), kHostKeyElement | id, [&] { return new hostPartFeatureC(doc, id); });
+  return hostLiveObject(*doc.partState(), kHostKeyElement | id, [&]() -> hostObjectC* {
+    if (hostObjectC* o = hostMakeKindFeatureObject(doc, id)) return o;
+    return new hostPartFeatureC(doc, id);
+  });
 }
 
 namespace {
@@ -496,6 +499,8 @@ void hostLoftDefinitionC::putClosed(hostCallC& call) { closed = call.flag(0); }
 
 hostPartFeatureC::hostPartFeatureC(hostDocumentC& doc, hostIdT id)
     : hostPartObjectC(kHostClass_PartFeature, doc, kHostKeyElement | id), m_id(id) {}
+hostPartFeatureC::hostPartFeatureC(const hostClassS& cls, hostDocumentC& doc, hostIdT id)
+    : hostPartObjectC(cls, doc, kHostKeyElement | id), m_id(id) {}
 bool hostPartFeatureC::alive() const { return model().feature(m_id) != nullptr; }
 void hostPartFeatureC::getName(hostCallC& call) { call.setResult(nameText(model().feature(m_id)->name)); }
 void hostPartFeatureC::putName(hostCallC& call) {
@@ -616,6 +621,7 @@ bool hostWritePartGeometry(hostDocumentC& doc, const std::filesystem::path& step
       << number(s.value.box.max.z) << "\">";
   for (const auto& [type, count] : s.value.facesByType)
     out << "<faceType code=\"" << type << "\" count=\"" << count << "\"/>";
+  out << hostPatternRecordsXml(*part);
   out << "</geometry>";
   summaryXml = out.str();
   if (s.value.solids == 0) return true;

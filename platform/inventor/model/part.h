@@ -97,6 +97,10 @@ hostObjectC* hostLiveObject(hostPartS& part, uint64_t key, F make) {
 hostObjectC* hostParameterObject(hostDocumentC& doc, hostIdT id);
 hostObjectC* hostWorkFeatureObject(hostDocumentC& doc, hostIdT id);
 hostObjectC* hostFeatureObject(hostDocumentC& doc, hostIdT id);
+// The object of a feature whose kind has a class of its own (patterns), or null (model/pattern.cpp).
+hostObjectC* hostMakeKindFeatureObject(hostDocumentC& doc, hostIdT id);
+// The part's patterns as <pattern> elements of the saved <geometry> (model/pattern.cpp).
+std::string hostPatternRecordsXml(hostPartS& part);
 hostObjectC* hostSketchObject(hostDocumentC& doc, hostIdT id);
 hostObjectC* hostSketchEntityObject(hostDocumentC& doc, hostIdT sketch, hostIdT entity);
 hostObjectC* hostProfileObject(hostDocumentC& doc, hostIdT id);
@@ -314,6 +318,9 @@ class hostPartFeaturesC final : public hostPartCollectionC {
   // holes and threads (model/holes.cpp)
   void getHoleFeatures(hostCallC& call);
   void getThreadFeatures(hostCallC& call);
+  // patterns (model/pattern.cpp)
+  void getCircularPatternFeatures(hostCallC& call);
+  void getRectangularPatternFeatures(hostCallC& call);
 
  protected:
   std::vector<hostIdT> ids() const override;
@@ -387,9 +394,11 @@ class hostLoftDefinitionC final : public hostPartObjectC {
   hostRefT<hostLoftMappingsC> pointMappings;  // null: none
 };
 
-class hostPartFeatureC final : public hostPartObjectC {
+class hostPartFeatureC : public hostPartObjectC {
  public:
   hostPartFeatureC(hostDocumentC& doc, hostIdT id);
+  // A feature of a kind with a class of its own (patterns).
+  hostPartFeatureC(const hostClassS& cls, hostDocumentC& doc, hostIdT id);
   hostIdT id() const noexcept { return m_id; }
   void getName(hostCallC& call);
   void putName(hostCallC& call);
