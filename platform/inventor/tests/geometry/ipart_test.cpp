@@ -21,11 +21,12 @@ std::u16string str(const _bstr_t& b) { return std::u16string(b.view()); }
 struct cylinderS {
   partS p;
   PartFeaturePtr extrusion;
-  std::u16string heightName;
+  std::u16string heightName, radiusName;
   explicit cylinderS(const hostFixtureC& fx) : p(fx) {
     PlanarSketchPtr s = p.sketch(p.plane(3));
     SketchCirclePtr circle = s.SketchCircles().AddByCenterRadius(p.tg.CreatePoint2d(0, 0), 0.5);
-    s.DimensionConstraints().AddDiameter(circle, p.tg.CreatePoint2d(1, 1));
+    // The entity dimension holds the circle's radius; the sketch follows a change of it.
+    radiusName = str(s.DimensionConstraints().AddDiameter(circle, p.tg.CreatePoint2d(1, 1)).Parameter().Name());
     extrusion = p.extrude(s.Profiles().AddForSolid(), _variant_t(2.0));
     ParameterPtr height(extrusion.Parameters().Item(1));
     heightName = str(height.Name());
@@ -63,6 +64,7 @@ TEST(TablePart, ThreeVariantsOfACylinderFromTheWorksheet) {
   {
     cylinderS cyl(fx);
     iPartFactoryPtr factory = cyl.table({u"Cyl-01", u"Cyl-B", u"Cyl-C"}, {{cyl.heightName, u"20 mm", u"30 mm", u"4 cm"},
+                                                                           {cyl.radiusName, u"5 mm", u"6 mm", u"8 mm"},
                                                                            {u"Material [Custom]", u"steel", u"brass", u"steel"}});
     ASSERT_EQ(excelStartedInstances().size(), 1u);
     excelApplicationC* excel = excelStartedInstances()[0];
@@ -85,22 +87,22 @@ TEST(TablePart, ThreeVariantsOfACylinderFromTheWorksheet) {
     EXPECT_EQ(saved.doc().tableDefaultRow, 2);
     ASSERT_EQ(saved.doc().tableRows.size(), 4u);
     EXPECT_EQ(saved.doc().tableRows[0],
-              (std::vector<std::u16string>{u"Member", u"Part Number", cyl.heightName, u"Material [Custom]"}));
-    EXPECT_EQ(saved.doc().tableRows[3], (std::vector<std::u16string>{u"Cyl-C", u"Cyl-C", u"4 cm", u"steel"}));
+              (std::vector<std::u16string>{u"Member", u"Part Number", cyl.heightName, cyl.radiusName, u"Material [Custom]"}));
+    EXPECT_EQ(saved.doc().tableRows[3], (std::vector<std::u16string>{u"Cyl-C", u"Cyl-C", u"4 cm", u"8 mm", u"steel"}));
 
-    // Each member is the cylinder of radius 0.5 cm with its row's height: V = pi r^2 h.
+    // Each member is the cylinder of its row's radius and height: V = pi r^2 h.
     const fs::path cache = fx.target("Cyl");
     EXPECT_EQ(fs::path(str(factory.MemberCacheDir())), cache);
     const struct {
       const char* what;
       _variant_t row;
       const char16_t* member;
-      double height;
+      double radius, height;
       const char16_t* material;
     } members[] = {
-        {"the default row", korvMissingArgument(), u"Cyl-B", 3.0, u"brass"},
-        {"row 1 by number", _variant_t(1L), u"Cyl-01", 2.0, u"steel"},
-        {"by member name", _variant_t(u"Cyl-C"), u"Cyl-C", 4.0, u"steel"},
+        {"the default row", korvMissingArgument(), u"Cyl-B", 0.6, 3.0, u"brass"},
+        {"row 1 by number", _variant_t(1L), u"Cyl-01", 0.5, 2.0, u"steel"},
+        {"by member name", _variant_t(u"Cyl-C"), u"Cyl-C", 0.8, 4.0, u"steel"},
     };
     for (const auto& m : members) {
       PartDocumentPtr member(factory.CreateMember(m.row));
@@ -109,7 +111,8 @@ TEST(TablePart, ThreeVariantsOfACylinderFromTheWorksheet) {
       savedDocC made(file);
       ASSERT_TRUE(made.ok()) << m.what << ": " << made.error();
       ASSERT_TRUE(made.geometry()) << m.what;
-      EXPECT_TRUE(nearRel(made.geometry()->volume, kPi * 0.25 * m.height, 1e-9)) << m.what << ": " << made.geometry()->volume;
+      EXPECT_TRUE(nearRel(made.geometry()->volume, kPi * m.radius * m.radius * m.height, 1e-9))
+          << m.what << ": " << made.geometry()->volume;
       EXPECT_EQ(std::u16string(_bstr_t(made.property(u"Design Tracking Properties", u"Part Number"))), m.member) << m.what;
       EXPECT_EQ(std::u16string(_bstr_t(made.property(u"User Defined Properties", u"Material"))), m.material) << m.what;
     }
