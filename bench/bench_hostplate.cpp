@@ -1,13 +1,13 @@
 // The host's geometry kernel on a plate with N round holes (N = 10, 100, 1000 on a grid 1 cm
 // apart), made one by one (each added and checked as the host's feature calls do) and as one
-// rectangular pattern of one hole; each evaluated (volume) and saved as STEP. In every iteration
+// rectangular pattern of one hole, as extruded round cuts and as drilled holes; each evaluated
+// (volume) and saved as STEP. In every iteration
 // the geometry library's own single cut with the same tools (and the same STEP file) is timed in
 // turn with the kernel (each going first in every other iteration). Counters (process CPU time, steadier than wall time on a shared machine):
 // ms_per_hole, the floor's floor_ms_per_hole and x_floor.
 //
 // Targets: ms_per_hole at N = 1000 within twice that at N = 10; x_floor within 1.5; the pattern
-// no dearer than the holes one by one. The holes are extruded round cuts; any feature whose tool
-// is a solid (a drilled hole) is one more tool of the same boolean.
+// no dearer than the holes one by one.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -47,6 +47,18 @@ hostIdT hole(hostPartModelC& p, double x, double y) {
   return p.addExtrude(p.addProfile(s).value, "20 mm", hostDirectionSymmetric, hostOperationCut).value;
 }
 
+// A flat-bottomed drilled hole from the plate's top face, deeper than the plate.
+hostIdT drilled(hostPartModelC& p, double x, double y) {
+  hostHoleSpecS h;
+  h.points = {{x, y, 0.5}};
+  h.direction = {0, 0, -1};
+  h.diameter = "6 mm";
+  h.depth = "10 mm";
+  return p.addHole(h).value;
+}
+
+using holeT = hostIdT (*)(hostPartModelC&, double, double);
+
 // Adds a feature as the host does: snapshot, add, check, restore on failure.
 template <class F>
 bool addChecked(hostPartModelC& p, hostKernelC& k, F add) {
@@ -59,17 +71,19 @@ bool addChecked(hostPartModelC& p, hostKernelC& k, F add) {
   return false;
 }
 
+template <holeT H>
 bool buildOneByOne(hostPartModelC& p, hostKernelC& k, const gridS& g) {
   if (!addChecked(p, k, [&] { return plate(p, g); })) return false;
   for (int j = 0; j < g.rows; ++j)
     for (int i = 0; i < g.cols; ++i)
-      if (!addChecked(p, k, [&] { return hole(p, 0.5 + i, 0.5 + j); })) return false;
+      if (!addChecked(p, k, [&] { return H(p, 0.5 + i, 0.5 + j); })) return false;
   return true;
 }
 
+template <holeT H>
 bool buildPattern(hostPartModelC& p, hostKernelC& k, const gridS& g) {
   hostIdT seed = 0;
-  if (!addChecked(p, k, [&] { return plate(p, g); }) || !addChecked(p, k, [&] { return seed = hole(p, 0.5, 0.5); }))
+  if (!addChecked(p, k, [&] { return plate(p, g); }) || !addChecked(p, k, [&] { return seed = H(p, 0.5, 0.5); }))
     return false;
   return addChecked(p, k, [&] {
     hostPartModelC::rectangularPatternS r;
@@ -134,15 +148,21 @@ void plateRun(benchmark::State& state, builderT build, bool batching) {
   state.counters["x_floor"] = kernelSeconds / floorSeconds;
 }
 
-void BM_PlateHolesOneByOne(benchmark::State& state) { plateRun(state, buildOneByOne, true); }
-void BM_PlateHolesPattern(benchmark::State& state) { plateRun(state, buildPattern, true); }
+void BM_PlateHolesOneByOne(benchmark::State& state) { plateRun(state, buildOneByOne<hole>, true); }
+void BM_PlateHolesPattern(benchmark::State& state) { plateRun(state, buildPattern<hole>, true); }
+void BM_PlateDrilledOneByOne(benchmark::State& state) { plateRun(state, buildOneByOne<drilled>, true); }
+void BM_PlateDrilledPattern(benchmark::State& state) { plateRun(state, buildPattern<drilled>, true); }
 // For comparison: each hole its own boolean.
-void BM_PlateHolesOneByOneUnbatched(benchmark::State& state) { plateRun(state, buildOneByOne, false); }
+void BM_PlateHolesOneByOneUnbatched(benchmark::State& state) { plateRun(state, buildOneByOne<hole>, false); }
 
 BENCHMARK(BM_PlateHolesOneByOne)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PlateHolesOneByOne)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlateHolesPattern)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PlateHolesPattern)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PlateDrilledOneByOne)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlateDrilledOneByOne)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PlateDrilledPattern)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlateDrilledPattern)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlateHolesOneByOneUnbatched)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -39,6 +39,7 @@ hostFloorResultS hostRunOcctBatchFloor(const hostPartModelC& part, const std::st
     if (r.kind == hostFeatureKindE::extrude) tool = hostBuildExtrudeTool(r);
     else if (r.kind == hostFeatureKindE::revolve) tool = hostBuildRevolveTool(r);
     else if (r.kind == hostFeatureKindE::loft) tool = hostBuildLoftTool(r);
+    else if (r.kind == hostFeatureKindE::hole) tool = hostBuildHoleTool(r);
     else continue;
     if (!tool) continue;
     built[f->id] = tool.value.shape;

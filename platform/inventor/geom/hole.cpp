@@ -9,6 +9,7 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
@@ -19,6 +20,7 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Vertex.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -239,7 +241,32 @@ hostStatusT hostOcctKernelC::checkNewHoleOrThread(const hostFeatureS& f) {
   return hostCheckHoleMeetsBody(r, tool.value.shape, body->shape);
 }
 
+namespace {
+
+// Whether the body has material on the hole's axis just inside the hole, halfway down it or near
+// its end: then the hole cuts something there (the common case, decided without a distance).
+bool axisInBody(const hostResolvedFeatureS& r, const hostVec3& point, const TopoDS_Shape& body) {
+  const hostVec3 dir = r.holeDirection.normalized();
+  for (double t : {2 * kShrink, r.holeDepth / 2, r.holeDepth - 2 * kShrink}) {
+    const gp_Pnt q = hostToPnt(point + dir * t);
+    for (TopExp_Explorer s(body, TopAbs_SOLID); s.More(); s.Next()) {
+      BRepClass3d_SolidClassifier inside(s.Current(), q, 1e-9);
+      if (inside.State() == TopAbs_IN) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 hostStatusT hostCheckHoleMeetsBody(const hostResolvedFeatureS& r, const TopoDS_Shape& tool, const TopoDS_Shape& body) {
+  try {
+    if (!body.IsNull() && std::all_of(r.holePoints.begin(), r.holePoints.end(),
+                                      [&](const hostVec3& p) { return axisInBody(r, p, body); }))
+      return hostOk();
+  } catch (const Standard_Failure&) {
+    // decided below
+  }
   // The tool shrunk a little into itself must still meet the body: one that only touches it (made
   // on the outer side of the face) would remove nothing.
   const auto probe = hostBuildHoleTool(shrunk(r));
