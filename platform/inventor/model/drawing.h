@@ -62,13 +62,29 @@ struct hostSheetS {
   std::vector<hostPlacedSymbolS> symbols;
 };
 
+// What a transaction restores of a drawing.
+struct hostDrawingRecordsS {
+  hostPartModelC sketches;
+  std::vector<hostSheetS> sheets;
+  size_t activeSheet = 0;
+  std::vector<hostSymbolDefinitionS> definitions;
+};
+
 struct hostDrawingS {
   hostDrawingS();  // one sheet, no definitions
   hostPartS sketches{false};
   std::vector<hostSheetS> sheets;
   size_t activeSheet = 0;
   std::vector<hostSymbolDefinitionS> definitions;
-  uint64_t keys = 0;
+  uint64_t keys = 0;  // never reset: an object made after a snapshot stays deleted once restored
+
+  hostDrawingRecordsS records() const { return {sketches.model, sheets, activeSheet, definitions}; }
+  void restore(const hostDrawingRecordsS& r) {
+    sketches.model = r.sketches;
+    sheets = r.sheets;
+    activeSheet = r.activeSheet;
+    definitions = r.definitions;
+  }
 
   uint64_t newKey() { return ++keys; }
   hostSheetS* sheet(uint64_t key);

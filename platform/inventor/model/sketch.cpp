@@ -152,6 +152,7 @@ void hostSketchC::putDeferUpdates(hostCallC& call) { hostCheck(model().setSketch
 // A sketch a feature still uses stays (E_INVALIDARG naming the feature); else it goes with its
 // entities, profiles and dimension parameters, and an edit of it ends.
 void hostSketchC::Delete(hostCallC&) {
+  if (doc().drawingState()) throw hostErrorC(E_FAIL, "The sketch of a sketched symbol definition goes only with its definition");
   hostCheck(model().deleteSketch(m_id));
   hostEditSketch(app(), nullptr, nullptr);
   doc().markDirty();

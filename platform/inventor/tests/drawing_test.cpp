@@ -198,6 +198,31 @@ TEST(Drawing, ExitEditWithoutKeepingDropsTheEdit) {
   EXPECT_EQ(failureOf([&] { dropped.LineType(); }), E_FAIL);
 }
 
+// An aborted transaction takes back definitions, their drawing and placed symbols; what it
+// made fails as deleted.
+TEST(Drawing, AbortedTransactionRestoresTheDrawing) {
+  hostFixtureC fx;
+  builtS d(fx);
+  TransactionPtr t = d.app.TransactionManager().StartTransaction(d.doc, u"KORVExport");
+  SketchedSymbolDefinitionPtr extra = d.doc.SketchedSymbolDefinitions().Add(u"Extra");
+  DrawingSketchPtr sketch = extra.Edit();
+  SketchLinePtr line = sketch.SketchLines().AddByTwoPoints(d.pt(0, 0), d.pt(1, 1));
+  extra.ExitEdit(true, hostMissing());
+  SketchLinePtr first(d.sketch.SketchLines().Item(1));
+  first.putLineType(kHidden);
+  SketchedSymbolsPtr placed = d.doc.ActiveSheet().SketchedSymbols();
+  SketchedSymbolPtr symbol = placed.Add(_variant_t(u"Extra"), d.pt(5, 5), 0.0, 1.0, hostMissing());
+  t.Abort();
+  EXPECT_EQ(d.doc.SketchedSymbolDefinitions().Count(), 1);
+  EXPECT_EQ(placed.Count(), 1);
+  EXPECT_EQ(first.LineType(), kContinuous);
+  for (const hostPtrC& gone : {hostPtrC(extra), hostPtrC(line), hostPtrC(symbol)})
+    EXPECT_EQ(failureOf([&] { ObjectPtr(gone).Type(); }), E_FAIL);
+  // The sketch of a definition goes only with the definition.
+  EXPECT_EQ(failureOf([&] { d.sketch.Delete(); }), E_FAIL);
+  EXPECT_EQ(d.sketch.SketchLines().Count(), 2);
+}
+
 // Bad arguments: a clear error and nothing changed.
 TEST(Drawing, BadArgumentsFailAndChangeNothing) {
   hostFixtureC fx;
