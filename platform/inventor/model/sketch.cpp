@@ -326,8 +326,6 @@ void hostSketchEllipsesC::Add(hostCallC& call) {
   if (d && &d->hostClass() == &kHostClass_UnitVector2d) {
     auto* u = static_cast<hostUnitVector2dC*>(d);
     axis = {u->x, u->y};
-  } else if (auto* p = dynamic_cast<hostPoint2dC*>(d)) {  // a 2D vector given as a point
-    axis = {p->x, p->y};
   } else {
     throw hostErrorC(E_INVALIDARG, "The ellipse needs the direction of its major axis as a 2D unit vector");
   }

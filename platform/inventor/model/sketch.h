@@ -122,7 +122,7 @@ class hostSketchSplinesC final : public hostSketchEntitiesT<hostSketchEntityKind
 class hostSketchEllipsesC final : public hostSketchEntitiesT<hostSketchEntityKindE::ellipse, kHostClass_SketchEllipses> {
  public:
   using hostSketchEntitiesT::hostSketchEntitiesT;
-  // Centre, direction of the major radius (a 2D unit vector or vector), major and minor radius.
+  // Centre, direction of the first radius (a 2D unit vector), that radius and the one across it.
   void Add(hostCallC& call);
 };
 
