@@ -213,7 +213,11 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
     if (!app.saveHooks().writeGeometry(doc, stepTemp, geometryXml, error))
       throw hostErrorC(E_FAIL, error.empty() ? "The geometry cannot be evaluated" : error);
     std::error_code exists;
-    if (fs::exists(stepTemp, exists)) {
+    if (kind && fs::exists(stepTemp, exists)) {
+      // A translator's copy is one file: the summary stays, the STEP file goes.
+      fs::remove(stepTemp, exists);
+      stepTemp.clear();
+    } else if (fs::exists(stepTemp, exists)) {
       if (!fileCrc(stepTemp, stepSize, stepCrc)) throw hostErrorC(E_FAIL, "The STEP file was not written");
       stepName = base + ".stp";
     } else {

@@ -90,7 +90,8 @@ struct hostSavedDocS {
 };
 
 // Writes `doc` to `target` atomically. Throws hostErrorC(E_FAIL, text) on failure; the target and
-// its folder hold no new or temporary file then. `kind` (e.g. "dwf") marks the root element.
+// its folder hold no new or temporary file then. `kind` (e.g. "dwf") marks the root element of a
+// translator's copy, which is the XML alone (the geometry summary without the STEP file).
 void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const std::filesystem::path& target,
                       const char* kind = nullptr);
 
