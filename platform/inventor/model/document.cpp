@@ -287,7 +287,8 @@ void hostDocumentsC::Add(hostCallC& call) {
     if (!saved) throw hostErrorC(E_INVALIDARG, "template not readable: " + error);
     doc = hostRefT<hostDocumentC>::adopt(new hostDocumentC(app(), type, {}));
     doc->model() = modelFromSaved(*saved, doc.get());
-    hostApplySavedSheets(*doc, saved->drawing);  // a drawing template's sheets
+    if (std::string why; !hostApplySavedDrawing(*doc, saved->drawing, &why))
+      throw hostErrorC(E_INVALIDARG, "template not readable: " + why);
   } else {
     doc = hostRefT<hostDocumentC>::adopt(new hostDocumentC(app(), type, {}));
     doc->model() = hostDefaultDocModel([](void* d) { return static_cast<hostDocumentC*>(d)->newKey(); }, doc.get());
@@ -320,7 +321,7 @@ void hostDocumentsC::Open(hostCallC& call) {
   if (!saved) throw hostErrorC(E_FAIL, "Cannot open " + error);
   auto doc = hostRefT<hostDocumentC>::adopt(new hostDocumentC(app(), hostDocumentTypeOf(saved->type), {}));
   doc->model() = modelFromSaved(*saved, doc.get());
-  hostApplySavedSheets(*doc, saved->drawing);  // a saved drawing's sheets
+  if (std::string why; !hostApplySavedDrawing(*doc, saved->drawing, &why)) throw hostErrorC(E_FAIL, "Cannot open " + why);
   doc->setOpened(full);
   doc->setVisible(visible);
   if (visible && doc->model().views.empty()) hostAddView(*doc);  // a shown document has its view

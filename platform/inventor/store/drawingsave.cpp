@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <pugixml.hpp>
+#include <set>
 #include <sstream>
 
 #include "platform/inventor/model/drawing.h"
@@ -79,11 +80,18 @@ std::string hostDrawingXml(const hostDocumentC& doc) {
     if (s)
       for (const auto& e : s->entities) ++counts[countName(e->kind)];
     for (const char* c : kCounts) n.append_attribute(c) = counts[c];
+    std::set<hostIdT> used;  // points of curves; the others are saved as point entities
+    if (s)
+      for (const auto& e : s->entities) used.insert(e->points.begin(), e->points.end());
     if (s)
       for (const auto& e : s->entities) {
-        if (e->kind == hostSketchEntityKindE::point) continue;
+        if (e->kind == hostSketchEntityKindE::point && used.count(e->id)) continue;
         pugi::xml_node en = n.append_child("entity");
         en.append_attribute("kind") = kindName(e->kind);
+        if (e->kind == hostSketchEntityKindE::point) {
+          en.append_attribute("points") = pair(e->position).c_str();
+          continue;
+        }
         en.append_attribute("lineType") = e->lineType;
         en.append_attribute("lineWeight") = num(e->lineWeight).c_str();
         en.append_attribute("lineScale") = num(e->lineScale).c_str();
@@ -186,21 +194,72 @@ std::string hostDescribeDrawing(const hostSavedDrawingS& drawing) {
   return out.str();
 }
 
-void hostApplySavedSheets(hostDocumentC& doc, const hostSavedDrawingS& saved) {
+namespace {
+
+// Draws a saved curve (or point) into `sketch` with its style; false when the model refuses it.
+bool redraw(hostPartModelC& m, hostIdT sketch, const hostSavedDrawingS::entityS& e) {
+  const auto& p = e.points;
+  hostResultT<hostIdT> made = hostResultT<hostIdT>::failure(hostStatusE::invalidArgument, "unknown entity");
+  if (e.kind == "point" && p.size() == 1) made = m.addSketchPoint(sketch, p[0]);
+  if (e.kind == "line" && p.size() == 2) made = m.addSketchLine(sketch, p[0], p[1]);
+  if (e.kind == "arc" && p.size() == 3) made = m.addSketchArc(sketch, p[0], p[1], p[2], e.clockwise);
+  if (e.kind == "circle" && p.size() == 1) made = m.addSketchCircle(sketch, p[0], e.radius);
+  if (e.kind == "ellipse" && p.size() == 1) made = m.addSketchEllipse(sketch, p[0], e.axis, e.radius, e.minorRadius);
+  if (e.kind == "spline") made = m.addSketchSpline(sketch, p);
+  if (!made) return false;
+  if (e.kind == "point") return true;
+  if (e.construction && !m.setSketchEntityConstruction(sketch, made.value, true).ok()) return false;
+  hostLineStyleS style{e.lineType, {}, e.lineScale};
+  if (e.lineWeight > 0.0) style.weight = e.lineWeight;
+  return m.setSketchEntityLineStyle(sketch, made.value, style).ok();
+}
+
+}  // namespace
+
+bool hostApplySavedDrawing(hostDocumentC& doc, const hostSavedDrawingS& saved, std::string* error) {
   hostDrawingS* d = doc.drawingState();
-  if (!d || saved.sheets.empty()) return;
+  if (!d || !saved.present) return true;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  hostDrawingS made;
+  made.keys = d->keys;
+  made.definitions.clear();
+  hostPartModelC& m = made.sketches.model;
+  for (const auto& sd : saved.definitions) {
+    if (sd.name.empty() || made.definitionByName(sd.name)) return fail("a sketched symbol definition name is empty or repeated");
+    const auto sketch = m.addSketchOnPlane(m.originPlane(2));
+    if (!sketch || !m.setSketchName(sketch.value, sd.name).ok()) return fail("the sketch of " + sd.name + " cannot be made");
+    for (const auto& e : sd.entities)
+      if (!redraw(m, sketch.value, e)) return fail("an entity of " + sd.name + " cannot be drawn");
+    hostSymbolDefinitionS def;
+    def.key = made.newKey();
+    def.name = sd.name;
+    def.sketch = sketch.value;
+    for (const auto& t : sd.textBoxes) def.textBoxes.push_back({made.newKey(), t.corner1, t.corner2, t.text, t.horizontal, t.vertical});
+    made.definitions.push_back(std::move(def));
+  }
   std::vector<hostSheetS> sheets;
   for (const auto& s : saved.sheets) {
-    if (!(s.width > 0.0) || !(s.height > 0.0)) continue;
+    if (!(s.width > 0.0) || !(s.height > 0.0)) return fail("a sheet has no size");
     hostSheetS sheet;
-    sheet.key = d->newKey();
+    sheet.key = made.newKey();
     sheet.name = s.name;
     sheet.width = s.width;
     sheet.height = s.height;
+    for (const auto& p : s.symbols) {
+      const hostSymbolDefinitionS* def = made.definitionByName(p.definition);
+      if (!def) return fail("a placed symbol names no definition");
+      sheet.symbols.push_back({made.newKey(), def->key, p.position, p.rotation, p.scale});
+    }
     sheets.push_back(std::move(sheet));
   }
-  if (sheets.empty()) return;
-  d->sheets = std::move(sheets);
+  if (sheets.empty()) return fail("the drawing has no sheet");
+  made.sheets = std::move(sheets);
   const size_t active = saved.activeSheet > 0 ? static_cast<size_t>(saved.activeSheet - 1) : 0;
-  d->activeSheet = active < d->sheets.size() ? active : 0;
+  made.activeSheet = active < made.sheets.size() ? active : 0;
+  d->restore(made.records());
+  d->keys = made.keys;
+  return true;
 }

@@ -9,6 +9,7 @@
 //     <symbolDefinition name= points= lines= arcs= circles= ellipses= splines= textBoxes=>
 //       <entity kind="line|arc|circle|ellipse|spline" lineType= lineWeight= lineScale= construction=
 //               points="x y;x y" [radius= minorRadius= axis="x y" clockwise=]/>
+//       <entity kind="point" points="x y"/>  (a point no curve uses)
 //       <textBox text= corner1="x y" corner2="x y" horizontal= vertical=/></symbolDefinition>
 //   </drawing>
 #include <map>
@@ -50,7 +51,7 @@ struct hostSavedDrawingS {
   struct definitionS {
     std::string name;
     std::map<std::string, int> counts;  // by kind: "points", "lines", ... "textBoxes"
-    std::vector<entityS> entities;      // the curves, in creation order
+    std::vector<entityS> entities;      // the curves and the points no curve uses, in creation order
     std::vector<textBoxS> textBoxes;
   };
   bool present = false;  // the document had a <drawing> element
@@ -67,5 +68,7 @@ std::string hostDrawingXml(const hostDocumentC& doc);
 void hostReadDrawing(pugi::xml_node root, hostSavedDrawingS& drawing);
 // The lines `korvhost inspect` prints for it.
 std::string hostDescribeDrawing(const hostSavedDrawingS& drawing);
-// A new drawing's sheets as a template or a saved drawing gives them (nothing when it has none).
-void hostApplySavedSheets(hostDocumentC& doc, const hostSavedDrawingS& drawing);
+// A drawing as a template or a saved drawing gives it: sheets, definitions with their sketches
+// and text boxes, placed symbols (nothing for a form without a <drawing> element). False, with
+// `error` and the drawing unchanged, for a form it cannot rebuild.
+bool hostApplySavedDrawing(hostDocumentC& doc, const hostSavedDrawingS& drawing, std::string* error = nullptr);

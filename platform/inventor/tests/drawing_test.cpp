@@ -261,6 +261,53 @@ TEST(Drawing, BadArgumentsFailAndChangeNothing) {
   EXPECT_EQ(why, u"Text boxes are drawn in the sketches of a drawing");
 }
 
+std::string drawingElement(const std::filesystem::path& file) {
+  const std::string text = fileText(file);
+  const size_t from = text.find("<drawing"), to = text.find("</drawing>");
+  return from == std::string::npos || to == std::string::npos ? std::string() : text.substr(from, to - from);
+}
+
+// A saved drawing opens with its definitions, their sketches and text boxes, and the placed
+// symbols: saved again, its drawing element is the same.
+TEST(Drawing, SavedDrawingOpensAsItWasSaved) {
+  hostFixtureC fx;
+  {
+    builtS d(fx);
+    // A point no curve uses is kept too.
+    d.def.Edit().SketchPoints().Add(d.pt(9, 9), false);
+    d.def.ExitEdit(true, hostMissing());
+    d.doc.SaveAs(fx.target("Flange.idw").u16string(), false);
+    d.doc.Close(true);
+  }
+  ApplicationPtr app = fx.application();
+  DrawingDocumentPtr reopened(app.Documents().Open(fx.target("Flange.idw").u16string(), true));
+  SketchedSymbolDefinitionPtr def(reopened.SketchedSymbolDefinitions().Item(u"Flange View: 1"));
+  DrawingSketchPtr sketch = def.Edit();
+  EXPECT_EQ(sketch.SketchLines().Count(), 2);
+  EXPECT_EQ(SketchEllipsePtr(sketch.SketchEllipses().Item(1)).LineType(), kDashed);
+  EXPECT_EQ(TextBoxPtr(sketch.TextBoxes().Item(1)).HorizontalJustification(), 19970);
+  def.ExitEdit(true, hostMissing());
+  SketchedSymbolPtr placed(reopened.ActiveSheet().SketchedSymbols().Item(1));
+  EXPECT_TRUE(placed.Definition() == def);
+  reopened.SaveAs(fx.target("Again.idw").u16string(), false);
+  const std::string first = drawingElement(fx.target("Flange.idw"));
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(first.find("kind=\"point\" points=\"9 9\""), std::string::npos) << first;
+  EXPECT_EQ(drawingElement(fx.target("Again.idw")), first);
+
+  // A symbol placed from a definition the file does not hold: the file does not open.
+  std::string text = fileText(fx.target("Flange.idw"));
+  const std::string from = "symbol definition=\"Flange View: 1\"";
+  ASSERT_NE(text.find(from), std::string::npos);
+  text.replace(text.find(from), from.size(), "symbol definition=\"Missing\"");
+  std::ofstream(fx.target("Broken.idw"), std::ios::binary) << text;
+  const int32_t open = app.Documents().Count();
+  std::u16string why;
+  EXPECT_EQ(failureOf([&] { app.Documents().Open(fx.target("Broken.idw").u16string(), true); }, &why), E_FAIL);
+  EXPECT_NE(why.find(u"a placed symbol names no definition"), std::u16string::npos);
+  EXPECT_EQ(app.Documents().Count(), open);
+}
+
 // A new drawing's sheet is the template's: the default 42 x 29.7 cm, or what a template saved.
 TEST(Drawing, SheetSizeComesFromTheTemplate) {
   hostFixtureC fx;
