@@ -86,6 +86,7 @@ bool makeCurve(const hostFrameS& f, const hostResolvedCurveS& c, curveS& out) {
       return true;
     }
     case hostSketchEntityKindE::point: return false;
+    case hostSketchEntityKindE::ellipse: return false;  // recorded only: not part of a loop
   }
   return false;
 }

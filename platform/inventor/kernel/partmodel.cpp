@@ -1511,3 +1511,54 @@ const std::vector<std::shared_ptr<const hostSketchS>>& hostPartModelC::sketchRec
 const std::vector<std::shared_ptr<const hostProfileS>>& hostPartModelC::profileRecords() const noexcept {
   return m_state->profiles;
 }
+
+// ---- drawing sketches: ellipses and line styles ----
+
+hostResultT<hostIdT> hostPartModelC::addSketchEllipse(hostIdT sketchId, const hostVec2& centre, const hostVec2& axis,
+                                                      double radius, double minorRadius) {
+  using resultT = hostResultT<hostIdT>;
+  if (!sketch(sketchId)) return resultT::failure(hostStatusE::deleted);
+  const double length = std::hypot(axis.x, axis.y);
+  if (!(length > kTiny) || !std::isfinite(length))
+    return resultT::failure(hostStatusE::invalidArgument, "the ellipse needs an axis direction");
+  if (!(radius > kTiny) || !(minorRadius > kTiny) || !std::isfinite(radius) || !std::isfinite(minorRadius))
+    return resultT::failure(hostStatusE::invalidArgument, "the radii of the ellipse must be positive");
+  const hostPartModelC before = *this;
+  const auto c = addSketchPoint(sketchId, centre);
+  if (!c) return c;
+  hostSketchEntityS e;
+  e.kind = hostSketchEntityKindE::ellipse;
+  e.points = {c.value};
+  e.axis = {axis.x / length, axis.y / length};
+  e.radius = radius;
+  e.minorRadius = minorRadius;
+  const auto r = addEntity(sketchId, std::move(e));
+  if (!r) *this = before;
+  return r;
+}
+
+hostStatusT hostPartModelC::setSketchEntityLineStyle(hostIdT sketchId, hostIdT entity, const hostLineStyleS& style) {
+  const hostSketchS* old = sketch(sketchId);
+  if (!old) return hostFail(hostStatusE::deleted);
+  const hostSketchEntityS* e = old->entity(entity);
+  if (!e) return hostFail(hostStatusE::deleted);
+  if (e->kind == hostSketchEntityKindE::point) return hostFail(hostStatusE::invalidArgument, "a point has no line style");
+  if (style.weight && !(*style.weight > 0.0 && std::isfinite(*style.weight)))
+    return hostFail(hostStatusE::invalidArgument, "the line weight must be positive");
+  if (style.scale && !(*style.scale > 0.0 && std::isfinite(*style.scale)))
+    return hostFail(hostStatusE::invalidArgument, "the line scale must be positive");
+  auto k = std::make_shared<hostSketchS>(*old);
+  auto ne = std::make_shared<hostSketchEntityS>(*e);
+  if (style.type) ne->lineType = *style.type;
+  if (style.weight) ne->lineWeight = *style.weight;
+  if (style.scale) ne->lineScale = *style.scale;
+  replaceRecord(k->entities, std::shared_ptr<const hostSketchEntityS>(std::move(ne)));
+  replaceRecord(edit().sketches, std::shared_ptr<const hostSketchS>(std::move(k)));
+  return hostOk();
+}
+
+hostStatusT hostPartModelC::restoreSketch(const hostSketchS& copy) {
+  if (!sketch(copy.id)) return hostFail(hostStatusE::deleted);
+  replaceRecord(edit().sketches, std::shared_ptr<const hostSketchS>(std::make_shared<hostSketchS>(copy)));
+  return hostOk();
+}

@@ -89,7 +89,7 @@ struct hostWorkFeatureS {
   int32_t ucsElement = 0;    // plane: 0 XY, 1 XZ, 2 YZ; axis: 0 X, 1 Y, 2 Z
 };
 
-enum class hostSketchEntityKindE { point, line, arc, circle, spline };
+enum class hostSketchEntityKindE { point, line, arc, circle, spline, ellipse };
 
 // A sketch entity. Curves name their points: line (start, end), arc (centre, start, end; counter-
 // clockwise from start to end about the sketch normal), circle (centre), spline (fit points).
@@ -102,6 +102,19 @@ struct hostSketchEntityS {
   bool clockwise = false;           // arc: runs clockwise from start to end
   bool construction = false;        // not part of profiles
   bool holeCenter = false;          // point: marked as a hole centre (recorded)
+  // Ellipses (centre point; `radius` the one along `axis`) and the line style of every curve,
+  // recorded: the host's line type code (0 the sketch's default), weight in cm, scale.
+  hostVec2 axis{1.0, 0.0};          // ellipse: unit direction of `radius`
+  double minorRadius = 0.0;         // ellipse: the radius across `axis`
+  int32_t lineType = 0;
+  double lineWeight = 0.0;
+  double lineScale = 1.0;
+};
+
+// A change of a curve's line style: the members set, the others kept.
+struct hostLineStyleS {
+  std::optional<int32_t> type;
+  std::optional<double> weight, scale;
 };
 
 struct hostSketchConstraintS {
@@ -355,6 +368,13 @@ class hostPartModelC {
   // An interpolating spline through the fit points (at least two).
   hostResultT<hostIdT> addSketchSpline(hostIdT sketch, const std::vector<hostVec2>& fitPoints);
   hostStatusT setSketchEntityConstruction(hostIdT sketch, hostIdT entity, bool construction);
+  // Drawing sketches: an ellipse by centre, the direction of the first radius and both radii;
+  // a curve's line style (invalidArgument for a point or a weight or scale not positive).
+  hostResultT<hostIdT> addSketchEllipse(hostIdT sketch, const hostVec2& centre, const hostVec2& axis, double radius,
+                                        double minorRadius);
+  hostStatusT setSketchEntityLineStyle(hostIdT sketch, hostIdT entity, const hostLineStyleS& style);
+  // Puts back a sketch as it was (a copy taken earlier); deleted when the sketch is gone.
+  hostStatusT restoreSketch(const hostSketchS& sketch);
   hostResultT<hostIdT> addSketchConstraint(hostIdT sketch, int32_t kind, const std::vector<hostIdT>& entities);
   // A dimension with its new model parameter holding `value` (database units).
   hostResultT<hostIdT> addSketchDimension(hostIdT sketch, int32_t kind, const std::vector<hostIdT>& entities,

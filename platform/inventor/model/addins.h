@@ -21,6 +21,7 @@ class hostApplicationAddInC : public hostObjectC {
   void getAutomation(hostCallC& call);
 
   const std::u16string& classId() const noexcept { return m_classId; }
+  bool activated() const noexcept { return m_activated; }
 
  private:
   std::u16string m_classId, m_displayName, m_description;
@@ -39,6 +40,18 @@ class hostTranslatorAddInC final : public hostApplicationAddInC {
     std::vector<std::pair<std::u16string, _variant_t>> options;
   };
   std::vector<openS> opened;
+
+  // The DWF translator (model/drawing.cpp): whether it offers save-copy-as options (a switch a
+  // test sets), and each SaveCopyAs with what it was given; a copy is the save form with kind="dwf".
+  void HasSaveCopyAsOptions(hostCallC& call);
+  void SaveCopyAs(hostCallC& call);
+  bool hasSaveCopyAsOptions = true;
+  struct savedCopyS {
+    std::u16string fileName;
+    int32_t contextType = 0;
+    std::vector<std::pair<std::u16string, _variant_t>> options;
+  };
+  std::vector<savedCopyS> savedCopies;
 };
 
 class hostApplicationAddInsC final : public hostCollectionC {

@@ -110,6 +110,9 @@ class hostPlaneC final : public hostObjectC {
   hostPlaneC(hostApplicationC& app, hostVec3 root, hostVec3 normal);
   void getRootPoint(hostCallC& call);
   void getNormal(hostCallC& call);
+  // Comparison within a tolerance and the signed distance of a point (model/planes.cpp).
+  void IsCoplanarTo(hostCallC& call);
+  void DistanceTo(hostCallC& call);
   hostVec3 root, normal;
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/inventor/model/application.h"
+#include "platform/inventor/model/drawing.h"
 #include "platform/inventor/model/imports.h"
 #include "platform/inventor/model/part.h"
 #include "platform/inventor/model/views.h"
@@ -115,6 +116,7 @@ hostPropertyS* hostDocModelS::findProperty(uint64_t setKey, uint64_t key) {
 hostDocumentC::hostDocumentC(hostApplicationC& app, int32_t type, hostDocModelS model)
     : hostObjectC(classOfType(type), &app), m_type(type), m_model(std::move(model)) {
   if (type == kDocumentTypePart) m_part = std::make_unique<hostPartS>(app.options().geometry);
+  if (type == kDocumentTypeDrawing) m_drawing = std::make_unique<hostDrawingS>();
   for (const hostPropertySetS& s : m_model.sets) {
     m_keys = std::max(m_keys, s.key);
     for (const hostPropertyS& p : s.properties) m_keys = std::max(m_keys, p.key);
@@ -122,6 +124,11 @@ hostDocumentC::hostDocumentC(hostApplicationC& app, int32_t type, hostDocModelS 
 }
 
 hostDocumentC::~hostDocumentC() = default;
+
+hostPartS* hostDocumentC::sketchState() const noexcept {
+  if (m_part) return m_part.get();
+  return m_drawing ? &m_drawing->sketches : nullptr;
+}
 
 void hostDocumentC::getComponentDefinition(hostCallC& call) {
   if (!m_part) throw hostErrorC(E_FAIL, "Only a part document has a part component definition");
@@ -207,6 +214,11 @@ void hostDocumentC::Save(hostCallC&) {
 void hostDocumentC::SaveAs(hostCallC& call) {
   const std::u16string name = call.text(0);
   if (name.empty()) throw hostErrorC(E_INVALIDARG, "A file name is needed");
+  // A copy under a ".dwf" name is the DWF form, as the DWF translator writes it.
+  if (call.flag(1) && hostIsDwfName(fs::path(name))) {
+    hostSaveDocument(app(), *this, fs::path(name), "dwf");
+    return;
+  }
   saveTo(fs::path(name), call.flag(1));
 }
 
@@ -275,6 +287,8 @@ void hostDocumentsC::Add(hostCallC& call) {
     if (!saved) throw hostErrorC(E_INVALIDARG, "template not readable: " + error);
     doc = hostRefT<hostDocumentC>::adopt(new hostDocumentC(app(), type, {}));
     doc->model() = modelFromSaved(*saved, doc.get());
+    if (std::string why; !hostApplySavedDrawing(*doc, saved->drawing, &why))
+      throw hostErrorC(E_INVALIDARG, "template not readable: " + why);
   } else {
     doc = hostRefT<hostDocumentC>::adopt(new hostDocumentC(app(), type, {}));
     doc->model() = hostDefaultDocModel([](void* d) { return static_cast<hostDocumentC*>(d)->newKey(); }, doc.get());
@@ -307,6 +321,7 @@ void hostDocumentsC::Open(hostCallC& call) {
   if (!saved) throw hostErrorC(E_FAIL, "Cannot open " + error);
   auto doc = hostRefT<hostDocumentC>::adopt(new hostDocumentC(app(), hostDocumentTypeOf(saved->type), {}));
   doc->model() = modelFromSaved(*saved, doc.get());
+  if (std::string why; !hostApplySavedDrawing(*doc, saved->drawing, &why)) throw hostErrorC(E_FAIL, "Cannot open " + why);
   doc->setOpened(full);
   doc->setVisible(visible);
   if (visible && doc->model().views.empty()) hostAddView(*doc);  // a shown document has its view

@@ -71,6 +71,7 @@ hostDocModelS hostDefaultDocModel(uint64_t (*nextKey)(void*), void* context);
 
 class hostPropertySetsC;
 struct hostPartS;
+struct hostDrawingS;
 
 class hostDocumentC final : public hostObjectC {
  public:
@@ -109,6 +110,9 @@ class hostDocumentC final : public hostObjectC {
   // Views and modelling settings (model/views.cpp).
   void getViews(hostCallC& call);
   void getModelingSettings(hostCallC& call);  // part documents
+  // Drawing documents (model/drawing.cpp).
+  void getActiveSheet(hostCallC& call);
+  void getSketchedSymbolDefinitions(hostCallC& call);
 
   // ---- model ----
   int32_t type() const noexcept { return m_type; }
@@ -116,6 +120,11 @@ class hostDocumentC final : public hostObjectC {
   hostDocModelS& model() noexcept { return m_model; }
   // The part model and its kernel; null unless a part document.
   hostPartS* partState() const noexcept { return m_part.get(); }
+  // Drawing documents: sheets, symbol definitions and placed symbols (model/drawing.h); null
+  // unless a drawing. The sketch state is where the document's sketches live: the part's model,
+  // or the drawing's store of symbol sketches.
+  hostDrawingS* drawingState() const noexcept { return m_drawing.get(); }
+  hostPartS* sketchState() const noexcept;
   const std::filesystem::path& fullFileName() const noexcept { return m_fullFileName; }
   std::u16string displayName() const;
   bool closed() const noexcept { return m_closed; }
@@ -157,6 +166,7 @@ class hostDocumentC final : public hostObjectC {
   uint64_t m_keys = 0;
   std::map<uint64_t, hostObjectC*> m_live;
   std::unique_ptr<hostPartS> m_part;
+  std::unique_ptr<hostDrawingS> m_drawing;  // drawing documents
 };
 
 class hostDocumentsC final : public hostCollectionC {

@@ -75,32 +75,32 @@ hostPartObjectC::hostPartObjectC(const hostClassS& cls, hostDocumentC& doc, uint
     : hostObjectC(cls, &doc.app(), parent), m_doc(&doc), m_liveKey(liveKey) {}
 
 hostPartObjectC::~hostPartObjectC() {
-  if (m_liveKey && m_doc->partState()) {
-    auto& live = m_doc->partState()->live;
+  if (m_liveKey && m_doc->sketchState()) {
+    auto& live = m_doc->sketchState()->live;
     auto it = live.find(m_liveKey);
     if (it != live.end() && it->second == this) live.erase(it);
   }
 }
 
 hostPartS& hostPartObjectC::part() const {
-  if (m_doc->closed() || !m_doc->partState()) throw hostErrorC(E_FAIL, kHostDeletedText);
-  return *m_doc->partState();
+  if (m_doc->closed() || !m_doc->sketchState()) throw hostErrorC(E_FAIL, kHostDeletedText);
+  return *m_doc->sketchState();
 }
 
 void hostPartObjectC::checkAlive() const {
-  if (m_doc->closed() || !m_doc->partState() || !alive()) throw hostErrorC(E_FAIL, kHostDeletedText);
+  if (m_doc->closed() || !m_doc->sketchState() || !alive()) throw hostErrorC(E_FAIL, kHostDeletedText);
 }
 
 hostPartCollectionC::hostPartCollectionC(const hostClassS& cls, hostDocumentC& doc)
     : hostCollectionC(cls, &doc.app(), &doc), m_doc(&doc) {}
 
 hostPartS& hostPartCollectionC::part() const {
-  if (m_doc->closed() || !m_doc->partState()) throw hostErrorC(E_FAIL, kHostDeletedText);
-  return *m_doc->partState();
+  if (m_doc->closed() || !m_doc->sketchState()) throw hostErrorC(E_FAIL, kHostDeletedText);
+  return *m_doc->sketchState();
 }
 
 void hostPartCollectionC::checkAlive() const {
-  if (m_doc->closed() || !m_doc->partState()) throw hostErrorC(E_FAIL, kHostDeletedText);
+  if (m_doc->closed() || !m_doc->sketchState()) throw hostErrorC(E_FAIL, kHostDeletedText);
 }
 
 hostObjectC* hostPartCollectionC::itemByName(const std::u16string& name) {

@@ -59,7 +59,8 @@ hostIdT hostAddFeatureChecked(hostPartS& part, F add) {
   return id;
 }
 
-// A COM object of a part document; fails as deleted when the document is closed or `alive()` is false.
+// A COM object of a part document (or of a drawing's symbol sketches: the document's sketch
+// state, hostDocumentC::sketchState); fails as deleted when the document is closed or `alive()` is false.
 class hostPartObjectC : public hostObjectC {
  public:
   hostPartObjectC(const hostClassS& cls, hostDocumentC& doc, uint64_t liveKey = 0);

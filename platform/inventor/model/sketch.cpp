@@ -5,6 +5,7 @@
 
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/model/brep.h"
+#include "platform/inventor/model/drawing.h"
 #include "platform/inventor/kernel/regenerate.h"
 
 extern const hostClassS kHostClass_PlanarSketches;
@@ -19,6 +20,9 @@ extern const hostClassS kHostClass_SketchLine;
 extern const hostClassS kHostClass_SketchCircle;
 extern const hostClassS kHostClass_SketchArc;
 extern const hostClassS kHostClass_SketchSpline;
+extern const hostClassS kHostClass_SketchEllipses;
+extern const hostClassS kHostClass_SketchEllipse;
+extern const hostClassS kHostClass_UnitVector2d;
 extern const hostClassS kHostClass_GeometricConstraints;
 extern const hostClassS kHostClass_DimensionConstraints;
 extern const hostClassS kHostClass_DimensionConstraint;
@@ -64,19 +68,22 @@ void linkPoints(hostPartModelC& m, hostIdT sketch, const std::vector<hostIdT>& g
 // ---- object identity ----
 
 hostObjectC* hostSketchObject(hostDocumentC& doc, hostIdT id) {
+  if (doc.drawingState())
+    return hostLiveObject(*doc.sketchState(), kHostKeyElement | id, [&] { return new hostDrawingSketchC(doc, id); });
   return hostLiveObject(*doc.partState(), kHostKeyElement | id, [&] { return new hostPlanarSketchC(doc, id); });
 }
 
 hostObjectC* hostSketchEntityObject(hostDocumentC& doc, hostIdT sketch, hostIdT entity) {
-  const hostSketchS* s = doc.partState()->model.sketch(sketch);
+  const hostSketchS* s = doc.sketchState()->model.sketch(sketch);
   const hostSketchEntityS* e = s ? s->entity(entity) : nullptr;
   if (!e) throw hostErrorC(E_FAIL, kHostDeletedText);
-  return hostLiveObject(*doc.partState(), kHostKeyElement | entity, [&]() -> hostObjectC* {
+  return hostLiveObject(*doc.sketchState(), kHostKeyElement | entity, [&]() -> hostObjectC* {
     switch (e->kind) {
       case hostSketchEntityKindE::line: return new hostSketchLineC(doc, sketch, entity);
       case hostSketchEntityKindE::circle: return new hostSketchCircleC(doc, sketch, entity);
       case hostSketchEntityKindE::arc: return new hostSketchArcC(doc, sketch, entity);
       case hostSketchEntityKindE::spline: return new hostSketchSplineC(doc, sketch, entity);
+      case hostSketchEntityKindE::ellipse: return new hostSketchEllipseC(doc, sketch, entity);
       default: return new hostSketchPointC(doc, sketch, entity);
     }
   });
@@ -115,14 +122,16 @@ void hostPlanarSketchesC::Add(hostCallC& call) {
   call.setResultObject(hostSketchObject(doc(), id));
 }
 
-hostSketchC::hostSketchC(hostDocumentC& doc, hostIdT id)
-    : hostPartObjectC(kHostClass_PlanarSketch, doc, kHostKeyElement | id), m_id(id) {}
+hostSketchC::hostSketchC(hostDocumentC& doc, hostIdT id) : hostSketchC(kHostClass_PlanarSketch, doc, id) {}
+hostSketchC::hostSketchC(const hostClassS& cls, hostDocumentC& doc, hostIdT id)
+    : hostPartObjectC(cls, doc, kHostKeyElement | id), m_id(id) {}
 bool hostSketchC::alive() const { return model().sketch(m_id) != nullptr; }
 void hostSketchC::getSketchLines(hostCallC& call) { call.setResultObject(new hostSketchLinesC(doc(), m_id)); }
 void hostSketchC::getSketchPoints(hostCallC& call) { call.setResultObject(new hostSketchPointsC(doc(), m_id)); }
 void hostSketchC::getSketchCircles(hostCallC& call) { call.setResultObject(new hostSketchCirclesC(doc(), m_id)); }
 void hostSketchC::getSketchArcs(hostCallC& call) { call.setResultObject(new hostSketchArcsC(doc(), m_id)); }
 void hostSketchC::getSketchSplines(hostCallC& call) { call.setResultObject(new hostSketchSplinesC(doc(), m_id)); }
+void hostSketchC::getSketchEllipses(hostCallC& call) { call.setResultObject(new hostSketchEllipsesC(doc(), m_id)); }
 void hostSketchC::getGeometricConstraints(hostCallC& call) {
   call.setResultObject(new hostGeometricConstraintsC(doc(), m_id));
 }
@@ -143,6 +152,7 @@ void hostSketchC::putDeferUpdates(hostCallC& call) { hostCheck(model().setSketch
 // A sketch a feature still uses stays (E_INVALIDARG naming the feature); else it goes with its
 // entities, profiles and dimension parameters, and an edit of it ends.
 void hostSketchC::Delete(hostCallC&) {
+  if (doc().drawingState()) throw hostErrorC(E_FAIL, "The sketch of a sketched symbol definition goes only with its definition");
   hostCheck(model().deleteSketch(m_id));
   hostEditSketch(app(), nullptr, nullptr);
   doc().markDirty();
@@ -309,6 +319,19 @@ void hostSketchSplinesC::Add(hostCallC& call) {
   call.setResultObject(entity(part().model.addSketchSpline(m_sketch, points)));
 }
 
+void hostSketchEllipsesC::Add(hostCallC& call) {
+  const hostVec2 centre = positionArg(call, 0);
+  hostObjectC* d = call.object<hostObjectC>(1);
+  hostVec2 axis{};
+  if (d && &d->hostClass() == &kHostClass_UnitVector2d) {
+    auto* u = static_cast<hostUnitVector2dC*>(d);
+    axis = {u->x, u->y};
+  } else {
+    throw hostErrorC(E_INVALIDARG, "The ellipse needs the direction of its major axis as a 2D unit vector");
+  }
+  call.setResultObject(entity(part().model.addSketchEllipse(m_sketch, centre, axis, call.r8(2), call.r8(3))));
+}
+
 // ---- constraints and dimensions ----
 
 namespace {
@@ -402,6 +425,21 @@ bool hostSketchEntityC::alive() const {
 
 const hostSketchEntityS& hostSketchEntityC::record() const { return *model().sketch(m_sketch)->entity(m_entity); }
 
+namespace {
+// A point has no line style: its members answer E_INVALIDARG through the model.
+void setStyle(hostSketchEntityC& e, const hostLineStyleS& style) {
+  hostCheck(e.model().setSketchEntityLineStyle(e.sketch(), e.entity(), style));
+  e.doc().markDirty();
+}
+}  // namespace
+
+void hostSketchEntityC::getLineType(hostCallC& call) { call.setResult(record().lineType); }
+void hostSketchEntityC::putLineType(hostCallC& call) { setStyle(*this, {call.i4(0), {}, {}}); }
+void hostSketchEntityC::getLineWeight(hostCallC& call) { call.setResult(record().lineWeight); }
+void hostSketchEntityC::putLineWeight(hostCallC& call) { setStyle(*this, {{}, call.r8(0), {}}); }
+void hostSketchEntityC::getLineScale(hostCallC& call) { call.setResult(record().lineScale); }
+void hostSketchEntityC::putLineScale(hostCallC& call) { setStyle(*this, {{}, {}, call.r8(0)}); }
+
 hostSketchPointC::hostSketchPointC(hostDocumentC& doc, hostIdT sketch, hostIdT entity)
     : hostSketchEntityC(kHostClass_SketchPoint, doc, sketch, entity) {}
 void hostSketchPointC::getHoleCenter(hostCallC& call) { call.setResult(record().holeCenter); }
@@ -428,6 +466,8 @@ hostSketchArcC::hostSketchArcC(hostDocumentC& doc, hostIdT sketch, hostIdT entit
 
 hostSketchSplineC::hostSketchSplineC(hostDocumentC& doc, hostIdT sketch, hostIdT entity)
     : hostSketchEntityC(kHostClass_SketchSpline, doc, sketch, entity) {}
+hostSketchEllipseC::hostSketchEllipseC(hostDocumentC& doc, hostIdT sketch, hostIdT entity)
+    : hostSketchEntityC(kHostClass_SketchEllipse, doc, sketch, entity) {}
 
 // ---- profiles ----
 

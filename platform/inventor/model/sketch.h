@@ -27,6 +27,9 @@ class hostSketchC : public hostPartObjectC {
   void getSketchArcs(hostCallC& call);
   void getSketchSplines(hostCallC& call);
   void getSketchCircles(hostCallC& call);
+  // Ellipses and text boxes (text boxes: drawing sketches only, model/drawing.cpp).
+  void getSketchEllipses(hostCallC& call);
+  void getTextBoxes(hostCallC& call);
   // Display state, deletion and editing.
   void getVisible(hostCallC& call);
   void putVisible(hostCallC& call);
@@ -37,6 +40,7 @@ class hostSketchC : public hostPartObjectC {
   void ExitEdit(hostCallC& call);
 
  protected:
+  hostSketchC(const hostClassS& cls, hostDocumentC& doc, hostIdT id);  // a drawing sketch
   bool alive() const override;
   hostIdT m_id;
 };
@@ -72,6 +76,7 @@ extern const hostClassS kHostClass_SketchLines;
 extern const hostClassS kHostClass_SketchCircles;
 extern const hostClassS kHostClass_SketchArcs;
 extern const hostClassS kHostClass_SketchSplines;
+extern const hostClassS kHostClass_SketchEllipses;
 extern const hostClassS kHostClass_GeometricConstraints;
 extern const hostClassS kHostClass_DimensionConstraints;
 
@@ -111,6 +116,13 @@ class hostSketchArcsC final : public hostSketchEntitiesT<hostSketchEntityKindE::
 class hostSketchSplinesC final : public hostSketchEntitiesT<hostSketchEntityKindE::spline, kHostClass_SketchSplines> {
  public:
   using hostSketchEntitiesT::hostSketchEntitiesT;
+  void Add(hostCallC& call);
+};
+
+class hostSketchEllipsesC final : public hostSketchEntitiesT<hostSketchEntityKindE::ellipse, kHostClass_SketchEllipses> {
+ public:
+  using hostSketchEntitiesT::hostSketchEntitiesT;
+  // Centre, direction of the first radius (a 2D unit vector), that radius and the one across it.
   void Add(hostCallC& call);
 };
 
@@ -204,6 +216,13 @@ class hostSketchEntityC : public hostPartObjectC {
   hostIdT sketch() const noexcept { return m_sketch; }
   hostIdT entity() const noexcept { return m_entity; }
   const hostSketchEntityS& record() const;
+  // Line style of a curve (recorded): the host's line type code, weight (cm) and scale.
+  void getLineType(hostCallC& call);
+  void putLineType(hostCallC& call);
+  void getLineWeight(hostCallC& call);
+  void putLineWeight(hostCallC& call);
+  void getLineScale(hostCallC& call);
+  void putLineScale(hostCallC& call);
 
  protected:
   bool alive() const override;
@@ -244,6 +263,11 @@ class hostSketchArcC final : public hostSketchCurveC {
 class hostSketchSplineC final : public hostSketchEntityC {
  public:
   hostSketchSplineC(hostDocumentC& doc, hostIdT sketch, hostIdT entity);
+};
+
+class hostSketchEllipseC final : public hostSketchEntityC {
+ public:
+  hostSketchEllipseC(hostDocumentC& doc, hostIdT sketch, hostIdT entity);
 };
 
 class hostProfilesC final : public hostPartCollectionC {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/inventor/model/application.h"
+#include "platform/inventor/model/drawing.h"
 #include "platform/inventor/model/part.h"
 
 extern const hostClassS kHostClass_Transaction;
@@ -15,11 +16,13 @@ hostTransactionC::hostTransactionC(hostApplicationC& app, hostDocumentC& doc, st
     m_part = part->model;
     m_kernel = part->kernel->snapshot();
   }
+  if (const hostDrawingS* d = doc.drawingState()) m_drawing = std::make_shared<const hostDrawingRecordsS>(d->records());
 }
 
 void hostTransactionC::restore() {
   m_doc->model() = m_snapshot;
   if (hostPartS* part = m_doc->partState(); part && m_part) part->restore(*m_part, m_kernel);
+  if (hostDrawingS* d = m_doc->drawingState(); d && m_drawing) d->restore(*m_drawing);
 }
 
 void hostTransactionC::commit() {

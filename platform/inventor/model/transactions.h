@@ -2,10 +2,13 @@
 // Transactions: StartTransaction / StartGlobalTransaction take a snapshot of the document's model;
 // End commits, Abort restores the snapshot (objects made inside then fail as deleted). A transaction
 // ended or aborted while transactions started after it are open ends or aborts those first.
+#include <memory>
 #include <optional>
 
 #include "platform/inventor/kernel/kernel.h"
 #include "platform/inventor/model/document.h"
+
+struct hostDrawingRecordsS;
 
 inline constexpr int32_t kTransactionOpen = 36865;
 inline constexpr int32_t kTransactionCommitted = 36866;  // ours
@@ -30,6 +33,7 @@ class hostTransactionC final : public hostObjectC {
   hostDocModelS m_snapshot;
   std::optional<hostPartModelC> m_part;  // a part document's model and derived state at the start
   hostKernelStateT m_kernel;
+  std::shared_ptr<const hostDrawingRecordsS> m_drawing;  // a drawing's records at the start
   int32_t m_state = kTransactionOpen;
 };
 

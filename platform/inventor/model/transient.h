@@ -23,6 +23,8 @@ class hostTransientGeometryC final : public hostObjectC {
   void CreateVector(hostCallC& call);
   void CreateUnitVector(hostCallC& call);
   void CreateUnitVector2d(hostCallC& call);
+  // A plane by root point and normal (a unit vector or vector; model/planes.cpp).
+  void CreatePlane(hostCallC& call);
 };
 
 // m[row][column]; the upper 3x3 rotates, column 3 translates (cm). New matrices are the identity.

@@ -73,7 +73,8 @@ const char* typeNameOf(int32_t type) {
 std::string xmlOf(const hostDocModelS& model, const char* type, int release, const std::u16string& fullName,
                   const std::u16string& displayName, const std::string& geometryXml, const std::string& stepName,
                   uint64_t stepSize, uint32_t stepCrc, int features, const hostPartS* part = nullptr,
-                  const std::vector<std::string>& partSections = {}, hostDocumentC* doc = nullptr) {
+                  const std::vector<std::string>& partSections = {}, hostDocumentC* doc = nullptr,
+                  const char* kind = nullptr) {
   pugi::xml_document xml;
   pugi::xml_node root = xml.append_child("korvhostdoc");
   root.append_attribute("version") = 1;
@@ -81,6 +82,7 @@ std::string xmlOf(const hostDocModelS& model, const char* type, int release, con
   root.append_attribute("release") = release;
   root.append_attribute("lengthUnit") = model.lengthUnits;
   root.append_attribute("angleUnit") = model.angleUnits;
+  if (kind) root.append_attribute("kind") = kind;  // a translator's copy ("dwf")
   pugi::xml_node file = root.append_child("file");
   file.append_attribute("fullName") = hostUtf8(fullName).c_str();
   file.append_attribute("displayName") = hostUtf8(displayName).c_str();
@@ -190,7 +192,7 @@ int32_t hostDocumentTypeOf(const std::string& typeName) {
   return 0;
 }
 
-void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path& target) {
+void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path& target, const char* kind) {
   const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) throw hostErrorC(E_FAIL, "The folder " + folder.string() + " does not exist");
@@ -211,7 +213,11 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
     if (!app.saveHooks().writeGeometry(doc, stepTemp, geometryXml, error))
       throw hostErrorC(E_FAIL, error.empty() ? "The geometry cannot be evaluated" : error);
     std::error_code exists;
-    if (fs::exists(stepTemp, exists)) {
+    if (kind && fs::exists(stepTemp, exists)) {
+      // A translator's copy is one file: the summary stays, the STEP file goes.
+      fs::remove(stepTemp, exists);
+      stepTemp.clear();
+    } else if (fs::exists(stepTemp, exists)) {
       if (!fileCrc(stepTemp, stepSize, stepCrc)) throw hostErrorC(E_FAIL, "The STEP file was not written");
       stepName = base + ".stp";
     } else {
@@ -229,8 +235,8 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
                                    doc.partState() ? static_cast<int>(doc.partState()->model.features().size()) : 0,
                                    doc.partState(),
                                    {hostPartThreadsXml(doc), doc.partState() ? partDataOf(*doc.partState()) : std::string(),
-                                    hostPartParametersXml(doc), hostPartTableXml(doc)},
-                                   &doc);
+                                    hostPartParametersXml(doc), hostPartTableXml(doc), hostDrawingXml(doc)},
+                                   &doc, kind);
     std::ofstream out(xmlTemp, std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();
@@ -354,12 +360,15 @@ std::optional<hostSavedDocS> hostReadSavedDocument(const fs::path& file, std::st
     }
   }
   hostReadDocState(root, doc.state);
+  hostReadDrawing(root, doc.drawing);
+  doc.kind = root.attribute("kind").as_string();
   return doc;
 }
 
 std::string hostDescribeSavedDocument(const hostSavedDocS& doc) {
   std::ostringstream out;
-  out << "document: " << doc.type << " (release " << doc.release << ")\n";
+  out << "document: " << doc.type << " (release " << doc.release << ")" << (doc.kind.empty() ? "" : ", " + doc.kind + " form")
+      << "\n";
   out << "display name: " << hostUtf8(doc.displayName) << "\n";
   out << "full name: " << hostUtf8(doc.fullName) << "\n";
   out << "length unit: " << doc.lengthUnits << "\n";
@@ -412,6 +421,7 @@ std::string hostDescribeSavedDocument(const hostSavedDocS& doc) {
   for (const hostSavedLoftS& l : doc.state.lofts)
     out << "loft " << l.name << ": conditions " << l.startCondition << " and " << l.endCondition << ", "
         << l.mapping.size() << " point mappings\n";
+  out << hostDescribeDrawing(doc.drawing);
   return out.str();
 }
 

@@ -2,7 +2,7 @@
 // The save form of a host document: an XML file (pugixml), written atomically, plus in a geometry
 // host a STEP file of the solid beside it (the same name + ".stp").
 //
-//   <korvhostdoc version="1" type="part" release="2021" lengthUnit="11269" angleUnit="10497">
+//   <korvhostdoc version="1" type="part" release="2021" lengthUnit="11269" angleUnit="10497" [kind="dwf"]>
 //     <file fullName="..." displayName="..." marker="..." modelStateFlags="0"/>
 //     <propertySets><propertySet name= internalName= displayName= nextId=>
 //       <property name= id= type="i4|r8|bool|bstr|i2|date|empty" value=/></propertySet></propertySets>
@@ -15,6 +15,7 @@
 //     <parameters/>, <suppressionConditions/> (parts; see model/params.h)
 //     <ipartTable defaultRow=><row><cell text=/>...</row>...</ipartTable> (a factory's table; row 1 the headers)
 //     <views/> <settings/> <lofts/>  (recorded state, see store/docstate.h)
+//     <drawing/>                 (drawings: sheets, symbol definitions, placed symbols; store/drawingsave.h)
 //     <end features="n"/>        (last: a file without it is not a saved document)
 //   </korvhostdoc>
 //
@@ -28,6 +29,7 @@
 #include "platform/inventor/kernel/kernel.h"
 #include "platform/inventor/model/document.h"
 #include "platform/inventor/store/docstate.h"
+#include "platform/inventor/store/drawingsave.h"
 
 // A thread of a saved part (<threads><thread .../></threads>): on the face with TransientKey `face`
 // (0 in a geometry-less host), made by the feature named `feature`; lengths in cm.
@@ -81,11 +83,17 @@ struct hostSavedDocS {
   std::vector<std::vector<std::u16string>> tableRows;
   int tableDefaultRow = 0;
   hostSavedStateS state;  // views, settings, loft conditions and mappings
+  // Drawings: sheets, symbol definitions, placed symbols; the form's kind ("dwf" for a DWF copy,
+  // empty for a document).
+  hostSavedDrawingS drawing;
+  std::string kind;
 };
 
 // Writes `doc` to `target` atomically. Throws hostErrorC(E_FAIL, text) on failure; the target and
-// its folder hold no new or temporary file then.
-void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const std::filesystem::path& target);
+// its folder hold no new or temporary file then. `kind` (e.g. "dwf") marks the root element of a
+// translator's copy, which is the XML alone (the geometry summary without the STEP file).
+void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const std::filesystem::path& target,
+                      const char* kind = nullptr);
 
 // Reads a saved document; none (with `error`) for a missing or malformed file, a file without its
 // <end> element, or a STEP file whose size or CRC-32 does not match.
