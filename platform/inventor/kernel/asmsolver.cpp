@@ -323,9 +323,14 @@ hostAsmValueS hostAsmValueOf(double value, hostUnitKindE kind, const hostDocUnit
 hostAsmConstraintSetC::hostAsmConstraintSetC() : m_nextId(std::make_shared<hostAsmIdT>(1)) {}
 
 int hostAsmConstraintSetC::indexOf(hostAsmIdT id) const noexcept {
-  for (size_t i = 0; i < m_items.size(); ++i)
-    if (m_items[i]->id == id) return static_cast<int>(i);
-  return -1;
+  const auto it = m_index.find(id);
+  return it == m_index.end() ? -1 : static_cast<int>(it->second);
+}
+
+const std::vector<hostAsmIdT>& hostAsmConstraintSetC::constraintsOf(uint32_t occurrence) const {
+  static const std::vector<hostAsmIdT> kNone;
+  const auto it = m_byOccurrence.find(occurrence);
+  return it == m_byOccurrence.end() ? kNone : it->second;
 }
 
 hostAsmConstraintT hostAsmConstraintSetC::find(hostAsmIdT id) const {
@@ -334,26 +339,46 @@ hostAsmConstraintT hostAsmConstraintSetC::find(hostAsmIdT id) const {
 }
 
 hostAsmConstraintT hostAsmConstraintSetC::findByName(std::string_view name) const {
-  for (const auto& c : m_items)
-    if (c->name == name) return c;
-  return nullptr;
+  const auto it = m_names.find(std::string(name));
+  return it == m_names.end() ? nullptr : find(it->second);
 }
 
-bool hostAsmConstraintSetC::hasPending() const noexcept {
-  return std::any_of(m_items.begin(), m_items.end(), [](const hostAsmConstraintT& c) { return c->pending; });
+bool hostAsmConstraintSetC::hasPending() const noexcept { return !m_pending.empty(); }
+
+std::string hostAsmConstraintSetC::defaultName(hostAsmKindE kind) {
+  unsigned& last = m_lastDefault[static_cast<size_t>(kind)];
+  std::string name;
+  do name = std::string(kindName(kind)) + ":" + std::to_string(++last);
+  while (m_names.count(name));
+  return name;
 }
 
-std::string hostAsmConstraintSetC::defaultName(hostAsmKindE kind) const {
-  // One above the highest number of this kind's default names, so a deleted one is not reused.
-  const std::string prefix = std::string(kindName(kind)) + ":";
-  unsigned highest = 0;
-  for (const auto& c : m_items) {
-    if (c->name.rfind(prefix, 0) != 0) continue;
-    const std::string rest = c->name.substr(prefix.size());
-    if (rest.empty() || rest.find_first_not_of("0123456789") != std::string::npos || rest.size() > 9) continue;
-    highest = std::max(highest, static_cast<unsigned>(std::stoul(rest)));
+void hostAsmConstraintSetC::insertAt(size_t index, hostAsmConstraintT c) {
+  m_names[c->name] = c->id;
+  m_byOccurrence[c->first.occurrence].push_back(c->id);
+  if (c->second.occurrence != c->first.occurrence) m_byOccurrence[c->second.occurrence].push_back(c->id);
+  if (c->pending) m_pending.insert(c->id);
+  m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(index), std::move(c));
+  if (index + 1 == m_items.size()) {
+    m_index[m_items.back()->id] = index;
+  } else {
+    for (size_t i = index; i < m_items.size(); ++i) m_index[m_items[i]->id] = i;
   }
-  return prefix + std::to_string(highest + 1);
+}
+
+void hostAsmConstraintSetC::eraseAt(size_t index) {
+  const hostAsmConstraintT c = m_items[index];
+  m_names.erase(c->name);
+  m_pending.erase(c->id);
+  m_index.erase(c->id);
+  for (uint32_t o : {c->first.occurrence, c->second.occurrence}) {
+    auto it = m_byOccurrence.find(o);
+    if (it == m_byOccurrence.end()) continue;
+    std::erase(it->second, c->id);
+    if (it->second.empty()) m_byOccurrence.erase(it);
+  }
+  m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
+  for (size_t i = index; i < m_items.size(); ++i) m_index[m_items[i]->id] = i;
 }
 
 hostResultT<hostAsmIdT> hostAsmConstraintSetC::add(const hostAsmDraftS& draft) {
@@ -380,19 +405,29 @@ hostResultT<hostAsmIdT> hostAsmConstraintSetC::add(const hostAsmDraftS& draft) {
   c->insertAligned = draft.insertAligned;
   c->bias1 = draft.bias1;
   c->bias2 = draft.bias2;
-  m_items.push_back(std::move(c));
-  return R::success(m_items.back()->id);
+  const hostAsmIdT id = c->id;
+  insertAt(m_items.size(), std::move(c));
+  return R::success(id);
 }
 
-hostStatusT hostAsmConstraintSetC::replace(int index, hostAsmConstraintS record) {
+// A changed record in place of the old one; entities and id stay.
+void hostAsmConstraintSetC::replace(int index, hostAsmConstraintS record) {
+  const hostAsmConstraintT& old = m_items[index];
+  if (old->name != record.name) {
+    m_names.erase(old->name);
+    m_names[record.name] = record.id;
+  }
+  if (record.pending)
+    m_pending.insert(record.id);
+  else
+    m_pending.erase(record.id);
   m_items[index] = std::make_shared<const hostAsmConstraintS>(std::move(record));
-  return hostOk();
 }
 
 hostStatusT hostAsmConstraintSetC::remove(hostAsmIdT id) {
   const int i = indexOf(id);
   if (i < 0) return hostFail(hostStatusE::deleted, "The constraint has been deleted");
-  m_items.erase(m_items.begin() + i);
+  eraseAt(static_cast<size_t>(i));
   return hostOk();
 }
 
@@ -415,15 +450,15 @@ hostResultT<hostAsmIdT> hostAsmConstraintSetC::convertMateToFlush(hostAsmIdT mat
   d.bias2 = bias2;
   // Checked and named as a new flush, then put in the mate's place.
   const hostAsmConstraintT old = m_items[i];
-  m_items.erase(m_items.begin() + i);
+  eraseAt(static_cast<size_t>(i));
   const auto r = add(d);
   if (!r) {
-    m_items.insert(m_items.begin() + i, old);
+    insertAt(static_cast<size_t>(i), old);
     return r;
   }
-  hostAsmConstraintT made = m_items.back();
-  m_items.pop_back();
-  m_items.insert(m_items.begin() + i, made);
+  const hostAsmConstraintT made = m_items.back();
+  eraseAt(m_items.size() - 1);
+  insertAt(static_cast<size_t>(i), made);
   return r;
 }
 
@@ -436,7 +471,8 @@ hostStatusT hostAsmConstraintSetC::setName(hostAsmIdT id, std::string_view name)
     return hostFail(hostStatusE::invalidArgument, "A constraint named \"" + std::string(name) + "\" already exists");
   hostAsmConstraintS c = *m_items[i];
   c.name = std::string(name);
-  return replace(i, std::move(c));
+  replace(i, std::move(c));
+  return hostOk();
 }
 
 hostStatusT hostAsmConstraintSetC::setParameter(hostAsmIdT id, hostAsmParameterE which, const hostAsmValueS& value) {
@@ -450,7 +486,8 @@ hostStatusT hostAsmConstraintSetC::setParameter(hostAsmIdT id, hostAsmParameterE
     case hostAsmParameterE::maximum: c.limits.maximum = value; break;
   }
   c.pending = true;
-  return replace(i, std::move(c));
+  replace(i, std::move(c));
+  return hostOk();
 }
 
 hostStatusT hostAsmConstraintSetC::setLimitEnabled(hostAsmIdT id, hostAsmParameterE which, bool enabled) {
@@ -463,7 +500,8 @@ hostStatusT hostAsmConstraintSetC::setLimitEnabled(hostAsmIdT id, hostAsmParamet
   flag = enabled;
   if (enabled && limit.expression.empty()) limit = c.value;
   c.pending = true;
-  return replace(i, std::move(c));
+  replace(i, std::move(c));
+  return hostOk();
 }
 
 void hostAsmConstraintSetC::setSolved(hostAsmIdT id, int32_t health, bool biasUsed) {
@@ -537,37 +575,31 @@ hostAsmSolveReportS hostAsmSolvePending(hostAsmConstraintSetC& set, hostAsmOccur
     return p && !p->grounded;
   };
 
-  // The constraints each free occurrence takes part in.
-  std::unordered_map<uint32_t, std::vector<size_t>> byOccurrence;
-  for (size_t i = 0; i < items.size(); ++i) {
-    byOccurrence[items[i]->first.occurrence].push_back(i);
-    if (items[i]->second.occurrence != items[i]->first.occurrence)
-      byOccurrence[items[i]->second.occurrence].push_back(i);
-  }
-
-  // The pending constraints and all they reach through free occurrences.
-  std::vector<char> inGroup(items.size(), 0);
+  // The pending constraints and all they reach through free occurrences, in creation order.
+  std::vector<size_t> positions;
+  std::unordered_set<hostAsmIdT> inGroup;
   std::vector<uint32_t> frontier;
   std::unordered_set<uint32_t> seen;
-  auto reach = [&](size_t i) {
-    if (inGroup[i]) return;
-    inGroup[i] = 1;
+  auto reach = [&](hostAsmIdT id) {
+    const int i = set.indexOf(id);
+    if (i < 0 || !inGroup.insert(id).second) return;
+    positions.push_back(static_cast<size_t>(i));
     for (uint32_t o : {items[i]->first.occurrence, items[i]->second.occurrence})
       if (!seen.count(o) && isFree(o)) {
         seen.insert(o);
         frontier.push_back(o);
       }
   };
-  for (size_t i = 0; i < items.size(); ++i)
-    if (items[i]->pending) reach(i);
+  for (hostAsmIdT id : set.pending()) reach(id);
   while (!frontier.empty()) {
     const uint32_t o = frontier.back();
     frontier.pop_back();
-    for (size_t i : byOccurrence[o]) reach(i);
+    for (hostAsmIdT id : set.constraintsOf(o)) reach(id);
   }
+  std::sort(positions.begin(), positions.end());
   std::vector<hostAsmConstraintT> group;
-  for (size_t i = 0; i < items.size(); ++i)
-    if (inGroup[i]) group.push_back(items[i]);
+  group.reserve(positions.size());
+  for (size_t i : positions) group.push_back(items[i]);
   report.solved = group.size();
   if (group.empty()) return report;
 

@@ -28,6 +28,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "libs/KorvCore/loader/mzmathtypes.h"
@@ -145,13 +147,25 @@ class hostAsmConstraintSetC {
 
   // The solver's write-back: health, pending and bias flags of one constraint.
   void setSolved(hostAsmIdT id, int32_t health, bool biasUsed);
+  // For the solver: the pending constraints, those an occurrence takes part in (ids, in no
+  // particular order), and a constraint's position in creation order (-1 for none).
+  const std::unordered_set<hostAsmIdT>& pending() const noexcept { return m_pending; }
+  const std::vector<hostAsmIdT>& constraintsOf(uint32_t occurrence) const;
+  int indexOf(hostAsmIdT id) const noexcept;
 
  private:
-  int indexOf(hostAsmIdT id) const noexcept;
-  std::string defaultName(hostAsmKindE kind) const;
-  hostStatusT replace(int index, hostAsmConstraintS record);
+  std::string defaultName(hostAsmKindE kind);
+  void replace(int index, hostAsmConstraintS record);
+  void insertAt(size_t index, hostAsmConstraintT c);
+  void eraseAt(size_t index);
 
   std::vector<hostAsmConstraintT> m_items;
+  // Indexes over m_items, kept with it.
+  std::unordered_map<hostAsmIdT, size_t> m_index;
+  std::unordered_map<std::string, hostAsmIdT> m_names;
+  std::unordered_map<uint32_t, std::vector<hostAsmIdT>> m_byOccurrence;
+  std::unordered_set<hostAsmIdT> m_pending;
+  std::array<unsigned, 5> m_lastDefault{};  // per kind: default names count up and are not reused
   std::shared_ptr<hostAsmIdT> m_nextId;
 };
 

@@ -356,6 +356,14 @@ TEST_F(TwoBlocks, DeferredUpdatesRecordAndUndeferringSolves) {
 
   // Nothing pending: a further update solves nothing.
   EXPECT_EQ(hostAsmUpdate(set, occ, false).solved, 0u);
+
+  // A constraint deleted while pending is never solved (the build driver's roll-back).
+  const mat placed = occ.at(2);
+  const hostAsmIdT wrong = add(draft(hostAsmKindE::mate, top(), bottom(), length("40 mm")));
+  hostAsmUpdate(set, occ, true);
+  ASSERT_TRUE(set.remove(wrong).ok());
+  hostAsmUpdate(set, occ, false);
+  EXPECT_EQ(occ.at(2), placed);
 }
 
 // A click on a face: the mate carries the clicked point as bias; the part lands with its plane's
@@ -411,7 +419,7 @@ TEST(AssemblyConstraints, NamesAreUniqueAndCopiesAreSnapshots) {
   ASSERT_TRUE(set.remove(b).ok());
   EXPECT_EQ(set.remove(b).status, hostStatusE::deleted);
   EXPECT_EQ(set.add(draft(hostAsmKindE::mate, p1, p2)).ok(), true);
-  EXPECT_EQ(set.all().back()->name, "Mate:1");  // no default "Mate:n" is left
+  EXPECT_EQ(set.all().back()->name, "Mate:3");  // defaults are not given twice
   EXPECT_EQ(snapshot.find(a)->name, "Mate:1");
   EXPECT_NE(snapshot.find(b), nullptr);
   EXPECT_EQ(snapshot.size(), 3u);
