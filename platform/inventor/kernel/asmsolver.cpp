@@ -318,6 +318,38 @@ hostAsmValueS hostAsmValueOf(double value, hostUnitKindE kind, const hostDocUnit
   return {hostFormatExpression(value, kind, units), value};
 }
 
+hostResultT<hostAsmEntityS> hostAsmInferred(const hostAsmEntityS& e, int32_t inference) {
+  using R = hostResultT<hostAsmEntityS>;
+  hostAsmEntityS out = e;
+  switch (inference) {
+    case hostInferenceNone: return R::success(out);
+    case hostInferencePoint:
+      if (e.kind == hostAsmEntityKindE::point) return R::success(out);
+      if (e.kind != hostAsmEntityKindE::axis && e.kind != hostAsmEntityKindE::sphere) break;
+      out.kind = hostAsmEntityKindE::point;
+      out.radius = 0.0;
+      return R::success(out);
+    case hostInferenceLine:
+      if (e.kind == hostAsmEntityKindE::axis) return R::success(out);
+      if (e.kind != hostAsmEntityKindE::cylinder) break;
+      out.kind = hostAsmEntityKindE::axis;
+      out.radius = 0.0;
+      return R::success(out);
+    default: return R::failure(hostStatusE::invalidArgument, "Unknown inference type");
+  }
+  return R::failure(hostStatusE::invalidArgument, "The geometry cannot be inferred as a point or a line this way");
+}
+
+std::vector<hostAsmMatrixT> hostAsmPatternPlacements(const hostAsmMatrixT& member, const hostAsmMatrixT& holder,
+                                                     const std::vector<hostAsmMatrixT>& elements) {
+  hostAsmMatrixT back(false);
+  holder.invertRigid(back);
+  std::vector<hostAsmMatrixT> out;
+  out.reserve(elements.size());
+  for (const hostAsmMatrixT& e : elements) out.push_back(holder * e * back * member);
+  return out;
+}
+
 // ---- the set ----
 
 hostAsmConstraintSetC::hostAsmConstraintSetC() : m_nextId(std::make_shared<hostAsmIdT>(1)) {}

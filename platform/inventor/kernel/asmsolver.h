@@ -108,6 +108,20 @@ struct hostAsmDraftS {
   std::string name;  // empty: the kind's next default ("Mate:1", "Flush:2", ...)
 };
 
+// The entity a constraint sees for geometry picked with an inference (hostInference* codes): a
+// point inference takes a circle (an axis entity: its centre and normal) or a sphere as its centre
+// point, a line inference a cylinder as its axis; no inference keeps the entity. Other
+// combinations and unknown codes are invalidArgument.
+hostResultT<hostAsmEntityS> hostAsmInferred(const hostAsmEntityS& e, int32_t inference);
+
+// The placements of a feature-based occurrence pattern: one per element of the part's pattern,
+// each element's transformation `elements[i]` given in the space of the part that holds the
+// pattern (the seed's is the identity), `holder` that part's occurrence transformation and
+// `member` the patterned occurrence's. Element i places its copy at
+// holder * elements[i] * holder^-1 * member; the seed's is the member's own placement.
+std::vector<hostAsmMatrixT> hostAsmPatternPlacements(const hostAsmMatrixT& member, const hostAsmMatrixT& holder,
+                                                     const std::vector<hostAsmMatrixT>& elements);
+
 // The offset, the angle, or a limit of a constraint.
 enum class hostAsmParameterE { value, minimum, maximum };
 

@@ -169,7 +169,7 @@ TEST(AssemblySolver, BoltSeatedCoaxialInHole) {
     hostAsmEntityS holeSide;  // the hole edge as its centre point, or the hole's axis
   };
   const caseS cases[] = {
-      {"edge centre on bolt axis", point(1, holeCentre)},
+      {"edge centre on bolt axis", hostAsmInferred(axis(1, holeCentre, {0, 0, 1}), hostInferencePoint).value},
       {"hole axis on bolt axis", axis(1, holeCentre, {0, 0, -1})},
   };
   for (const caseS& c : cases) {
@@ -448,9 +448,85 @@ TEST(AssemblyConstraints, DraftsThatCannotBeConstraintsAreRefused) {
     EXPECT_FALSE(r.message.empty());
   }
   EXPECT_EQ(set.size(), 0u);
+  // Inferences that do not fit the geometry.
+  EXPECT_EQ(hostAsmInferred(p1, hostInferencePoint).status, hostStatusE::invalidArgument);
+  EXPECT_EQ(hostAsmInferred(point(2, {}), hostInferenceLine).status, hostStatusE::invalidArgument);
+  EXPECT_EQ(hostAsmInferred(p1, 4711).status, hostStatusE::invalidArgument);
+  EXPECT_EQ(hostAsmInferred({2, hostAsmEntityKindE::cylinder, {}, {0, 0, 1}, 3.0}, hostInferenceLine).value.kind,
+            hostAsmEntityKindE::axis);
   // Offsets that do not read in the document's units.
   EXPECT_FALSE(hostAsmValue("15 deg", hostUnitKindE::length, kMm).ok());
   EXPECT_NEAR(hostAsmValue("15", hostUnitKindE::length, kMm).value.value, 1.5, 1e-15);
+}
+
+// Undirected angles take whichever of v and 180 - v is nearer; directed ones only v. The free
+// part starts coaxial, turned 130 degrees about the shared z.
+TEST(AssemblySolver, AngleSolutionsFromACoaxialStart) {
+  struct caseS {
+    int32_t solution;
+    double expected;  // degrees between the two x axes
+  };
+  for (const caseS c : {caseS{hostAngleDirected, 60}, caseS{hostAngleUndirected, 120}}) {
+    SCOPED_TRACE(c.solution);
+    occurrencesS occ;
+    occ.items[1] = {mat(), true};
+    occ.items[2] = {pose({0, 0, 4}, 130 * kDeg, 0), false};
+    hostAsmConstraintSetC set;
+    hostAsmDraftS a = draft(hostAsmKindE::angle, plane(1, {}, {1, 0, 0}), plane(2, {}, {1, 0, 0}), angle("60"));
+    a.solution = c.solution;
+    ASSERT_TRUE(set.add(a).ok());
+    ASSERT_TRUE(hostAsmSolvePending(set, occ).converged);
+    const vec x2 = occ.at(2).getXAxis();
+    EXPECT_NEAR(std::acos(x2.x) / kDeg, c.expected, 1e-7);
+    EXPECT_NEAR(x2.z, 0.0, 1e-12);                                                 // turned about z only
+    EXPECT_NEAR((occ.at(2).getTranslation() - vec{0, 0, 4}).length(), 0.0, 1e-12);  // about its own origin
+  }
+}
+
+// Three occurrences in a chain, ground - a - b: changing the first mate moves a, and b, which
+// only the second mate holds, follows through the free occurrence a.
+TEST(AssemblySolver, ChangesReachThroughFreeOccurrences) {
+  occurrencesS occ;
+  occ.items[1] = {mat(), true};
+  occ.items[2] = {pose({0, 0, 7}, 0.3, 0.2), false};
+  occ.items[3] = {pose({5, 1, -2}, 1.1, 2.0), false};
+  hostAsmConstraintSetC set;
+  // Created from the far end, so the first pass cannot get it right in one go.
+  const auto ab = set.add(draft(hostAsmKindE::mate, plane(2, {0, 0, 1}, {0, 0, 1}), plane(3, {}, {0, 0, 1}), length("2 mm")));
+  const auto ga = set.add(draft(hostAsmKindE::mate, plane(1, {}, {0, 0, 1}), plane(2, {}, {0, 0, -1})));
+  ASSERT_TRUE(ab.ok() && ga.ok());
+  const auto first = hostAsmSolvePending(set, occ);
+  ASSERT_TRUE(first.converged);
+  EXPECT_GT(first.passes, 1);
+  // a's face at its origin on z = 0, facing down, so a's local z is up and its top face, local
+  // z = 1, facing up, is at z = 1; b's face 0.2 above it.
+  auto bottomOfB = [&] { return occ.at(3).getTranslation().z; };
+  EXPECT_NEAR(occ.at(2).getTranslation().z, 0.0, 1e-9);
+  EXPECT_NEAR(bottomOfB(), 1.2, 1e-9);
+
+  ASSERT_TRUE(set.setParameter(ga.value, hostAsmParameterE::value, length("-30 mm")).ok());
+  const auto second = hostAsmSolvePending(set, occ);
+  ASSERT_TRUE(second.converged);
+  EXPECT_EQ(second.solved, 2u);
+  EXPECT_NEAR(bottomOfB(), -1.8, 1e-9);  // a 3 cm lower, at z = -3
+  for (const auto& c : set.all()) EXPECT_EQ(c->health, hostHealthOk);
+}
+
+// Copies of a member on a part's pattern: a plate turned 90 degrees about z at (10, 0, 0), its
+// pattern stepping 3 cm along the plate's x; the member sits 1 cm above the plate's origin.
+TEST(AssemblySolver, PatternPlacementsFollowTheHolder) {
+  const mat holder = frame({10, 0, 0}, {0, 1, 0}, {-1, 0, 0});
+  const mat member = frame({10, 0, 1}, {1, 0, 0}, {0, 1, 0});
+  std::vector<mat> elements(3);
+  for (int i = 0; i < 3; ++i) elements[i].setTranslation({3.0 * i, 0, 0});
+  const auto placed = hostAsmPatternPlacements(member, holder, elements);
+  ASSERT_EQ(placed.size(), 3u);
+  EXPECT_EQ(placed[0], member);
+  // The plate's x is the assembly's y: copy i at (10, 3 i, 1), unturned.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR((placed[i].getTranslation() - vec{10, 3.0 * i, 1}).length(), 0.0, 1e-12);
+    EXPECT_NEAR((placed[i].getXAxis() - vec{1, 0, 0}).length(), 0.0, 1e-12);
+  }
 }
 
 // The other entity pairs, each from a skewed start, checked against its relation in world terms.
