@@ -639,8 +639,19 @@ hostAsmSolveReportS hostAsmSolvePending(hostAsmConstraintSetC& set, hostAsmOccur
   for (uint32_t o : seen) start.emplace_back(o, occurrences.placement(o)->transformation);
   std::sort(start.begin(), start.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
+  // Constraints no motion can help (both sides grounded or in one occurrence, an occurrence the
+  // assembly does not have, limits that leave no value) are in error when they do not hold, but
+  // they do not keep the others from converging.
+  std::vector<hostAsmConstraintT> movable;
+  for (const auto& c : group) {
+    const auto a = occurrences.placement(c->first.occurrence);
+    const auto b = occurrences.placement(c->second.occurrence);
+    if (a && b && (!a->grounded || !b->grounded) && c->first.occurrence != c->second.occurrence &&
+        targetValue(*c) && (!c->reference || occurrences.placement(c->reference->occurrence)))
+      movable.push_back(c);
+  }
   auto allHold = [&] {
-    for (const auto& c : group) {
+    for (const auto& c : movable) {
       const auto r = hostAsmResidual(*c, occurrences);
       if (!r || !r->holds(kTolerance)) return false;
     }

@@ -17,9 +17,10 @@
 // first's) that zeroes its residual: rotate to align normals or axes, translate along them, rotate
 // about the reference axis for angles. At most 20 passes, until every residual is below 1e-8 (cm
 // for distances, radians for angles). Grounded occurrences never move. When the passes do not
-// converge, every occurrence is put back where it was before the solve. Afterwards each solved
-// constraint's health says whether it holds where the occurrences are: ok or error, never ok for
-// one that does not hold.
+// converge, every occurrence is put back where it was before the solve. A constraint no motion
+// can help (both sides grounded or in one occurrence, a missing occurrence, limits that leave no
+// value) takes no part in the convergence. Afterwards each solved constraint's health says
+// whether it holds where the occurrences are: ok or error, never ok for one that does not hold.
 //
 // Not thread-safe: used from the host's thread only.
 #include <array>

@@ -281,13 +281,18 @@ TEST_F(TurnAboutAxis, AngleLimitsClampTheValue) {
   hostAsmUpdate(set, occ, false);
   EXPECT_NEAR(measured(), 10 * kDeg, 1e-9);
 
-  // Minimum above maximum: no value satisfies it; nothing moves.
+  // Minimum above maximum: no value satisfies it; it is in error and moves nothing, while the
+  // axis mate still solves.
   ASSERT_TRUE(set.setParameter(angleId, hostAsmParameterE::minimum, angle("40 grd")).ok());
+  const auto mateId = set.all()[0]->id;
+  ASSERT_TRUE(set.setParameter(mateId, hostAsmParameterE::value, length("5 mm")).ok());
   const mat before = occ.at(2);
-  const auto report = hostAsmUpdate(set, occ, false);
-  EXPECT_FALSE(report.converged);
-  EXPECT_EQ(occ.at(2), before);
+  ASSERT_TRUE(hostAsmUpdate(set, occ, false).converged);
   EXPECT_EQ(set.find(angleId)->health, hostHealthError);
+  EXPECT_EQ(set.find(mateId)->health, hostHealthOk);
+  EXPECT_NEAR(measured(), 10 * kDeg, 1e-9);  // the mate's move shifted the part without turning it
+  EXPECT_NE(occ.at(2), before);
+  ASSERT_TRUE(set.setParameter(mateId, hostAsmParameterE::value, length("0")).ok());
 
   // Disabling the minimum makes it hold again.
   ASSERT_TRUE(set.setLimitEnabled(angleId, hostAsmParameterE::minimum, false).ok());
@@ -323,13 +328,12 @@ TEST_F(TwoBlocks, InconsistentMatesAreInErrorAndNothingMoves) {
   EXPECT_EQ(set.all()[1]->health, hostHealthError);
 }
 
-TEST_F(TwoBlocks, GroundedOccurrencesNeverMove) {
+TEST_F(TwoBlocks, GroundedOccurrencesNeverMoveAndWhatCannotMoveIsInError) {
   // Both grounded: the mate that does not hold is in error, and nothing moves.
   occ.items[2].grounded = true;
   add(draft(hostAsmKindE::mate, top(), bottom(), length("10 mm")));
-  const auto report = hostAsmUpdate(set, occ, false);
+  hostAsmUpdate(set, occ, false);
   EXPECT_EQ(occ.writes, 0);
-  EXPECT_FALSE(report.converged);
   EXPECT_EQ(set.all()[0]->health, hostHealthError);
 
   // With the first side free instead, the first side moves.
@@ -337,6 +341,13 @@ TEST_F(TwoBlocks, GroundedOccurrencesNeverMove) {
   set.setParameter(set.all()[0]->id, hostAsmParameterE::value, length("10 mm"));
   ASSERT_TRUE(hostAsmUpdate(set, occ, false).converged);
   EXPECT_NE(occ.at(1), ground);
+  EXPECT_EQ(set.all()[0]->health, hostHealthOk);
+
+  // A constraint on an occurrence the assembly no longer has is in error and holds up nothing.
+  const hostAsmIdT lost = add(draft(hostAsmKindE::mate, top(), plane(9, {}, {0, 0, 1})));
+  set.setParameter(set.all()[0]->id, hostAsmParameterE::value, length("0"));
+  EXPECT_TRUE(hostAsmUpdate(set, occ, false).converged);
+  EXPECT_EQ(set.find(lost)->health, hostHealthError);
   EXPECT_EQ(set.all()[0]->health, hostHealthOk);
 }
 
