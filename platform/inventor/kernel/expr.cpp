@@ -20,6 +20,8 @@ constexpr unitS kUnits[] = {
     {"in", 2.54, 1, 0}, {"ft", 30.48, 1, 0},
     {"deg", std::numbers::pi / 180.0, 0, 1}, {"rad", 1.0, 0, 1},
     {"ul", 1.0, 0, 0},
+    // Spellings assembly constraint offsets and limits arrive in.
+    {"inch", 2.54, 1, 0}, {"grd", std::numbers::pi / 180.0, 0, 1},
 };
 
 bool equalsNoCase(std::string_view a, std::string_view b) noexcept {

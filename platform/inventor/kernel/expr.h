@@ -4,7 +4,8 @@
 // Grammar: an optional leading "=", then sums and differences of products and quotients of
 // factors; a factor is a number (with an optional unit right after it), a parameter name, a
 // parenthesised expression (with an optional unit after it) or a unary sign. Units: mm cm m in ft
-// (length), deg rad (angle), ul (unitless). Names are case-sensitive; unit names are not.
+// (length), deg rad (angle), ul (unitless), and inch and grd for in and deg. Names are
+// case-sensitive; unit names are not.
 //
 // Values are in database units: centimetres and radians. A bare number takes the document's unit
 // of what it is added to, or of the parameter's kind when the whole expression is a bare number

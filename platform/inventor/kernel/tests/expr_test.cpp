@@ -34,6 +34,8 @@ const caseS kCases[] = {
     {"3", hostUnitKindE::unitless, true, 3.0},
     {"width / 1 cm", hostUnitKindE::unitless, true, 4.0},
     {"1e2 MM", hostUnitKindE::length, true, 10.0},
+    {"0.5 inch", hostUnitKindE::length, true, 1.27},    // as constraint offsets are written
+    {"-10 grd", hostUnitKindE::angle, true, -10 * kDeg},  // as constraint limits are written
     // errors
     {"10 deg", hostUnitKindE::length, false, 0},
     {"1 cm + 1 deg", hostUnitKindE::length, false, 0},
