@@ -181,6 +181,10 @@ class hostOcctKernelC final : public hostKernelC {
   // batched booleans and patterns (batch.cpp)
   struct preparedS;
   std::shared_ptr<hostStepS> prepare(const hostFeatureS& feature, const hostStepS* previous, preparedS& out);
+  // A new step of `feature` on the body of `previous` (null: no body yet), suppressed or in error
+  // when `r` is; its health is ok when the feature is to be built.
+  std::shared_ptr<hostStepS> startStep(const hostFeatureS& feature, const hostResolvedFeatureS& r,
+                                       const hostStepS* previous);
   void evaluatePrefix(size_t count, std::shared_ptr<const void> state);
   // Per feature (by position): the features that made the faces its sketches lie on.
   using faceDependenciesT = std::vector<std::vector<hostIdT>>;
@@ -198,6 +202,13 @@ class hostOcctKernelC final : public hostKernelC {
   // Tools built by creation checks and evaluations, by feature: reused while the signature holds.
   std::unordered_map<hostIdT, std::pair<std::string, hostToolS>> m_tools;
 };
+
+// Puts `step` in error with `why`; gives it back.
+inline std::shared_ptr<hostStepS> hostFailStep(const std::shared_ptr<hostStepS>& step, std::string why) {
+  step->health = hostHealthError;
+  step->message = std::move(why);
+  return step;
+}
 
 // A feature's tool ready for its boolean: resolved inputs, the tool's faces and their keys.
 struct hostOcctKernelC::preparedS {
