@@ -67,6 +67,18 @@ struct hostNamedFacesS {
 std::vector<uint32_t> hostNameResultFaces(BRepBuilderAPI_MakeShape& operation, const TopoDS_Shape& result,
                                           const std::vector<hostNamedFacesS>& operands, hostNamesC& names,
                                           hostIdT feature);
+// The steps of that naming, for operations that name further faces between them: the result's
+// faces with the keys of the kept and modified ones (0: not named yet); then the new names of
+// `feature` for the faces still unnamed.
+struct hostResultFacesS {
+  TopTools_IndexedMapOfShape faces;
+  std::vector<uint32_t> keys;  // per face of `faces`
+  // Names `face` of the result `key` unless it has a name already.
+  void assign(const TopoDS_Shape& face, uint32_t key);
+};
+hostResultFacesS hostNameKeptFaces(BRepBuilderAPI_MakeShape& operation, const TopoDS_Shape& result,
+                                   const std::vector<hostNamedFacesS>& operands, hostNamesC& names);
+void hostNameNewFaces(std::vector<uint32_t>& keys, hostNamesC& names, hostIdT feature);
 
 // Records the threads a tool's faces carry (tapped holes) under the keys those faces were given.
 void hostRecordToolThreads(const hostToolS& tool, const TopTools_IndexedMapOfShape& toolFaces,
