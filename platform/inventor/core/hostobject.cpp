@@ -4,18 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/inventor/core/dispatchsteps.h"
 #include "platform/inventor/model/application.h"
 #include "win/unicode.h"
 
 namespace {
-
-char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-bool equalNoCase(const char* ascii, const char16_t* wide) {
-  for (; *ascii && *wide; ++ascii, ++wide)
-    if (lower(static_cast<char16_t>(static_cast<unsigned char>(*ascii))) != lower(*wide)) return false;
-  return *ascii == 0 && *wide == 0;
-}
 
 std::vector<const char*> classChain(const hostClassS& cls) {
   std::vector<const char*> chain;
@@ -243,7 +236,7 @@ const hostMemberS* hostFindMemberByName(const hostClassS& cls, const char16_t* n
   if (!name) return nullptr;
   for (const hostClassS* c = &cls; c; c = c->base)
     for (const hostMemberS* m = c->members; m->name; ++m)
-      if (equalNoCase(m->name, name)) return m;
+      if (hostSameNameNoCase(m->name, name)) return m;
   return nullptr;
 }
 
@@ -277,12 +270,7 @@ hostApplicationC& hostObjectC::app() const noexcept {
 }
 
 hostObjectC* hostObjectC::fromUnknown(IUnknown* object) noexcept {
-  if (!object) return nullptr;
-  void* p = nullptr;
-  if (FAILED(object->QueryInterface(IID_hostObjectC, &p)) || !p) return nullptr;
-  auto* o = static_cast<hostObjectC*>(static_cast<IDispatch*>(p));
-  o->Release();  // the caller holds its own reference to `object`
-  return o;
+  return hostOwnObjectOf<hostObjectC>(object, IID_hostObjectC);
 }
 
 HRESULT hostObjectC::queryExtra(REFIID, void**) { return E_NOINTERFACE; }
@@ -402,25 +390,7 @@ HRESULT STDMETHODCALLTYPE hostObjectC::Invoke(DISPID id, REFIID, LCID, WORD flag
 
   if (hr == DISP_E_EXCEPTION) {
     HRESULT scode = a.lastErrorHr();
-    if (exception) {
-      *exception = EXCEPINFO{};
-      exception->bstrSource = SysAllocString(u"Inventor");
-      exception->bstrDescription = SysAllocString(hostUtf16(errorText).c_str());
-      exception->scode = scode;
-    }
-    ICreateErrorInfo* create = nullptr;
-    if (SUCCEEDED(CreateErrorInfo(&create))) {
-      create->SetSource(const_cast<LPOLESTR>(u"Inventor"));
-      std::u16string text = hostUtf16(errorText);
-      create->SetDescription(text.data());
-      create->SetGUID(m_class->iid);
-      IErrorInfo* info = nullptr;
-      if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
-        SetErrorInfo(0, info);
-        info->Release();
-      }
-      create->Release();
-    }
+    hostRaiseDispatchError(u"Inventor", hostUtf16(errorText), scode, exception, &m_class->iid);
     entry.hr = scode;
   } else {
     entry.hr = hr;
@@ -435,7 +405,6 @@ HRESULT hostObjectC::invokeMember(const hostMemberS& member, WORD flags, DISPPAR
   std::vector<_variant_t> args;
   std::vector<VARIANT*> outs;
   hostHandlerF handler = nullptr;
-  const UINT positional = params->cArgs - params->cNamedArgs;
   auto fail = [&](HRESULT hr, UINT index) {
     if (argError) *argError = index;
     return hr;
@@ -443,9 +412,7 @@ HRESULT hostObjectC::invokeMember(const hostMemberS& member, WORD flags, DISPPAR
 
   if (put) {
     if (member.kind != hostKindE::prop && member.kind != hostKindE::put) return DISP_E_MEMBERNOTFOUND;
-    if (params->cNamedArgs != 1 || !params->rgdispidNamedArgs || params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)
-      return DISP_E_PARAMNOTFOUND;
-    if (positional != 0) return DISP_E_BADPARAMCOUNT;
+    if (const HRESULT hr = hostCheckPutParams(*params); FAILED(hr)) return hr;
     hostParamS p{hostDirE::in, member.result, member.resultClass, {}};
     _variant_t value;
     const HRESULT hr = coerce(params->rgvarg[0], p, value);
@@ -466,7 +433,7 @@ HRESULT hostObjectC::invokeMember(const hostMemberS& member, WORD flags, DISPPAR
       const hostParamS& p = member.params[i];
       const UINT index = params->cArgs - 1 - static_cast<UINT>(i);
       VARIANT* a = static_cast<UINT>(i) < params->cArgs ? &params->rgvarg[index] : nullptr;
-      const bool missing = !a || (a->vt == VT_ERROR && a->scode == DISP_E_PARAMNOTFOUND);
+      const bool missing = hostArgLeftOut(a);
       if (p.dir == hostDirE::out || p.dir == hostDirE::inout) {
         if (missing) return fail(DISP_E_PARAMNOTFOUND, index);
         if (!(a->vt & VT_BYREF)) return fail(DISP_E_TYPEMISMATCH, index);

@@ -1,17 +1,10 @@
 // The stand-in's IDispatch: names, Invoke by the member rows, errors.
 #include "platform/inventor/excel/dispatch.h"
 
+#include "platform/inventor/core/dispatchsteps.h"
 #include "win/unicode.h"
 
 namespace {
-
-char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-bool equalNoCase(const char* ascii, const char16_t* wide) {
-  for (; *ascii && *wide; ++ascii, ++wide)
-    if (lower(static_cast<char16_t>(static_cast<unsigned char>(*ascii))) != lower(*wide)) return false;
-  return *ascii == 0 && *wide == 0;
-}
 
 // Members every object has.
 const excelMemberS kCommon[] = {
@@ -30,7 +23,7 @@ const excelMemberS* findById(const excelMemberS* rows, DISPID id) {
 const excelMemberS* findByName(const excelMemberS* rows, const char16_t* name) {
   for (const excelMemberS* t : {rows, kCommon})
     for (const excelMemberS* m = t; m->name; ++m)
-      if (equalNoCase(m->name, name)) return m;
+      if (hostSameNameNoCase(m->name, name)) return m;
   return nullptr;
 }
 
@@ -57,24 +50,7 @@ HRESULT convert(const VARIANT& in, char letter, _variant_t& out) {
 }
 
 void raise(const std::string& text, HRESULT scode, EXCEPINFO* exception) {
-  const std::u16string wide = korvUtf8ToUtf16(text);
-  if (exception) {
-    *exception = EXCEPINFO{};
-    exception->bstrSource = SysAllocString(u"Excel");
-    exception->bstrDescription = SysAllocString(wide.c_str());
-    exception->scode = scode;
-  }
-  ICreateErrorInfo* create = nullptr;
-  if (FAILED(CreateErrorInfo(&create))) return;
-  create->SetSource(const_cast<LPOLESTR>(u"Excel"));
-  std::u16string description = wide;
-  create->SetDescription(description.data());
-  IErrorInfo* info = nullptr;
-  if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
-    SetErrorInfo(0, info);
-    info->Release();
-  }
-  create->Release();
+  hostRaiseDispatchError(u"Excel", korvUtf8ToUtf16(text), scode, exception);
 }
 
 excelCallHookT& callHook() {
@@ -99,12 +75,7 @@ excelApplicationC& excelObjectC::instance() const noexcept {
 }
 
 excelObjectC* excelObjectC::fromUnknown(IUnknown* object) noexcept {
-  if (!object) return nullptr;
-  void* p = nullptr;
-  if (FAILED(object->QueryInterface(IID_excelObjectC, &p)) || !p) return nullptr;
-  auto* o = static_cast<excelObjectC*>(static_cast<IDispatch*>(p));
-  o->Release();  // the caller holds its own reference
-  return o;
+  return hostOwnObjectOf<excelObjectC>(object, IID_excelObjectC);
 }
 
 HRESULT STDMETHODCALLTYPE excelObjectC::QueryInterface(REFIID riid, void** object) {
@@ -173,9 +144,7 @@ HRESULT STDMETHODCALLTYPE excelObjectC::Invoke(DISPID id, REFIID, LCID, WORD fla
   const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
   if (put) {
     if (m->kind != memberS::kindE::prop) return DISP_E_MEMBERNOTFOUND;
-    if (params->cNamedArgs != 1 || !params->rgdispidNamedArgs || params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)
-      return DISP_E_PARAMNOTFOUND;
-    if (params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
+    if (const HRESULT hr = hostCheckPutParams(*params); FAILED(hr)) return hr;
     call.args.emplace_back();
     const HRESULT hr = convert(params->rgvarg[0], m->params[0], call.args[0]);
     if (FAILED(hr)) return fail(hr, 0);
@@ -191,7 +160,7 @@ HRESULT STDMETHODCALLTYPE excelObjectC::Invoke(DISPID id, REFIID, LCID, WORD fla
       const char letter = m->params[i];
       const UINT index = params->cArgs - 1 - i;
       const VARIANT* a = i < params->cArgs ? &params->rgvarg[index] : nullptr;
-      if (!a || (a->vt == VT_ERROR && a->scode == DISP_E_PARAMNOTFOUND)) {
+      if (hostArgLeftOut(a)) {
         if (letter >= 'a') return a ? fail(DISP_E_PARAMNOTFOUND, index) : DISP_E_PARAMNOTFOUND;
         call.args[i] = korvMissingArgument();
         continue;

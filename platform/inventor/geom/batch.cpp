@@ -227,22 +227,9 @@ void hostOcctKernelC::buildRun(size_t from, size_t to, hostCacheS& cache) {
 std::shared_ptr<const hostStepS> hostOcctKernelC::buildPattern(const hostFeatureS& feature, const hostCacheS& cache,
                                                                bool checkOnly) {
   const hostResolvedFeatureS r = hostResolveFeature(m_part, feature);
-  auto step = std::make_shared<hostStepS>();
-  step->feature = feature.id;
-  step->signature = r.signature();
-  step->revision = ++m_revisions;
-  const hostStepS* previous = cache.steps.empty() ? nullptr : cache.steps.back().get();
-  if (previous) step->body = previous->body;
-  auto fail = [&](std::string why) {
-    step->health = hostHealthError;
-    step->message = std::move(why);
-    return step;
-  };
-  if (r.suppressed) {
-    step->health = hostHealthSuppressed;
-    return step;
-  }
-  if (!r.error.empty()) return fail(r.error);
+  auto step = startStep(feature, r, cache.steps.empty() ? nullptr : cache.steps.back().get());
+  if (step->health != hostHealthOk) return step;
+  auto fail = [&](std::string why) { return hostFailStep(step, std::move(why)); };
   const hostBodyIndexS* base = step->body.get();
   if (!base || base->solids.empty()) return fail("there is no body to repeat the features on");
 

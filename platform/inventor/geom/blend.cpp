@@ -33,41 +33,18 @@ std::string sizeText(const hostResolvedFeatureS& f, const hostDocUnitsS& units) 
 std::vector<uint32_t> nameFaces(BRepFilletAPI_LocalOperation& op, const TopoDS_Shape& result, const hostBodyIndexS& base,
                                 const std::vector<const TopoDS_Shape*>& edges, const std::vector<uint32_t>& edgeKeys,
                                 hostNamesC& names, hostIdT feature) {
-  TopTools_IndexedMapOfShape faces;
-  TopExp::MapShapes(result, TopAbs_FACE, faces);
-  std::vector<uint32_t> keys(static_cast<size_t>(faces.Extent()), 0);
-  auto assign = [&](const TopoDS_Shape& face, uint32_t key) {
-    const int i = faces.FindIndex(face);
-    if (i > 0 && keys[static_cast<size_t>(i - 1)] == 0) keys[static_cast<size_t>(i - 1)] = key;
-  };
-  for (int i = 1; i <= base.faces.Extent(); ++i) {
-    const TopoDS_Shape& face = base.faces(i);
-    const uint32_t key = base.faceKeys[static_cast<size_t>(i - 1)];
-    if (op.IsDeleted(face)) continue;
-    const TopTools_ListOfShape& modified = op.Modified(face);
-    if (modified.IsEmpty()) {
-      assign(face, key);
-      continue;
-    }
-    int piece = 0;
-    for (const TopoDS_Shape& m : modified) {
-      if (m.ShapeType() != TopAbs_FACE) continue;
-      assign(m, piece == 0 ? key : names.intern(std::to_string(key) + "/" + std::to_string(piece), names.creator(key)));
-      ++piece;
-    }
-  }
+  hostResultFacesS r = hostNameKeptFaces(op, result, {{&base.faces, &base.faceKeys}}, names);
   const std::string stem = "f" + std::to_string(feature) + ".";
   for (size_t k = 0; k < edges.size(); ++k) {
     int piece = 0;
     for (const TopoDS_Shape& g : op.Generated(*edges[k])) {
       if (g.ShapeType() != TopAbs_FACE) continue;
-      assign(g, names.intern(stem + "e" + std::to_string(edgeKeys[k]) + (piece ? "/" + std::to_string(piece) : ""), feature));
+      r.assign(g, names.intern(stem + "e" + std::to_string(edgeKeys[k]) + (piece ? "/" + std::to_string(piece) : ""), feature));
       ++piece;
     }
   }
-  for (size_t i = 0; i < keys.size(); ++i)
-    if (keys[i] == 0) keys[i] = names.intern(stem + "new" + std::to_string(i + 1), feature);
-  return keys;
+  hostNameNewFaces(r.keys, names, feature);
+  return std::move(r.keys);
 }
 
 bool hasSolid(const TopoDS_Shape& s) {

@@ -23,16 +23,16 @@ hostIdT hostNamesC::creator(uint32_t key) const {
   return it == m_creator.end() ? 0 : it->second;
 }
 
-std::vector<uint32_t> hostNameResultFaces(BRepBuilderAPI_MakeShape& operation, const TopoDS_Shape& result,
-                                          const std::vector<hostNamedFacesS>& operands, hostNamesC& names,
-                                          hostIdT feature) {
-  TopTools_IndexedMapOfShape faces;
-  TopExp::MapShapes(result, TopAbs_FACE, faces);
-  std::vector<uint32_t> keys(static_cast<size_t>(faces.Extent()), 0);
-  auto assign = [&](const TopoDS_Shape& face, uint32_t key) {
-    const int i = faces.FindIndex(face);
-    if (i > 0 && keys[static_cast<size_t>(i - 1)] == 0) keys[static_cast<size_t>(i - 1)] = key;
-  };
+void hostResultFacesS::assign(const TopoDS_Shape& face, uint32_t key) {
+  const int i = faces.FindIndex(face);
+  if (i > 0 && keys[static_cast<size_t>(i - 1)] == 0) keys[static_cast<size_t>(i - 1)] = key;
+}
+
+hostResultFacesS hostNameKeptFaces(BRepBuilderAPI_MakeShape& operation, const TopoDS_Shape& result,
+                                   const std::vector<hostNamedFacesS>& operands, hostNamesC& names) {
+  hostResultFacesS r;
+  TopExp::MapShapes(result, TopAbs_FACE, r.faces);
+  r.keys.assign(static_cast<size_t>(r.faces.Extent()), 0);
   for (const hostNamedFacesS& operand : operands) {
     for (int i = 1; i <= operand.faces->Extent(); ++i) {
       const TopoDS_Shape& face = operand.faces->FindKey(i);
@@ -40,20 +40,31 @@ std::vector<uint32_t> hostNameResultFaces(BRepBuilderAPI_MakeShape& operation, c
       if (operation.IsDeleted(face)) continue;
       const TopTools_ListOfShape& modified = operation.Modified(face);
       if (modified.IsEmpty()) {
-        assign(face, key);  // kept as it was
+        r.assign(face, key);  // kept as it was
         continue;
       }
       int piece = 0;
       for (const TopoDS_Shape& m : modified) {
         if (m.ShapeType() != TopAbs_FACE) continue;
-        assign(m, piece == 0 ? key : names.intern(std::to_string(key) + "/" + std::to_string(piece), names.creator(key)));
+        r.assign(m, piece == 0 ? key : names.intern(std::to_string(key) + "/" + std::to_string(piece), names.creator(key)));
         ++piece;
       }
     }
   }
+  return r;
+}
+
+void hostNameNewFaces(std::vector<uint32_t>& keys, hostNamesC& names, hostIdT feature) {
   for (size_t i = 0; i < keys.size(); ++i)
     if (keys[i] == 0) keys[i] = names.intern("f" + std::to_string(feature) + ".new" + std::to_string(i + 1), feature);
-  return keys;
+}
+
+std::vector<uint32_t> hostNameResultFaces(BRepBuilderAPI_MakeShape& operation, const TopoDS_Shape& result,
+                                          const std::vector<hostNamedFacesS>& operands, hostNamesC& names,
+                                          hostIdT feature) {
+  hostResultFacesS r = hostNameKeptFaces(operation, result, operands, names);
+  hostNameNewFaces(r.keys, names, feature);
+  return std::move(r.keys);
 }
 
 std::shared_ptr<const hostBodyIndexS> hostIndexBody(const TopoDS_Shape& body, const std::vector<uint32_t>& faceKeys,

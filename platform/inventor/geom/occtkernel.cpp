@@ -36,25 +36,27 @@ std::unique_ptr<hostKernelC> hostMakeOcctKernel(const hostPartModelC& part) {
 
 // ---- evaluation ----
 
-std::shared_ptr<hostStepS> hostOcctKernelC::prepare(const hostFeatureS& feature, const hostStepS* previous,
-                                                    preparedS& out) {
-  out.resolved = hostResolveFeature(m_part, feature);
-  const hostResolvedFeatureS& r = out.resolved;
+std::shared_ptr<hostStepS> hostOcctKernelC::startStep(const hostFeatureS& feature, const hostResolvedFeatureS& r,
+                                                      const hostStepS* previous) {
   auto step = std::make_shared<hostStepS>();
   step->feature = feature.id;
   step->signature = r.signature();
   step->revision = ++m_revisions;
   if (previous) step->body = previous->body;
-  auto fail = [&](std::string why) {
-    step->health = hostHealthError;
-    step->message = std::move(why);
-    return step;
-  };
-  if (r.suppressed) {
+  if (r.suppressed)
     step->health = hostHealthSuppressed;
-    return step;
-  }
-  if (!r.error.empty()) return fail(r.error);
+  else if (!r.error.empty())
+    hostFailStep(step, r.error);
+  return step;
+}
+
+std::shared_ptr<hostStepS> hostOcctKernelC::prepare(const hostFeatureS& feature, const hostStepS* previous,
+                                                    preparedS& out) {
+  out.resolved = hostResolveFeature(m_part, feature);
+  const hostResolvedFeatureS& r = out.resolved;
+  auto step = startStep(feature, r, previous);
+  if (step->health != hostHealthOk) return step;
+  auto fail = [&](std::string why) { return hostFailStep(step, std::move(why)); };
   // A cosmetic thread makes no geometry: the body stays, the thread is recorded on its face.
   if (r.kind == hostFeatureKindE::thread) {
     if (!step->body || !step->body->faceByKey.count(r.threadFace)) return fail("the face of the thread is gone");
@@ -128,11 +130,7 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::build(const hostFeatureS& feat
   if (!prepared.ready) return step;
   const hostResolvedFeatureS& r = prepared.resolved;
   const TopoDS_Shape& tool = step->tool;
-  auto fail = [&](std::string why) {
-    step->health = hostHealthError;
-    step->message = std::move(why);
-    return step;
-  };
+  auto fail = [&](std::string why) { return hostFailStep(step, std::move(why)); };
   const hostBodyIndexS* base = previous->body.get();
   try {
     std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;

@@ -67,6 +67,18 @@ struct hostNamedFacesS {
 std::vector<uint32_t> hostNameResultFaces(BRepBuilderAPI_MakeShape& operation, const TopoDS_Shape& result,
                                           const std::vector<hostNamedFacesS>& operands, hostNamesC& names,
                                           hostIdT feature);
+// The steps of that naming, for operations that name further faces between them: the result's
+// faces with the keys of the kept and modified ones (0: not named yet); then the new names of
+// `feature` for the faces still unnamed.
+struct hostResultFacesS {
+  TopTools_IndexedMapOfShape faces;
+  std::vector<uint32_t> keys;  // per face of `faces`
+  // Names `face` of the result `key` unless it has a name already.
+  void assign(const TopoDS_Shape& face, uint32_t key);
+};
+hostResultFacesS hostNameKeptFaces(BRepBuilderAPI_MakeShape& operation, const TopoDS_Shape& result,
+                                   const std::vector<hostNamedFacesS>& operands, hostNamesC& names);
+void hostNameNewFaces(std::vector<uint32_t>& keys, hostNamesC& names, hostIdT feature);
 
 // Records the threads a tool's faces carry (tapped holes) under the keys those faces were given.
 void hostRecordToolThreads(const hostToolS& tool, const TopTools_IndexedMapOfShape& toolFaces,
@@ -181,6 +193,10 @@ class hostOcctKernelC final : public hostKernelC {
   // batched booleans and patterns (batch.cpp)
   struct preparedS;
   std::shared_ptr<hostStepS> prepare(const hostFeatureS& feature, const hostStepS* previous, preparedS& out);
+  // A new step of `feature` on the body of `previous` (null: no body yet), suppressed or in error
+  // when `r` is; its health is ok when the feature is to be built.
+  std::shared_ptr<hostStepS> startStep(const hostFeatureS& feature, const hostResolvedFeatureS& r,
+                                       const hostStepS* previous);
   void evaluatePrefix(size_t count, std::shared_ptr<const void> state);
   // Per feature (by position): the features that made the faces its sketches lie on.
   using faceDependenciesT = std::vector<std::vector<hostIdT>>;
@@ -198,6 +214,13 @@ class hostOcctKernelC final : public hostKernelC {
   // Tools built by creation checks and evaluations, by feature: reused while the signature holds.
   std::unordered_map<hostIdT, std::pair<std::string, hostToolS>> m_tools;
 };
+
+// Puts `step` in error with `why`; gives it back.
+inline std::shared_ptr<hostStepS> hostFailStep(const std::shared_ptr<hostStepS>& step, std::string why) {
+  step->health = hostHealthError;
+  step->message = std::move(why);
+  return step;
+}
 
 // A feature's tool ready for its boolean: resolved inputs, the tool's faces and their keys.
 struct hostOcctKernelC::preparedS {

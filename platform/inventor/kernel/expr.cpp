@@ -268,6 +268,12 @@ std::vector<std::string> hostExpressionNames(std::string_view text) {
   return std::move(parser.names());
 }
 
+std::string hostShortestNumber(double value) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
+}
+
 std::string hostFormatExpression(double value, hostUnitKindE kind, const hostDocUnitsS& units) {
   double shown = value;
   const char* unit = "ul";
@@ -287,10 +293,7 @@ std::string hostFormatExpression(double value, hostUnitKindE kind, const hostDoc
       unit = "rad";
     }
   }
-  // Shortest text that reads back as the same double.
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, shown);
-  return std::string(buf, r.ptr) + " " + unit;
+  return hostShortestNumber(shown) + " " + unit;
 }
 
 bool hostIsParameterName(std::string_view name) noexcept {

@@ -57,6 +57,9 @@ hostResultT<hostExpressionS> hostEvaluateExpression(std::string_view text, hostU
 // The names an expression reads, without evaluating it; empty when it does not parse.
 std::vector<std::string> hostExpressionNames(std::string_view text);
 
+// The shortest text that reads back as the same double ("2.5", "1e-07").
+std::string hostShortestNumber(double value);
+
 // The expression text of a database value in document units: "10 mm", "5 deg", "2 ul".
 std::string hostFormatExpression(double value, hostUnitKindE kind, const hostDocUnitsS& units);
 

@@ -95,31 +95,44 @@ bool sameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-}  // namespace
+// The built-in tables by name, their sizes in table order.
+struct builtInS {
+  std::string_view name;
+  std::vector<hostThreadSizeS> sizes;
+};
 
-bool hostIsThreadTable(std::string_view table) {
-  table = trimmed(table);
-  return sameName(table, kMetric) || sameName(table, kUnified);
+template <class R, size_t N>
+std::vector<hostThreadSizeS> sizesOf(const R (&rows)[N], hostThreadSizeS (*size)(const R&)) {
+  std::vector<hostThreadSizeS> out;
+  for (const R& r : rows) out.push_back(size(r));
+  return out;
 }
 
-std::optional<hostThreadSizeS> hostFindThread(std::string_view table, std::string_view designation) {
+const builtInS* tableNamed(std::string_view table) {
+  static const std::vector<builtInS>* const s_tables = new std::vector<builtInS>{
+      {kMetric, sizesOf(kMetricRows, metricSize)},
+      {kUnified, sizesOf(kUnifiedRows, unifiedSize)},
+  };
   table = trimmed(table);
+  for (const builtInS& t : *s_tables)
+    if (sameName(table, t.name)) return &t;
+  return nullptr;
+}
+
+}  // namespace
+
+bool hostIsThreadTable(std::string_view table) { return tableNamed(table) != nullptr; }
+
+std::optional<hostThreadSizeS> hostFindThread(std::string_view table, std::string_view designation) {
+  const builtInS* t = tableNamed(table);
+  if (!t) return std::nullopt;
   designation = trimmed(designation);
-  if (sameName(table, kMetric))
-    for (const metricRowS& r : kMetricRows)
-      if (r.designation == designation) return metricSize(r);
-  if (sameName(table, kUnified))
-    for (const unifiedRowS& r : kUnifiedRows)
-      if (r.designation == designation) return unifiedSize(r);
+  for (const hostThreadSizeS& s : t->sizes)
+    if (s.designation == designation) return s;
   return std::nullopt;
 }
 
 std::vector<hostThreadSizeS> hostThreadTable(std::string_view table) {
-  table = trimmed(table);
-  std::vector<hostThreadSizeS> out;
-  if (sameName(table, kMetric))
-    for (const metricRowS& r : kMetricRows) out.push_back(metricSize(r));
-  if (sameName(table, kUnified))
-    for (const unifiedRowS& r : kUnifiedRows) out.push_back(unifiedSize(r));
-  return out;
+  const builtInS* t = tableNamed(table);
+  return t ? t->sizes : std::vector<hostThreadSizeS>{};
 }

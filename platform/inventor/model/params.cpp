@@ -3,7 +3,6 @@
 #include "platform/inventor/model/params.h"
 
 #include <algorithm>
-#include <charconv>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -15,12 +14,6 @@ extern const hostClassS kHostClass_FeatureDimension;
 namespace {
 
 constexpr const char16_t* kUserDefinedSet = u"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}";
-
-std::string number(double v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
 
 bool sameNoCase(std::u16string_view a, std::u16string_view b) {
   auto low = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
@@ -117,7 +110,7 @@ void hostPartFeatureC::SetSuppressionCondition(hostCallC& call) {
   } else {
     _variant_t d;
     if (FAILED(VariantChangeType(&d, &v, 0, VT_R8))) throw hostErrorC(E_INVALIDARG, "The condition needs a value");
-    value = number(d.dblVal);
+    value = hostShortestNumber(d.dblVal);
   }
   hostCheck(model().setSuppressionCondition(m_id, p->id(), call.i4(1), value));
   doc().markDirty();
@@ -195,7 +188,7 @@ std::string hostPartParametersXml(const hostDocumentC& doc) {
     pugi::xml_node e = params.append_child("parameter");
     e.append_attribute("name") = p->name.c_str();
     e.append_attribute("expression") = p->expression.c_str();
-    e.append_attribute("value") = value ? number(value.value).c_str() : "";
+    e.append_attribute("value") = value ? hostShortestNumber(value.value).c_str() : "";
     e.append_attribute("kind") = kindName(p->kind);
     e.append_attribute("user") = p->owner == 0 ? 1 : 0;
     e.append_attribute("unit") = p->lengthUnit;

@@ -64,6 +64,33 @@ const R* recordOf(const std::vector<R>& list, hostIdT id) {
   return nullptr;
 }
 
+// What a collection of part records answers: the ids in order, a record's name.
+template <class R>
+std::vector<hostIdT> idsOf(const std::vector<R>& list) {
+  std::vector<hostIdT> out;
+  for (const R& r : list) out.push_back(r.id);
+  return out;
+}
+template <class R>
+std::string nameIn(const std::vector<R>& list, hostIdT id) {
+  const R* r = recordOf(list, id);
+  return r ? r->name : std::string();
+}
+
+// Argument i as an object of class T of this document; throws E_INVALIDARG with `needed` when it
+// is none, with `other` when it belongs to another document.
+template <class T>
+T& ownArg(hostCallC& call, size_t i, hostDocumentC& doc, const char* needed, const char* other) {
+  auto* o = dynamic_cast<T*>(call.object<hostObjectC>(i));
+  if (!o) throw hostErrorC(E_INVALIDARG, needed);
+  if (&o->doc() != &doc) throw hostErrorC(E_INVALIDARG, other);
+  return *o;
+}
+template <class T>
+T& definitionArg(hostCallC& call, hostDocumentC& doc, const char* needed) {
+  return ownArg<T>(call, 0, doc, needed, "The definition belongs to another document");
+}
+
 }  // namespace
 
 hostEntityRefS hostEntityRefOf(hostDocumentC& doc, hostObjectC* o) {
@@ -126,28 +153,19 @@ void hostPartComponentDefinitionC::CreateGeometryIntent(hostCallC& call) {
 hostUserCoordinateSystemsC::hostUserCoordinateSystemsC(hostDocumentC& doc)
     : hostPartCollectionC(kHostClass_UserCoordinateSystems, doc) {}
 
-std::vector<hostIdT> hostUserCoordinateSystemsC::ids() const {
-  std::vector<hostIdT> out;
-  for (const hostUcsS& u : part().model.data().ucs) out.push_back(u.id);
-  return out;
-}
+std::vector<hostIdT> hostUserCoordinateSystemsC::ids() const { return idsOf(part().model.data().ucs); }
 hostObjectC* hostUserCoordinateSystemsC::objectOf(hostIdT id) {
   return hostLiveObject(part(), kHostKeyElement | id, [&] { return new hostUserCoordinateSystemC(doc(), id); });
 }
-std::string hostUserCoordinateSystemsC::nameOf(hostIdT id) const {
-  const hostUcsS* u = part().model.ucs(id);
-  return u ? u->name : std::string();
-}
+std::string hostUserCoordinateSystemsC::nameOf(hostIdT id) const { return nameIn(part().model.data().ucs, id); }
 
 void hostUserCoordinateSystemsC::CreateDefinition(hostCallC& call) {
   call.setResultObject(new hostUserCoordinateSystemDefinitionC(doc()));
 }
 
 void hostUserCoordinateSystemsC::Add(hostCallC& call) {
-  auto* d = call.object<hostUserCoordinateSystemDefinitionC>(0);
-  if (!d) throw hostErrorC(E_INVALIDARG, "A coordinate system definition is needed");
-  if (&d->doc() != &doc()) throw hostErrorC(E_INVALIDARG, "The definition belongs to another document");
-  const hostIdT id = hostCheck(part().model.addUcs(d->placement));
+  auto& d = definitionArg<hostUserCoordinateSystemDefinitionC>(call, doc(), "A coordinate system definition is needed");
+  const hostIdT id = hostCheck(part().model.addUcs(d.placement));
   doc().markDirty();
   call.setResultObject(objectOf(id));
 }
@@ -188,18 +206,11 @@ void hostUserCoordinateSystemC::getName(hostCallC& call) { call.setResult(hostUt
 
 hostiMateDefinitionsC::hostiMateDefinitionsC(hostDocumentC& doc) : hostPartCollectionC(kHostClass_iMateDefinitions, doc) {}
 
-std::vector<hostIdT> hostiMateDefinitionsC::ids() const {
-  std::vector<hostIdT> out;
-  for (const hostImateS& m : part().model.data().imates) out.push_back(m.id);
-  return out;
-}
+std::vector<hostIdT> hostiMateDefinitionsC::ids() const { return idsOf(part().model.data().imates); }
 hostObjectC* hostiMateDefinitionsC::objectOf(hostIdT id) {
   return hostLiveObject(part(), kHostKeyElement | id, [&] { return new hostPartRecordC(kHostClass_iMateDefinition, doc(), id); });
 }
-std::string hostiMateDefinitionsC::nameOf(hostIdT id) const {
-  const hostImateS* m = recordOf(part().model.data().imates, id);
-  return m ? m->name : std::string();
-}
+std::string hostiMateDefinitionsC::nameOf(hostIdT id) const { return nameIn(part().model.data().imates, id); }
 
 namespace {
 
@@ -280,17 +291,15 @@ void hostModelDimensionsC::getLinearModelDimensions(hostCallC& call) {
 namespace {
 
 hostIntentS intentArg(hostCallC& call, size_t i, hostDocumentC& doc) {
-  auto* g = dynamic_cast<hostGeometryIntentC*>(call.object<hostObjectC>(i));
-  if (!g) throw hostErrorC(E_INVALIDARG, "A geometry intent is needed");
-  if (&g->doc() != &doc) throw hostErrorC(E_INVALIDARG, "The geometry intent belongs to another document");
-  return g->intent;
+  return ownArg<hostGeometryIntentC>(call, i, doc, "A geometry intent is needed",
+                                     "The geometry intent belongs to another document")
+      .intent;
 }
 
 hostIdT planeArg(hostCallC& call, size_t i, hostDocumentC& doc) {
-  auto* p = dynamic_cast<hostAnnotationPlaneDefinitionC*>(call.object<hostObjectC>(i));
-  if (!p) throw hostErrorC(E_INVALIDARG, "An annotation plane definition is needed");
-  if (&p->doc() != &doc) throw hostErrorC(E_INVALIDARG, "The annotation plane belongs to another document");
-  return p->plane;
+  return ownArg<hostAnnotationPlaneDefinitionC>(call, i, doc, "An annotation plane definition is needed",
+                                                "The annotation plane belongs to another document")
+      .plane;
 }
 
 }  // namespace
@@ -298,19 +307,12 @@ hostIdT planeArg(hostCallC& call, size_t i, hostDocumentC& doc) {
 hostLinearModelDimensionsC::hostLinearModelDimensionsC(hostDocumentC& doc)
     : hostPartCollectionC(kHostClass_LinearModelDimensions, doc) {}
 
-std::vector<hostIdT> hostLinearModelDimensionsC::ids() const {
-  std::vector<hostIdT> out;
-  for (const hostModelDimensionS& d : part().model.data().dimensions) out.push_back(d.id);
-  return out;
-}
+std::vector<hostIdT> hostLinearModelDimensionsC::ids() const { return idsOf(part().model.data().dimensions); }
 hostObjectC* hostLinearModelDimensionsC::objectOf(hostIdT id) {
   return hostLiveObject(part(), kHostKeyElement | id,
                         [&] { return new hostPartRecordC(kHostClass_LinearModelDimension, doc(), id); });
 }
-std::string hostLinearModelDimensionsC::nameOf(hostIdT id) const {
-  const hostModelDimensionS* d = recordOf(part().model.data().dimensions, id);
-  return d ? d->name : std::string();
-}
+std::string hostLinearModelDimensionsC::nameOf(hostIdT id) const { return nameIn(part().model.data().dimensions, id); }
 
 void hostLinearModelDimensionsC::CreateDefinition(hostCallC& call) {
   hostRefT<hostLinearModelDimensionDefinitionC> d =
@@ -326,10 +328,8 @@ void hostLinearModelDimensionsC::CreateDefinition(hostCallC& call) {
 }
 
 void hostLinearModelDimensionsC::Add(hostCallC& call) {
-  auto* d = call.object<hostLinearModelDimensionDefinitionC>(0);
-  if (!d) throw hostErrorC(E_INVALIDARG, "A linear dimension definition is needed");
-  if (&d->doc() != &doc()) throw hostErrorC(E_INVALIDARG, "The definition belongs to another document");
-  const hostIdT id = hostCheck(part().model.addModelDimension(d->record));
+  auto& d = definitionArg<hostLinearModelDimensionDefinitionC>(call, doc(), "A linear dimension definition is needed");
+  const hostIdT id = hostCheck(part().model.addModelDimension(d.record));
   doc().markDirty();
   call.setResultObject(objectOf(id));
 }
@@ -347,18 +347,11 @@ void hostAnnotationTextC::putFormattedText(hostCallC& call) { m_definition->reco
 
 hostModelLeaderNotesC::hostModelLeaderNotesC(hostDocumentC& doc) : hostPartCollectionC(kHostClass_ModelLeaderNotes, doc) {}
 
-std::vector<hostIdT> hostModelLeaderNotesC::ids() const {
-  std::vector<hostIdT> out;
-  for (const hostLeaderNoteS& n : part().model.data().leaderNotes) out.push_back(n.id);
-  return out;
-}
+std::vector<hostIdT> hostModelLeaderNotesC::ids() const { return idsOf(part().model.data().leaderNotes); }
 hostObjectC* hostModelLeaderNotesC::objectOf(hostIdT id) {
   return hostLiveObject(part(), kHostKeyElement | id, [&] { return new hostPartRecordC(kHostClass_ModelLeaderNote, doc(), id); });
 }
-std::string hostModelLeaderNotesC::nameOf(hostIdT id) const {
-  const hostLeaderNoteS* n = recordOf(part().model.data().leaderNotes, id);
-  return n ? n->name : std::string();
-}
+std::string hostModelLeaderNotesC::nameOf(hostIdT id) const { return nameIn(part().model.data().leaderNotes, id); }
 
 void hostModelLeaderNotesC::CreateDefinition(hostCallC& call) {
   auto* list = call.object<hostObjectCollectionC>(0);
@@ -386,10 +379,8 @@ void hostModelLeaderNotesC::CreateDefinition(hostCallC& call) {
 }
 
 void hostModelLeaderNotesC::Add(hostCallC& call) {
-  auto* d = dynamic_cast<hostModelLeaderNoteDefinitionC*>(call.object<hostObjectC>(0));
-  if (!d) throw hostErrorC(E_INVALIDARG, "A leader note definition is needed");
-  if (&d->doc() != &doc()) throw hostErrorC(E_INVALIDARG, "The definition belongs to another document");
-  const hostIdT id = hostCheck(part().model.addLeaderNote(d->record));
+  auto& d = definitionArg<hostModelLeaderNoteDefinitionC>(call, doc(), "A leader note definition is needed");
+  const hostIdT id = hostCheck(part().model.addLeaderNote(d.record));
   doc().markDirty();
   call.setResultObject(objectOf(id));
 }

@@ -1,20 +1,9 @@
 // The recorded state of the save form: views, settings, loft conditions and mappings.
 #include "platform/inventor/store/docstate.h"
 
-#include <charconv>
 #include <pugixml.hpp>
 
 #include "platform/inventor/model/part.h"
-
-namespace {
-
-std::string shortest(double v) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
-}  // namespace
 
 void hostWriteDocState(pugi::xml_node root, hostDocumentC& doc) {
   const hostDocModelS& m = doc.model();
@@ -43,9 +32,9 @@ void hostWriteDocState(pugi::xml_node root, hostDocumentC& doc) {
       for (const hostLoftMapPointS& p : set) {
         pugi::xml_node point = mapping.append_child("point");
         point.append_attribute("section") = p.section;
-        point.append_attribute("x") = shortest(p.point.x).c_str();
-        point.append_attribute("y") = shortest(p.point.y).c_str();
-        point.append_attribute("z") = shortest(p.point.z).c_str();
+        point.append_attribute("x") = hostShortestNumber(p.point.x).c_str();
+        point.append_attribute("y") = hostShortestNumber(p.point.y).c_str();
+        point.append_attribute("z") = hostShortestNumber(p.point.z).c_str();
       }
     }
   }

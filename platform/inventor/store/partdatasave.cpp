@@ -1,20 +1,15 @@
 // The <partData> element of the save form: writer and reader.
 #include "platform/inventor/store/partdatasave.h"
 
-#include <charconv>
 #include <cstdio>
 #include <pugixml.hpp>
 #include <sstream>
 
 namespace {
 
-std::string num(double v) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
+std::string vec3(const hostVec3& v) {
+  return hostShortestNumber(v.x) + " " + hostShortestNumber(v.y) + " " + hostShortestNumber(v.z);
 }
-
-std::string vec3(const hostVec3& v) { return num(v.x) + " " + num(v.y) + " " + num(v.z); }
 
 hostVec3 vec3Of(const char* text) {
   hostVec3 v{};
@@ -80,7 +75,7 @@ std::string hostPartDataXml(const hostPartModelC& m, const std::function<bool(ui
     n.append_attribute("displayName") = a.displayName.c_str();
     n.append_attribute("category") = a.category.c_str();
     if (material) {
-      n.append_attribute("density") = num(a.density).c_str();
+      n.append_attribute("density") = hostShortestNumber(a.density).c_str();
       n.append_attribute("appearance") = a.appearance.c_str();
     }
     for (const hostAssetValueS& v : a.values) {
@@ -89,9 +84,9 @@ std::string hostPartDataXml(const hostPartModelC& m, const std::function<bool(ui
       if (v.isColor) {
         e.append_attribute("rgb") =
             (std::to_string(v.color.red) + " " + std::to_string(v.color.green) + " " + std::to_string(v.color.blue)).c_str();
-        e.append_attribute("opacity") = num(v.color.opacity).c_str();
+        e.append_attribute("opacity") = hostShortestNumber(v.color.opacity).c_str();
       } else {
-        e.append_attribute("value") = num(v.number).c_str();
+        e.append_attribute("value") = hostShortestNumber(v.number).c_str();
       }
     }
   }
@@ -103,7 +98,7 @@ std::string hostPartDataXml(const hostPartModelC& m, const std::function<bool(ui
     for (int i = 0; i < 6; ++i) {
       const auto v = m.parameterValue(u.parameters[i]);
       const hostParameterS* p = m.parameter(u.parameters[i]);
-      values += (i ? " " : "") + num(v ? v.value : 0.0);
+      values += (i ? " " : "") + hostShortestNumber(v ? v.value : 0.0);
       names += (i ? " " : "") + (p ? p->name : std::string("?"));
     }
     n.append_attribute("values") = values.c_str();
@@ -115,7 +110,7 @@ std::string hostPartDataXml(const hostPartModelC& m, const std::function<bool(ui
     n.append_attribute("kind") = i.kind == hostImateKindE::mate ? "mate" : "insert";
     n.append_attribute("entity") = entityName(i.entity.kind);
     n.append_attribute("key") = i.entity.key;
-    n.append_attribute("offset") = num(i.offset).c_str();
+    n.append_attribute("offset") = hostShortestNumber(i.offset).c_str();
     n.append_attribute("aligned") = i.aligned;
     if (i.point) n.append_attribute("point") = vec3(*i.point).c_str();
   }

@@ -17,6 +17,10 @@ inline constexpr int32_t kJoin = 20481;
 inline constexpr int32_t kCut = 20482;
 inline constexpr int32_t kPositive = 20993;
 inline constexpr int32_t kSymmetric = 20995;
+// feature patterns: spacing, compute and orientation codes
+inline constexpr int32_t kSpacingDefault = 33537;
+inline constexpr int32_t kComputeOptimized = 47361;
+inline constexpr int32_t kOrientationIdentical = 33793;
 
 inline bool nearRel(double a, double b, double rel) { return std::fabs(a - b) <= rel * std::max(std::fabs(a), std::fabs(b)); }
 
@@ -89,15 +93,17 @@ struct partS {
   double volume() const { return def.MassProperties().Volume(); }
 
   // The face the ray from `origin` down -z meets first.
-  FacePtr faceBelow(double x, double y, double z) const {
+  FacePtr faceBelow(double x, double y, double z) const { return firstHit({x, y, z}, {0, 0, -1}); }
+  // The first face a ray from `from` along `dir` meets; empty when it meets none.
+  FacePtr firstHit(vecS from, vecS dir) const {
     VARIANT found, points;
     VariantInit(&found);
     VariantInit(&points);
-    def.FindUsingRay(tg.CreatePoint(x, y, z), tg.CreateUnitVector(0, 0, -1), 0.001, &found, &points, true);
-    ObjectCollectionPtr hits(_variant_t(found, false));
+    def.FindUsingRay(tg.CreatePoint(from.x, from.y, from.z), tg.CreateUnitVector(dir.x, dir.y, dir.z), 0.001, &found,
+                     &points, true);
     VariantClear(&points);
-    if (hits.Count() == 0) return FacePtr();
-    return FacePtr(hits.Item(1));
+    ObjectCollectionPtr hits(_variant_t(found, false));
+    return hits.Count() ? FacePtr(hits.Item(1)) : FacePtr();
   }
 };
 

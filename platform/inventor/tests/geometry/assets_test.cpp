@@ -7,23 +7,13 @@
 #include <functional>
 #include <numbers>
 
-#include "platform/inventor/testing/part_kit.h"
+#include "platform/inventor/testing/part_calls.h"
 
 using namespace inventor;
 
 namespace {
 
 using namespace hostPartKit;
-
-template <class F>
-HRESULT errorOf(F f) {
-  try {
-    f();
-  } catch (const _com_error& e) {
-    return e.Error();
-  }
-  return S_OK;
-}
 
 // The first library holding a material of that name, as the material builder searches them.
 AssetPtr libraryMaterial(const partS& p, const char16_t* name) {

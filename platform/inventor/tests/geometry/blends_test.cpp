@@ -39,15 +39,6 @@ auto verticalAt(double z) {
 auto topEdges = [](const vecS& m) { return near(m.z, kH); };
 auto frontTopEdge = [](const vecS& m) { return near(m.z, kH) && near(m.y, 0); };
 
-FacePtr faceAlong(const partS& p, double x, double y, double z, double dx, double dy, double dz) {
-  VARIANT found, points;
-  VariantInit(&found);
-  VariantInit(&points);
-  p.def.FindUsingRay(p.tg.CreatePoint(x, y, z), p.tg.CreateUnitVector(dx, dy, dz), 0.001, &found, &points, true);
-  VariantClear(&points);
-  return FacePtr(ObjectCollectionPtr(_variant_t(found, false)).Item(1));
-}
-
 hostSolidSummaryS savedGeometry(hostFixtureC& fx, partS& p, const char* name) {
   const auto file = fx.target(std::string(name) + ".ipt");
   p.doc.SaveAs(file.u16string(), false);
@@ -186,7 +177,7 @@ TEST(Blends, TheReferenceFaceTakesTheFirstDistance) {
     SCOPED_TRACE(onTop ? "reference: top" : "reference: front");
     partS p(fx);
     block(p);
-    FacePtr face = onTop ? p.faceBelow(5, 3, 10) : faceAlong(p, 5, -10, 1, 0, 1, 0);
+    FacePtr face = onTop ? p.faceBelow(5, 3, 10) : p.firstHit({5, -10, 1}, {0, 1, 0});
     PartFeaturePtr chamfer =
         p.def.Features().ChamferFeatures().AddUsingTwoDistances(edgesWhere(p, frontTopEdge), face, d1, d2, false, false);
     const double alongTop = onTop ? d1 : d2, downFront = onTop ? d2 : d1;
@@ -225,7 +216,8 @@ const refusalS kRefusals[] = {
      E_FAIL, u"An edge of the chamfer is no longer on the part"},
     {"a reference face the edges do not lie on",
      [](partS& p) {
-       p.def.Features().ChamferFeatures().AddUsingTwoDistances(edgesWhere(p, frontTopEdge), faceAlong(p, 5, 3, -10, 0, 0, 1), 0.2, 0.3);
+       p.def.Features().ChamferFeatures().AddUsingTwoDistances(edgesWhere(p, frontTopEdge),
+                                                               p.firstHit({5, 3, -10}, {0, 0, 1}), 0.2, 0.3);
      },
      E_FAIL, u"An edge of the chamfer does not lie on its face"},
     {"a radius that is not positive",

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/inventor/testing/part_kit.h"
+#include "platform/inventor/testing/part_calls.h"
 
 using namespace inventor;
 
@@ -15,25 +15,6 @@ namespace {
 using namespace hostPartKit;
 
 constexpr double kPi = std::numbers::pi;
-constexpr int32_t kSpacingDefault = 33537;
-constexpr int32_t kComputeOptimized = 47361;
-constexpr int32_t kOrientationIdentical = 33793;
-
-// The hole builder's placement: a sketch on the face a ray from above (x, y) meets first, holding
-// the hole centre's sketch point; the builder deletes the sketch once the hole is made.
-struct placementS {
-  PlanarSketchPtr sketch;
-  ObjectCollectionPtr points;
-};
-placementS placementAt(const partS& p, double x, double y, double top) {
-  FacePtr face = p.faceBelow(x, y, top + 10);
-  EXPECT_TRUE(face);
-  PlanarSketchPtr s = p.def.Sketches().Add(face, true);
-  SketchPointPtr centre = s.SketchPoints().Add(s.ModelToSketchSpace(p.tg.CreatePoint(x, y, top)), true);
-  ObjectCollectionPtr placement = p.app.TransientObjects().CreateObjectCollection();
-  placement.Add(centre);
-  return {s, placement};
-}
 
 ObjectCollectionPtr collectionOf(const partS& p, const PartFeaturePtr& f) {
   ObjectCollectionPtr c = p.app.TransientObjects().CreateObjectCollection();
@@ -49,7 +30,7 @@ TEST(CombinedFeatures, PatternedTappedHolesAndFilletsGiveTheAnalyticVolumeAndTwe
   p.extrude(p.rectangle(p.plane(3), 0, 0, 10, 8), 2.0);
   HoleFeaturesPtr holes = p.def.Features().HoleFeatures();
   HoleTapInfoPtr tap = holes.CreateTapInfo(true, u"ISO Metric profile", u"M6x1", u"6H", true, hostMissing());
-  const placementS at = placementAt(p, 2, 2, 2);
+  const holePlacementS at = holePlacementAt(p, 2, 2, 2);
   PartFeaturePtr hole = holes.AddDrilledByDistanceExtent(at.points, tap, 2.5, kPositive, true, hostMissing());
   at.sketch.Delete();
   RectangularPatternFeaturePtr grid = p.def.Features().RectangularPatternFeatures().Add(
@@ -96,7 +77,7 @@ TEST(CombinedFeatures, FacesOfACircularPatternOfACounterboredHoleAnswerTheirFeat
   // A 10 × 10 × 2 block centred on the Z axis; a counterbored hole at (3, 0): diameter 1, depth 1.5,
   // counterbore diameter 1.6 and depth 0.4; four of them 90° apart about Z.
   PartFeaturePtr block = p.extrude(p.rectangle(p.plane(3), -5, -5, 5, 5), 2.0);
-  const placementS at = placementAt(p, 3, 0, 2);
+  const holePlacementS at = holePlacementAt(p, 3, 0, 2);
   PartFeaturePtr hole =
       p.def.Features().HoleFeatures().AddCBoreByDistanceExtent(at.points, 1.0, 1.5, kPositive, 1.6, 0.4, true, hostMissing());
   at.sketch.Delete();

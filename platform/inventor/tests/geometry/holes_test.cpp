@@ -8,7 +8,8 @@
 #include <functional>
 #include <numbers>
 
-#include "platform/inventor/testing/part_kit.h"
+#include "platform/inventor/testing/inspect_run.h"
+#include "platform/inventor/testing/part_calls.h"
 
 using namespace inventor;
 
@@ -26,40 +27,12 @@ struct boxS : partS {
   // The hole builder's steps: the first face along the ray down from above (x, y), a sketch on it
   // and the hole centre's sketch point in a new collection.
   ObjectCollectionPtr placementAt(double x, double y) const {
-    FacePtr face = faceBelow(x, y, 10);
-    EXPECT_TRUE(face);
-    EXPECT_EQ(face.SurfaceType(), 5890);
-    PlanarSketchPtr s = def.Sketches().Add(face, true);
-    SketchPointPtr centre = s.SketchPoints().Add(s.ModelToSketchSpace(tg.CreatePoint(x, y, 2)), true);
-    ObjectCollectionPtr placement = app.TransientObjects().CreateObjectCollection();
-    placement.Add(centre);
-    return placement;
+    const holePlacementS at = holePlacementAt(*this, x, y, 2);
+    EXPECT_EQ(at.face.SurfaceType(), 5890);
+    return at.points;
   }
   HoleFeaturesPtr holes() const { return def.Features().HoleFeatures(); }
-
-  // The first face a ray from `from` along `dir` meets; empty when it meets none.
-  FacePtr firstHit(vecS from, vecS dir) const {
-    VARIANT found, points;
-    VariantInit(&found);
-    VariantInit(&points);
-    def.FindUsingRay(tg.CreatePoint(from.x, from.y, from.z), tg.CreateUnitVector(dir.x, dir.y, dir.z), 0.001, &found,
-                     &points, true);
-    VariantClear(&points);
-    ObjectCollectionPtr hits(_variant_t(found, false));
-    return hits.Count() ? FacePtr(hits.Item(1)) : FacePtr();
-  }
 };
-
-template <class F>
-HRESULT errorOf(F call, std::u16string* text = nullptr) {
-  try {
-    call();
-  } catch (const _com_error& e) {
-    if (text) *text = std::u16string(e.Description().view());
-    return e.Error();
-  }
-  return S_OK;
-}
 
 TEST(PartHoles, TappedThroughHoleCutsItsTapDrillAndSavesItsThread) {
   hostFixtureC fx;
@@ -102,13 +75,9 @@ TEST(PartHoles, TappedThroughHoleCutsItsTapDrillAndSavesItsThread) {
   EXPECT_TRUE(nearRel(saved.geometry()->volume, expected, 1e-9));
 
   // korvhost inspect counts them.
-  std::string inspect;
-  FILE* run = popen(("'" KORV_TEST_KORVHOST "' inspect '" + fx.target("Tapped.ipt").string() + "' 2>&1").c_str(), "r");
-  ASSERT_TRUE(run);
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, run)) > 0;) inspect.append(buf, n);
-  pclose(run);
-  EXPECT_NE(inspect.find("threads: 1\n"), std::string::npos) << inspect;
+  const inspectS inspect = inspectSaved(KORV_TEST_KORVHOST, fx.target("Tapped.ipt"));
+  ASSERT_TRUE(inspect.ran);
+  EXPECT_NE(inspect.output.find("threads: 1\n"), std::string::npos) << inspect.output;
 }
 
 TEST(PartHoles, KindsTakeTheirArgumentsInTheCallersOrder) {

@@ -11,6 +11,7 @@
 
 #include "platform/inventor/kernel/shapes.h"
 #include "platform/inventor/model/addins.h"
+#include "platform/inventor/testing/inspect_run.h"
 #include "platform/inventor/testing/part_kit.h"
 
 using namespace inventor;
@@ -121,13 +122,9 @@ TEST(Imports, BodiesOfAStepFileMoveAndBecomeABaseFeatureOfTheirVolume) {
   EXPECT_EQ(saved.doc().baseFeatures[0].name, "Base1");
   EXPECT_EQ(saved.doc().baseFeatures[0].bodies, 1);
   EXPECT_EQ(saved.doc().baseFeatures[0].outputType, 90114);
-  std::string inspect;
-  FILE* run = popen(("'" KORV_TEST_KORVHOST "' inspect '" + file.string() + "' 2>&1").c_str(), "r");
-  ASSERT_TRUE(run);
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, run)) > 0;) inspect.append(buf, n);
-  pclose(run);
-  EXPECT_NE(inspect.find("base feature 1: Base1 (1 bodies)"), std::string::npos) << inspect;
+  const inspectS inspect = inspectSaved(KORV_TEST_KORVHOST, file);
+  ASSERT_TRUE(inspect.ran);
+  EXPECT_NE(inspect.output.find("base feature 1: Base1 (1 bodies)"), std::string::npos) << inspect.output;
   const auto again = saved.stepSummary();
   ASSERT_TRUE(again.ok()) << again.message;
   EXPECT_TRUE(nearRel(again.value.volume, kSourceVolume + 1, 1e-9)) << again.value.volume;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <numbers>
 
+#include "platform/inventor/testing/inspect_run.h"
 #include "platform/inventor/testing/part_kit.h"
 
 using namespace inventor;
@@ -81,15 +82,11 @@ TEST(PartGeometry, SavedVolumesAreAnalyticAndTheStepFileReadsBackTheSame) {
       EXPECT_NEAR(a.z, b.z, 1e-9);
     }
     // korvhost inspect prints the summary.
-    std::string inspect;
-    FILE* run = popen(("'" KORV_TEST_KORVHOST "' inspect '" + file.string() + "' 2>&1").c_str(), "r");
-    ASSERT_TRUE(run);
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, run)) > 0;) inspect.append(buf, n);
-    const int status = pclose(run);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << inspect;
-    EXPECT_NE(inspect.find("geometry: 1 solids"), std::string::npos) << inspect;
-    EXPECT_NE(inspect.find("features: 1"), std::string::npos) << inspect;
+    const inspectS inspect = inspectSaved(KORV_TEST_KORVHOST, file);
+    ASSERT_TRUE(inspect.ran);
+    EXPECT_TRUE(WIFEXITED(inspect.status) && WEXITSTATUS(inspect.status) == 0) << inspect.output;
+    EXPECT_NE(inspect.output.find("geometry: 1 solids"), std::string::npos) << inspect.output;
+    EXPECT_NE(inspect.output.find("features: 1"), std::string::npos) << inspect.output;
   }
 }
 

@@ -7,23 +7,13 @@
 #include <functional>
 #include <numbers>
 
-#include "platform/inventor/testing/part_kit.h"
+#include "platform/inventor/testing/part_calls.h"
 
 using namespace inventor;
 
 namespace {
 
 using namespace hostPartKit;
-
-template <class F>
-HRESULT errorOf(F f) {
-  try {
-    f();
-  } catch (const _com_error& e) {
-    return e.Error();
-  }
-  return S_OK;
-}
 
 void expectNear(const vecS& a, const vecS& b, double tol = 1e-9) {
   EXPECT_NEAR(a.x, b.x, tol);

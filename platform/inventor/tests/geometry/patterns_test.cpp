@@ -16,9 +16,6 @@ namespace {
 using namespace hostPartKit;
 
 constexpr double kPi = std::numbers::pi;
-constexpr int32_t kSpacingDefault = 33537;
-constexpr int32_t kComputeOptimized = 47361;
-constexpr int32_t kOrientationIdentical = 33793;
 
 // A 40 × 30 × 10 block on the XY plane with a round cut of radius 1 through it at (5, 5).
 struct holedBlockS {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <numbers>
 
-#include "platform/inventor/testing/part_kit.h"
+#include "platform/inventor/testing/part_calls.h"
 
 using namespace inventor;
 
@@ -18,16 +18,6 @@ struct blockS : partS {
   PartFeaturePtr base;
   explicit blockS(const hostFixtureC& fx) : partS(fx) { base = extrude(rectangle(plane(3), 0, 0, 4, 3), 2.0); }
 };
-
-HRESULT failureOf(const std::function<void()>& call, std::u16string* text = nullptr) {
-  try {
-    call();
-  } catch (const _com_error& e) {
-    if (text) *text = std::u16string(e.Description().view());
-    return e.Error();
-  }
-  return S_OK;
-}
 
 // A hole placed the way the hole builder places it: a sketch on the top face with a hole-centre
 // point at the model position; the cut takes that position when it is made (here through a circle
@@ -55,9 +45,9 @@ TEST(SketchRest, PlacementSketchDeletedAfterUseLeavesThePartAndTheCut) {
   EXPECT_TRUE(nearRel(p.volume(), expected, 1e-9)) << p.volume();
   // The sketch and its entities are gone.
   std::u16string text;
-  EXPECT_EQ(failureOf([&] { placement.Name(); }, &text), E_FAIL);
+  EXPECT_EQ(errorOf([&] { placement.Name(); }, &text), E_FAIL);
   EXPECT_EQ(text, u"The object has been deleted");
-  EXPECT_EQ(failureOf([&] { point.HoleCenter(); }), E_FAIL);
+  EXPECT_EQ(errorOf([&] { point.HoleCenter(); }), E_FAIL);
 
   p.doc.SaveAs(fx.target("Placed.ipt").u16string(), false);
   savedDocC saved(fx.target("Placed.ipt"));
@@ -81,9 +71,9 @@ TEST(SketchRest, SketchUsedByAFeatureIsNotDeleted) {
   const double before = p.volume();
 
   std::u16string text;
-  EXPECT_EQ(failureOf([&] { s.Delete(); }, &text), E_INVALIDARG);
+  EXPECT_EQ(errorOf([&] { s.Delete(); }, &text), E_INVALIDARG);
   EXPECT_NE(text.find(pad.Name().view()), std::u16string::npos) << hostUtf8(text);
-  EXPECT_EQ(failureOf([&] { axisSketch.Delete(); }, &text), E_INVALIDARG);
+  EXPECT_EQ(errorOf([&] { axisSketch.Delete(); }, &text), E_INVALIDARG);
   EXPECT_NE(text.find(ring.Name().view()), std::u16string::npos) << hostUtf8(text);
   EXPECT_EQ(p.def.Sketches().Count(), 3);
   EXPECT_EQ(s.Profiles().Count(), 1);
@@ -96,7 +86,7 @@ TEST(SketchRest, SketchUsedByAFeatureIsNotDeleted) {
       points.Add(p.tg.CreatePoint2d(0, 0)), points.Add(p.tg.CreatePoint2d(3, 0)), 19201, p.tg.CreatePoint2d(1, 1));
   const std::u16string widthName(ParameterPtr(width.Parameter()).Name().view());
   p.def.Parameters().UserParameters().AddByValue(u"twice", _variant_t((widthName + u" * 2").c_str()), u"mm");
-  EXPECT_EQ(failureOf([&] { dimensioned.Delete(); }, &text), E_INVALIDARG);
+  EXPECT_EQ(errorOf([&] { dimensioned.Delete(); }, &text), E_INVALIDARG);
   EXPECT_NE(text.find(u"twice"), std::u16string::npos) << hostUtf8(text);
   EXPECT_EQ(points.Count(), 2);
 
@@ -104,7 +94,7 @@ TEST(SketchRest, SketchUsedByAFeatureIsNotDeleted) {
   pad.Delete();
   s.Delete();
   EXPECT_EQ(p.def.Sketches().Count(), 3);
-  EXPECT_EQ(failureOf([&] { p.extrude(profile, 1.0); }), E_FAIL);
+  EXPECT_EQ(errorOf([&] { p.extrude(profile, 1.0); }), E_FAIL);
 }
 
 TEST(SketchRest, DisplayStateAndPlanesOfSketches) {
@@ -214,10 +204,10 @@ TEST(SketchRest, LoftMappingAndConditionsAreSavedNotApplied) {
   }
   EXPECT_EQ(mappings.Count(), 4);
   // A section the loft does not have, and mappings made for other sections, are refused.
-  EXPECT_EQ(failureOf([&] { LoftMappingPtr(mappings.Item(1)).AddPoint(3, p.tg.CreatePoint(0, 0, 0)); }), E_INVALIDARG);
+  EXPECT_EQ(errorOf([&] { LoftMappingPtr(mappings.Item(1)).AddPoint(3, p.tg.CreatePoint(0, 0, 0)); }), E_INVALIDARG);
   ObjectCollectionPtr three = p.app.TransientObjects().CreateObjectCollection();
   for (const ProfilePtr& s : {bottom, upper, bottom}) three.Add(s);
-  EXPECT_EQ(failureOf([&] { def.putPointMappings(lofts.CreateLoftMappings(three)); }), E_INVALIDARG);
+  EXPECT_EQ(errorOf([&] { def.putPointMappings(lofts.CreateLoftMappings(three)); }), E_INVALIDARG);
 
   def.putPointMappings(mappings);
   def.putClosed(false);
