@@ -20,7 +20,7 @@ trap 'rm -rf "$state"' EXIT
 mkdir -p "$state/lists/partial" "$state/cache/archives/partial" "$state/debs"
 apt=(apt-get -q -o "Dir::State::Lists=$state/lists" -o "Dir::Cache=$state/cache"
      -o "Dir::State::status=/dev/null" -o APT::Architecture=i386 -o APT::Architectures::=i386
-     -o Debug::NoLocking=1)
+     -o Debug::NoLocking=1 -o Acquire::Retries=1 -o Acquire::http::Timeout=30)
 if ! "${apt[@]}" update >"$state/update.log" 2>&1; then
   echo "setup-32bit-deps: cannot read the package lists (no network?)" >&2
   tail -3 "$state/update.log" >&2
