@@ -88,7 +88,8 @@ class automationC final : public ITeamcenterAutomation, public ISupportErrorInfo
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || (riid == IID_ITeamcenterAutomation && m_state->offersInterface))
+    if (riid == IID_ITeamcenterAutomation && !m_state->offersInterface) return m_state->refusal;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_ITeamcenterAutomation)
       *object = static_cast<ITeamcenterAutomation*>(this);
     else if (riid == IID_ISupportErrorInfo)
       *object = static_cast<ISupportErrorInfo*>(this);

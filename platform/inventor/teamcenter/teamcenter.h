@@ -45,6 +45,7 @@ struct hostTeamcenterS {
   // ---- switches ----
   bool automationNull = false;   // Automation answers null
   bool offersInterface = true;   // the automation object answers ITeamcenterAutomation
+  HRESULT refusal = E_NOINTERFACE;  // what its QueryInterface answers when it does not
   hostTcAnswerFormE answerForm = hostTcAnswerFormE::strings;
   // ---- answers ----
   std::map<std::u16string, hostTcAnswerS> answers;

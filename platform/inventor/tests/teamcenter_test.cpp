@@ -96,6 +96,9 @@ TEST(Teamcenter, AutomationAndInterfaceSwitches) {
   HRESULT hr = S_OK;
   EXPECT_EQ(automationOf(fx, &hr), nullptr);
   EXPECT_EQ(hr, E_NOINTERFACE);
+  state->refusal = E_ACCESSDENIED;  // a refusal other than "no such interface"
+  EXPECT_EQ(automationOf(fx, &hr), nullptr);
+  EXPECT_EQ(hr, E_ACCESSDENIED);
   state->offersInterface = true;
   ITeamcenterAutomation* tc = automationOf(fx, &hr);
   ASSERT_NE(tc, nullptr);
