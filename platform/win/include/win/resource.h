@@ -10,15 +10,13 @@
 // gives the reason in words.
 #include <string>
 
+#include "win/intresource.h"
 #include "win/types.h"
 
 struct HRSRC__;
 using HRSRC = HRSRC__*;
 using HGLOBAL = void*;
 
-// An integer resource name or type passed where a text is expected.
-inline LPCWSTR MAKEINTRESOURCEW(UINT id) { return reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(id & 0xFFFF)); }
-inline bool IS_INTRESOURCE(LPCWSTR name) { return (reinterpret_cast<uintptr_t>(name) >> 16) == 0; }
 
 // Resource types by number.
 inline const LPCWSTR RT_STRING = MAKEINTRESOURCEW(6);
