@@ -120,13 +120,8 @@ std::vector<unsigned char> versionBlock(const VS_FIXEDFILEINFO& fixed, WORD lang
   return b;
 }
 
-std::unique_ptr<moduleResourcesS> parse(const std::string& path) {
+std::unique_ptr<moduleResourcesS> parse(std::istream& in, const std::string& path) {
   auto r = std::make_unique<moduleResourcesS>();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    r->error = "no resource file " + path;
-    return r;
-  }
   enum class sectionE { none, strings, version, resource } section = sectionE::none;
   HRSRC__* current = nullptr;
   bool haveVersion = false;
@@ -198,6 +193,16 @@ std::unique_ptr<moduleResourcesS> parse(const std::string& path) {
   }
   if (haveVersion) r->version = versionBlock(fixed, static_cast<WORD>(language), static_cast<WORD>(codePage), texts);
   return r;
+}
+
+std::unique_ptr<moduleResourcesS> parse(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    auto r = std::make_unique<moduleResourcesS>();
+    r->error = "no resource file " + path;
+    return r;
+  }
+  return parse(in, path);
 }
 
 // "<folder>/<name>.so", "<name>.dll" or "<name>": "<folder>/<name>.rsrc".
@@ -395,4 +400,29 @@ std::string korvResourceError(HMODULE module) {
   const std::string path = modulePath(module);
   if (path.empty()) return "unknown module";
   return resourcesOfFile(path).error;
+}
+
+std::string korvCheckResourceText(const std::string& text) {
+  std::istringstream in(text);
+  const auto r = parse(in, "text");
+  if (!r->error.empty() || r->version.empty()) return r->error;
+  // The version block answers its fixed part, its translation and every text it was given.
+  const std::vector<unsigned char>& block = r->version;
+  void* value = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(block.data(), u"\\", &value, &length) ||
+      !VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", &value, &length))
+    return "the version block is unreadable";
+  const WORD* lc = static_cast<const WORD*>(value);
+  char prefix[32];
+  std::snprintf(prefix, sizeof prefix, "\\StringFileInfo\\%04X%04X\\", lc[0], lc[1]);
+  std::istringstream again(text);
+  std::string line;
+  while (std::getline(again, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("text.", 0) != 0) continue;
+    const std::u16string query = korvUtf8ToUtf16(prefix + line.substr(5, line.find('=') - 5));
+    if (!VerQueryValueW(block.data(), query.c_str(), &value, &length)) return "the version text " + line + " is unreadable";
+  }
+  return "";
 }

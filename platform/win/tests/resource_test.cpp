@@ -123,6 +123,9 @@ TEST_F(Resources, StringsTypedResourcesAndTheVersionBlock) {
   EXPECT_FALSE(VerQueryValueW(block.data(), u"\\StringFileInfo\\040904E4\\CompanyName", &value, &length));
   const unsigned char junk[64] = {};
   EXPECT_FALSE(VerQueryValueW(junk, u"\\", &value, &length));
+  // The same text checked without a module (what the fuzz target reads).
+  EXPECT_EQ(korvCheckResourceText(kGood), "");
+  EXPECT_EQ(korvCheckResourceText("[strings]\nx=1\n"), "text line 2: string id \"x\" is not a number up to 65535");
 }
 
 TEST_F(Resources, MissingOrMalformedFilesFailWithTheReason) {

@@ -72,3 +72,6 @@ BOOL VerQueryValueW(LPCVOID block, LPCWSTR subBlock, LPVOID* buffer, UINT* lengt
 // Why the module's resources cannot be read ("" when they can): a missing file, or the file, line
 // and fault of a malformed one.
 std::string korvResourceError(HMODULE module);
+// Reads resource file text as the reader does and queries the version block it makes: "" when
+// both work, else the fault.
+std::string korvCheckResourceText(const std::string& text);
