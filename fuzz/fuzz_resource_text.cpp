@@ -10,6 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::string fault = korvCheckResourceText(text);
   // A text the reader takes must make a version block that answers its entries.
-  if (fault.find("unreadable") != std::string::npos) std::abort();
+  // (A refusal starts "text line <n>:"; a query that failed starts "the version".)
+  if (fault.rfind("the version", 0) == 0) std::abort();
   return 0;
 }

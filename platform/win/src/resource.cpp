@@ -186,6 +186,8 @@ std::unique_ptr<moduleResourcesS> parse(std::istream& in, const std::string& pat
       if (!number(l, 0xFFFF, language) || !number(c, 0xFFFF, codePage) || !extra.empty())
         return fail("Translation \"" + value + "\" is not a language and a code page"), std::move(r);
     } else if (name.rfind("text.", 0) == 0 && name.size() > 5) {
+      for (unsigned char ch : name)
+        if (ch < 0x20) return fail("version text name \"" + name.substr(0, 40) + "\" holds a control character"), std::move(r);
       texts.emplace_back(korvUtf8ToUtf16(name.substr(5)), korvUtf8ToUtf16(unescape(value)));
     } else {
       return fail("unknown version entry \"" + name + "\""), std::move(r);

@@ -143,6 +143,7 @@ TEST_F(Resources, MissingOrMalformedFilesFailWithTheReason) {
       {"version", "[version]\nFileVersion=11.0.19\n", "line 2: FileVersion \"11.0.19\" is not four numbers a.b.c.d"},
       {"big", "[version]\nFileVersion=11.0.70000.1\n", "is not four numbers"},
       {"entry", "[version]\nColour=red\n", "line 2: unknown version entry \"Colour\""},
+      {"control", "[version]\ntext.Product\001Name=x\n", "holds a control character"},
       {"data", "[strings]\n|text\n", "line 2: a data line outside a [resource] section"},
       {"twice", "[resource 24 2]\n|a\n[resource 24 0x2]\n", "line 3: resource 24 0x2 given twice"},
   };
