@@ -5,6 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# The 32-bit host's geometry runtime (i386 Open CASCADE) into the plain build's tree; without it
+# (no network) korvhost32 is built without geometry or left out, and its tests say what is missing.
+bash scripts/setup-32bit-deps.sh build/occt32 || echo "32-bit geometry runtime not fetched: the 32-bit geometry tests skip"
 jobs=$(nproc)
 fuzz_seconds=${KORV_FUZZ_SECONDS:-30}
 

@@ -19,6 +19,7 @@
 #include "platform/inventor/model/events.h"
 #include "platform/inventor/model/ipart.h"
 #include "platform/inventor/store/saveform.h"
+#include "platform/inventor/teamcenter/teamcenter.h"
 
 extern const hostClassS kHostClass_ApplicationAddInSite;
 
@@ -43,12 +44,13 @@ using canUnloadNowF = HRESULT (*)();
 
 const char* kUsage =
     "usage: korvhost [--addin <file.addin>] [--release <year>] [--ready-after <n>] [--templates <dir>]\n"
-    "                [--faults <rules>] [--no-step] [--report <file.json>] [inspect <document>]\n";
+    "                [--faults <rules>] [--no-step] [--teamcenter] [--report <file.json>] [inspect <document>]\n";
 
 struct optionsS {
   fs::path addin, report, inspect;
   hostOptionsS host;
   bool haveInspect = false;
+  bool teamcenter = false;  // list the Teamcenter integration add-in
 };
 
 struct stepS {
@@ -152,6 +154,8 @@ bool parseOptions(int argc, char** argv, optionsS& o, std::ostream& err) {
       o.report = v;
     } else if (a == "--no-step") {
       // This host writes no STEP files yet.
+    } else if (a == "--teamcenter") {
+      o.teamcenter = true;
     } else if (a == "inspect") {
       if (!(v = value("a saved document"))) return false;
       o.inspect = v;
@@ -308,6 +312,7 @@ int runHostProgram(int argc, char** argv, std::ostream& out, std::ostream& err) 
       return kExitUsage;
     }
     hostRouteSpreadsheetCalls(app.get());
+    if (o.teamcenter) hostEnableTeamcenter(*app);
     out << "korvhost: release " << app->release() << ", major version " << app->majorVersion() << "\n";
     code = runAddIn(*app, o, report, out);
     report.calls = app->callLog().total();

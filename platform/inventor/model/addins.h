@@ -18,7 +18,8 @@ class hostApplicationAddInC : public hostObjectC {
   void getActivated(hostCallC& call);
   void Activate(hostCallC& call);
   void Deactivate(hostCallC& call);
-  void getAutomation(hostCallC& call);
+  // Null here; an add-in with an automation object (the Teamcenter stand-in) answers it.
+  virtual void getAutomation(hostCallC& call);
 
   const std::u16string& classId() const noexcept { return m_classId; }
   bool activated() const noexcept { return m_activated; }

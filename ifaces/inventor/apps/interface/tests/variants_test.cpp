@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "win/resource.h"
+#include "win/unicode.h"
 
 namespace {
 
@@ -42,6 +46,35 @@ TEST_P(VariantTest, ReportsItsRelease) {
                                std::to_string(c.hostMajor) + " " + std::to_string(c.customDimensions) + " " + name +
                                " " + folder + "\n";
   EXPECT_EQ(runProbe(probe, std::string(KORV_ADDIN_DIR) + "/" + name + ".so"), expected);
+}
+
+// The resources written beside each build: its version block names the build, its release and
+// pointer size, and carries the common version numbers.
+TEST_P(VariantTest, CarriesItsVersionBlock) {
+  const VariantCase& c = GetParam();
+  if (c.bits == 32 && !KORV_HAVE_32) GTEST_SKIP() << "32-bit variants are not built here";
+  const std::string name = "hostbridge" + std::to_string(c.release) + "_" + std::to_string(c.bits);
+  const std::u16string file = korvUtf8ToUtf16(std::string(KORV_ADDIN_DIR) + "/" + name + ".so");
+  const DWORD size = GetFileVersionInfoSizeW(file.c_str(), nullptr);
+  ASSERT_GT(size, 0u) << name;
+  std::vector<unsigned char> block(size);
+  ASSERT_TRUE(GetFileVersionInfoW(file.c_str(), 0, size, block.data()));
+  auto text = [&](const char16_t* key) {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::u16string query = std::u16string(u"\\StringFileInfo\\040904E4\\") + key;
+    if (!VerQueryValueW(block.data(), query.c_str(), &value, &length)) return std::string("<none>");
+    return korvUtf16ToUtf8(static_cast<const char16_t*>(value));
+  };
+  EXPECT_EQ(text(u"HostRelease"), std::to_string(c.release));
+  EXPECT_EQ(text(u"PointerSize"), std::to_string(c.bits));
+  EXPECT_EQ(text(u"OriginalFilename"), name + ".dll");
+  EXPECT_EQ(text(u"FileDescription"), name + " 11.00.194809");
+  EXPECT_EQ(text(u"ProductName"), "KORVAsuite");
+  void* value = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\", &value, &length));
+  EXPECT_EQ(static_cast<const VS_FIXEDFILEINFO*>(value)->dwFileVersionLS, (19u << 16) | 4809u);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllBuilds, VariantTest,
