@@ -1,6 +1,7 @@
 #pragma once
 // Uniform data transfer: the format description (FORMATETC), the storage medium (STGMEDIUM), data
 // objects and their format enumerators; streams, and streams on global memory.
+#include "com/rot.h"
 #include "com/unknwn.h"
 #include "win/clipboard.h"
 #include "win/globalmem.h"
@@ -92,11 +93,6 @@ class IDataObject : public IUnknown {
 };
 
 // ---- streams ----
-struct FILETIME {
-  DWORD dwLowDateTime;
-  DWORD dwHighDateTime;
-};
-
 struct STATSTG {
   LPOLESTR pwcsName;
   DWORD type;
