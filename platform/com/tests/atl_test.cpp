@@ -12,6 +12,7 @@ constexpr CLSID kCalcClass = korvGuid("{3C1F7A20-5B8E-4D6A-9F21-7E0B6C4D3A11}");
 constexpr CLSID kHiddenClass = korvGuid("{3C1F7A20-5B8E-4D6A-9F21-7E0B6C4D3A12}");
 constexpr IID kPingEvents = korvGuid("{3C1F7A20-5B8E-4D6A-9F21-7E0B6C4D3A13}");
 constexpr IID kOtherEvents = korvGuid("{3C1F7A20-5B8E-4D6A-9F21-7E0B6C4D3A14}");
+constexpr GUID kEventLibrary = korvGuid("{3C1F7A20-5B8E-4D6A-9F21-7E0B6C4D3A15}");
 
 }  // namespace
 
@@ -45,8 +46,10 @@ class CTestCalc : public CComObjectRootEx<CComSingleThreadModel>,
                   public CComCoClass<CTestCalc, &kCalcClass>,
                   public IDispatchImpl<ITestCalc>,
                   public IDispEventSimpleImpl<1, CTestCalc, &kPingEvents>,
-                  public IDispEventSimpleImpl<2, CTestCalc, &kOtherEvents> {
+                  public IDispEventSimpleImpl<2, CTestCalc, &kOtherEvents>,
+                  public IDispEventImpl<3, CTestCalc, &kOtherEvents, &kEventLibrary, 1, 0> {
  public:
+  using librarySink = IDispEventImpl<3, CTestCalc, &kOtherEvents, &kEventLibrary, 1, 0>;
   using pingSink = IDispEventSimpleImpl<1, CTestCalc, &kPingEvents>;
   using otherSink = IDispEventSimpleImpl<2, CTestCalc, &kOtherEvents>;
 
@@ -59,6 +62,7 @@ class CTestCalc : public CComObjectRootEx<CComSingleThreadModel>,
   BEGIN_SINK_MAP(CTestCalc)
   SINK_ENTRY_INFO(1, kPingEvents, 0x7E000010, &CTestCalc::OnPing, &pingInfo)
   SINK_ENTRY_EX(2, kOtherEvents, 0x7E000010, &CTestCalc::OnOther)
+  SINK_ENTRY(3, 0x7E000010, &CTestCalc::OnThird)
   END_SINK_MAP()
 
   HRESULT STDMETHODCALLTYPE Add(LONG a, LONG b, LONG* sum) override {
@@ -95,6 +99,10 @@ class CTestCalc : public CComObjectRootEx<CComSingleThreadModel>,
     return S_OK;
   }
   void OnOther(BSTR text) { others.push_back(text ? text : u""); }
+  HRESULT STDMETHODCALLTYPE OnThird(BSTR text) {
+    thirds.push_back(text ? text : u"");
+    return E_FAIL;  // what the source gets back
+  }
 
   std::u16string m_name = u"calc";
   IDispatch* kept = nullptr;
@@ -102,6 +110,7 @@ class CTestCalc : public CComObjectRootEx<CComSingleThreadModel>,
   std::vector<LONG> pings;
   IDispatch* pingContext = nullptr;
   std::vector<std::u16string> others;
+  std::vector<std::u16string> thirds;
 };
 
 class CTestModule : public CAtlDllModuleT<CTestModule> {};
@@ -312,6 +321,21 @@ TEST_F(AtlSinks, ASinkDoesNotTakeOverItsObjectsIdentity) {
   testObjectC noContainer;
   EXPECT_EQ(other.DispEventAdvise(&noContainer), E_NOINTERFACE);
   EXPECT_EQ(other.m_dwEventCookie, 0xFEFEFEFEu);
+}
+
+TEST_F(AtlSinks, ASinkOfATypeLibrarysInterfaceTakesTheEntriesOfItsControlId) {
+  sourceC source;
+  CTestCalc::otherSink& other = *calc;
+  CTestCalc::librarySink& library = *calc;
+  EXPECT_TRUE(IsEqualGUID(library.m_libid, kEventLibrary));
+  ASSERT_EQ(other.DispEventAdvise(&source), S_OK);
+  ASSERT_EQ(library.DispEventAdvise(&source), S_OK);
+  // One event, two sinks of the same interface: each runs its own control id's entry.
+  EXPECT_EQ(source.fire(kOtherEvents, 0x7E000010, {_variant_t(u"both")}), (std::vector<HRESULT>{S_OK, E_FAIL}));
+  EXPECT_EQ(calc->others, std::vector<std::u16string>{u"both"});
+  EXPECT_EQ(calc->thirds, std::vector<std::u16string>{u"both"});
+  library.DispEventUnadvise(&source);
+  other.DispEventUnadvise(&source);
 }
 
 // ---- module, class factory, locks ----

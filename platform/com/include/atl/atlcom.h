@@ -47,6 +47,18 @@ struct _ATL_INTMAP_ENTRY {
   virtual ULONG STDMETHODCALLTYPE Release() = 0;                          \
   virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) = 0;
 
+// Declarations a class or module makes for registration and creation rules that do not apply
+// here (there is no registry of servers, no aggregation): accepted and without effect.
+#define DECLARE_REGISTRY_RESOURCEID(id)
+#define DECLARE_REGISTRY_APPID_RESOURCEID(id, appid)
+#define DECLARE_NO_REGISTRY()
+#define DECLARE_NOT_AGGREGATABLE(x)
+#define DECLARE_PROTECT_FINAL_CONSTRUCT()
+#define DECLARE_CLASSFACTORY()
+// The module's type library id.
+#define DECLARE_LIBID(libid) \
+  static const GUID& GetLibraryId() { return libid; }
+
 // ---- the object root --------------------------------------------------------------------------
 template <class ThreadModel>
 class CComObjectRootEx {

@@ -438,6 +438,8 @@ struct _KorvSinkInvokeT<T, M> {
 #define SINK_ENTRY_INFO(id, iid, dispid, fn, info) \
   {id, &(iid), dispid, &_KorvSinkInvokeT<_atl_event_classtype, fn>::invoke},
 #define SINK_ENTRY_EX(id, iid, dispid, fn) {id, &(iid), dispid, &_KorvSinkInvokeT<_atl_event_classtype, fn>::invoke},
+// The event on the sink with control id `id`, whatever its event interface (IDispEventImpl sinks).
+#define SINK_ENTRY(id, dispid, fn) {id, &IID_NULL, dispid, &_KorvSinkInvokeT<_atl_event_classtype, fn>::invoke},
 #define END_SINK_MAP()        \
   {0, nullptr, 0, nullptr}    \
   }                           \
@@ -481,7 +483,7 @@ class IDispEventSimpleImpl : public _IDispEventLocator {
                                          UINT*) override {
     T* object = static_cast<T*>(this);
     for (const _ATL_EVENT_ENTRY<T>* e = T::_GetSinkMap(); e->piid; ++e) {
-      if (e->nControlID == nID && e->dispid == id && IsEqualIID(*e->piid, *pdiid)) {
+      if (e->nControlID == nID && e->dispid == id && (IsEqualIID(*e->piid, *pdiid) || IsEqualIID(*e->piid, IID_NULL))) {
         DISPPARAMS empty{nullptr, nullptr, 0, 0};
         return e->invoke(object, params ? params : &empty, result);
       }
@@ -529,4 +531,18 @@ class IDispEventSimpleImpl : public _IDispEventLocator {
     if (FAILED(hr)) return hr;
     return container->FindConnectionPoint(iid, point);
   }
+};
+
+// A sink bound to its event interface in a type library: the library's id and version are kept
+// (there are no type libraries to read; the handlers' own types give the arguments' types).
+template <UINT nID, class T, const IID* pdiid, const GUID* plibid = &GUID_NULL, WORD wMajor = 1, WORD wMinor = 0>
+class IDispEventImpl : public IDispEventSimpleImpl<nID, T, pdiid> {
+ public:
+  const GUID& m_libid = *plibid;
+  const IID& m_iid = *pdiid;
+  WORD m_wMajorVerNum = wMajor;
+  WORD m_wMinorVerNum = wMinor;
+
+ protected:
+  ~IDispEventImpl() = default;
 };
