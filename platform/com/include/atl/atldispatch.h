@@ -372,26 +372,10 @@ class IDispatchImpl : public T {
 };
 
 // ---- dispatch event sinks ---------------------------------------------------------------------
-// A sink's own dispatch interface. Its operations have names of their own so that the object's
-// IUnknown (CComObject) does not take them over: the sink's QueryInterface answers IUnknown,
+// A sink is an IDispatch object of its own inside the object that has it, so that the object's
+// IUnknown (CComObject) and the sink's stay apart: the sink's QueryInterface answers IUnknown,
 // IDispatch and its event interface with itself, and its AddRef and Release do not count (the
 // object that embeds the sink owns it and unadvises it before it goes).
-class _IDispEventLocator {
- public:
-  virtual HRESULT STDMETHODCALLTYPE _LocDEQueryInterface(REFIID riid, void** object) = 0;
-  virtual ULONG STDMETHODCALLTYPE _LocDEAddRef() = 0;
-  virtual ULONG STDMETHODCALLTYPE _LocDERelease() = 0;
-  virtual HRESULT STDMETHODCALLTYPE _LocDEGetTypeInfoCount(UINT* count) = 0;
-  virtual HRESULT STDMETHODCALLTYPE _LocDEGetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) = 0;
-  virtual HRESULT STDMETHODCALLTYPE _LocDEGetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid,
-                                                        DISPID* ids) = 0;
-  virtual HRESULT STDMETHODCALLTYPE _LocDEInvoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
-                                                 VARIANT* result, EXCEPINFO* exception, UINT* argError) = 0;
-
- protected:
-  ~_IDispEventLocator() = default;
-};
-
 // One row of a sink map: the sink (control id and event interface), the event's dispatch id and
 // the member function that handles it.
 template <class T>
@@ -454,33 +438,16 @@ inline constexpr DWORD KORV_ATL_NO_COOKIE = 0xFEFEFEFE;
 // event the map does not route answers S_OK; a routed one answers its handler's result
 // (DISP_E_BADPARAMCOUNT / DISP_E_TYPEMISMATCH when the arguments do not fit it).
 template <UINT nID, class T, const IID* pdiid = &IID_NULL>
-class IDispEventSimpleImpl : public _IDispEventLocator {
+class IDispEventSimpleImpl {
  public:
+  IDispEventSimpleImpl() = default;
+  IDispEventSimpleImpl(const IDispEventSimpleImpl&) = delete;
+  IDispEventSimpleImpl& operator=(const IDispEventSimpleImpl&) = delete;
+
   DWORD m_dwEventCookie = KORV_ATL_NO_COOKIE;
 
-  HRESULT STDMETHODCALLTYPE _LocDEQueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, *pdiid)) {
-      *object = this;
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE _LocDEAddRef() override { return 1; }
-  ULONG STDMETHODCALLTYPE _LocDERelease() override { return 1; }
-  HRESULT STDMETHODCALLTYPE _LocDEGetTypeInfoCount(UINT* count) override {
-    if (!count) return E_POINTER;
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE _LocDEGetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-    if (info) *info = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE _LocDEGetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE _LocDEInvoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
-                                         UINT*) override {
+  // Routes an event by the sink map of T.
+  HRESULT _LocDEInvoke(DISPID id, DISPPARAMS* params, VARIANT* result) {
     T* object = static_cast<T*>(this);
     for (const _ATL_EVENT_ENTRY<T>* e = T::_GetSinkMap(); e->piid; ++e) {
       if (e->nControlID == nID && e->dispid == id && (IsEqualIID(*e->piid, *pdiid) || IsEqualIID(*e->piid, IID_NULL))) {
@@ -492,7 +459,7 @@ class IDispEventSimpleImpl : public _IDispEventLocator {
   }
 
   // The sink as the IDispatch a source calls.
-  IDispatch* GetSinkDispatch() noexcept { return reinterpret_cast<IDispatch*>(static_cast<_IDispEventLocator*>(this)); }
+  IDispatch* GetSinkDispatch() noexcept { return &m_sink; }
 
   // Connects the sink to the source's connection point for `*piid`. E_FAIL when it is already
   // connected; E_INVALIDARG for a null source; the source's failures (no container, no such
@@ -504,7 +471,7 @@ class IDispEventSimpleImpl : public _IDispEventLocator {
     HRESULT hr = findPoint(source, *piid, &point.p);
     if (FAILED(hr)) return hr;
     DWORD cookie = 0;
-    hr = point->Advise(reinterpret_cast<IUnknown*>(static_cast<_IDispEventLocator*>(this)), &cookie);
+    hr = point->Advise(&m_sink, &cookie);
     if (SUCCEEDED(hr)) m_dwEventCookie = cookie;
     return hr;
   }
@@ -525,6 +492,40 @@ class IDispEventSimpleImpl : public _IDispEventLocator {
   ~IDispEventSimpleImpl() = default;
 
  private:
+  class sinkC final : public IDispatch {
+   public:
+    explicit sinkC(IDispEventSimpleImpl* owner) : m_owner(owner) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+      if (!object) return E_POINTER;
+      if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, *pdiid)) {
+        *object = static_cast<IDispatch*>(this);
+        return S_OK;
+      }
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+      if (!count) return E_POINTER;
+      *count = 0;
+      return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+      if (info) *info = nullptr;
+      return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                                     UINT*) override {
+      return m_owner->_LocDEInvoke(id, params, result);
+    }
+
+   private:
+    IDispEventSimpleImpl* m_owner;
+  };
+  sinkC m_sink{this};
+
   static HRESULT findPoint(IUnknown* source, REFIID iid, IConnectionPoint** point) {
     CComPtr<IConnectionPointContainer> container;
     HRESULT hr = source->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container.p));
