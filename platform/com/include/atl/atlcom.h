@@ -221,10 +221,11 @@ struct _ATL_OBJMAP_ENTRY {
   IUnknown* pCF;
 };
 
-// The module's object map (each library has its own).
+// The module's object map (each library has its own). Never destroyed: the module, which releases
+// the map's class factories at its end, may go after it.
 inline std::vector<_ATL_OBJMAP_ENTRY>& _AtlObjectMap() {
-  static std::vector<_ATL_OBJMAP_ENTRY> map;
-  return map;
+  static auto* map = new std::vector<_ATL_OBJMAP_ENTRY>();
+  return *map;
 }
 
 struct _AtlObjectMapRegistrar {
