@@ -205,7 +205,9 @@ TEST_F(AtlDual, InvokeRefusesWhatTheDescriptionDoesNotFit) {
     _variant_t result;
     UINT argError = 99;
     EXPECT_EQ(call(c.id, c.flags, c.args, &result, nullptr, &argError), c.hr) << c.what;
-    if (c.hr == DISP_E_TYPEMISMATCH) EXPECT_EQ(argError, c.argError) << c.what;
+    if (c.hr == DISP_E_TYPEMISMATCH) {
+      EXPECT_EQ(argError, c.argError) << c.what;
+    }
   }
   // A put without its named argument, and named arguments on a method.
   _variant_t result;

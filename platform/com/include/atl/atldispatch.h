@@ -420,7 +420,7 @@ struct _KorvSinkInvokeT<T, M> {
 // The event `dispid` of interface `iid` on the sink with control id `id` goes to `fn`; `info` (the
 // parameter types) is accepted for the form's sake: the types are read from `fn` itself.
 #define SINK_ENTRY_INFO(id, iid, dispid, fn, info) \
-  {id, &(iid), dispid, &_KorvSinkInvokeT<_atl_event_classtype, fn>::invoke},
+  {(static_cast<void>(info), id), &(iid), dispid, &_KorvSinkInvokeT<_atl_event_classtype, fn>::invoke},
 #define SINK_ENTRY_EX(id, iid, dispid, fn) {id, &(iid), dispid, &_KorvSinkInvokeT<_atl_event_classtype, fn>::invoke},
 // The event on the sink with control id `id`, whatever its event interface (IDispEventImpl sinks).
 #define SINK_ENTRY(id, dispid, fn) {id, &IID_NULL, dispid, &_KorvSinkInvokeT<_atl_event_classtype, fn>::invoke},
