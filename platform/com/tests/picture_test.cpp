@@ -63,7 +63,7 @@ TEST(Picture, AnIconLoadsAsAPictureOfItsFirstImagesSize) {
 
 TEST(Picture, WhatIsNotAPictureIsRefused) {
   auto truncated = iconFileBytes({{32, 32, 8}});
-  truncated.resize(truncated.size() - 10);
+  truncated.erase(truncated.end() - 10, truncated.end());
   const struct {
     const char* what;
     std::vector<uint8_t> bytes;
