@@ -191,15 +191,15 @@ TEST_F(AtlDual, InvokeRefusesWhatTheDescriptionDoesNotFit) {
     UINT argError;
   } cases[] = {
       {"unknown id", 0x7E000999, DISPATCH_METHOD, {}, DISP_E_MEMBERNOTFOUND, 0},
-      {"method called as a put", 0x03001201, DISPATCH_PROPERTYPUT, {_variant_t(1L), _variant_t(2L)},
+      {"method called as a put", 0x03001201, DISPATCH_PROPERTYPUT, {_variant_t(LONG{1}), _variant_t(LONG{2})},
        DISP_E_MEMBERNOTFOUND, 0},
-      {"too few", 0x03001201, DISPATCH_METHOD, {_variant_t(1L)}, DISP_E_BADPARAMCOUNT, 0},
-      {"too many", 0x03001201, DISPATCH_METHOD, {_variant_t(1L), _variant_t(2L), _variant_t(3L)},
+      {"too few", 0x03001201, DISPATCH_METHOD, {_variant_t(LONG{1})}, DISP_E_BADPARAMCOUNT, 0},
+      {"too many", 0x03001201, DISPATCH_METHOD, {_variant_t(LONG{1}), _variant_t(LONG{2}), _variant_t(LONG{3})},
        DISP_E_BADPARAMCOUNT, 0},
       // The second parameter is rgvarg[0].
-      {"second not a number", 0x03001201, DISPATCH_METHOD, {_variant_t(1L), _variant_t(u"x")}, DISP_E_TYPEMISMATCH,
+      {"second not a number", 0x03001201, DISPATCH_METHOD, {_variant_t(LONG{1}), _variant_t(u"x")}, DISP_E_TYPEMISMATCH,
        0},
-      {"first not a number", 0x03001201, DISPATCH_METHOD, {_variant_t(u"x"), _variant_t(1L)}, DISP_E_TYPEMISMATCH, 1},
+      {"first not a number", 0x03001201, DISPATCH_METHOD, {_variant_t(u"x"), _variant_t(LONG{1})}, DISP_E_TYPEMISMATCH, 1},
   };
   for (const auto& c : cases) {
     _variant_t result;
@@ -212,7 +212,7 @@ TEST_F(AtlDual, InvokeRefusesWhatTheDescriptionDoesNotFit) {
   // A put without its named argument, and named arguments on a method.
   _variant_t result;
   EXPECT_EQ(call(0x03001202, DISPATCH_PROPERTYPUT, {_variant_t(u"x")}, &result), DISP_E_PARAMNOTFOUND);
-  EXPECT_EQ(call(0x03001201, DISPATCH_METHOD, {_variant_t(1L), _variant_t(2L)}, &result, nullptr, nullptr, true),
+  EXPECT_EQ(call(0x03001201, DISPATCH_METHOD, {_variant_t(LONG{1}), _variant_t(LONG{2})}, &result, nullptr, nullptr, true),
             DISP_E_NONAMEDARGS);
   EXPECT_EQ(calc->m_name, u"calc") << "nothing changed";
 }
@@ -282,7 +282,7 @@ TEST_F(AtlSinks, TheSinkMapRoutesEachSinksEventsToItsHandler) {
   VARIANT byRef;
   byRef.vt = VT_BYREF | VT_I4;
   byRef.plVal = &handling;
-  EXPECT_EQ(source.fire(kPingEvents, 0x7E000010, {_variant_t(static_cast<IDispatch*>(&context)), _variant_t(42L), byRef}),
+  EXPECT_EQ(source.fire(kPingEvents, 0x7E000010, {_variant_t(static_cast<IDispatch*>(&context)), _variant_t(LONG{42}), byRef}),
             std::vector<HRESULT>{S_OK});
   EXPECT_EQ(calc->pings, std::vector<LONG>{42});
   EXPECT_EQ(calc->pingContext, static_cast<IDispatch*>(&context));
@@ -293,7 +293,7 @@ TEST_F(AtlSinks, TheSinkMapRoutesEachSinksEventsToItsHandler) {
   EXPECT_EQ(calc->others, std::vector<std::u16string>{u"hello"});
   // An event the map does not route, and arguments that do not fit the handler.
   EXPECT_EQ(source.fire(kOtherEvents, 0x7E000011, {}), std::vector<HRESULT>{S_OK});
-  EXPECT_EQ(source.fire(kPingEvents, 0x7E000010, {_variant_t(42L)}), std::vector<HRESULT>{DISP_E_BADPARAMCOUNT});
+  EXPECT_EQ(source.fire(kPingEvents, 0x7E000010, {_variant_t(LONG{42})}), std::vector<HRESULT>{DISP_E_BADPARAMCOUNT});
   EXPECT_EQ(calc->pings.size(), 1u);
 
   ASSERT_EQ(ping.DispEventUnadvise(&source), S_OK);
