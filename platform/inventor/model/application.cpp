@@ -10,6 +10,7 @@
 #include "platform/inventor/model/part.h"
 #include "platform/inventor/model/transactions.h"
 #include "platform/inventor/model/transient.h"
+#include "platform/inventor/model/windows.h"
 
 extern const hostClassS kHostClass_Application;
 
@@ -33,6 +34,12 @@ hostApplicationC::hostApplicationC(const hostOptionsS& options)
 
 hostApplicationC::~hostApplicationC() = default;
 
+// The host's windows.
+hostWindowsC& hostApplicationC::windows() {
+  if (!m_windows) m_windows = std::make_unique<hostWindowsC>();
+  return *m_windows;
+}
+
 void hostApplicationC::registerRunning() {
   if (SUCCEEDED(korvRegisterProgID(u"Inventor.Application", CLSID_hostApplication))) m_progIdRegistered = true;
   DWORD cookie = 0;
@@ -54,6 +61,7 @@ void hostApplicationC::shutdown() {
   while (!m_documents.empty()) m_documents.back()->close();
   m_active = nullptr;
   m_addIns.clear();
+  m_windows.reset();  // the host's windows go with its documents
   if (m_events) {
     m_events->points().disconnectAll();
     m_events->Release();
@@ -76,6 +84,7 @@ void hostApplicationC::removeDocument(hostDocumentC* doc) {
     m_documents.erase(it);
   }
   if (!m_active && !m_documents.empty()) m_active = m_documents.back().get();
+  if (m_windows) m_windows->dropDocument(doc);  // the document's view windows
 }
 
 void hostApplicationC::addAddIn(hostApplicationAddInC* addIn) { m_addIns.emplace_back(addIn); }

@@ -19,6 +19,7 @@ class hostDocumentC;
 class hostApplicationEventsC;
 class hostApplicationAddInC;
 class hostTransactionC;
+class hostWindowsC;
 
 // How a host is set up.
 struct hostOptionsS {
@@ -71,6 +72,9 @@ class hostApplicationC final : public hostObjectC {
   // Input settings and the user-interface manager over the session state (model/session.cpp).
   void getInputSettings(hostCallC& call);
   void getUserInterfaceManager(hostCallC& call);
+  // The main frame and the active view (model/windows.cpp).
+  void getMainFrameHWND(hostCallC& call);
+  void getActiveView(hostCallC& call);
 
   // ---- state ----
   std::thread::id threadId() const noexcept { return m_thread; }
@@ -131,6 +135,9 @@ class hostApplicationC final : public hostObjectC {
   // sketch in edit.
   hostSessionS& session() noexcept { return m_session; }
 
+  // The host's windows (model/windows.h): made when first asked for.
+  hostWindowsC& windows();
+
   // A unique number for temporary names and keys.
   uint64_t nextSerial() noexcept { return ++m_serial; }
 
@@ -164,6 +171,8 @@ class hostApplicationC final : public hostObjectC {
   DWORD m_rotCookie = 0;
   bool m_progIdRegistered = false;
   hostSessionS m_session;
+  // The host's windows.
+  std::unique_ptr<hostWindowsC> m_windows;
 };
 
 // The CLSID under which the host registers "Inventor.Application" (ours).

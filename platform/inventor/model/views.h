@@ -33,6 +33,7 @@ class hostViewC final : public hostObjectC {
   void getVisible(hostCallC& call);
   void putVisible(hostCallC& call);
   void getCamera(hostCallC& call);
+  void getHWND(hostCallC& call);  // model/windows.cpp
 
  protected:
   void checkAlive() const override;

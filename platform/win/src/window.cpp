@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "win/sync.h"
+#include "atoms.h"
+#include "shared_state.h"
 
 namespace {
 
@@ -40,18 +42,24 @@ struct tableS {
 // The desktop's handle: below every handle CreateWindowExW gives out.
 const HWND kDesktop = reinterpret_cast<HWND>(uintptr_t{0x10000});
 
-tableS& table() {
-  static auto* t = [] {
-    auto* made = new tableS();  // usable from exit-time code
+struct sharedTableS : tableS {
+  sharedTableS() {
     windowS desktop;
     desktop.style = WS_VISIBLE;
     desktop.className = u"#32769";
     desktop.rect = RECT{0, 0, 1920, 1080};
-    made->windows.emplace(kDesktop, std::move(desktop));
-    return made;
-  }();
-  return *t;
-}
+    windows.emplace(kDesktop, std::move(desktop));
+  }
+};
+
+}  // namespace
+
+// One window table per process: the host's windows are the add-in's windows.
+KORV_WIN_SHARED_STATE(sharedTableS, sharedTable, korv_win_shared_window_table)
+
+namespace {
+
+tableS& table() { return sharedTable(); }
 
 windowS* find(tableS& t, HWND window) {
   const auto it = t.windows.find(window);
@@ -334,29 +342,32 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
 }
 
 BOOL SetPropW(HWND window, LPCWSTR name, HANDLE value) {
+  const std::u16string key = korvPropertyKey(name, true);
   tableS& t = table();
   std::lock_guard<std::mutex> guard(t.lock);
   windowS* w = find(t, window);
-  if (!w || !name) return FALSE;
-  w->properties[name] = value;
+  if (!w || key.empty()) return FALSE;
+  w->properties[key] = value;
   return TRUE;
 }
 
 HANDLE GetPropW(HWND window, LPCWSTR name) {
+  const std::u16string key = korvPropertyKey(name, false);
   tableS& t = table();
   std::lock_guard<std::mutex> guard(t.lock);
   windowS* w = find(t, window);
-  if (!w || !name) return nullptr;
-  const auto it = w->properties.find(name);
+  if (!w || key.empty()) return nullptr;
+  const auto it = w->properties.find(key);
   return it == w->properties.end() ? nullptr : it->second;
 }
 
 HANDLE RemovePropW(HWND window, LPCWSTR name) {
+  const std::u16string key = korvPropertyKey(name, false);
   tableS& t = table();
   std::lock_guard<std::mutex> guard(t.lock);
   windowS* w = find(t, window);
-  if (!w || !name) return nullptr;
-  const auto it = w->properties.find(name);
+  if (!w || key.empty()) return nullptr;
+  const auto it = w->properties.find(key);
   if (it == w->properties.end()) return nullptr;
   HANDLE value = it->second;
   w->properties.erase(it);
@@ -397,6 +408,32 @@ HWND GetDesktopWindow() {
 }
 
 BOOL UpdateWindow(HWND window) { return IsWindow(window); }
+
+// ---- windows under a point (drag and drop) ----
+namespace {
+bool containsPoint(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+HWND deepestChildAt(tableS& t, HWND window, POINT point) {
+  windowS* w = find(t, window);
+  // The child created last lies on top of its siblings.
+  for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+    windowS* c = find(t, *it);
+    if (c && (c->style & WS_VISIBLE) && containsPoint(c->rect, point)) return deepestChildAt(t, *it, point);
+  }
+  return window;
+}
+}  // namespace
+
+HWND WindowFromPoint(POINT point) {
+  tableS& t = table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  for (HWND top : t.zOrder) {
+    windowS* w = find(t, top);
+    if (w && (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE) && containsPoint(w->rect, point))
+      return deepestChildAt(t, top, point);
+  }
+  return nullptr;
+}
 
 std::vector<korvWindowEventS> korvTakeWindowEvents() {
   tableS& t = table();

@@ -10,6 +10,7 @@
 // gives the reason in words.
 #include <string>
 
+#include "win/error.h"
 #include "win/intresource.h"
 #include "win/types.h"
 
@@ -23,10 +24,6 @@ inline const LPCWSTR RT_STRING = MAKEINTRESOURCEW(6);
 inline const LPCWSTR RT_VERSION = MAKEINTRESOURCEW(16);
 inline const LPCWSTR RT_MANIFEST = MAKEINTRESOURCEW(24);
 
-inline constexpr DWORD ERROR_INVALID_DATA = 13;
-inline constexpr DWORD ERROR_RESOURCE_DATA_NOT_FOUND = 1812;  // the module has no (readable) resources
-inline constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
-inline constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 
 // The resource of `type` and `name` (texts compare without regard to case; integers as
 // MAKEINTRESOURCEW). Null when the module has no resource file, the file is malformed

@@ -115,6 +115,14 @@ BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL SetPropW(HWND window, LPCWSTR name, HANDLE value);
 HANDLE GetPropW(HWND window, LPCWSTR name);
 HANDLE RemovePropW(HWND window, LPCWSTR name);
+// Property names are atoms (win/clipboard.h): a name compares without regard to case, and
+// MAKEINTATOM(atom) names the property of that atom's name. Setting a property by name adds the
+// atom.
+
+// The visible window at a point (screen coordinates; the rectangles windows are created with):
+// the topmost visible, not minimised top-level window whose rectangle holds the point, then its
+// deepest visible child there (later children lie on top). Null over the bare desktop.
+HWND WindowFromPoint(POINT point);
 
 // Synthesised key strokes: a key goes down, or up with KEYEVENTF_KEYUP.
 void keybd_event(BYTE key, BYTE scan, DWORD flags, uintptr_t extraInfo);
