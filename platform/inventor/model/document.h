@@ -71,6 +71,7 @@ hostDocModelS hostDefaultDocModel(uint64_t (*nextKey)(void*), void* context);
 
 class hostPropertySetsC;
 struct hostPartS;
+struct hostAssemblyS;
 
 class hostDocumentC final : public hostObjectC {
  public:
@@ -116,6 +117,9 @@ class hostDocumentC final : public hostObjectC {
   hostDocModelS& model() noexcept { return m_model; }
   // The part model and its kernel; null unless a part document.
   hostPartS* partState() const noexcept { return m_part.get(); }
+  // Assemblies: the occurrences (model/assembly.h); null unless an assembly document (which also
+  // has a part state for its own work geometry, iMates, annotations and assets).
+  hostAssemblyS* assemblyState() const noexcept { return m_assembly.get(); }
   const std::filesystem::path& fullFileName() const noexcept { return m_fullFileName; }
   std::u16string displayName() const;
   bool closed() const noexcept { return m_closed; }
@@ -157,6 +161,7 @@ class hostDocumentC final : public hostObjectC {
   uint64_t m_keys = 0;
   std::map<uint64_t, hostObjectC*> m_live;
   std::unique_ptr<hostPartS> m_part;
+  std::unique_ptr<hostAssemblyS> m_assembly;
 };
 
 class hostDocumentsC final : public hostCollectionC {

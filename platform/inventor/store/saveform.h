@@ -14,6 +14,8 @@
 //     <threads count="n"><thread designation= class= table= face= feature= .../></threads> (parts with threads)
 //     <parameters/>, <suppressionConditions/> (parts; see model/params.h)
 //     <ipartTable defaultRow=><row><cell text=/>...</row>...</ipartTable> (a factory's table; row 1 the headers)
+//     <occurrences><occurrence name= file= matrix="16 numbers, row by row" grounded= adjustable=
+//                  suppressed=/></occurrences>  (assemblies)
 //     <views/> <settings/> <lofts/>  (recorded state, see store/docstate.h)
 //     <end features="n"/>        (last: a file without it is not a saved document)
 //   </korvhostdoc>
@@ -26,6 +28,7 @@
 #include <string>
 
 #include "platform/inventor/kernel/kernel.h"
+#include "platform/inventor/kernel/shapes.h"
 #include "platform/inventor/model/document.h"
 #include "platform/inventor/store/docstate.h"
 
@@ -49,6 +52,14 @@ struct hostSavedConditionS {
   std::string feature, parameter, value;
   int32_t comparison = 0;
   bool suppressed = false;
+};
+
+// An occurrence of a saved assembly (<occurrences><occurrence .../></occurrences>): the definition's
+// full file name and the matrix row by row (cm).
+struct hostSavedOccurrenceS {
+  std::u16string name, file;
+  hostMatrixT matrix{};
+  bool grounded = false, adjustable = false, suppressed = false;
 };
 
 struct hostSavedDocS {
@@ -81,6 +92,7 @@ struct hostSavedDocS {
   std::vector<std::vector<std::u16string>> tableRows;
   int tableDefaultRow = 0;
   hostSavedStateS state;  // views, settings, loft conditions and mappings
+  std::vector<hostSavedOccurrenceS> occurrences;  // assemblies
 };
 
 // Writes `doc` to `target` atomically. Throws hostErrorC(E_FAIL, text) on failure; the target and
