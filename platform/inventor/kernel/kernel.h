@@ -290,6 +290,10 @@ class hostKernelC {
   virtual hostResultT<hostShapeT> bodyShape() {
     return hostResultT<hostShapeT>::failure(hostStatusE::notImplemented, "no geometry in this host");
   }
+  // A face, edge or solid of the current body as a shape of its own (to measure it placed).
+  virtual hostResultT<hostShapeT> entityShape(const hostGeomRefS&) {
+    return hostResultT<hostShapeT>::failure(hostStatusE::notImplemented, "no geometry in this host");
+  }
 };
 
 // The kernel on the geometry library (platform_inventor_geom).

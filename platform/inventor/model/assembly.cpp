@@ -405,6 +405,129 @@ void hostRestoreOccurrences(hostDocumentC& doc, const std::vector<hostSavedOccur
   }
 }
 
+// ---- measure ----
+
+namespace {
+
+// An operand placed: an entity of a part's body with its transformation, or (part null) a point,
+// plane or axis in assembly space.
+struct placedRefS {
+  hostGeomRefS ref;
+  hostDocumentC* part = nullptr;
+  hostMatrixT m = kIdentity;
+};
+
+hostGeomRefS movedRef(const hostMatrixT& m, hostGeomRefS r) {
+  r.point = hostApplyPoint(m, r.point);
+  r.direction = hostApplyVector(m, r.direction);
+  return r;
+}
+
+placedRefS placedOf(hostObjectC* o, int32_t& inference) {
+  if (!o) throw hostErrorC(E_INVALIDARG, "An entity to measure is needed");
+  hostDocumentC* top = nullptr;
+  hostOccPathT path;
+  hostObjectC* nativeRaw = nullptr;
+  if (hostProxyOf(o, &top, &path, &nativeRaw)) {
+    hostRefT<hostObjectC> native = hostRefT<hostObjectC>::adopt(nativeRaw);
+    hostDocumentC* def = nullptr;
+    const hostGeomRefS r = hostGeomRefOf(native.get(), &def);
+    const hostMatrixT m = hostOccurrenceTransform(*top, path);
+    if (r.kind == hostGeomRefS::kindE::point || r.kind == hostGeomRefS::kindE::plane || r.kind == hostGeomRefS::kindE::axis)
+      return {movedRef(m, r), nullptr, kIdentity};
+    hostKernelC& k = *def->partState()->kernel;
+    if (r.kind == hostGeomRefS::kindE::face && inference != hostInferenceNone) {
+      const hostSurfaceS s = hostCheck(k.faceGeometry(r.face));
+      if (inference == hostInferenceLine && (s.type == hostSurfaceCylinder || s.type == hostSurfaceCone)) {
+        inference = hostInferenceNone;
+        return {hostGeomRefS::ofAxis(hostApplyPoint(m, s.origin), hostApplyVector(m, s.axis)), nullptr, kIdentity};
+      }
+      if (inference == hostInferencePoint && s.type == hostSurfaceSphere) {
+        inference = hostInferenceNone;
+        return {hostGeomRefS::ofPoint(hostApplyPoint(m, s.origin)), nullptr, kIdentity};
+      }
+    }
+    if (r.kind == hostGeomRefS::kindE::edge && inference == hostInferencePoint) {
+      const hostCurveS c = hostCheck(k.edgeGeometry(r.edge));
+      if (c.type == hostCurveCircle || c.type == hostCurveCircularArc) {
+        inference = hostInferenceNone;
+        return {hostGeomRefS::ofPoint(hostApplyPoint(m, c.origin)), nullptr, kIdentity};
+      }
+    }
+    return {r, def, m};
+  }
+  if (hostOccurrenceOf(o, &top, &path)) {
+    hostOccurrenceS* occ = hostFindOccurrence(*top, path);
+    if (!occ) throw hostErrorC(E_FAIL, kHostDeletedText);
+    if (!occ->definition->partState() || occ->definition->assemblyState())
+      throw hostErrorC(E_INVALIDARG, "Only an occurrence of a part can be measured");
+    const auto bodies = hostCheck(occ->definition->partState()->kernel->bodies());
+    if (bodies.empty()) throw hostErrorC(E_FAIL, "The occurrence has no solid to measure");
+    inference = hostInferenceNone;
+    return {hostGeomRefS::ofBody(bodies.front()), occ->definition.get(), hostOccurrenceTransform(*top, path)};
+  }
+  hostDocumentC* d = nullptr;
+  const hostGeomRefS r = hostGeomRefOf(o, &d);
+  if (r.kind == hostGeomRefS::kindE::point || r.kind == hostGeomRefS::kindE::plane || r.kind == hostGeomRefS::kindE::axis)
+    return {r, nullptr, kIdentity};
+  return {r, d, kIdentity};
+}
+
+bool sameMatrix(const hostMatrixT& a, const hostMatrixT& b) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (std::fabs(a[i][j] - b[i][j]) > 1e-12) return false;
+  return true;
+}
+
+hostKernelC& anyKernel(hostApplicationC& app) {
+  for (const auto& d : app.documents())
+    if (!d->closed() && d->partState() && d->partState()->kernel->hasGeometry()) return *d->partState()->kernel;
+  hostThrowStatus(hostStatusE::notImplemented, "no geometry in this host");
+}
+
+}  // namespace
+
+bool hostAssemblyMinimumDistance(hostCallC& call) {
+  hostObjectC* objects[2] = {call.object<hostObjectC>(0), call.object<hostObjectC>(1)};
+  auto placedKind = [](hostObjectC* o) {
+    hostDocumentC* t = nullptr;
+    hostOccPathT p;
+    hostObjectC* n = nullptr;
+    if (hostProxyOf(o, &t, &p, &n)) {
+      n->Release();
+      return true;
+    }
+    return hostOccurrenceOf(o, &t, &p);
+  };
+  if (!placedKind(objects[0]) && !placedKind(objects[1])) return false;
+  int32_t infA = call.i4(2), infB = call.i4(3);
+  placedRefS a = placedOf(objects[0], infA);
+  placedRefS b = placedOf(objects[1], infB);
+  if (!a.part && b.part) {
+    std::swap(a, b);
+    std::swap(infA, infB);
+  }
+  double d = 0.0;
+  if (!a.part) {
+    d = hostCheck(anyKernel(call.app()).minimumDistance(a.ref, b.ref)).distance;
+  } else if (!b.part) {
+    // The analytic operand moved into the entity's part space.
+    const hostGeomRefS local = movedRef(hostRigidInverse(a.m), b.ref);
+    d = hostCheck(a.part->partState()->kernel->minimumDistance(a.ref, local, infA, hostInferenceNone)).distance;
+  } else if (a.part == b.part && sameMatrix(a.m, b.m)) {
+    d = hostCheck(a.part->partState()->kernel->minimumDistance(a.ref, b.ref, infA, infB)).distance;
+  } else {
+    auto shapeOf = [](const placedRefS& p) {
+      const hostShapeT s = hostCheck(p.part->partState()->kernel->entityShape(p.ref));
+      return hostCheck(hostTransformShape(s, p.m));
+    };
+    d = hostCheck(hostShapeDistance(shapeOf(a), shapeOf(b))).distance;
+  }
+  call.setResult(d);
+  return true;
+}
+
 // ---- definition ----
 
 hostObjectC* hostAssemblyDefinitionObject(hostDocumentC& doc) {

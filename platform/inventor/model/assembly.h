@@ -80,6 +80,11 @@ std::vector<hostPlacedPartS> hostPlacedParts(hostDocumentC& top);
 // Volume (cm³), mass (kg, each part's own material density) and centre of the placed bodies.
 hostMassS hostAssemblyMass(hostDocumentC& top);
 
+// MeasureTools.GetMinimumDistance when an operand is a proxy or an occurrence: each measured where
+// it is placed (inference line/point first replaces a cylinder by its axis, a circle or sphere by
+// its centre). False, with nothing done, when neither is.
+bool hostAssemblyMinimumDistance(hostCallC& call);
+
 // The save hook for assemblies: the <geometry> summary and the STEP file of the placed bodies.
 bool hostWriteAssemblyGeometry(hostDocumentC& doc, const std::filesystem::path& stepPath, std::string& summaryXml,
                                std::string& error);

@@ -592,6 +592,7 @@ hostGeomRefS hostGeomRefOf(hostObjectC* o, hostDocumentC** doc) {
 hostMeasureToolsC::hostMeasureToolsC(hostApplicationC& app) : hostObjectC(kHostClass_MeasureTools, &app) {}
 
 void hostMeasureToolsC::GetMinimumDistance(hostCallC& call) {
+  if (hostAssemblyMinimumDistance(call)) return;  // proxies and occurrences: measured placed
   hostDocumentC* docA = nullptr;
   hostDocumentC* docB = nullptr;
   const hostGeomRefS a = hostGeomRefOf(call.object<hostObjectC>(0), &docA);

@@ -333,3 +333,34 @@ TEST(Assembly, SubOccurrencesComposeTransformations) {
 }
 
 }  // namespace
+
+namespace {
+
+// Minimum distances between placed entities, each where its occurrence puts it.
+TEST(Assembly, MeasuresPlacedEntities) {
+  hostFixtureC fx;
+  pairS a(fx);
+  MeasureToolsPtr measure = a.block.app.MeasureTools();
+  // The blocks' boxes [10, 14] × [0, 3] × [0, 2] and [−3, 0] × [20, 24] × [5, 7]: nearest corners
+  // (10, 3, 2) and (0, 20, 5).
+  EXPECT_NEAR(measure.GetMinimumDistance(a.shifted, a.turned), std::sqrt(100.0 + 289.0 + 9.0), 1e-7);
+  // The shifted block's top face (z = 2) and a point 8 above it.
+  auto [top, at] = a.firstHit({12, 2, 50}, {0, 0, -1});
+  EXPECT_NEAR(measure.GetMinimumDistance(top, a.block.tg.CreatePoint(12, 1.5, 10)), 8.0, 1e-9);
+  // Hole circles measured at their centres: the shifted block's top one at (11, 1, 2), the turned
+  // block's bottom one at (−1, 21, 5).
+  auto circleAt = [&](hostVec3 from, hostVec3 dir, double z) {
+    EdgesPtr edges = FaceProxyPtr(a.firstHit(from, dir).first).Edges();
+    for (int i = 1; i <= edges.Count(); ++i) {
+      EdgePtr e(edges.Item(i));
+      if (e.CurveType() == 5124 && std::fabs(PointPtr(CirclePtr(e.Geometry()).Center()).Z() - z) < 1e-9) return e;
+    }
+    return EdgePtr();
+  };
+  EdgePtr shiftedTop = circleAt({11, 1, 1}, {1, 0, 0}, 2);
+  EdgePtr turnedBottom = circleAt({-1, 21, 6}, {0, 1, 0}, 5);
+  ASSERT_TRUE(shiftedTop && turnedBottom);
+  EXPECT_NEAR(measure.GetMinimumDistance(shiftedTop, turnedBottom, 24835, 24835), std::sqrt(144.0 + 400.0 + 9.0), 1e-9);
+}
+
+}  // namespace
