@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/inventor/model/application.h"
+#include "platform/inventor/model/ipart.h"
 #include "platform/inventor/model/partdata.h"
 #include "platform/inventor/store/saveform.h"
 
@@ -529,6 +530,32 @@ bool hostAssemblyMinimumDistance(hostCallC& call) {
 }
 
 // ---- definition ----
+
+void hostCopyOccurrences(hostDocumentC& from, hostDocumentC& to) {
+  if (!from.assemblyState() || !to.assemblyState()) return;
+  hostAssemblyS& a = *to.assemblyState();
+  a.occurrences = from.assemblyState()->occurrences;
+  a.lastKey = from.assemblyState()->lastKey;
+  a.lastNumber = from.assemblyState()->lastNumber;
+  a.virtualMaterial = from.assemblyState()->virtualMaterial;
+}
+
+void hostAssemblyComponentDefinitionC::CreateFactory(hostCallC& call) {
+  hostPartS& p = part();
+  if (!p.table) {
+    p.table = std::make_shared<hostPartTableS>();
+    p.table->grid = {{u"Member", u"Part Number"}};
+    doc().markDirty();
+  }
+  call.setResultObject(new hostiPartFactoryC(doc()));
+}
+
+void hostAssemblyComponentDefinitionC::getiAssemblyFactory(hostCallC& call) {
+  if (!part().table) throw hostErrorC(E_FAIL, "The assembly is not a table-driven assembly");
+  call.setResultObject(new hostiPartFactoryC(doc()));
+}
+
+void hostAssemblyComponentDefinitionC::getIsiAssemblyFactory(hostCallC& call) { call.setResult(part().table != nullptr); }
 
 hostObjectC* hostAssemblyDefinitionObject(hostDocumentC& doc) {
   return hostLiveObject(*doc.partState(), 1, [&] { return new hostAssemblyComponentDefinitionC(doc); });

@@ -94,6 +94,9 @@ std::string hostAssemblyOccurrencesXml(hostDocumentC& doc);
 struct hostSavedOccurrenceS;
 void hostRestoreOccurrences(hostDocumentC& doc, const std::vector<hostSavedOccurrenceS>& saved);
 
+// Gives `to` (a new assembly) the occurrences of `from`; nothing for other documents.
+void hostCopyOccurrences(hostDocumentC& from, hostDocumentC& to);
+
 // ---- COM objects ----
 
 class hostAssemblyComponentDefinitionC final : public hostComponentDefinitionC {
@@ -109,6 +112,10 @@ class hostAssemblyComponentDefinitionC final : public hostComponentDefinitionC {
   void putVirtualComponentMaterial(hostCallC& call);
   void CreateGeometryIntent(hostCallC& call);
   void getModelAnnotations(hostCallC& call);
+  // The table-driven assembly's factory (model/ipart.h's, over the assembly's own part model).
+  void CreateFactory(hostCallC& call);
+  void getiAssemblyFactory(hostCallC& call);
+  void getIsiAssemblyFactory(hostCallC& call);
 };
 hostObjectC* hostAssemblyDefinitionObject(hostDocumentC& doc);
 

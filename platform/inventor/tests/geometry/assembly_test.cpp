@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/inventor/testing/excel_kit.h"
 #include "platform/inventor/testing/part_kit.h"
 
 using namespace inventor;
@@ -361,6 +362,42 @@ TEST(Assembly, MeasuresPlacedEntities) {
   EdgePtr turnedBottom = circleAt({-1, 21, 6}, {0, 1, 0}, 5);
   ASSERT_TRUE(shiftedTop && turnedBottom);
   EXPECT_NEAR(measure.GetMinimumDistance(shiftedTop, turnedBottom, 24835, 24835), std::sqrt(144.0 + 400.0 + 9.0), 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// A table-driven assembly: rows written through the worksheet, a member saved as "<name>.iam" in
+// the member cache folder, placing what the factory assembly places.
+TEST(Assembly, TableDrivenAssemblyMakesAssemblyMembers) {
+  hostFixtureC fx;
+  pairS a(fx);
+  a.doc.SaveAs(fx.target("Pair.iam").u16string(), false);
+  EXPECT_FALSE(a.def.IsiAssemblyFactory());
+  iPartFactoryPtr factory = a.def.CreateFactory();
+  {
+    IDispatchPtr sheet(factory.ExcelWorkSheet().GetInterfacePtr());
+    excelKit::writerS writer;
+    EXPECT_TRUE(writer.writeColumn(sheet, 1, 2, {u"Pair-A", u"Pair-B"}));
+    EXPECT_TRUE(writer.writeColumn(sheet, 2, 2, {u"PA", u"PB"}));
+    EXPECT_TRUE(writer.close(sheet));
+  }
+  EXPECT_TRUE(a.def.IsiAssemblyFactory());
+  CollectionPtr rows = a.def.iAssemblyFactory().TableRows();
+  ASSERT_EQ(rows.Count(), 2);
+  iPartTableRowPtr second(rows.Item(2));
+  EXPECT_EQ(str(second.MemberName()), u"Pair-B");
+  EXPECT_EQ(str(second.MemberFileName()), u"Pair-B.iam");
+  factory.CreateMember(_variant_t(2L));
+  const std::filesystem::path member = std::filesystem::path(str(factory.MemberCacheDir())) / u"Pair-B.iam";
+  EXPECT_EQ(member, fx.target("Pair") / "Pair-B.iam");
+  savedDocC saved(member);
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_EQ(saved.doc().type, "assembly");
+  ASSERT_EQ(saved.doc().occurrences.size(), 2u);
+  EXPECT_EQ(saved.doc().occurrences[1].matrix, kTurn);
+  EXPECT_EQ(str(_bstr_t(saved.property(u"Design Tracking Properties", u"Part Number"))), u"PB");
 }
 
 }  // namespace
