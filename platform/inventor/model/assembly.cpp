@@ -611,10 +611,13 @@ void hostAssemblyComponentDefinitionC::FindUsingRay(hostCallC& call) {
   };
   const std::vector<hostPlacedPartS> placed = hostPlacedParts(doc());
   std::vector<hitS> hits;
+  std::map<hostDocumentC*, hostResultT<hostBoxS>> boxes;  // one per definition
   for (size_t i = 0; i < placed.size(); ++i) {
     hostKernelC& k = *placed[i].part->partState()->kernel;
     if (!k.hasGeometry()) hostThrowStatus(hostStatusE::notImplemented, "no geometry in this host");
-    const auto box = k.rangeBox();
+    auto known = boxes.find(placed[i].part);
+    if (known == boxes.end()) known = boxes.emplace(placed[i].part, k.rangeBox()).first;
+    const auto& box = known->second;
     if (!box.ok()) continue;  // no solid
     const hostMatrixT inv = hostRigidInverse(placed[i].matrix);
     const hostVec3 o = hostApplyPoint(inv, origin), d = hostApplyVector(inv, direction);
