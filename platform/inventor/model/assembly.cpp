@@ -22,6 +22,7 @@ extern const hostClassS kHostClass_EdgeProxy;
 extern const hostClassS kHostClass_WorkPlaneProxy;
 extern const hostClassS kHostClass_WorkAxisProxy;
 extern const hostClassS kHostClass_WorkPointProxy;
+extern const hostClassS kHostClass_SketchPointProxy;
 extern const hostClassS kHostClass_Faces;
 extern const hostClassS kHostClass_Edges;
 extern const hostClassS kHostClass_Documents;
@@ -911,6 +912,9 @@ hostObjectC* hostMakeProxy(hostDocumentC& top, const hostOccPathT& path, hostObj
   } else if (auto* w = dynamic_cast<hostWorkPointC*>(native)) {
     key = kHostKeyElement | w->id();
     make = [&, id = w->id()] { return new hostWorkPointProxyC(top, path, def, id); };
+  } else if (auto* sp = dynamic_cast<hostSketchPointC*>(native)) {
+    key = kHostKeyElement | sp->entity();
+    make = [&, sketch = sp->sketch(), id = sp->entity()] { return new hostSketchPointProxyC(top, path, def, sketch, id); };
   } else {
     throw hostErrorC(E_INVALIDARG, "This kind of entity cannot be seen through an occurrence");
   }
@@ -1094,3 +1098,17 @@ void hostWorkPointProxyC::getContainingOccurrence(hostCallC& call) { call.setRes
 void hostWorkPointProxyC::getPoint(hostCallC& call) {
   call.setResultObject(hostNewPoint(app(), hostApplyPoint(xf(), hostCheck(model().workPoint(m_id)))));
 }
+
+// Sketch points.
+
+hostSketchPointProxyC::hostSketchPointProxyC(hostDocumentC& top, hostOccPathT path, hostDocumentC& def, hostIdT sketch,
+                                             hostIdT entity)
+    : hostSketchPointC(kHostClass_SketchPointProxy, def, sketch, entity),
+      hostProxyBaseC(top, std::move(path), kHostKeyElement | entity, this) {}
+void hostSketchPointProxyC::checkAlive() const {
+  hostSketchPointC::checkAlive();
+  checkPath();
+}
+hostObjectC* hostSketchPointProxyC::nativeObject() const { return hostSketchEntityObject(doc(), m_sketch, m_entity); }
+void hostSketchPointProxyC::getNativeObject(hostCallC& call) { call.setResultObject(nativeObject()); }
+void hostSketchPointProxyC::getContainingOccurrence(hostCallC& call) { call.setResultObject(containingOccurrence()); }

@@ -15,6 +15,7 @@
 
 #include "platform/inventor/kernel/shapes.h"
 #include "platform/inventor/model/brep.h"
+#include "platform/inventor/model/sketch.h"
 
 using hostOccPathT = std::vector<uint64_t>;
 
@@ -254,6 +255,17 @@ class hostWorkPointProxyC final : public hostWorkPointC, public hostProxyBaseC {
  public:
   hostWorkPointProxyC(hostDocumentC& top, hostOccPathT path, hostDocumentC& def, hostIdT id);
   void getPoint(hostCallC& call);
+  void getNativeObject(hostCallC& call);
+  void getContainingOccurrence(hostCallC& call);
+  hostObjectC* nativeObject() const override;
+
+ protected:
+  void checkAlive() const override;
+};
+
+class hostSketchPointProxyC final : public hostSketchPointC, public hostProxyBaseC {
+ public:
+  hostSketchPointProxyC(hostDocumentC& top, hostOccPathT path, hostDocumentC& def, hostIdT sketch, hostIdT entity);
   void getNativeObject(hostCallC& call);
   void getContainingOccurrence(hostCallC& call);
   hostObjectC* nativeObject() const override;

@@ -401,3 +401,28 @@ TEST(Assembly, TableDrivenAssemblyMakesAssemblyMembers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sketch point of an open part seen through its occurrence: its native point and occurrence.
+TEST(Assembly, SketchPointProxyGivesItsNativePoint) {
+  hostFixtureC fx;
+  partS p(fx);
+  PlanarSketchPtr sketch = p.sketch(p.plane(3));
+  SketchPointPtr point = sketch.SketchPoints().Add(p.tg.CreatePoint2d(1, 1), true);
+  p.extrude(p.rectangle(p.plane(3), 0, 0, 2, 2), 1.0);
+  p.doc.SaveAs(fx.target("Marked.ipt").u16string(), false);
+  AssemblyDocumentPtr doc(p.app.Documents().Add(kAssembly, u"", true));
+  ComponentOccurrencePtr occ = doc.ComponentDefinition().Occurrences().Add(fx.target("Marked.ipt").u16string(), matrix(p, kTurn));
+  VARIANT made;
+  VariantInit(&made);
+  occ.CreateGeometryProxy(point, &made);
+  SketchPointProxyPtr proxy(_variant_t(made, false));
+  EXPECT_EQ(proxy.Type(), 0x05002970);
+  EXPECT_TRUE(SketchPointPtr(proxy.NativeObject()) == point);
+  EXPECT_TRUE(ComponentOccurrencePtr(proxy.ContainingOccurrence()) == occ);
+  occ.Delete();
+  EXPECT_EQ(errorOf([&] { proxy.NativeObject(); }), E_FAIL);
+}
+
+}  // namespace
