@@ -4,6 +4,7 @@
 #include "platform/inventor/core/collection.h"
 #include "platform/inventor/model/addins.h"
 #include "platform/inventor/model/application.h"
+#include "platform/inventor/model/assembly.h"
 #include "platform/inventor/model/blends.h"
 #include "platform/inventor/model/assets.h"
 #include "platform/inventor/model/brep.h"

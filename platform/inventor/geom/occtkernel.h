@@ -168,6 +168,9 @@ class hostOcctKernelC final : public hostKernelC {
 
   hostStatusT writeStep(const std::string& path) override;
   hostResultT<hostSolidSummaryS> readStepSummary(const std::string& path) override;
+  // assemblies (geom/assembly.cpp)
+  hostResultT<hostShapeT> bodyShape() override;
+  hostResultT<hostShapeT> entityShape(const hostGeomRefS& ref) override;
 
   // The current body's index (evaluates first); null when the part has no body.
   const hostBodyIndexS* current();

@@ -283,6 +283,17 @@ class hostKernelC {
   virtual hostStatusT writeStep(const std::string& path) = 0;
   // Reads a STEP file (any length unit) and summarises its solids in database units.
   virtual hostResultT<hostSolidSummaryS> readStepSummary(const std::string& path) = 0;
+
+  /// @name assemblies
+  // The current solids as one shape, to be placed in an assembly; deleted when the part has no
+  // solid; notImplemented without geometry.
+  virtual hostResultT<hostShapeT> bodyShape() {
+    return hostResultT<hostShapeT>::failure(hostStatusE::notImplemented, "no geometry in this host");
+  }
+  // A face, edge or solid of the current body as a shape of its own (to measure it placed).
+  virtual hostResultT<hostShapeT> entityShape(const hostGeomRefS&) {
+    return hostResultT<hostShapeT>::failure(hostStatusE::notImplemented, "no geometry in this host");
+  }
 };
 
 // The kernel on the geometry library (platform_inventor_geom).

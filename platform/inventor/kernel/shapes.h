@@ -34,6 +34,10 @@ hostResultT<hostShapeT> hostTransformShape(const hostShapeT& shape, const hostMa
 
 hostResultT<hostSolidSummaryS> hostShapeSummary(const hostShapeT& shape);
 
+// The minimum distance between two shapes and the nearest points (cm); failed when it cannot be
+// measured.
+hostResultT<hostDistanceS> hostShapeDistance(const hostShapeT& a, const hostShapeT& b);
+
 // Writes the shapes to `path` as STEP or IGES (millimetres) or BRep text (cm); failed when the
 // file cannot be written.
 hostStatusT hostWriteShapes(const std::vector<hostShapeT>& shapes, const std::string& path, hostShapeFormatE format);

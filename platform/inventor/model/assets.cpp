@@ -2,6 +2,8 @@
 // appearances.
 #include "platform/inventor/model/assets.h"
 
+#include "platform/inventor/model/assembly.h"
+
 #include <cmath>
 
 #include "platform/inventor/model/application.h"
@@ -407,7 +409,8 @@ void hostDocumentC::getComponentDefinitions(hostCallC& call) {
   // The one definition of a part document, in a list.
   hostPartS& part = partOf(*this);
   auto* list = new hostObjectCollectionC(kHostClass_ObjectCollection, &app());
-  hostObjectC* def = hostLiveObject(part, 1, [&] { return new hostPartComponentDefinitionC(*this); });
+  hostObjectC* def = assemblyState() ? hostAssemblyDefinitionObject(*this)
+                                     : hostLiveObject(part, 1, [&] { return new hostPartComponentDefinitionC(*this); });
   list->append(def);
   def->Release();
   call.setResultObject(list);

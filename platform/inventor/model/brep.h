@@ -55,9 +55,11 @@ class hostKeyedT : public Base {
   uint32_t m_key;
 };
 
-class hostFaceC final : public hostKeyedT<hostFaceH, hostBRepEntityC> {
+class hostFaceC : public hostKeyedT<hostFaceH, hostBRepEntityC> {
  public:
   hostFaceC(hostDocumentC& doc, hostFaceH face);
+  // A face seen as another class (a proxy), not kept in the part's identity map.
+  hostFaceC(const hostClassS& cls, hostDocumentC& doc, hostFaceH face) : hostKeyedT(cls, doc, face.key) {}
   void getEdges(hostCallC& call);
   void getSurfaceType(hostCallC& call);
   void getGeometry(hostCallC& call);
@@ -72,9 +74,11 @@ class hostFaceC final : public hostKeyedT<hostFaceH, hostBRepEntityC> {
   uint32_t transientKey() const override { return m_key; }
 };
 
-class hostEdgeC final : public hostKeyedT<hostEdgeH, hostBRepEntityC> {
+class hostEdgeC : public hostKeyedT<hostEdgeH, hostBRepEntityC> {
  public:
   hostEdgeC(hostDocumentC& doc, hostEdgeH edge);
+  // An edge seen as another class (a proxy), not kept in the part's identity map.
+  hostEdgeC(const hostClassS& cls, hostDocumentC& doc, hostEdgeH edge) : hostKeyedT(cls, doc, edge.key) {}
   void getFaces(hostCallC& call);
   void getCurveType(hostCallC& call);
   void getGeometry(hostCallC& call);

@@ -5,6 +5,7 @@
 
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/model/drawing.h"
+#include "platform/inventor/model/assembly.h"
 #include "platform/inventor/model/imports.h"
 #include "platform/inventor/model/part.h"
 #include "platform/inventor/model/views.h"
@@ -117,6 +118,11 @@ hostDocumentC::hostDocumentC(hostApplicationC& app, int32_t type, hostDocModelS 
     : hostObjectC(classOfType(type), &app), m_type(type), m_model(std::move(model)) {
   if (type == kDocumentTypePart) m_part = std::make_unique<hostPartS>(app.options().geometry);
   if (type == kDocumentTypeDrawing) m_drawing = std::make_unique<hostDrawingS>();
+  // An assembly: its occurrences, and a part state of its own for its origin and work geometry.
+  if (type == kDocumentTypeAssembly) {
+    m_part = std::make_unique<hostPartS>(app.options().geometry);
+    m_assembly = std::make_unique<hostAssemblyS>();
+  }
   for (const hostPropertySetS& s : m_model.sets) {
     m_keys = std::max(m_keys, s.key);
     for (const hostPropertyS& p : s.properties) m_keys = std::max(m_keys, p.key);
@@ -131,6 +137,10 @@ hostPartS* hostDocumentC::sketchState() const noexcept {
 }
 
 void hostDocumentC::getComponentDefinition(hostCallC& call) {
+  if (m_assembly) {
+    call.setResultObject(hostAssemblyDefinitionObject(*this));
+    return;
+  }
   if (!m_part) throw hostErrorC(E_FAIL, "Only a part document has a part component definition");
   call.setResultObject(hostLiveObject(*m_part, 1, [&] { return new hostPartComponentDefinitionC(*this); }));
 }
@@ -322,6 +332,7 @@ void hostDocumentsC::Open(hostCallC& call) {
   auto doc = hostRefT<hostDocumentC>::adopt(new hostDocumentC(app(), hostDocumentTypeOf(saved->type), {}));
   doc->model() = modelFromSaved(*saved, doc.get());
   if (std::string why; !hostApplySavedDrawing(*doc, saved->drawing, &why)) throw hostErrorC(E_FAIL, "Cannot open " + why);
+  if (doc->assemblyState()) hostRestoreOccurrences(*doc, saved->occurrences);  // reopens their definitions
   doc->setOpened(full);
   doc->setVisible(visible);
   if (visible && doc->model().views.empty()) hostAddView(*doc);  // a shown document has its view

@@ -72,6 +72,7 @@ hostDocModelS hostDefaultDocModel(uint64_t (*nextKey)(void*), void* context);
 class hostPropertySetsC;
 struct hostPartS;
 struct hostDrawingS;
+struct hostAssemblyS;
 
 class hostDocumentC final : public hostObjectC {
  public:
@@ -125,6 +126,9 @@ class hostDocumentC final : public hostObjectC {
   // or the drawing's store of symbol sketches.
   hostDrawingS* drawingState() const noexcept { return m_drawing.get(); }
   hostPartS* sketchState() const noexcept;
+  // Assemblies: the occurrences (model/assembly.h); null unless an assembly document (which also
+  // has a part state for its own work geometry, iMates, annotations and assets).
+  hostAssemblyS* assemblyState() const noexcept { return m_assembly.get(); }
   const std::filesystem::path& fullFileName() const noexcept { return m_fullFileName; }
   std::u16string displayName() const;
   bool closed() const noexcept { return m_closed; }
@@ -167,6 +171,7 @@ class hostDocumentC final : public hostObjectC {
   std::map<uint64_t, hostObjectC*> m_live;
   std::unique_ptr<hostPartS> m_part;
   std::unique_ptr<hostDrawingS> m_drawing;  // drawing documents
+  std::unique_ptr<hostAssemblyS> m_assembly;
 };
 
 class hostDocumentsC final : public hostCollectionC {

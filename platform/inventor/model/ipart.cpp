@@ -1,6 +1,8 @@
 // Table-driven parts: factory, table rows and cells, members, and the table's save form.
 #include "platform/inventor/model/ipart.h"
 
+#include "platform/inventor/model/assembly.h"
+
 #include <stdlib.h>
 
 #include <pugixml.hpp>
@@ -309,7 +311,8 @@ void hostiPartFactoryC::CreateMember(hostCallC& call) {
                                          " does not evaluate: " + set.message);
   }
 
-  auto memberDoc = hostRefT<hostDocumentC>::adopt(new hostDocumentC(app(), kDocumentTypePart, doc().model()));
+  auto memberDoc = hostRefT<hostDocumentC>::adopt(new hostDocumentC(app(), doc().type(), doc().model()));
+  hostCopyOccurrences(doc(), *memberDoc);  // a table-driven assembly's members place what it places
   hostPartS& memberPart = *memberDoc->partState();
   memberPart.model = model;
   // A feature the factory builds but these values break fails the member.
@@ -325,7 +328,7 @@ void hostiPartFactoryC::CreateMember(hostCallC& call) {
     if (!user) throw hostErrorC(E_FAIL, "The part has no set of custom properties");
     for (const auto& [name, value] : custom) setProperty(*memberDoc, *user, name, value);
   }
-  memberDoc->saveTo(cacheDir(true) / (member + u".ipt"), false);
+  memberDoc->saveTo(cacheDir(true) / (member + (doc().assemblyState() ? u".iam" : u".ipt")), false);
   call.setResultObject(memberDoc.detach());
 }
 
@@ -357,7 +360,7 @@ void hostiPartTableRowC::checkAlive() const {
 void hostiPartTableRowC::getMemberName(hostCallC& call) { call.setResult(tableOf(*m_doc).grid[static_cast<size_t>(m_row)][0]); }
 
 void hostiPartTableRowC::getMemberFileName(hostCallC& call) {
-  call.setResult(tableOf(*m_doc).grid[static_cast<size_t>(m_row)][0] + u".ipt");
+  call.setResult(tableOf(*m_doc).grid[static_cast<size_t>(m_row)][0] + (m_doc->assemblyState() ? u".iam" : u".ipt"));
 }
 
 int32_t hostiPartTableRowC::itemCount() const { return static_cast<int32_t>(tableOf(*m_doc).grid[0].size()); }

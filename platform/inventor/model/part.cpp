@@ -2,6 +2,8 @@
 // the minimum-distance measure and the geometry half of the save.
 #include "platform/inventor/model/part.h"
 
+#include "platform/inventor/model/assembly.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -544,8 +546,12 @@ void hostPartFeatureC::getSuppressed(hostCallC& call) { call.setResult(model().f
 // ---- mass properties ----
 
 hostMassPropertiesC::hostMassPropertiesC(hostDocumentC& doc) : hostPartObjectC(kHostClass_MassProperties, doc) {}
-void hostMassPropertiesC::getVolume(hostCallC& call) { call.setResult(hostCheck(kernel().massProperties(1.0)).volume); }
+void hostMassPropertiesC::getVolume(hostCallC& call) {
+  if (doc().assemblyState()) return call.setResult(hostAssemblyMass(doc()).volume);  // over the placed bodies
+  call.setResult(hostCheck(kernel().massProperties(1.0)).volume);
+}
 void hostMassPropertiesC::getMass(hostCallC& call) {
+  if (doc().assemblyState()) return call.setResult(hostAssemblyMass(doc()).mass);
   call.setResult(hostCheck(kernel().massProperties(model().materialDensity())).mass);
 }
 void hostMassPropertiesC::getAccuracy(hostCallC& call) { call.setResult(m_accuracy); }
@@ -586,6 +592,7 @@ hostGeomRefS hostGeomRefOf(hostObjectC* o, hostDocumentC** doc) {
 hostMeasureToolsC::hostMeasureToolsC(hostApplicationC& app) : hostObjectC(kHostClass_MeasureTools, &app) {}
 
 void hostMeasureToolsC::GetMinimumDistance(hostCallC& call) {
+  if (hostAssemblyMinimumDistance(call)) return;  // proxies and occurrences: measured placed
   hostDocumentC* docA = nullptr;
   hostDocumentC* docB = nullptr;
   const hostGeomRefS a = hostGeomRefOf(call.object<hostObjectC>(0), &docA);
@@ -605,6 +612,7 @@ void hostMeasureToolsC::GetMinimumDistance(hostCallC& call) {
 
 bool hostWritePartGeometry(hostDocumentC& doc, const std::filesystem::path& stepPath, std::string& summaryXml,
                            std::string& error) {
+  if (doc.assemblyState()) return hostWriteAssemblyGeometry(doc, stepPath, summaryXml, error);
   hostPartS* part = doc.partState();
   if (!part || !part->kernel->hasGeometry()) return true;
   const auto s = part->kernel->summary();

@@ -134,6 +134,8 @@ class hostComponentDefinitionC : public hostPartObjectC {
   using hostPartObjectC::hostPartObjectC;
   void getSurfaceBodies(hostCallC& call);
   void getDocument(hostCallC& call);
+  // Occurrences: an assembly's placed components; none in a part (model/assembly.cpp).
+  void getOccurrences(hostCallC& call);
   // Bill-of-materials structure, recorded with the document (model/views.cpp).
   void getBOMStructure(hostCallC& call);
   void putBOMStructure(hostCallC& call);
@@ -285,24 +287,30 @@ class hostWorkFeatureC : public hostPartObjectC {
   hostIdT m_id;
 };
 
-class hostWorkPlaneC final : public hostWorkFeatureC {
+class hostWorkPlaneC : public hostWorkFeatureC {
  public:
   hostWorkPlaneC(hostDocumentC& doc, hostIdT id);
+  // Seen as another class (a proxy).
+  hostWorkPlaneC(const hostClassS& cls, hostDocumentC& doc, hostIdT id) : hostWorkFeatureC(cls, doc, id) {}
   void getPlane(hostCallC& call);
   void GetPosition(hostCallC& call);
   void getParameters(hostCallC& call);
 };
 
-class hostWorkAxisC final : public hostWorkFeatureC {
+class hostWorkAxisC : public hostWorkFeatureC {
  public:
   hostWorkAxisC(hostDocumentC& doc, hostIdT id);
+  // Seen as another class (a proxy).
+  hostWorkAxisC(const hostClassS& cls, hostDocumentC& doc, hostIdT id) : hostWorkFeatureC(cls, doc, id) {}
   void getLine(hostCallC& call);
   void Delete(hostCallC& call);
 };
 
-class hostWorkPointC final : public hostWorkFeatureC {
+class hostWorkPointC : public hostWorkFeatureC {
  public:
   hostWorkPointC(hostDocumentC& doc, hostIdT id);
+  // Seen as another class (a proxy).
+  hostWorkPointC(const hostClassS& cls, hostDocumentC& doc, hostIdT id) : hostWorkFeatureC(cls, doc, id) {}
   void getPoint(hostCallC& call);
 };
 

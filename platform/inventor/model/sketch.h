@@ -229,9 +229,12 @@ class hostSketchEntityC : public hostPartObjectC {
   hostIdT m_sketch, m_entity;
 };
 
-class hostSketchPointC final : public hostSketchEntityC {
+class hostSketchPointC : public hostSketchEntityC {
  public:
   hostSketchPointC(hostDocumentC& doc, hostIdT sketch, hostIdT entity);
+  // Seen as another class (a proxy).
+  hostSketchPointC(const hostClassS& cls, hostDocumentC& doc, hostIdT sketch, hostIdT entity)
+      : hostSketchEntityC(cls, doc, sketch, entity) {}
   void getHoleCenter(hostCallC& call);
   void putHoleCenter(hostCallC& call);
 };

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/inventor/model/assembly.h"
 #include "platform/inventor/model/holes.h"
 #include "platform/inventor/model/params.h"
 #include "platform/inventor/model/ipart.h"
@@ -235,7 +236,8 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
                                    doc.partState() ? static_cast<int>(doc.partState()->model.features().size()) : 0,
                                    doc.partState(),
                                    {hostPartThreadsXml(doc), doc.partState() ? partDataOf(*doc.partState()) : std::string(),
-                                    hostPartParametersXml(doc), hostPartTableXml(doc), hostDrawingXml(doc)},
+                                    hostPartParametersXml(doc), hostPartTableXml(doc), hostAssemblyOccurrencesXml(doc),
+                                    hostDrawingXml(doc)},
                                    &doc, kind);
     std::ofstream out(xmlTemp, std::ios::binary | std::ios::trunc);
     out << text;
@@ -316,6 +318,20 @@ std::optional<hostSavedDocS> hostReadSavedDocument(const fs::path& file, std::st
     q.suppressed = c.attribute("suppressed").as_bool();
     doc.conditions.push_back(std::move(q));
   }
+  // Assemblies: the occurrences.
+  for (pugi::xml_node o : root.child("occurrences").children("occurrence")) {
+    hostSavedOccurrenceS q;
+    q.name = hostUtf16(o.attribute("name").as_string());
+    q.file = hostUtf16(o.attribute("file").as_string());
+    std::istringstream m(o.attribute("matrix").as_string());
+    for (auto& row : q.matrix)
+      for (double& x : row) m >> x;
+    if (!m) return fail("bad occurrence matrix");
+    q.grounded = o.attribute("grounded").as_bool();
+    q.adjustable = o.attribute("adjustable").as_bool();
+    q.suppressed = o.attribute("suppressed").as_bool();
+    doc.occurrences.push_back(std::move(q));
+  }
   if (pugi::xml_node g = root.child("geometry")) {
     std::ostringstream out;
     g.print(out, "", pugi::format_raw);
@@ -393,6 +409,12 @@ std::string hostDescribeSavedDocument(const hostSavedDocS& doc) {
   for (const hostSavedConditionS& c : doc.conditions)
     out << "suppression of " << c.feature << ": " << c.parameter << " [" << c.comparison << "] " << c.value
         << (c.suppressed ? " (suppressed)" : " (active)") << "\n";
+  if (!doc.occurrences.empty()) out << "occurrences: " << doc.occurrences.size() << "\n";
+  for (const hostSavedOccurrenceS& o : doc.occurrences) {
+    out << "  " << hostUtf8(o.name) << " " << hostUtf8(o.file) << " at (" << shortest(o.matrix[0][3]) << ", "
+        << shortest(o.matrix[1][3]) << ", " << shortest(o.matrix[2][3]) << ")" << (o.grounded ? " grounded" : "")
+        << (o.adjustable ? " adjustable" : "") << (o.suppressed ? " suppressed" : "") << "\n";
+  }
   if (auto g = hostParseGeometrySummary(doc.geometryXml)) {
     char line[256];
     std::snprintf(line, sizeof line, "geometry: %d solids, %d faces, %d edges, volume %.10g cm3, area %.10g cm2\n",

@@ -14,6 +14,8 @@
 //     <threads count="n"><thread designation= class= table= face= feature= .../></threads> (parts with threads)
 //     <parameters/>, <suppressionConditions/> (parts; see model/params.h)
 //     <ipartTable defaultRow=><row><cell text=/>...</row>...</ipartTable> (a factory's table; row 1 the headers)
+//     <occurrences><occurrence name= file= matrix="16 numbers, row by row" grounded= adjustable=
+//                  suppressed=/></occurrences>  (assemblies)
 //     <views/> <settings/> <lofts/>  (recorded state, see store/docstate.h)
 //     <drawing/>                 (drawings: sheets, symbol definitions, placed symbols; store/drawingsave.h)
 //     <end features="n"/>        (last: a file without it is not a saved document)
@@ -27,6 +29,7 @@
 #include <string>
 
 #include "platform/inventor/kernel/kernel.h"
+#include "platform/inventor/kernel/shapes.h"
 #include "platform/inventor/model/document.h"
 #include "platform/inventor/store/docstate.h"
 #include "platform/inventor/store/drawingsave.h"
@@ -51,6 +54,14 @@ struct hostSavedConditionS {
   std::string feature, parameter, value;
   int32_t comparison = 0;
   bool suppressed = false;
+};
+
+// An occurrence of a saved assembly (<occurrences><occurrence .../></occurrences>): the definition's
+// full file name and the matrix row by row (cm).
+struct hostSavedOccurrenceS {
+  std::u16string name, file;
+  hostMatrixT matrix{};
+  bool grounded = false, adjustable = false, suppressed = false;
 };
 
 struct hostSavedDocS {
@@ -87,6 +98,7 @@ struct hostSavedDocS {
   // empty for a document).
   hostSavedDrawingS drawing;
   std::string kind;
+  std::vector<hostSavedOccurrenceS> occurrences;  // assemblies
 };
 
 // Writes `doc` to `target` atomically. Throws hostErrorC(E_FAIL, text) on failure; the target and
