@@ -546,21 +546,30 @@ void hostCallC::setOut(size_t i, _variant_t value) {
   if (i < m_args.size()) m_args[i] = std::move(value);
 }
 
-void hostCallC::setOutDoubles(size_t i, const std::vector<double>& values) {
-  SAFEARRAY* sa = SafeArrayCreateVector(VT_R8, 0, static_cast<ULONG>(values.size()));
+namespace {
+
+// A one-dimensional array of `values` (lower bound 0) as the out argument `i`.
+template <class T>
+void setOutArray(hostCallC& call, size_t i, VARTYPE type, const std::vector<T>& values) {
+  SAFEARRAY* sa = SafeArrayCreateVector(type, 0, static_cast<ULONG>(values.size()));
   if (!sa) throw hostErrorC(E_OUTOFMEMORY, "out of memory");
   for (LONG k = 0; k < static_cast<LONG>(values.size()); ++k) {
-    double d = values[k];
-    SafeArrayPutElement(sa, &k, &d);
+    T e = values[static_cast<size_t>(k)];
+    SafeArrayPutElement(sa, &k, &e);
   }
   VARIANT v;
   VariantInit(&v);
-  v.vt = VT_ARRAY | VT_R8;
+  v.vt = VT_ARRAY | type;
   v.parray = sa;
   _variant_t owned;
   owned.Attach(v);
-  setOut(i, std::move(owned));
+  call.setOut(i, std::move(owned));
 }
+
+}  // namespace
+
+void hostCallC::setOutDoubles(size_t i, const std::vector<double>& values) { setOutArray(*this, i, VT_R8, values); }
+void hostCallC::setOutInts(size_t i, const std::vector<int32_t>& values) { setOutArray(*this, i, VT_I4, values); }
 
 // ---- handlers every object has ----
 

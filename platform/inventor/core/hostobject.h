@@ -166,6 +166,7 @@ class hostCallC {
   void setOut(size_t i, _variant_t value);
   void setOutObject(size_t i, hostObjectC* object) { setOut(i, _variant_t(static_cast<IDispatch*>(object), false)); }
   void setOutDoubles(size_t i, const std::vector<double>& values);
+  void setOutInts(size_t i, const std::vector<int32_t>& values);
 
   _variant_t& result() noexcept { return m_result; }
 

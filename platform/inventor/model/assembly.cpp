@@ -148,22 +148,6 @@ hostCurveS moved(const hostMatrixT& m, hostCurveS c) {
   return c;
 }
 
-void setOutInts(hostCallC& call, size_t i, const std::vector<int32_t>& values) {
-  SAFEARRAY* sa = SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(values.size()));
-  if (!sa) throw hostErrorC(E_OUTOFMEMORY, "out of memory");
-  for (LONG k = 0; k < static_cast<LONG>(values.size()); ++k) {
-    LONG v = values[static_cast<size_t>(k)];
-    SafeArrayPutElement(sa, &k, &v);
-  }
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_ARRAY | VT_I4;
-  v.parray = sa;
-  _variant_t owned;
-  owned.Attach(v);
-  call.setOut(i, std::move(owned));
-}
-
 // Whether `doc` places `target` at some depth.
 bool places(hostDocumentC& doc, const hostDocumentC& target, int depth) {
   if (depth > 64 || !doc.assemblyState()) return false;
@@ -541,15 +525,7 @@ void hostCopyOccurrences(hostDocumentC& from, hostDocumentC& to) {
   a.virtualMaterial = from.assemblyState()->virtualMaterial;
 }
 
-void hostAssemblyComponentDefinitionC::CreateFactory(hostCallC& call) {
-  hostPartS& p = part();
-  if (!p.table) {
-    p.table = std::make_shared<hostPartTableS>();
-    p.table->grid = {{u"Member", u"Part Number"}};
-    doc().markDirty();
-  }
-  call.setResultObject(new hostiPartFactoryC(doc()));
-}
+void hostAssemblyComponentDefinitionC::CreateFactory(hostCallC& call) { call.setResultObject(hostCreateFactory(doc(), part())); }
 
 void hostAssemblyComponentDefinitionC::getiAssemblyFactory(hostCallC& call) {
   if (!part().table) throw hostErrorC(E_FAIL, "The assembly is not a table-driven assembly");
@@ -993,7 +969,7 @@ void hostFaceProxyC::CalculateFacets(hostCallC& call) {
   call.setOut(2, _variant_t(static_cast<LONG>(f.facetCount())));
   call.setOutDoubles(3, f.vertices);
   call.setOutDoubles(4, f.normals);
-  setOutInts(call, 5, f.indices);
+  call.setOutInts(5, f.indices);
 }
 
 // Edges.

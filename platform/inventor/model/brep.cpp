@@ -57,22 +57,6 @@ std::vector<double> flat(const std::vector<hostVec3>& v) {
   return out;
 }
 
-void setOutInts(hostCallC& call, size_t i, const std::vector<int32_t>& values) {
-  SAFEARRAY* sa = SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(values.size()));
-  if (!sa) throw hostErrorC(E_OUTOFMEMORY, "out of memory");
-  for (LONG k = 0; k < static_cast<LONG>(values.size()); ++k) {
-    LONG v = values[static_cast<size_t>(k)];
-    SafeArrayPutElement(sa, &k, &v);
-  }
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_ARRAY | VT_I4;
-  v.parray = sa;
-  _variant_t owned;
-  owned.Attach(v);
-  call.setOut(i, std::move(owned));
-}
-
 }  // namespace
 
 // ---- identity ----
@@ -175,7 +159,7 @@ void hostFaceC::CalculateFacets(hostCallC& call) {
   call.setOut(2, _variant_t(static_cast<LONG>(f.facetCount())));
   call.setOutDoubles(3, f.vertices);
   call.setOutDoubles(4, f.normals);
-  setOutInts(call, 5, f.indices);
+  call.setOutInts(5, f.indices);
 }
 
 // ---- edges ----

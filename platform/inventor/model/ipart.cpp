@@ -161,15 +161,16 @@ std::string hostPartTableXml(const hostDocumentC& doc) {
 
 // ---- component definition ----
 
-void hostPartComponentDefinitionC::CreateFactory(hostCallC& call) {
-  hostPartS& p = part();
-  if (!p.table) {
-    p.table = std::make_shared<hostPartTableS>();
-    p.table->grid = {{u"Member", u"Part Number"}};
-    doc().markDirty();
+hostObjectC* hostCreateFactory(hostDocumentC& doc, hostPartS& part) {
+  if (!part.table) {
+    part.table = std::make_shared<hostPartTableS>();
+    part.table->grid = {{u"Member", u"Part Number"}};
+    doc.markDirty();
   }
-  call.setResultObject(new hostiPartFactoryC(doc()));
+  return new hostiPartFactoryC(doc);
 }
+
+void hostPartComponentDefinitionC::CreateFactory(hostCallC& call) { call.setResultObject(hostCreateFactory(doc(), part())); }
 
 void hostPartComponentDefinitionC::getiPartFactory(hostCallC& call) {
   if (!part().table) throw hostErrorC(E_FAIL, "The part is not a table-driven part");

@@ -59,6 +59,10 @@ struct hostPartTableS {
 // log. Null: no longer. The host fixture and korvhost route them for the application's life.
 void hostRouteSpreadsheetCalls(hostApplicationC* app);
 
+// The document's table factory, made with the headers "Member" and "Part Number" when it has none
+// (parts and assemblies alike); a new reference.
+hostObjectC* hostCreateFactory(hostDocumentC& doc, hostPartS& part);
+
 // The <ipartTable> element of the save form; empty for a part without a factory.
 std::string hostPartTableXml(const hostDocumentC& doc);
 
