@@ -8,27 +8,14 @@
 #include <fstream>
 
 #include "platform/inventor/testing/host_fixture.h"
+#include "platform/inventor/testing/inspect_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct runS {
-  int code = -1;
-  std::string out;
-};
-
-runS run(const std::string& command) {
-  runS r;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using runS = hostRunS;
+runS run(const std::string& command) { return hostRunCommand(command); }
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 

@@ -11,30 +11,19 @@
 #include <sstream>
 
 #include "platform/inventor/testing/host_fixture.h"
+#include "platform/inventor/testing/inspect_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct runS {
-  int code = -1;
-  std::string out;
-};
+using runS = hostRunS;
 
 // Runs korvhost with `args` (and the fixture's trace file in the environment).
 runS korvhost(const std::string& args, const fs::path& trace = {}) {
   std::string command;
   if (!trace.empty()) command += "KORV_FIXTURE_TRACE='" + trace.string() + "' ";
-  command += std::string("'") + KORV_TEST_KORVHOST + "' " + args + " 2>&1";
-  runS r;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return hostRunCommand(command + std::string("'") + KORV_TEST_KORVHOST + "' " + args);
 }
 
 std::string readFile(const fs::path& file) {
