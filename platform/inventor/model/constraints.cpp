@@ -157,6 +157,21 @@ hostAsmValueS valueOf(hostCallC& call, size_t i, hostUnitKindE kind, const hostD
   return hostAsmValueOf(d, kind, units);
 }
 
+// A bias point (a point in assembly space, or missing) in the space of entity `e`'s occurrence.
+std::optional<hostAsmVec3> biasOf(hostCallC& call, size_t i, hostDocumentC& top, const hostAsmEntityS& e) {
+  if (call.isMissing(i)) return std::nullopt;
+  const VARIANT& v = call.arg(i);
+  if (v.vt == VT_EMPTY || v.vt == VT_ERROR) return std::nullopt;
+  hostVec3 p;
+  try {
+    p = hostPointOf(call, i);
+  } catch (const hostErrorC&) {
+    throw hostErrorC(E_INVALIDARG, "A bias point must be a point");
+  }
+  const hostOccPathT& path = stateOf(top).constraintPaths[e.occurrence - 1];
+  return hostApplyPoint(hostRigidInverse(hostOccurrenceTransform(top, path)), p);
+}
+
 hostObjectC* constraintObject(hostDocumentC& top, const hostAsmConstraintS& c) {
   switch (c.kind) {
     case hostAsmKindE::mate: return new hostMateConstraintC(top, c.id);
@@ -283,26 +298,31 @@ hostObjectC* added(hostDocumentC& top, const hostAsmDraftS& draft) {
 
 }  // namespace
 
-// Entities, offset, the two inferences, two bias points (accepted, unused).
+// Entities, offset, the two inferences, two bias points.
 void hostAssemblyConstraintsC::AddMateConstraint(hostCallC& call) {
   hostAsmDraftS d;
   d.kind = hostAsmKindE::mate;
   d.first = entityOf(*m_top, call.object<hostObjectC>(0), call.isMissing(3) ? hostInferenceNone : call.i4(3));
   d.second = entityOf(*m_top, call.object<hostObjectC>(1), call.isMissing(4) ? hostInferenceNone : call.i4(4));
   d.value = valueOf(call, 2, hostUnitKindE::length, unitsOf(*m_top));
+  d.bias1 = biasOf(call, 5, *m_top, d.first);
+  d.bias2 = biasOf(call, 6, *m_top, d.second);
   call.setResultObject(added(*m_top, d));
 }
 
+// Entities, offset, two bias points.
 void hostAssemblyConstraintsC::AddFlushConstraint(hostCallC& call) {
   hostAsmDraftS d;
   d.kind = hostAsmKindE::flush;
   d.first = entityOf(*m_top, call.object<hostObjectC>(0), hostInferenceNone);
   d.second = entityOf(*m_top, call.object<hostObjectC>(1), hostInferenceNone);
   d.value = valueOf(call, 2, hostUnitKindE::length, unitsOf(*m_top));
+  d.bias1 = biasOf(call, 3, *m_top, d.first);
+  d.bias2 = biasOf(call, 4, *m_top, d.second);
   call.setResultObject(added(*m_top, d));
 }
 
-// Entities, angle, solution (0: directed), reference entity, two bias points (accepted, unused).
+// Entities, angle, solution (0: directed), reference entity, two bias points.
 void hostAssemblyConstraintsC::AddAngleConstraint(hostCallC& call) {
   hostAsmDraftS d;
   d.kind = hostAsmKindE::angle;
@@ -318,6 +338,8 @@ void hostAssemblyConstraintsC::AddAngleConstraint(hostCallC& call) {
     if (ref.vt != VT_DISPATCH) throw hostErrorC(E_INVALIDARG, "The reference must be an axis, edge or plane");
     d.reference = entityOf(*m_top, call.object<hostObjectC>(4), hostInferenceNone);
   }
+  d.bias1 = biasOf(call, 5, *m_top, d.first);
+  d.bias2 = biasOf(call, 6, *m_top, d.second);
   call.setResultObject(added(*m_top, d));
 }
 

@@ -166,6 +166,16 @@ TEST(AssemblyConstraints, MateOffsetMovesTheFreeMemberAlongTheNormal) {
     mate.Delete();
   }
   EXPECT_EQ(a.constraints.Count(), 0);
+
+  // Bias points (in assembly space) slide the free block within the plane on the first solve: its
+  // point over (3, 2) lands over the grounded block's (1, 1), so it moves by (−2, −1).
+  MateConstraintPtr biased = a.constraints.AddMateConstraint(a.top(base), a.bottom(free), 0.0, 24833, 24833,
+                                                             a.block.tg.CreatePoint(1, 1, 2), a.block.tg.CreatePoint(3, 2, 3));
+  const hostMatrixT slid{{{1, 0, 0, -2}, {0, 1, 0, -1}, {0, 0, 1, 2}, {0, 0, 0, 1}}};
+  const hostMatrixT m = matrixOf(free);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(m[r][c], slid[r][c], 1e-12) << r << "," << c;
+  EXPECT_EQ(biased.HealthStatus(), kHealthOk);
 }
 
 // A bolt (shank radius 0.5, length 3, under a head of radius 1) placed upside down beside the
