@@ -102,7 +102,7 @@ hostMatrixT matrixOf(const ComponentOccurrencePtr& o) {
 
 // Three stacked blocks whose mates and flushes already hold: nothing moves, every constraint is
 // kept and healthy, and the save form lists them with their entities.
-TEST(AssemblyConstraints, ConsistentMatesMoveNothingAndAreSaved) {
+TEST(AssemblyConstraintMembers, ConsistentMatesMoveNothingAndAreSaved) {
   hostFixtureC fx;
   assemblyS a(fx);
   ComponentOccurrencePtr base = a.placeBlock(0, true), middle = a.placeBlock(2), upper = a.placeBlock(4);
@@ -142,7 +142,7 @@ TEST(AssemblyConstraints, ConsistentMatesMoveNothingAndAreSaved) {
 
 // The upper block sits 1 cm above the grounded one. An offset that says so moves nothing; another
 // moves the free block along the grounded face's normal by the difference, and only along it.
-TEST(AssemblyConstraints, MateOffsetMovesTheFreeMemberAlongTheNormal) {
+TEST(AssemblyConstraintMembers, MateOffsetMovesTheFreeMemberAlongTheNormal) {
   hostFixtureC fx;
   assemblyS a(fx);
   ComponentOccurrencePtr base = a.placeBlock(0, true), free = a.placeBlock(3);
@@ -181,7 +181,7 @@ TEST(AssemblyConstraints, MateOffsetMovesTheFreeMemberAlongTheNormal) {
 // A bolt (shank radius 0.5, length 3, under a head of radius 1) placed upside down beside the
 // block: an axis mate of shank and hole (both taken as their axes) and a mate of the head's
 // underside with the block's top seat it in the hole, its axis on the hole's.
-TEST(AssemblyConstraints, BoltIsSeatedCoaxialInTheHole) {
+TEST(AssemblyConstraintMembers, BoltIsSeatedCoaxialInTheHole) {
   hostFixtureC fx;
   assemblyS a(fx);
   savedPartS bolt(fx, "Bolt.ipt");
@@ -210,7 +210,7 @@ TEST(AssemblyConstraints, BoltIsSeatedCoaxialInTheHole) {
 }
 
 // An angle constraint's angle and limits read back as set, as expressions and values in radians.
-TEST(AssemblyConstraints, AngleAndLimitsReadBackAsSet) {
+TEST(AssemblyConstraintMembers, AngleAndLimitsReadBackAsSet) {
   hostFixtureC fx;
   assemblyS a(fx);
   ComponentOccurrencePtr base = a.placeBlock(0, true), free = a.placeBlock(3);
@@ -244,7 +244,7 @@ TEST(AssemblyConstraints, AngleAndLimitsReadBackAsSet) {
 
 // With updates deferred, constraints are recorded and nothing moves; turning deferral off solves
 // them.
-TEST(AssemblyConstraints, DeferredUpdateMovesNothingUntilTurnedOff) {
+TEST(AssemblyConstraintMembers, DeferredUpdateMovesNothingUntilTurnedOff) {
   hostFixtureC fx;
   assemblyS a(fx);
   ComponentOccurrencePtr base = a.placeBlock(0, true), free = a.placeBlock(3);
@@ -262,7 +262,7 @@ TEST(AssemblyConstraints, DeferredUpdateMovesNothingUntilTurnedOff) {
 }
 
 // Names are unique; a constraint is found by name and deleted; what was deleted answers no more.
-TEST(AssemblyConstraints, NamesAreUniqueAndDeletedConstraintsAreGone) {
+TEST(AssemblyConstraintMembers, NamesAreUniqueAndDeletedConstraintsAreGone) {
   hostFixtureC fx;
   assemblyS a(fx);
   ComponentOccurrencePtr base = a.placeBlock(0, true), free = a.placeBlock(2);
@@ -284,7 +284,7 @@ TEST(AssemblyConstraints, NamesAreUniqueAndDeletedConstraintsAreGone) {
 }
 
 // What a constraint cannot take is refused with nothing added and nothing moved.
-TEST(AssemblyConstraints, RefusesWhatAConstraintCannotTake) {
+TEST(AssemblyConstraintMembers, RefusesWhatAConstraintCannotTake) {
   hostFixtureC fx;
   assemblyS a(fx);
   ComponentOccurrencePtr base = a.placeBlock(0, true), free = a.placeBlock(3);
