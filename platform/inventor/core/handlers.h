@@ -8,6 +8,7 @@
 #include "platform/inventor/model/blends.h"
 #include "platform/inventor/model/assets.h"
 #include "platform/inventor/model/brep.h"
+#include "platform/inventor/model/constraints.h"
 #include "platform/inventor/model/document.h"
 #include "platform/inventor/model/drawing.h"
 #include "platform/inventor/model/events.h"

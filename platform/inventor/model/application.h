@@ -75,6 +75,8 @@ class hostApplicationC final : public hostObjectC {
   // The main frame and the active view (model/windows.cpp).
   void getMainFrameHWND(hostCallC& call);
   void getActiveView(hostCallC& call);
+  // Assembly options (model/constraints.cpp).
+  void getAssemblyOptions(hostCallC& call);
 
   // ---- state ----
   std::thread::id threadId() const noexcept { return m_thread; }
@@ -112,6 +114,8 @@ class hostApplicationC final : public hostObjectC {
   std::u16string& errorReport() noexcept { return m_errorReport; }
   // The import options' translator switch (recorded).
   bool& importUsesTranslator() noexcept { return m_importUsesTranslator; }
+  // Assembly options: constraints are recorded without moving anything while updates are deferred.
+  bool deferAssemblyUpdates = false;
 
   // Whether Ready has been true once; the number of polls so far.
   bool isReady() const noexcept { return m_readyPolls >= m_options.readyAfter; }

@@ -13,6 +13,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/inventor/kernel/asmsolver.h"
 #include "platform/inventor/kernel/shapes.h"
 #include "platform/inventor/model/brep.h"
 #include "platform/inventor/model/sketch.h"
@@ -41,6 +42,10 @@ struct hostAssemblyS {
   // Identity maps, weak (objects remove themselves).
   std::map<hostOccPathT, hostObjectC*> occurrenceObjects;
   std::map<std::pair<hostOccPathT, uint64_t>, hostObjectC*> proxyObjects;
+  // Assembly constraints (model/constraints.cpp): the solver's records, and the occurrence paths
+  // their entities name (occurrence id i is constraintPaths[i - 1]).
+  hostAsmConstraintSetC constraints;
+  std::vector<hostOccPathT> constraintPaths;
 
   hostOccurrenceS* find(uint64_t key);
 };
@@ -117,6 +122,8 @@ class hostAssemblyComponentDefinitionC final : public hostComponentDefinitionC {
   void CreateFactory(hostCallC& call);
   void getiAssemblyFactory(hostCallC& call);
   void getIsiAssemblyFactory(hostCallC& call);
+  // The assembly's constraints (model/constraints.cpp).
+  void getConstraints(hostCallC& call);
 };
 hostObjectC* hostAssemblyDefinitionObject(hostDocumentC& doc);
 

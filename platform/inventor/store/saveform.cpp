@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/inventor/model/assembly.h"
+#include "platform/inventor/model/constraints.h"
 #include "platform/inventor/model/holes.h"
 #include "platform/inventor/model/params.h"
 #include "platform/inventor/model/ipart.h"
@@ -237,7 +238,7 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
                                    doc.partState(),
                                    {hostPartThreadsXml(doc), doc.partState() ? partDataOf(*doc.partState()) : std::string(),
                                     hostPartParametersXml(doc), hostPartTableXml(doc), hostAssemblyOccurrencesXml(doc),
-                                    hostDrawingXml(doc)},
+                                    hostAssemblyConstraintsXml(doc), hostDrawingXml(doc)},
                                    &doc, kind);
     std::ofstream out(xmlTemp, std::ios::binary | std::ios::trunc);
     out << text;
@@ -331,6 +332,24 @@ std::optional<hostSavedDocS> hostReadSavedDocument(const fs::path& file, std::st
     q.adjustable = o.attribute("adjustable").as_bool();
     q.suppressed = o.attribute("suppressed").as_bool();
     doc.occurrences.push_back(std::move(q));
+  }
+  // Assemblies: the constraints.
+  for (pugi::xml_node c : root.child("constraints").children("constraint")) {
+    hostSavedConstraintS q;
+    q.kind = c.attribute("kind").as_string();
+    q.name = hostUtf16(c.attribute("name").as_string());
+    q.occurrence1 = hostUtf16(c.attribute("occurrence1").as_string());
+    q.entity1 = c.attribute("entity1").as_string();
+    q.occurrence2 = hostUtf16(c.attribute("occurrence2").as_string());
+    q.entity2 = c.attribute("entity2").as_string();
+    q.expression = c.attribute("expression").as_string();
+    q.value = c.attribute("value").as_double();
+    q.minimumEnabled = c.attribute("minimumEnabled").as_bool();
+    q.minimum = c.attribute("minimum").as_double();
+    q.maximumEnabled = c.attribute("maximumEnabled").as_bool();
+    q.maximum = c.attribute("maximum").as_double();
+    q.health = c.attribute("health").as_int();
+    doc.constraints.push_back(std::move(q));
   }
   if (pugi::xml_node g = root.child("geometry")) {
     std::ostringstream out;

@@ -16,6 +16,9 @@
 //     <ipartTable defaultRow=><row><cell text=/>...</row>...</ipartTable> (a factory's table; row 1 the headers)
 //     <occurrences><occurrence name= file= matrix="16 numbers, row by row" grounded= adjustable=
 //                  suppressed=/></occurrences>  (assemblies)
+//     <constraints><constraint kind= name= occurrence1= entity1= occurrence2= entity2= expression=
+//                  value= minimumEnabled= minimum= maximumEnabled= maximum= health=/></constraints>
+//                  (assemblies with constraints)
 //     <views/> <settings/> <lofts/>  (recorded state, see store/docstate.h)
 //     <drawing/>                 (drawings: sheets, symbol definitions, placed symbols; store/drawingsave.h)
 //     <end features="n"/>        (last: a file without it is not a saved document)
@@ -64,6 +67,19 @@ struct hostSavedOccurrenceS {
   bool grounded = false, adjustable = false, suppressed = false;
 };
 
+// An assembly constraint (<constraints><constraint .../></constraints>): its kind ("mate", "flush",
+// "angle"), name, the two entities as occurrence name (names along the path joined by "/") and
+// entity kind ("plane", "axis", "point", "cylinder", "sphere"), the offset or angle and limits in
+// database units, and the health code.
+struct hostSavedConstraintS {
+  std::string kind;
+  std::u16string name, occurrence1, occurrence2;
+  std::string entity1, entity2, expression;
+  double value = 0.0, minimum = 0.0, maximum = 0.0;
+  bool minimumEnabled = false, maximumEnabled = false;
+  int32_t health = 0;
+};
+
 struct hostSavedDocS {
   std::string type;  // "part", "assembly", "drawing"
   int release = 0;
@@ -99,6 +115,7 @@ struct hostSavedDocS {
   hostSavedDrawingS drawing;
   std::string kind;
   std::vector<hostSavedOccurrenceS> occurrences;  // assemblies
+  std::vector<hostSavedConstraintS> constraints;  // assemblies
 };
 
 // Writes `doc` to `target` atomically. Throws hostErrorC(E_FAIL, text) on failure; the target and

@@ -1,0 +1,314 @@
+// Assembly constraints through the client wrappers: saved blocks and a bolt placed in an assembly,
+// mated and flushed by their faces' proxies, solved where the offsets ask, deferred until the
+// option is turned off, named, limited, deleted and saved.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "platform/inventor/testing/part_kit.h"
+
+using namespace inventor;
+
+namespace {
+
+using namespace hostPartKit;
+
+constexpr int32_t kAssembly = 12291;
+constexpr int32_t kHealthOk = 0x2E02;
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+std::u16string str(const _bstr_t& b) { return std::u16string(b.view()); }
+
+template <class F>
+HRESULT errorOf(F f) {
+  try {
+    f();
+  } catch (const _com_error& e) {
+    return e.Error();
+  }
+  return S_OK;
+}
+
+constexpr hostMatrixT up(double z) { return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, z}, {0, 0, 0, 1}}}; }
+
+// A part saved under `name` and closed.
+struct savedPartS : partS {
+  std::filesystem::path file;
+  savedPartS(const hostFixtureC& fx, const char* name) : partS(fx), file(fx.target(name)) {}
+  void save() {
+    doc.SaveAs(file.u16string(), false);
+    doc.Close(true);
+  }
+};
+
+// An assembly of saved parts; faces found by rays in a definition's own space, seen through an
+// occurrence.
+struct assemblyS {
+  savedPartS block;
+  AssemblyDocumentPtr doc;
+  AssemblyComponentDefinitionPtr def;
+  AssemblyConstraintsPtr constraints;
+
+  // The block: 4 × 3 × 2 on the origin with a through hole of radius 0.5 at (1, 1).
+  explicit assemblyS(const hostFixtureC& fx) : block(fx, "Block.ipt") {
+    block.extrude(block.rectangle(block.plane(3), 0, 0, 4, 3), 2.0);
+    block.extrude(block.circle(block.plane(3), 1, 1, 0.5), 2.0, kCut);
+    block.save();
+    doc = AssemblyDocumentPtr(block.app.Documents().Add(kAssembly, u"", true));
+    def = doc.ComponentDefinition();
+    constraints = def.Constraints();
+  }
+  ComponentOccurrencePtr place(const std::filesystem::path& file, const hostMatrixT& m) const {
+    MatrixPtr out = block.tg.CreateMatrix();
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) out.SetCell(r + 1, c + 1, m[r][c]);
+    return def.Occurrences().Add(file.u16string(), out);
+  }
+  ComponentOccurrencePtr placeBlock(double z, bool grounded = false) const {
+    ComponentOccurrencePtr o = place(block.file, up(z));
+    o.putGrounded(grounded);
+    return o;
+  }
+  FaceProxyPtr face(const ComponentOccurrencePtr& occ, vecS from, vecS dir) const {
+    PartComponentDefinitionPtr part(occ.Definition());
+    VARIANT found, points;
+    VariantInit(&found);
+    VariantInit(&points);
+    part.FindUsingRay(block.tg.CreatePoint(from.x, from.y, from.z), block.tg.CreateUnitVector(dir.x, dir.y, dir.z), 1e-6,
+                      &found, &points, true);
+    ObjectCollectionPtr hits(_variant_t(found, false));
+    VariantClear(&points);
+    EXPECT_EQ(hits.Count(), 1);
+    VARIANT made;
+    VariantInit(&made);
+    occ.CreateGeometryProxy(hits.Item(1), &made);
+    return FaceProxyPtr(_variant_t(made, false));
+  }
+  // The block's top (z = 2, normal +z), bottom (z = 0, normal −z) and side (x = 0, normal −x).
+  FaceProxyPtr top(const ComponentOccurrencePtr& o) const { return face(o, {3, 2, 10}, {0, 0, -1}); }
+  FaceProxyPtr bottom(const ComponentOccurrencePtr& o) const { return face(o, {3, 2, -10}, {0, 0, 1}); }
+  FaceProxyPtr side(const ComponentOccurrencePtr& o) const { return face(o, {-10, 2, 1}, {1, 0, 0}); }
+};
+
+hostMatrixT matrixOf(const ComponentOccurrencePtr& o) {
+  MatrixPtr m = o.Transformation();
+  hostMatrixT out{};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) out[r][c] = m.Cell(r + 1, c + 1);
+  return out;
+}
+
+// Three stacked blocks whose mates and flushes already hold: nothing moves, every constraint is
+// kept and healthy, and the save form lists them with their entities.
+TEST(AssemblyConstraintMembers, ConsistentMatesMoveNothingAndAreSaved) {
+  hostFixtureC fx;
+  assemblyS a(fx);
+  ComponentOccurrencePtr base = a.placeBlock(0, true), middle = a.placeBlock(2), upper = a.placeBlock(4);
+  a.constraints.AddMateConstraint(a.top(base), a.bottom(middle), u"0 mm");
+  a.constraints.AddMateConstraint(a.top(middle), a.bottom(upper), 0.0);
+  a.constraints.AddFlushConstraint(a.side(base), a.side(middle), u"0 mm");
+  a.constraints.AddFlushConstraint(a.side(middle), a.side(upper), u"0 mm");
+  EXPECT_EQ(matrixOf(base), up(0));
+  EXPECT_EQ(matrixOf(middle), up(2));
+  EXPECT_EQ(matrixOf(upper), up(4));
+  ASSERT_EQ(a.constraints.Count(), 4);
+  const char16_t* names[] = {u"Mate:1", u"Mate:2", u"Flush:1", u"Flush:2"};
+  for (int i = 1; i <= 4; ++i) {
+    AssemblyConstraintPtr c(a.constraints.Item(i));
+    EXPECT_EQ(str(c.Name()), names[i - 1]);
+    EXPECT_EQ(c.HealthStatus(), kHealthOk) << i;
+  }
+
+  const std::filesystem::path file = fx.target("Stack.iam");
+  a.doc.SaveAs(file.u16string(), false);
+  savedDocC saved(file);
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  const auto& cs = saved.doc().constraints;
+  ASSERT_EQ(cs.size(), 4u);
+  EXPECT_EQ(cs[0].kind, "mate");
+  EXPECT_EQ(cs[0].occurrence1, u"Block:1");
+  EXPECT_EQ(cs[0].occurrence2, u"Block:2");
+  EXPECT_EQ(cs[0].entity1, "plane");
+  EXPECT_EQ(cs[0].expression, "0 mm");
+  EXPECT_EQ(cs[1].occurrence2, u"Block:3");
+  EXPECT_EQ(cs[3].kind, "flush");
+  EXPECT_EQ(cs[3].name, u"Flush:2");
+  for (const auto& c : cs) EXPECT_EQ(c.health, kHealthOk) << hostUtf8(c.name);
+  ASSERT_EQ(saved.doc().occurrences.size(), 3u);
+  EXPECT_EQ(saved.doc().occurrences[2].matrix, up(4));
+}
+
+// The upper block sits 1 cm above the grounded one. An offset that says so moves nothing; another
+// moves the free block along the grounded face's normal by the difference, and only along it.
+TEST(AssemblyConstraintMembers, MateOffsetMovesTheFreeMemberAlongTheNormal) {
+  hostFixtureC fx;
+  assemblyS a(fx);
+  ComponentOccurrencePtr base = a.placeBlock(0, true), free = a.placeBlock(3);
+  struct caseS {
+    _variant_t offset;
+    double z;  // where the free block's bottom ends: 2 + the offset in cm
+  } cases[] = {
+      {_variant_t(u"10 mm"), 3.0},
+      {_variant_t(1.0), 3.0},  // a number is in cm
+      {_variant_t(u"15 mm"), 3.5},
+      {_variant_t(u"0.5 cm"), 2.5},
+  };
+  for (const caseS& c : cases) {
+    MatrixPtr back = a.block.tg.CreateMatrix();
+    back.SetCell(3, 4, 3.0);
+    free.SetTransformation(back);
+    MateConstraintPtr mate = a.constraints.AddMateConstraint(a.top(base), a.bottom(free), c.offset);
+    EXPECT_EQ(matrixOf(free), up(c.z)) << c.z;
+    EXPECT_EQ(matrixOf(base), up(0));
+    EXPECT_EQ(mate.HealthStatus(), kHealthOk);
+    mate.Delete();
+  }
+  EXPECT_EQ(a.constraints.Count(), 0);
+
+  // Bias points (in assembly space) slide the free block within the plane on the first solve: its
+  // point over (3, 2) lands over the grounded block's (1, 1), so it moves by (−2, −1).
+  MateConstraintPtr biased = a.constraints.AddMateConstraint(a.top(base), a.bottom(free), 0.0, 24833, 24833,
+                                                             a.block.tg.CreatePoint(1, 1, 2), a.block.tg.CreatePoint(3, 2, 3));
+  const hostMatrixT slid{{{1, 0, 0, -2}, {0, 1, 0, -1}, {0, 0, 1, 2}, {0, 0, 0, 1}}};
+  const hostMatrixT m = matrixOf(free);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(m[r][c], slid[r][c], 1e-12) << r << "," << c;
+  EXPECT_EQ(biased.HealthStatus(), kHealthOk);
+}
+
+// A bolt (shank radius 0.5, length 3, under a head of radius 1) placed upside down beside the
+// block: an axis mate of shank and hole (both taken as their axes) and a mate of the head's
+// underside with the block's top seat it in the hole, its axis on the hole's.
+TEST(AssemblyConstraintMembers, BoltIsSeatedCoaxialInTheHole) {
+  hostFixtureC fx;
+  assemblyS a(fx);
+  savedPartS bolt(fx, "Bolt.ipt");
+  bolt.extrude(bolt.circle(bolt.plane(3), 0, 0, 1), 0.5, kJoin, 20994);  // head: z in [−0.5, 0]
+  bolt.extrude(bolt.circle(bolt.plane(3), 0, 0, 0.5), 3.0);              // shank: z in [0, 3]
+  bolt.save();
+  ComponentOccurrencePtr block = a.placeBlock(0, true);
+  // Turned half about x (local +z points down), off the hole's axis and above the block.
+  const hostMatrixT flipped{{{1, 0, 0, 3.5}, {0, -1, 0, 2.25}, {0, 0, -1, 6}, {0, 0, 0, 1}}};
+  ComponentOccurrencePtr b = a.place(bolt.file, flipped);
+  constexpr int32_t kLine = 24834;
+  a.constraints.AddMateConstraint(a.face(block, {1, 1, 1}, {1, 0, 0}), a.face(b, {5, 0, 1.5}, {-1, 0, 0}), 0.0, kLine,
+                                  kLine);
+  a.constraints.AddMateConstraint(a.top(block), a.face(b, {0.75, 0, 5}, {0, 0, -1}), u"0 mm");
+  // Seated: the bolt's local origin (the head's underside centre) at the hole's top, (1, 1, 2);
+  // the shank's end (0, 0, 3) at (1, 1, −1).
+  const hostMatrixT m = matrixOf(b);
+  EXPECT_NEAR(m[0][3], 1.0, 1e-8);
+  EXPECT_NEAR(m[1][3], 1.0, 1e-8);
+  EXPECT_NEAR(m[2][3], 2.0, 1e-8);
+  EXPECT_NEAR(m[2][2], -1.0, 1e-12);
+  const double endX = m[0][3] + 3 * m[0][2], endY = m[1][3] + 3 * m[1][2];
+  EXPECT_NEAR(endX, 1.0, 1e-8);
+  EXPECT_NEAR(endY, 1.0, 1e-8);
+  for (int i = 1; i <= 2; ++i) EXPECT_EQ(AssemblyConstraintPtr(a.constraints.Item(i)).HealthStatus(), kHealthOk);
+}
+
+// An angle constraint's angle and limits read back as set, as expressions and values in radians.
+TEST(AssemblyConstraintMembers, AngleAndLimitsReadBackAsSet) {
+  hostFixtureC fx;
+  assemblyS a(fx);
+  ComponentOccurrencePtr base = a.placeBlock(0, true), free = a.placeBlock(3);
+  AngleConstraintPtr angle = a.constraints.AddAngleConstraint(a.side(base), a.side(free), u"20 grd", 78593);
+  EXPECT_EQ(str(angle.Name()), u"Angle:1");
+  ParameterPtr value = angle.Angle();
+  EXPECT_NEAR(value.Value(), 20 * kDeg, 1e-12);
+  ConstraintLimitsPtr limits = angle.Limits();
+  limits.putMaximumEnabled(true);
+  ParameterPtr(limits.Maximum()).putExpression(u"30 grd");
+  limits.putMinimumEnabled(true);
+  ParameterPtr(limits.Minimum()).putExpression(u"10 grd");
+  EXPECT_TRUE(limits.MaximumEnabled());
+  EXPECT_TRUE(limits.MinimumEnabled());
+  EXPECT_EQ(str(ParameterPtr(limits.Maximum()).Expression()), u"30 grd");
+  EXPECT_NEAR(ParameterPtr(limits.Maximum()).Value(), 30 * kDeg, 1e-12);
+  EXPECT_NEAR(ParameterPtr(limits.Minimum()).Value(), 10 * kDeg, 1e-12);
+  // The angle turned by π through its value, as a caller flips it.
+  value.putValue(20 * kDeg + std::numbers::pi);
+  EXPECT_NEAR(ParameterPtr(angle.Angle()).Value(), 200 * kDeg, 1e-12);
+  // A limit that cannot be read is refused and changes nothing.
+  EXPECT_EQ(errorOf([&] { ParameterPtr(limits.Maximum()).putExpression(u"thirty"); }), E_INVALIDARG);
+  EXPECT_NEAR(ParameterPtr(limits.Maximum()).Value(), 30 * kDeg, 1e-12);
+  // A mate's limits are lengths.
+  MateConstraintPtr mate = a.constraints.AddMateConstraint(a.top(base), a.bottom(free), u"10 mm");
+  ConstraintLimitsPtr ml = mate.Limits();
+  ml.putMaximumEnabled(true);
+  ParameterPtr(ml.Maximum()).putExpression(u"12 mm");
+  EXPECT_NEAR(ParameterPtr(ml.Maximum()).Value(), 1.2, 1e-12);
+}
+
+// With updates deferred, constraints are recorded and nothing moves; turning deferral off solves
+// them.
+TEST(AssemblyConstraintMembers, DeferredUpdateMovesNothingUntilTurnedOff) {
+  hostFixtureC fx;
+  assemblyS a(fx);
+  ComponentOccurrencePtr base = a.placeBlock(0, true), free = a.placeBlock(3);
+  AssemblyOptionsPtr options = a.block.app.AssemblyOptions();
+  EXPECT_FALSE(options.DeferUpdate());
+  options.putDeferUpdate(true);
+  MateConstraintPtr mate = a.constraints.AddMateConstraint(a.top(base), a.bottom(free), u"15 mm");
+  EXPECT_EQ(matrixOf(free), up(3));
+  EXPECT_NE(mate.HealthStatus(), kHealthOk);
+  ParameterPtr(ConstraintLimitsPtr(mate.Limits()).Maximum()).putExpression(u"20 mm");
+  EXPECT_EQ(matrixOf(free), up(3));
+  options.putDeferUpdate(false);
+  EXPECT_EQ(matrixOf(free), up(3.5));
+  EXPECT_EQ(mate.HealthStatus(), kHealthOk);
+}
+
+// Names are unique; a constraint is found by name and deleted; what was deleted answers no more.
+TEST(AssemblyConstraintMembers, NamesAreUniqueAndDeletedConstraintsAreGone) {
+  hostFixtureC fx;
+  assemblyS a(fx);
+  ComponentOccurrencePtr base = a.placeBlock(0, true), free = a.placeBlock(2);
+  MateConstraintPtr mate = a.constraints.AddMateConstraint(a.top(base), a.bottom(free), u"0 mm");
+  FlushConstraintPtr flush = a.constraints.AddFlushConstraint(a.side(base), a.side(free), u"0 mm");
+  mate.putName(u"XY@1 <-> XY@2");
+  EXPECT_EQ(str(MateConstraintPtr(a.constraints.Item(u"XY@1 <-> XY@2")).Name()), u"XY@1 <-> XY@2");
+  EXPECT_EQ(errorOf([&] { flush.putName(u"XY@1 <-> XY@2"); }), E_INVALIDARG);
+  EXPECT_EQ(errorOf([&] { flush.putName(u""); }), E_INVALIDARG);
+  EXPECT_EQ(str(flush.Name()), u"Flush:1");
+  mate.Delete();
+  EXPECT_EQ(a.constraints.Count(), 1);
+  EXPECT_EQ(errorOf([&] { a.constraints.Item(u"XY@1 <-> XY@2"); }), E_INVALIDARG);
+  EXPECT_EQ(errorOf([&] { mate.Name(); }), E_FAIL);
+  EXPECT_EQ(errorOf([&] { mate.Delete(); }), E_FAIL);
+  // The freed name can be taken again.
+  flush.putName(u"XY@1 <-> XY@2");
+  EXPECT_EQ(str(AssemblyConstraintPtr(a.constraints.Item(1)).Name()), u"XY@1 <-> XY@2");
+}
+
+// What a constraint cannot take is refused with nothing added and nothing moved.
+TEST(AssemblyConstraintMembers, RefusesWhatAConstraintCannotTake) {
+  hostFixtureC fx;
+  assemblyS a(fx);
+  ComponentOccurrencePtr base = a.placeBlock(0, true), free = a.placeBlock(3);
+  FaceProxyPtr top = a.top(base), bottom = a.bottom(free);
+  FacePtr native(top.NativeObject());
+  AssemblyDocumentPtr other(a.block.app.Documents().Add(kAssembly, u"", true));
+  struct caseS {
+    const char* what;
+    std::function<void()> call;
+  } cases[] = {
+      {"a native face", [&] { a.constraints.AddMateConstraint(native, bottom, u"0 mm"); }},
+      {"an occurrence", [&] { a.constraints.AddMateConstraint(free, top, u"0 mm"); }},
+      {"a point", [&] { a.constraints.AddMateConstraint(a.block.tg.CreatePoint(0, 0, 0), top, u"0 mm"); }},
+      {"an offset that is no length", [&] { a.constraints.AddMateConstraint(top, bottom, u"15 grd"); }},
+      {"an offset that cannot be read", [&] { a.constraints.AddFlushConstraint(top, bottom, u"fifteen"); }},
+      {"a point inference of a plane", [&] { a.constraints.AddMateConstraint(top, bottom, 0.0, 24835, 24833); }},
+      {"an unknown inference", [&] { a.constraints.AddMateConstraint(top, bottom, 0.0, 1, 24833); }},
+      {"an unknown angle solution", [&] { a.constraints.AddAngleConstraint(top, bottom, u"10 grd", 5); }},
+      {"a proxy of another assembly",
+       [&] { AssemblyConstraintsPtr(other.ComponentDefinition().Constraints()).AddMateConstraint(top, bottom, 0.0); }},
+  };
+  for (const caseS& c : cases) EXPECT_EQ(errorOf(c.call), E_INVALIDARG) << c.what;
+  EXPECT_EQ(a.constraints.Count(), 0);
+  EXPECT_EQ(matrixOf(free), up(3));
+}
+
+}  // namespace
