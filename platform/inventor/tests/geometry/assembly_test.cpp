@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "platform/inventor/testing/excel_kit.h"
+#include "platform/inventor/testing/part_calls.h"
 #include "platform/inventor/testing/part_kit.h"
 
 using namespace inventor;
@@ -21,16 +22,6 @@ constexpr double kPi = std::numbers::pi;
 const double kBlockVolume = 24.0 - kPi * 0.25 * 2.0;
 
 std::u16string str(const _bstr_t& b) { return std::u16string(b.view()); }
-
-template <class F>
-HRESULT errorOf(F f) {
-  try {
-    f();
-  } catch (const _com_error& e) {
-    return e.Error();
-  }
-  return S_OK;
-}
 
 MatrixPtr matrix(const partS& p, const hostMatrixT& m) {
   MatrixPtr out = p.tg.CreateMatrix();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <numbers>
 
+#include "platform/inventor/testing/part_calls.h"
 #include "platform/inventor/testing/part_kit.h"
 
 using namespace inventor;
@@ -20,16 +21,6 @@ constexpr int32_t kHealthOk = 0x2E02;
 constexpr double kDeg = std::numbers::pi / 180.0;
 
 std::u16string str(const _bstr_t& b) { return std::u16string(b.view()); }
-
-template <class F>
-HRESULT errorOf(F f) {
-  try {
-    f();
-  } catch (const _com_error& e) {
-    return e.Error();
-  }
-  return S_OK;
-}
 
 constexpr hostMatrixT up(double z) { return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, z}, {0, 0, 0, 1}}}; }
 
