@@ -14,10 +14,15 @@
 #include "inventor/events.h"
 #include "inventor/invoke.h"
 #include "platform/inventor/excel/excel.h"
+#include "platform/inventor/hostprog/conversion.h"
 #include "platform/inventor/hostprog/manifest.h"
 #include "platform/inventor/model/application.h"
+#include "platform/inventor/model/document.h"
 #include "platform/inventor/model/events.h"
 #include "platform/inventor/model/ipart.h"
+#include "platform/inventor/model/scripteduser.h"
+#include "platform/inventor/model/session.h"
+#include "platform/inventor/model/uitree.h"
 #include "platform/inventor/store/saveform.h"
 #include "platform/inventor/teamcenter/teamcenter.h"
 
@@ -28,6 +33,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
 constexpr int kExitNotLoaded = 2;
 constexpr int kExitUsage = 3;
 
@@ -44,13 +50,49 @@ using canUnloadNowF = HRESULT (*)();
 
 const char* kUsage =
     "usage: korvhost [--addin <file.addin>] [--release <year>] [--ready-after <n>] [--templates <dir>]\n"
-    "                [--faults <rules>] [--no-step] [--teamcenter] [--report <file.json>] [inspect <document>]\n";
+    "                [--faults <rules>] [--no-step] [--teamcenter] [--script <file>] [--report <file.json>]\n"
+    "                [--target <folder>] [--mode <mode>] [--batched] [--command <name>] [--no-watchdog]\n"
+    "                [convert <meta file> | inspect <document>]\n";
+
+// A line of the script file.
+struct scriptLineS {
+  int number = 0;
+  std::string text;
+};
 
 struct optionsS {
-  fs::path addin, report, inspect;
+  fs::path addin, report, inspect, script;
   hostOptionsS host;
   bool haveInspect = false;
   bool teamcenter = false;  // list the Teamcenter integration add-in
+  bool noStep = false;      // save documents without their STEP file
+  bool haveConvert = false;
+  hostConversionRequestS request;  // convert's request; also the defaults of the script's convert lines
+  std::vector<scriptLineS> scriptLines;
+  bool scriptReady = false;  // the script has a `ready` line: readiness waits for it
+};
+
+// A saved document as the report summarises it.
+struct savedS {
+  fs::path file;
+  std::optional<hostSavedDocS> doc;
+  std::string error;  // why it cannot be read back
+};
+
+struct conversionS {
+  hostConversionRequestS request;
+  hostConversionResultS result;
+  std::vector<savedS> saved;
+};
+
+struct scriptRunS {
+  int line = 0;
+  std::string text, result, message;
+};
+
+struct openDocumentS {
+  std::string name, type;
+  bool dirty = false;
 };
 
 struct stepS {
@@ -65,6 +107,12 @@ struct reportS {
   std::vector<stepS> steps;
   std::string outcome = "no add-in";
   std::string reason;
+  std::string uiTreeText, uiTreeJson;  // before deactivation
+  std::vector<conversionS> conversions;
+  std::vector<scriptRunS> script;
+  std::vector<openDocumentS> openDocuments;  // after deactivation
+  size_t openTransactions = 0;
+  bool userInteractionDisabled = false, interactionOff = false;
   uint64_t calls = 0, faultsFired = 0;
   std::vector<hostCallEntryS> log;  // the latest host calls
 };
@@ -90,6 +138,37 @@ std::string jsonText(const std::string& s) {
   return out + "\"";
 }
 
+std::string number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
+}
+
+// A saved document's summary: type, features, geometry and the STEP file.
+void writeSavedJson(std::ostream& out, const savedS& s) {
+  out << "{\"file\": " << jsonText(s.file.string());
+  if (!s.doc) {
+    out << ", \"error\": " << jsonText(s.error) << "}";
+    return;
+  }
+  const hostSavedDocS& d = *s.doc;
+  out << ", \"type\": " << jsonText(d.type) << ", \"features\": " << d.features;
+  if (auto g = hostParseGeometrySummary(d.geometryXml))
+    out << ", \"geometry\": {\"solids\": " << g->solids << ", \"faces\": " << g->faces << ", \"edges\": " << g->edges
+        << ", \"volume\": " << number(g->volume) << ", \"area\": " << number(g->area) << ", \"min\": ["
+        << number(g->box.min.x) << ", " << number(g->box.min.y) << ", " << number(g->box.min.z) << "], \"max\": ["
+        << number(g->box.max.x) << ", " << number(g->box.max.y) << ", " << number(g->box.max.z) << "]}";
+  if (!d.stepName.empty()) {
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08X", d.stepCrc);
+    out << ", \"step\": {\"name\": " << jsonText(d.stepName) << ", \"size\": " << d.stepSize << ", \"crc32\": \"" << crc
+        << "\"}";
+  } else {
+    out << ", \"step\": null";
+  }
+  out << "}";
+}
+
 void writeJson(const fs::path& file, const reportS& r, int release, int exitCode) {
   std::ofstream out(file);
   out << "{\n  \"release\": " << release << ",\n  \"manifest\": " << jsonText(r.manifest)
@@ -97,8 +176,37 @@ void writeJson(const fs::path& file, const reportS& r, int release, int exitCode
   for (size_t i = 0; i < r.steps.size(); ++i)
     out << (i ? ", " : "") << "{\"step\": " << jsonText(r.steps[i].name) << ", \"result\": " << jsonText(r.steps[i].result)
         << "}";
-  out << "],\n  \"outcome\": " << jsonText(r.outcome) << ",\n  \"reason\": " << jsonText(r.reason)
-      << ",\n  \"calls\": " << r.calls << ",\n  \"faultsFired\": " << r.faultsFired << ",\n  \"callLog\": [";
+  out << "],\n  \"outcome\": " << jsonText(r.outcome) << ",\n  \"reason\": " << jsonText(r.reason);
+  out << ",\n  \"uiTree\": " << (r.uiTreeJson.empty() ? "null" : r.uiTreeJson);
+  out << ",\n  \"conversions\": [";
+  for (size_t i = 0; i < r.conversions.size(); ++i) {
+    const conversionS& c = r.conversions[i];
+    out << (i ? "," : "") << "\n    {\"command\": " << jsonText(c.request.command)
+        << ", \"source\": " << jsonText(c.request.source.string()) << ", \"target\": " << jsonText(c.request.target.string())
+        << ", \"mode\": " << jsonText(c.request.mode) << ", \"batched\": " << c.request.batched
+        << ", \"ok\": " << (c.result.ok ? "true" : "false") << ", \"failure\": " << jsonText(c.result.failure)
+        << ", \"result\": " << c.result.result << ", \"targetfilename\": " << jsonText(c.result.targetFileName)
+        << ", \"errormessage\": " << jsonText(c.result.errorMessage)
+        << ", \"adjustedmetadocument\": " << (c.result.adjustedMetaDocument ? "true" : "false")
+        << ", \"watchdogPings\": " << c.result.pings << ", \"saved\": [";
+    for (size_t k = 0; k < c.saved.size(); ++k) {
+      out << (k ? ", " : "");
+      writeSavedJson(out, c.saved[k]);
+    }
+    out << "]}";
+  }
+  out << "],\n  \"script\": [";
+  for (size_t i = 0; i < r.script.size(); ++i)
+    out << (i ? "," : "") << "\n    {\"line\": " << r.script[i].line << ", \"text\": " << jsonText(r.script[i].text)
+        << ", \"result\": " << jsonText(r.script[i].result) << ", \"message\": " << jsonText(r.script[i].message) << "}";
+  out << "],\n  \"openDocuments\": [";
+  for (size_t i = 0; i < r.openDocuments.size(); ++i)
+    out << (i ? ", " : "") << "{\"name\": " << jsonText(r.openDocuments[i].name) << ", \"type\": "
+        << jsonText(r.openDocuments[i].type) << ", \"dirty\": " << (r.openDocuments[i].dirty ? "true" : "false") << "}";
+  out << "],\n  \"hostState\": {\"openTransactions\": " << r.openTransactions
+      << ", \"userInteractionDisabled\": " << (r.userInteractionDisabled ? "true" : "false")
+      << ", \"interactionOff\": " << (r.interactionOff ? "true" : "false") << "}";
+  out << ",\n  \"calls\": " << r.calls << ",\n  \"faultsFired\": " << r.faultsFired << ",\n  \"callLog\": [";
   for (size_t i = 0; i < r.log.size(); ++i) {
     const hostCallEntryS& e = r.log[i];
     char id[16];
@@ -153,9 +261,29 @@ bool parseOptions(int argc, char** argv, optionsS& o, std::ostream& err) {
       if (!(v = value("a file"))) return false;
       o.report = v;
     } else if (a == "--no-step") {
-      // This host writes no STEP files yet.
+      o.noStep = true;
     } else if (a == "--teamcenter") {
       o.teamcenter = true;
+    } else if (a == "--script") {
+      if (!(v = value("a script file"))) return false;
+      o.script = v;
+    } else if (a == "--target") {
+      if (!(v = value("a folder"))) return false;
+      o.request.target = v;
+    } else if (a == "--mode") {
+      if (!(v = value("a conversion mode"))) return false;
+      o.request.mode = v;
+    } else if (a == "--command") {
+      if (!(v = value("a conversion command"))) return false;
+      o.request.command = v;
+    } else if (a == "--batched") {
+      o.request.batched = 1;
+    } else if (a == "--no-watchdog") {
+      o.request.watchdog = false;
+    } else if (a == "convert") {
+      if (!(v = value("a meta file"))) return false;
+      o.request.source = v;
+      o.haveConvert = true;
     } else if (a == "inspect") {
       if (!(v = value("a saved document"))) return false;
       o.inspect = v;
@@ -170,6 +298,86 @@ bool parseOptions(int argc, char** argv, optionsS& o, std::ostream& err) {
 
 std::string hr(HRESULT h) { return hostHResultName(h); }
 
+// Reads the script's lines and checks their verbs; false (with the line) for a file that cannot be
+// read, an unknown verb or an unbalanced quote: nothing is run then.
+bool readScript(optionsS& o, std::ostream& err) {
+  std::ifstream in(o.script);
+  if (!in) {
+    err << "korvhost: cannot read the script " << o.script.string() << "\n";
+    return false;
+  }
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> words;
+    std::string message;
+    if (!hostSplitScriptLine(line, words, message)) {
+      err << "korvhost: " << o.script.string() << ":" << number << ": " << message << "\n";
+      return false;
+    }
+    if (words.empty()) continue;
+    if (!hostIsScriptVerb(words.front())) {
+      err << "korvhost: " << o.script.string() << ":" << number << ": unknown action \"" << words.front() << "\"\n";
+      return false;
+    }
+    if (words.front() == "ready") o.scriptReady = true;
+    o.scriptLines.push_back({number, line});
+  }
+  return true;
+}
+
+// The saved document's summary line.
+std::string savedLine(const savedS& s) {
+  std::ostringstream out;
+  out << "saved: " << s.file.string();
+  if (!s.doc) return out.str() + ": " + s.error;
+  const hostSavedDocS& d = *s.doc;
+  out << ": " << d.type << ", " << d.features << (d.features == 1 ? " feature" : " features");
+  if (auto g = hostParseGeometrySummary(d.geometryXml)) {
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "; %d solids, %d faces, %d edges, volume %.10g cm3, area %.10g cm2, box (%.10g %.10g %.10g)-(%.10g "
+                  "%.10g %.10g) cm",
+                  g->solids, g->faces, g->edges, g->volume, g->area, g->box.min.x, g->box.min.y, g->box.min.z,
+                  g->box.max.x, g->box.max.y, g->box.max.z);
+    out << line;
+  }
+  if (d.stepName.empty())
+    out << "; no STEP file";
+  else
+    out << "; STEP " << d.stepName << " (" << d.stepSize << " bytes)";
+  return out.str();
+}
+
+// Runs one conversion through the engine and reports it; whether it succeeded.
+bool convert(hostApplicationC& app, const hostConversionRequestS& request, const std::vector<fs::path>& saves,
+             reportS& r, std::ostream& out) {
+  const std::string object = "brxtools.adeskinv" + std::to_string(app.release());
+  out << "convert: " << request.source.string() << " (" << request.command << ", target " << request.target.string()
+      << ", mode " << request.mode << (request.batched ? ", batched" : "") << ")\n";
+  const size_t first = saves.size();
+  conversionS c{request, hostConvert(object, request), {}};
+  for (size_t i = first; i < saves.size(); ++i) {
+    savedS s{saves[i], std::nullopt, {}};
+    s.doc = hostReadSavedDocument(saves[i], &s.error);
+    c.saved.push_back(std::move(s));
+  }
+  if (!c.result.targetFileName.empty()) out << "targetfilename: " << c.result.targetFileName << "\n";
+  if (!c.result.errorMessage.empty()) out << "errormessage: " << c.result.errorMessage << "\n";
+  if (c.result.called) {
+    out << "adjustedmetadocument: " << (c.result.adjustedMetaDocument ? "returned" : "none") << "\n";
+    if (request.watchdog) out << "watchdog pings: " << c.result.pings << "\n";
+  }
+  for (const savedS& s : c.saved) out << savedLine(s) << "\n";
+  if (c.result.ok)
+    out << "conversion: succeeded\n";
+  else
+    out << "conversion failed: " << c.result.failure << "\n";
+  const bool ok = c.result.ok;
+  r.conversions.push_back(std::move(c));
+  return ok;
+}
+
 // Calls a member of the add-in's server object.
 HRESULT invokeAddIn(IDispatch* addin, DISPID id, std::vector<_variant_t> args) {
   _variant_t result;
@@ -182,7 +390,8 @@ HRESULT invokeAddIn(IDispatch* addin, DISPID id, std::vector<_variant_t> args) {
 }
 
 // Loads, activates, readies and deactivates the add-in; the exit code.
-int runAddIn(hostApplicationC& app, const optionsS& o, reportS& r, std::ostream& out) {
+int runAddIn(hostApplicationC& app, const optionsS& o, const std::vector<fs::path>& saves, reportS& r,
+              std::ostream& out) {
   r.manifest = o.addin.string();
   std::string reason;
   auto manifest = readAddinManifest(o.addin, app.majorVersion(), reason);
@@ -243,19 +452,78 @@ int runAddIn(hostApplicationC& app, const optionsS& o, reportS& r, std::ostream&
       r.reason = "Activate returned " + hr(h);
       code = kExitNotLoaded;
     } else {
-      // Ready: poll as a client does, then tell the add-in.
-      int polls = 0;
-      for (;; ++polls) {
-        _variant_t ready = inventor::hostCall(static_cast<IDispatch*>(&app), hostid::Application_Ready, inventor::hostKindGet);
-        if (ready.vt == VT_BOOL && ready.boolVal) break;
-        if (polls > app.options().readyAfter + 1) break;
-      }
-      const int sinks = app.fireOnReady();
-      const std::string delivered = "delivered to " + std::to_string(sinks) + (sinks == 1 ? " sink" : " sinks");
-      r.steps.push_back({"OnReady", delivered});
-      out << "Ready after " << polls << (polls == 1 ? " poll" : " polls") << "\n";
-      out << "OnReady: " << delivered << "\n";
       r.outcome = "loaded and activated";
+      // Ready: poll as a client does, then tell the add-in (with a script's `ready` line: there).
+      bool readyFired = false;
+      auto ready = [&] {
+        int polls = 0;
+        for (;; ++polls) {
+          _variant_t answer = inventor::hostCall(static_cast<IDispatch*>(&app), hostid::Application_Ready, inventor::hostKindGet);
+          if (answer.vt == VT_BOOL && answer.boolVal) break;
+          if (polls > app.options().readyAfter + 1) break;
+        }
+        const int sinks = app.fireOnReady();
+        readyFired = true;
+        const std::string delivered = "delivered to " + std::to_string(sinks) + (sinks == 1 ? " sink" : " sinks");
+        r.steps.push_back({"OnReady", delivered});
+        out << "Ready after " << polls << (polls == 1 ? " poll" : " polls") << "\n";
+        out << "OnReady: " << delivered << "\n";
+      };
+      if (!o.scriptReady) ready();
+
+      if (o.haveConvert && !convert(app, o.request, saves, r, out)) code = kExitFailed;
+
+      hostScriptHooksS hooks;
+      hooks.ready = [&](const hostUserArgsT& args, std::string& message) -> HRESULT {
+        if (!args.empty()) {
+          message = "ready takes no words";
+          return E_INVALIDARG;
+        }
+        if (readyFired) {
+          message = "the host has told its add-ins that it is ready already";
+          return E_FAIL;
+        }
+        app.makeReady();
+        ready();
+        return S_OK;
+      };
+      hooks.convert = [&](const hostUserArgsT& args, std::string& message) -> HRESULT {
+        if (args.size() != 1) {
+          message = "convert needs one meta file";
+          return E_INVALIDARG;
+        }
+        hostConversionRequestS request = o.request;
+        request.source = args[0];
+        if (convert(app, request, saves, r, out)) return S_OK;
+        message = r.conversions.back().result.failure;
+        return E_FAIL;
+      };
+      for (const scriptLineS& line : o.scriptLines) {
+        std::string message;
+        HRESULT h = E_FAIL;
+        try {
+          h = hostRunScriptLine(app, line.text, hooks, message);
+        } catch (const std::exception& e) {
+          message = e.what();
+        }
+        if (h == S_FALSE) continue;
+        r.script.push_back({line.number, line.text, hr(h), message});
+        out << "script line " << line.number << ": " << line.text << ": " << hr(h) << (message.empty() ? "" : ": " + message)
+            << "\n";
+        if (FAILED(h)) {
+          out << "script stopped at line " << line.number << "\n";
+          code = kExitFailed;
+          break;
+        }
+      }
+
+      std::ostringstream tree, treeJson;
+      hostWriteUiTree(app, tree, false);
+      hostWriteUiTree(app, treeJson, true);
+      r.uiTreeText = tree.str();
+      r.uiTreeJson = treeJson.str();
+      out << "user interface:\n" << r.uiTreeText;
+      if (!r.uiTreeText.empty() && r.uiTreeText.back() != '\n') out << "\n";
     }
     h = invokeAddIn(addin, hostid::ApplicationAddInServer_Deactivate, {});
     r.steps.push_back({"Deactivate", hr(h)});
@@ -296,11 +564,16 @@ int runHostProgram(int argc, char** argv, std::ostream& out, std::ostream& err) 
     err << kUsage;
     return kExitUsage;
   }
+  if (!o.script.empty() && !readScript(o, err)) return kExitUsage;
+  if (o.request.target.empty()) o.request.target = fs::current_path();
+  // The engine the conversions reach is the add-in's: both bind it from one BRELLIX folder.
+  if (o.haveConvert || !o.scriptLines.empty()) hostUseEngineFolder();
 
   const HRESULT init = CoInitialize(nullptr);
   excelInstall();  // "Excel.Application" for the add-in and the host's table factory
   int code = kExitOk;
   reportS report;
+  std::vector<fs::path> saves;  // every committed save, in order
   {
     hostRefT<hostApplicationC> app;
     try {
@@ -313,8 +586,33 @@ int runHostProgram(int argc, char** argv, std::ostream& out, std::ostream& err) 
     }
     hostRouteSpreadsheetCalls(app.get());
     if (o.teamcenter) hostEnableTeamcenter(*app);
+    app->saveHooks().saved = [&saves](hostDocumentC&, const fs::path& target, const char*) {
+      saves.push_back(fs::absolute(target).lexically_normal());
+    };
+    if (o.noStep && app->saveHooks().writeGeometry) {
+      // The geometry summary stays; the STEP file is not kept.
+      app->saveHooks().writeGeometry = [write = app->saveHooks().writeGeometry](
+                                           hostDocumentC& doc, const fs::path& step, std::string& summary, std::string& error) {
+        const bool ok = write(doc, step, summary, error);
+        std::error_code ec;
+        fs::remove(step, ec);
+        return ok;
+      };
+    }
     out << "korvhost: release " << app->release() << ", major version " << app->majorVersion() << "\n";
-    code = runAddIn(*app, o, report, out);
+    code = runAddIn(*app, o, saves, report, out);
+    for (const auto& doc : app->documents())
+      report.openDocuments.push_back({doc->fullFileName().empty() ? hostUtf8(doc->displayName()) : doc->fullFileName().string(),
+                                      doc->typeName(), doc->dirty()});
+    report.openTransactions = app->openTransactions().size();
+    report.userInteractionDisabled = app->session().userInteractionDisabled;
+    report.interactionOff = app->session().interactionOff;
+    out << "documents left open: " << report.openDocuments.size() << "\n";
+    for (const openDocumentS& d : report.openDocuments)
+      out << "  " << d.name << " (" << d.type << (d.dirty ? ", changed" : "") << ")\n";
+    out << "host state: " << report.openTransactions << " open transactions, user interface "
+        << (report.userInteractionDisabled ? "locked" : "unlocked") << ", interaction "
+        << (report.interactionOff ? "off" : "on") << "\n";
     report.calls = app->callLog().total();
     report.faultsFired = app->faults().fired();
     const auto& entries = app->callLog().entries();

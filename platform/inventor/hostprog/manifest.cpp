@@ -89,7 +89,9 @@ std::optional<addinManifestS> readAddinManifest(const std::filesystem::path& fil
     if (c == '\\') c = '/';
   std::filesystem::path lib(portable);
   if (lib.extension() == ".dll" || lib.extension() == ".DLL") lib.replace_extension(".so");
-  if (lib.is_relative()) lib = file.parent_path() / lib;
+  // A bare manifest name has no parent: its folder is the current one, and the library path must
+  // keep a folder part, or dlopen would search the library path instead.
+  if (lib.is_relative()) lib = std::filesystem::absolute(file).parent_path() / lib;
   m.assembly = lib.lexically_normal();
   return m;
 }

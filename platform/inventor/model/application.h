@@ -39,6 +39,9 @@ struct hostSaveHooksS {
   std::function<bool(hostDocumentC& doc, const std::filesystem::path& stepPath, std::string& summaryXml,
                      std::string& error)>
       writeGeometry;
+  // The host program's record of saves: told of every committed save (its target file; `kind` as
+  // hostSaveDocument got it, null for a document's own save).
+  std::function<void(hostDocumentC& doc, const std::filesystem::path& target, const char* kind)> saved;
 };
 
 class hostApplicationC final : public hostObjectC {

@@ -3,6 +3,7 @@
 //
 // Each action takes the words of its line after the verb and returns S_OK, or the failure's
 // HRESULT with the reason in `message` (an unknown button, no running interaction, ...).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,3 +22,23 @@ HRESULT hostUserPick(hostApplicationC& app, const hostUserArgsT& args, std::stri
 HRESULT hostUserEscape(hostApplicationC& app, const hostUserArgsT& args, std::string& message);
 HRESULT hostUserContextMenu(hostApplicationC& app, const hostUserArgsT& args, std::string& message);
 HRESULT hostUserActivate(hostApplicationC& app, const hostUserArgsT& args, std::string& message);
+
+// ---- script lines ----
+// One line of a script: a verb and its words (blanks separate words; "double quotes" keep blanks
+// in one word). `#` starts a comment; a blank or comment-only line does nothing.
+//   press, place, pick, escape, contextmenu, activate: the scripted user's actions above;
+//   ready, convert <meta file>: the host program's, through `hooks` (E_NOTIMPL without one).
+struct hostScriptHooksS {
+  std::function<HRESULT(const hostUserArgsT& args, std::string& message)> ready;
+  std::function<HRESULT(const hostUserArgsT& args, std::string& message)> convert;
+};
+
+// Splits a line into its verb and words; false with `message` for an unbalanced quote. An empty
+// result for a blank or comment-only line.
+bool hostSplitScriptLine(const std::string& line, std::vector<std::string>& words, std::string& message);
+// Whether `verb` is one a script line may start with.
+bool hostIsScriptVerb(const std::string& verb);
+// Runs one line: S_FALSE for a line that does nothing, S_OK for a done action, else the failure
+// (E_INVALIDARG for an unknown verb or a malformed line) with the reason in `message`.
+HRESULT hostRunScriptLine(hostApplicationC& app, const std::string& line, const hostScriptHooksS& hooks,
+                          std::string& message);

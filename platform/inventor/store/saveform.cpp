@@ -254,6 +254,7 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
   fs::rename(xmlTemp, target, ec);
   if (ec) throw hostErrorC(E_FAIL, "Cannot write " + target.string() + ": " + ec.message());
   temps.paths.clear();
+  if (app.saveHooks().saved) app.saveHooks().saved(doc, target, kind);  // the host program's record
 }
 
 std::optional<hostSavedDocS> hostReadSavedDocument(const fs::path& file, std::string* error) {

@@ -1,15 +1,35 @@
 // The smallest add-in the host program can load: a class factory, the add-in server (Activate,
 // Deactivate) and an application-events sink that notes OnReady. Each step is appended to the file
 // that KORV_FIXTURE_TRACE names, so tests see what reached the add-in.
+//
+// At activation it also registers an object in the engine's object table under the name the real
+// add-in uses ("brxtools.adeskinv" + release), which answers "ConvertFile" the way the add-in's
+// application object does: it reads the request dictionary, builds a 2 x 3 x 4 cm box part through
+// the host and saves it into the target folder, and writes "targetfilename" and
+// "adjustedmetadocument" back. KORV_FIXTURE_ENGINE_OBJECT=0 leaves the registration out.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "KorvCore/loader/mzbuildprofile.h"
+#include "KorvCore/loader/mzcombase.h"
+#include "KorvCore/loader/mzcomdsp.h"
+#include "KorvCore/loader/mzengine.h"
+#include "KorvCore/loader/mzexception.h"
 #include "inventor/events.h"
 #include "inventor/wrappers.h"
 
 #define FIXTURE_EXPORT extern "C" __attribute__((visibility("default")))
+
+// The engine client's profile: the fixture binds the engine of its own pointer size.
+const mzBuildProfileS& mzBuildProfile() {
+  constexpr bool k64 = sizeof(void*) == 8;
+  static const mzBuildProfileS profile{2021, 25, k64 ? 64 : 32, k64 ? u"$BRELLIX/bin/x86/64" : u"$BRELLIX/bin/x86/32",
+                                       k64 ? u"64" : u"32", true, u"korv_fixture_addin"};
+  return profile;
+}
 
 namespace {
 
@@ -76,6 +96,116 @@ class sinkC final : public dispatchBaseC {
   const IID& extraIid() const override { return IID_hostApplicationEventsSink; }
 };
 
+// ---- the engine object ----
+
+uint32_t callByName(const mzIDispatchC& target, const char* name, mzComVariantArrayC arguments, mzComVariantC& result) {
+  return mzComInvokeByName(target, mzComStringC(name), 1, arguments, result);
+}
+
+mzComVariantArrayC argumentsOf(const mzComVariantC& a, const mzComVariantC& b = {}, int count = 1) {
+  mzComVariantArrayC out;
+  out.append(a);
+  if (count > 1) out.append(b);
+  return out;
+}
+
+// The dictionary's entry, or an empty value when it has none.
+mzComVariantC itemOf(const mzIDispatchC& dict, const char* key) {
+  mzComVariantC exists, value;
+  if (callByName(dict, "Exists", argumentsOf(mzComVariantC(key)), exists) != 0) return {};
+  bool there = false;
+  if (exists.toBool(there) != 0 || !there) return {};
+  callByName(dict, "Item", argumentsOf(mzComVariantC(key)), value);
+  return value;
+}
+
+std::string textOf(const mzIDispatchC& dict, const char* key) {
+  mzComStringC text;
+  if (itemOf(dict, key).toString(text) != 0) return {};
+  return text.toStdString();
+}
+
+class engineObjectC final : public mzComDispatchBaseC {
+ public:
+  explicit engineObjectC(inventor::ApplicationPtr app) : m_app(std::move(app)) { ++g_live; }
+  ~engineObjectC() override { --g_live; }
+  void drop() { m_app = nullptr; }
+
+  uint32_t invokeByName(const mzComStringC& name, uint32_t flags, const mzComVariantArrayC& arguments,
+                        mzComVariantC& result, mzComPtrT<mzIException>& exception) override {
+    if (name.compare(mzComStringC("ConvertFile"), false) != 0 || !(flags & 1) || arguments.size() != 1) {
+      mzComNewException(exception, mzComStringC("fixture"), mzComStringC("Object call error"));
+      return 4;
+    }
+    mzComPtrT<mzIUnknown> object;
+    mzComVariantC(arguments[0]).derefSymbol().toObject(object);
+    const mzIDispatchC args(object);
+    if (!args) {
+      mzComNewException(exception, mzComStringC("ERROR"), mzComStringC("ConvertFile needs a dictionary"));
+      return 1;
+    }
+    const std::string command = textOf(args, "command"), source = textOf(args, "source"),
+                      target = textOf(args, "target"), mode = textOf(args, "mode");
+    int batched = 0;
+    itemOf(args, "batched").toInt(batched);
+    mzComPtrT<mzIUnknown> dogObject;
+    itemOf(args, "watchdog").toObject(dogObject);
+    const mzIDispatchC watchdog(dogObject);
+    trace("ConvertFile command=" + command + " source=" + std::filesystem::path(source).filename().string() +
+          " mode=" + mode + " batched=" + std::to_string(batched) + " watchdog=" + (watchdog ? "yes" : "no"));
+
+    std::string error;
+    result = 0;
+    if (command != "META3DV2") {
+      error = "unknown command \"" + command + "\"";
+    } else if (!std::filesystem::exists(source)) {
+      return 0;  // a source that cannot be read: no document, no error text
+    } else {
+      // Three nodes: document, sketch, feature; the watchdog is pinged before each.
+      for (int node = 0; node < 3; ++node) {
+        mzComVariantC ignored;
+        if (watchdog) callByName(watchdog, "ping", mzComVariantArrayC(), ignored);
+      }
+      try {
+        const std::filesystem::path file =
+            std::filesystem::path(target) / (std::filesystem::path(source).stem().string() + ".ipt");
+        buildBox(file);
+        mzComVariantC ignored;
+        callByName(args, "Add", argumentsOf(mzComVariantC("targetfilename"), mzComVariantC(file.string().c_str()), 2),
+                   ignored);
+        mzIDispatchC adjusted = mzIDispatchC::createObject("scripting.dictionary");
+        callByName(args, "Add",
+                   argumentsOf(mzComVariantC("adjustedmetadocument"), mzComVariantC(adjusted.get()), 2), ignored);
+        result = 1;
+        return 0;
+      } catch (const _com_error& e) {
+        error = "the host failed the build (" + std::to_string(e.Error()) + ")";
+      }
+    }
+    if (mode == "offline") {
+      mzComVariantC ignored;
+      callByName(args, "Add", argumentsOf(mzComVariantC("errormessage"), mzComVariantC(error.c_str()), 2), ignored);
+      return 0;
+    }
+    mzComNewException(exception, mzComStringC("ERROR"), mzComStringC(error.c_str()));
+    return 1;
+  }
+
+ private:
+  void buildBox(const std::filesystem::path& file) {
+    if (!m_app) throw _com_error(E_POINTER);
+    inventor::PartDocumentPtr doc(m_app.Documents().Add(12290, u"", true));
+    inventor::PartComponentDefinitionPtr def(doc.ComponentDefinition());
+    inventor::TransientGeometryPtr tg(m_app.TransientGeometry());
+    inventor::PlanarSketchPtr sketch(def.Sketches().Add(inventor::WorkPlanePtr(def.WorkPlanes().Item(3))));
+    sketch.SketchLines().AddAsTwoPointRectangle(tg.CreatePoint2d(0, 0), tg.CreatePoint2d(2, 3));
+    def.Features().ExtrudeFeatures().AddByDistanceExtent(sketch.Profiles().AddForSolid(), _variant_t(4.0), 20993, 20481);
+    doc.SaveAs(file.u16string(), false);
+  }
+
+  inventor::ApplicationPtr m_app;
+};
+
 class serverC final : public dispatchBaseC {
  public:
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
@@ -115,10 +245,26 @@ class serverC final : public dispatchBaseC {
     m_sink = new sinkC;
     hr = m_point->Advise(m_sink, &m_cookie);
     trace(std::string("Activate(site, ") + (firstTime ? "true" : "false") + ") major " + std::to_string(major));
+    if (SUCCEEDED(hr)) registerEngineObject(major);
     return hr;
   }
 
+  // Under the add-in's name in the engine's object table (flags 4); a failed registration is no error.
+  void registerEngineObject(int major) {
+    const char* wanted = std::getenv("KORV_FIXTURE_ENGINE_OBJECT");
+    if (wanted && std::string(wanted) == "0") return;
+    m_engineObject = new engineObjectC(m_app);
+    mzComPtrT<mzIUnknown> unknown;
+    m_engineObject->queryInterface(IID_mzIUnknown(), unknown.slot());
+    const std::string name = "brxtools.adeskinv" + std::to_string(major + 1996);
+    if (!unknown || mzComRegisterObjectByName(unknown.get(), name.c_str(), 4, m_engineCookie) != 0) m_engineCookie = 0;
+  }
+
   HRESULT deactivate() {
+    if (m_engineCookie) mzComRevokeObject(m_engineCookie);
+    m_engineCookie = 0;
+    if (m_engineObject) m_engineObject->drop();
+    m_engineObject = nullptr;
     if (m_point) m_point->Unadvise(m_cookie);
     m_point = nullptr;
     if (m_sink) m_sink->Release();
@@ -129,6 +275,8 @@ class serverC final : public dispatchBaseC {
   }
 
   inventor::ApplicationPtr m_app;
+  mzComObjPtrT<engineObjectC> m_engineObject;
+  uint32_t m_engineCookie = 0;
   IConnectionPointPtr m_point;
   sinkC* m_sink = nullptr;
   DWORD m_cookie = 0;
