@@ -350,8 +350,10 @@ std::string savedLine(const savedS& s) {
 }
 
 // Runs one conversion through the engine and reports it; whether it succeeded.
-bool convert(hostApplicationC& app, const hostConversionRequestS& request, const std::vector<fs::path>& saves,
-             reportS& r, std::ostream& out) {
+bool convert(hostApplicationC& app, hostConversionRequestS request, const std::vector<fs::path>& saves, reportS& r,
+             std::ostream& out) {
+  request.source = fs::absolute(request.source).lexically_normal();
+  request.target = fs::absolute(request.target).lexically_normal();
   const std::string object = "brxtools.adeskinv" + std::to_string(app.release());
   out << "convert: " << request.source.string() << " (" << request.command << ", target " << request.target.string()
       << ", mode " << request.mode << (request.batched ? ", batched" : "") << ")\n";
