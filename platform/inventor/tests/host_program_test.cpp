@@ -1,6 +1,7 @@
 // The host program on the fixture add-in (activation order, readiness, version refusal, missing
 // library, an add-in without DllGetClassObject), inspect, and one running-object table across
-// separately built modules.
+// separately built modules; conversions that fail, script lines and their dispatcher, a manifest
+// named without its folder.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/inventor/model/scripteduser.h"
 #include "platform/inventor/testing/host_fixture.h"
 #include "platform/inventor/testing/inspect_run.h"
 
@@ -134,6 +136,128 @@ TEST_F(HostProgram, InspectPrintsThePropertySets) {
   EXPECT_NE(r.out.find("KORV_IDENT_0 [2] = M8x40 (bstr)"), std::string::npos) << r.out;
   std::ofstream(dir / "broken.ipt") << "<korvhostdoc type=\"part\">";
   EXPECT_EQ(korvhost("inspect '" + (dir / "broken.ipt").string() + "'").code, 1);
+}
+
+// Every way a conversion can fail is a failed conversion (exit 1) with its reason, never a crash;
+// none of them builds anything.
+TEST_F(HostProgram, FailedConversionsAreReportedWithTheirReason) {
+  std::ofstream(dir / "Bolt.m3d") << "W { PART }\n";
+  const fs::path built = fs::path(KORV_TEST_FIXTURE_DIR) / "korv_fixture_addin.addin";
+  const struct {
+    const char* what;
+    std::string environment, args;
+    const char* says;
+  } cases[] = {
+      {"no object in the engine's table", "KORV_FIXTURE_ENGINE_OBJECT=0 ", "convert Bolt.m3d",
+       "conversion failed: the engine's object table has no object \"brxtools.adeskinv2021\""},
+      {"an error text in offline mode", "", "--command META3Dv2 convert Bolt.m3d",
+       "errormessage: unknown command \"META3Dv2\"\nadjustedmetadocument: none\nwatchdog pings: 0\nconversion failed: "
+       "errormessage: unknown command \"META3Dv2\""},
+      {"an exception in another mode", "", "--mode interactive --command M3DPARAM convert Bolt.m3d",
+       "conversion failed: ConvertFile failed (status 1): ERROR: unknown command \"M3DPARAM\""},
+      {"a source that cannot be read", "", "convert Absent.m3d", "conversion failed: ConvertFile returned 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path report = dir / "report.json";
+    const runS r = hostRunCommand("cd '" + dir.string() + "' && " + c.environment + "'" + KORV_TEST_KORVHOST +
+                                  "' --addin '" + built.string() + "' --report report.json " + c.args);
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Deactivate: S_OK"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("documents left open: 0"), std::string::npos) << r.out;
+    const std::string json = readFile(report);
+    EXPECT_NE(json.find("\"ok\": false"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"saved\": []"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"exitCode\": 1"), std::string::npos) << json;
+  }
+  EXPECT_FALSE(fs::exists(dir / "Bolt.ipt"));
+  // An add-in that is not activated converts nothing: exit 2.
+  const runS r = korvhost("--faults 'ApplicationAddInSite.Application#1=E_FAIL' --addin '" + built.string() +
+                          "' convert '" + (dir / "Bolt.m3d").string() + "'");
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_EQ(r.out.find("convert:"), std::string::npos) << r.out;
+}
+
+TEST_F(HostProgram, ScriptLinesAreCheckedFirstAndAFailureStopsTheScript) {
+  const fs::path built = fs::path(KORV_TEST_FIXTURE_DIR) / "korv_fixture_addin.addin";
+  const fs::path trace = dir / "trace.txt";
+  // An unknown verb or a malformed line: usage, nothing is loaded.
+  for (const auto& [text, says] : {std::pair<std::string, std::string>{"# fine\njump 1 2\n", ":2: unknown action \"jump\""},
+                                   {"\n\npress \"Open\n", ":3: a quoted word has no closing quote"}}) {
+    std::ofstream(dir / "bad.txt") << text;
+    const runS r = korvhost("--script '" + (dir / "bad.txt").string() + "' --addin '" + built.string() + "'", trace);
+    EXPECT_EQ(r.code, 3) << r.out;
+    EXPECT_NE(r.out.find(says), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(trace));
+  }
+  EXPECT_EQ(korvhost("--script '" + (dir / "none.txt").string() + "' --addin '" + built.string() + "'").code, 3);
+
+  // A `ready` line holds the host's OnReady back to that line; a second one fails and stops the script.
+  std::ofstream(dir / "run.txt") << "# ready when the script says so\nready\nready\nescape\n";
+  const fs::path report = dir / "report.json";
+  const runS r = korvhost("--script '" + (dir / "run.txt").string() + "' --addin '" + built.string() + "' --report '" +
+                              report.string() + "'",
+                          trace);
+  EXPECT_EQ(r.code, 1) << r.out;
+  const size_t activated = r.out.find("Activate(site, true): S_OK");
+  const size_t ready = r.out.find("OnReady: delivered to 1 sink");
+  const size_t line2 = r.out.find("script line 2: ready: S_OK");
+  EXPECT_LT(activated, ready) << r.out;
+  EXPECT_LT(ready, line2) << r.out;
+  EXPECT_NE(r.out.find("script line 3: ready: E_FAIL: the host has told its add-ins that it is ready already\n"
+                       "script stopped at line 3\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("script line 4"), std::string::npos) << r.out;
+  EXPECT_EQ(readFile(trace), "DllGetClassObject\nCreateInstance\nActivate(site, true) major 25\nOnReady(4098)\nDeactivate\n");
+  const std::string json = readFile(report);
+  EXPECT_NE(json.find("{\"line\": 3, \"text\": \"ready\", \"result\": \"E_FAIL\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"uiTree\": "), std::string::npos) << json;
+  EXPECT_NE(r.out.find("user interface:"), std::string::npos) << r.out;
+}
+
+// The dispatcher: blank and comment lines do nothing, words keep their quotes' blanks, the host
+// program's verbs go to its hooks, an unknown verb or a failed action is a failure with its reason.
+TEST(ScriptLine, DispatchesEachVerbWithItsWords) {
+  hostFixtureC fx;
+  std::vector<std::string> calls;
+  hostScriptHooksS hooks;
+  hooks.ready = [&](const hostUserArgsT& args, std::string&) {
+    calls.push_back("ready/" + std::to_string(args.size()));
+    return S_OK;
+  };
+  hooks.convert = [&](const hostUserArgsT& args, std::string& message) {
+    calls.push_back("convert/" + (args.empty() ? std::string() : args[0]));
+    message = "not built";
+    return E_FAIL;
+  };
+  std::string message;
+  for (const char* nothing : {"", "   ", "# ready", "\t# convert x"})
+    EXPECT_EQ(hostRunScriptLine(fx.host(), nothing, hooks, message), S_FALSE) << nothing;
+  EXPECT_EQ(hostRunScriptLine(fx.host(), "ready", hooks, message), S_OK);
+  EXPECT_EQ(hostRunScriptLine(fx.host(), " convert \"My Parts/Bolt.m3d\" # the bolt", hooks, message), E_FAIL);
+  EXPECT_EQ(message, "not built");
+  EXPECT_EQ(calls, (std::vector<std::string>{"ready/0", "convert/My Parts/Bolt.m3d"}));
+
+  EXPECT_EQ(hostRunScriptLine(fx.host(), "Ready", hooks, message), E_INVALIDARG);
+  EXPECT_EQ(message, "unknown action \"Ready\"");
+  EXPECT_EQ(hostRunScriptLine(fx.host(), "convert \"open", hooks, message), E_INVALIDARG);
+  EXPECT_EQ(hostRunScriptLine(fx.host(), "ready", hostScriptHooksS{}, message), E_NOTIMPL);
+  // The scripted user's actions: a button the host does not have cannot be pressed.
+  EXPECT_TRUE(FAILED(hostRunScriptLine(fx.host(), "press NoSuchButtonAnywhere", hooks, message)));
+  EXPECT_FALSE(message.empty());
+  EXPECT_EQ(calls.size(), 2u);
+}
+
+// A manifest named without its folder resolves its relative Assembly against the current folder.
+TEST_F(HostProgram, ABareManifestNameFindsItsLibraryBesideIt) {
+  fs::copy_file(fs::path(KORV_TEST_FIXTURE_DIR) / "korv_fixture_addin.so", dir / "korv_fixture_addin.so");
+  manifest("fixture", "25..", "korv_fixture_addin.dll");
+  const runS r = hostRunCommand("cd '" + dir.string() + "' && '" + KORV_TEST_KORVHOST + "' --addin fixture.addin");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("library: " + (dir / "korv_fixture_addin.so").string()), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Activate(site, true): S_OK"), std::string::npos) << r.out;
 }
 
 // A library built apart finds the host through the running-object table.
