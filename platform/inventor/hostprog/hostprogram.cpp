@@ -358,7 +358,12 @@ bool convert(hostApplicationC& app, hostConversionRequestS request, const std::v
   out << "convert: " << request.source.string() << " (" << request.command << ", target " << request.target.string()
       << ", mode " << request.mode << (request.batched ? ", batched" : "") << ")\n";
   const size_t first = saves.size();
-  conversionS c{request, hostConvert(object, request), {}};
+  conversionS c{request, {}, {}};
+  try {
+    c.result = hostConvert(object, request);
+  } catch (const std::exception& e) {
+    c.result.failure = std::string("the conversion stopped: ") + e.what();
+  }
   for (size_t i = first; i < saves.size(); ++i) {
     savedS s{saves[i], std::nullopt, {}};
     s.doc = hostReadSavedDocument(saves[i], &s.error);

@@ -156,6 +156,8 @@ TEST_F(HostProgram, FailedConversionsAreReportedWithTheirReason) {
       {"an exception in another mode", "", "--mode interactive --command M3DPARAM convert Bolt.m3d",
        "conversion failed: ConvertFile failed (status 1): ERROR: unknown command \"M3DPARAM\""},
       {"a source that cannot be read", "", "convert Absent.m3d", "conversion failed: ConvertFile returned 0"},
+      {"no engine library", "BRELLIX='" + (dir / "empty").string() + "' ", "convert Bolt.m3d",
+       "conversion failed: the engine library cannot be opened from "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -180,6 +180,8 @@ class engineObjectC final : public mzComDispatchBaseC {
         return 0;
       } catch (const _com_error& e) {
         error = "the host failed the build (" + std::to_string(e.Error()) + ")";
+      } catch (const std::exception& e) {
+        error = e.what();
       }
     }
     if (mode == "offline") {
