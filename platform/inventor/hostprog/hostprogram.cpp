@@ -512,6 +512,8 @@ int runAddIn(hostApplicationC& app, const optionsS& o, const std::vector<fs::pat
           h = hostRunScriptLine(app, line.text, hooks, message);
         } catch (const std::exception& e) {
           message = e.what();
+        } catch (...) {
+          message = "the action stopped with an unexpected error";
         }
         if (h == S_FALSE) continue;
         r.script.push_back({line.number, line.text, hr(h), message});
