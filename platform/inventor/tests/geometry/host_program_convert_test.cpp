@@ -73,7 +73,9 @@ TEST_F(HostProgramConvert, ConvertsThroughTheAddInsEngineObjectAndReportsTheSave
                                  "saved: " + part.string() + ": part, 1 feature; 1 solids, 6 faces, 12 edges, volume 24 cm3",
                                  std::string("conversion: succeeded"), std::string("documents left open: 1\n  ") +
                                      part.string() + " (part)",
-                                 std::string("host state: 0 open transactions, user interface unlocked, interaction on")})
+                                 std::string("host state: 0 open transactions, user interface unlocked, interaction on"),
+                                 // the engine object was revoked at deactivation and let go by the engine
+                                 std::string("Deactivate: S_OK\nDllCanUnloadNow: S_OK")})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 
   const std::string json = readFile(dir / "report.json");
