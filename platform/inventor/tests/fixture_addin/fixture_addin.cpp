@@ -102,10 +102,14 @@ uint32_t callByName(const mzIDispatchC& target, const char* name, mzComVariantAr
   return mzComInvokeByName(target, mzComStringC(name), 1, arguments, result);
 }
 
-mzComVariantArrayC argumentsOf(const mzComVariantC& a, const mzComVariantC& b = {}, int count = 1) {
+mzComVariantArrayC argumentsOf(const mzComVariantC& a) {
   mzComVariantArrayC out;
   out.append(a);
-  if (count > 1) out.append(b);
+  return out;
+}
+mzComVariantArrayC argumentsOf(const mzComVariantC& a, const mzComVariantC& b) {
+  mzComVariantArrayC out = argumentsOf(a);
+  out.append(b);
   return out;
 }
 
@@ -171,11 +175,11 @@ class engineObjectC final : public mzComDispatchBaseC {
             std::filesystem::path(target) / (std::filesystem::path(source).stem().string() + ".ipt");
         buildBox(file);
         mzComVariantC ignored;
-        callByName(args, "Add", argumentsOf(mzComVariantC("targetfilename"), mzComVariantC(file.string().c_str()), 2),
+        callByName(args, "Add", argumentsOf(mzComVariantC("targetfilename"), mzComVariantC(file.string().c_str())),
                    ignored);
         mzIDispatchC adjusted = mzIDispatchC::createObject("scripting.dictionary");
         callByName(args, "Add",
-                   argumentsOf(mzComVariantC("adjustedmetadocument"), mzComVariantC(adjusted.get()), 2), ignored);
+                   argumentsOf(mzComVariantC("adjustedmetadocument"), mzComVariantC(adjusted.get())), ignored);
         result = 1;
         return 0;
       } catch (const _com_error& e) {
@@ -186,7 +190,7 @@ class engineObjectC final : public mzComDispatchBaseC {
     }
     if (mode == "offline") {
       mzComVariantC ignored;
-      callByName(args, "Add", argumentsOf(mzComVariantC("errormessage"), mzComVariantC(error.c_str()), 2), ignored);
+      callByName(args, "Add", argumentsOf(mzComVariantC("errormessage"), mzComVariantC(error.c_str())), ignored);
       return 0;
     }
     mzComNewException(exception, mzComStringC("ERROR"), mzComStringC(error.c_str()));
