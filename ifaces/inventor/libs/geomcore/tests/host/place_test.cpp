@@ -41,7 +41,7 @@ TEST(HostPlaceComponent, AHostFailureIsReportedNotPassedOn) {
   fx.application().Documents().Add(kAssembly, u"", true);
   // The host refuses the hand-over (or, without a command manager, answers E_NOTIMPL before it):
   // the failure reaches the warning report, the caller sees none.
-  ASSERT_TRUE(fx.host().faults().add("CommandManager.PostPrivateEvent=E_FAIL \"busy\""));
+  ASSERT_TRUE(fx.host().faults().add("CommandManager.PostPrivateEvent#*=E_FAIL \"busy\""));
   commtest::LogCapture log;
   EXPECT_NO_THROW(placeComponent(fx.application(), mzComStringC("/parts/pin.ipt")));
   EXPECT_TRUE(log.has(kFailed));
