@@ -18,6 +18,7 @@
 #include "KorvCore/loader/mzcomdsp.h"
 #include "KorvCore/loader/mzmathtypes.h"
 #include "KorvCore/loader/mzstring.h"
+#include "KorvMetaApi/metaread/pagemem.h"
 
 // -- geometry helpers --
 // The object's "Type" property called by name; 2 when it cannot be read.
@@ -144,6 +145,21 @@ inline constexpr int32_t kStandardViewOrientation = 10759;
 void readDefinitionValue(const inventor::PartDocumentPtr& partDocument);
 // "brellix.io" in the first existing folder of $TEMP, $(BRELLIX_USER), $HOME, $TMP, else in "c:/".
 mzComStringC getIoFilePath();
+// The active document when it is an assembly, replaced by the assembly it is edited in, if any:
+// true with `out` set.
+bool getActiveAssembly(const inventor::ApplicationPtr& app, inventor::DocumentPtr& out);
+// A part's solids; an assembly's, summed over its occurrences' documents (virtual and weldment
+// definitions skipped); 0 for other documents.
+int countFeatures(const inventor::DocumentPtr& doc);
+int hasFeatures(const inventor::DocumentPtr& doc);
+// 1 when an occurrence of the assembly shows the document (same full file name) the given one shows.
+int containsDocumentOccurrence(const inventor::AssemblyDocumentPtr& assembly,
+                               const inventor::ComponentOccurrencePtr& occurrence);
+// The value of property `name` in the set of the same name as text; empty when there is no such set.
+mzComStringC getPropertyText(const inventor::PropertySetsPtr& propertySets, const mzComStringC& name);
+// The index of the first element whose lower-case form equals `text`; 0xFFFFFFFF when none.
+uint32_t indexOfLowerText(const pageMemC<mzComStringC>& list, const mzComStringC& text);
+int containsString(const mzComStringC& text, const pageMemC<mzComStringC>& list);
 
 // -- placement by host command --
 // Hands the file to the host's command manager and starts the place command its extension asks

@@ -146,3 +146,87 @@ mzComStringC getIoFilePath() {
   }
   return mzComStringC("c:/brellix.io");
 }
+
+// ---- host and list operations ----
+
+namespace {
+
+constexpr int32_t kDocumentObjectType = 0x03000200;
+constexpr int32_t kVirtualDefinitionType = 0x06001B00;
+constexpr int32_t kWeldsDefinitionType = 0x06002E00;
+
+// `visit(document)` for the document of each occurrence of the assembly whose definition is a real
+// component; stops when it returns true.
+template <class F>
+bool anyOccurrenceDocument(const DocumentPtr& assembly, F&& visit) {
+  ComponentOccurrencesPtr occurrences = AssemblyDocumentPtr(assembly).ComponentDefinition().Occurrences();
+  const int32_t n = occurrences.Count();
+  for (int32_t i = 1; i <= n; ++i) {
+    ComponentDefinitionPtr definition = ComponentOccurrencePtr(occurrences.Item(i)).Definition();
+    const int type = getHostObjectType(definition);
+    if (type == kVirtualDefinitionType || type == kWeldsDefinitionType) continue;
+    if (visit(definition.Document())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool getActiveAssembly(const ApplicationPtr& app, DocumentPtr& out) {
+  DocumentPtr doc = app.ActiveDocument();
+  if (!doc || doc.DocumentType() != kAssemblyDocument) return false;
+  out = doc;
+  ObjectPtr referencing = doc.ReferencingDocument();
+  if (referencing && getHostObjectType(referencing) == kDocumentObjectType &&
+      DocumentPtr(referencing).DocumentType() == kAssemblyDocument)
+    out = DocumentPtr(referencing);
+  return true;
+}
+
+int countFeatures(const DocumentPtr& doc) {
+  const int32_t type = doc.DocumentType();
+  if (type == kPartDocument) return PartDocumentPtr(doc).ComponentDefinition().SurfaceBodies().Count();
+  if (type != kAssemblyDocument) return 0;
+  int sum = 0;
+  anyOccurrenceDocument(doc, [&](const DocumentPtr& d) {
+    sum += countFeatures(d);
+    return false;
+  });
+  return sum;
+}
+
+int hasFeatures(const DocumentPtr& doc) {
+  const int32_t type = doc.DocumentType();
+  if (type == kPartDocument) return PartDocumentPtr(doc).ComponentDefinition().SurfaceBodies().Count() > 0 ? 1 : 0;
+  if (type != kAssemblyDocument) return 0;
+  return anyOccurrenceDocument(doc, [](const DocumentPtr& d) { return hasFeatures(d) != 0; }) ? 1 : 0;
+}
+
+int containsDocumentOccurrence(const AssemblyDocumentPtr& assembly, const ComponentOccurrencePtr& occurrence) {
+  const mzComStringC wanted(occurrence.Definition().Document().FullFileName());
+  return anyOccurrenceDocument(assembly,
+                               [&](const DocumentPtr& d) { return mzComStringC(d.FullFileName()) == wanted; })
+             ? 1
+             : 0;
+}
+
+mzComStringC getPropertyText(const PropertySetsPtr& propertySets, const mzComStringC& name) {
+  const _bstr_t key = name.toBstr();
+  if (!propertySets.PropertySetExists(key)) return mzComStringC();
+  PropertySetPtr set(propertySets.Item(key));
+  _variant_t value = PropertyPtr(set.Item(key)).Value();
+  value.ChangeType(VT_BSTR);
+  return mzComStringC(_bstr_t(value));
+}
+
+uint32_t indexOfLowerText(const pageMemC<mzComStringC>& list, const mzComStringC& text) {
+  for (int32_t i = 0; i < list.count(); ++i)
+    if (list[i].toLower() == text) return static_cast<uint32_t>(i);
+  return 0xFFFFFFFFu;
+}
+
+int containsString(const mzComStringC& text, const pageMemC<mzComStringC>& list) {
+  for (int32_t i = 0; i < list.count(); ++i)
+    if (list[i] == text) return 1;
+  return 0;
+}

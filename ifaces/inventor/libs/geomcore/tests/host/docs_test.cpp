@@ -133,4 +133,36 @@ TEST(HostSmallTools, DefinitionValueReadAndTheIoFile) {
   unsetenv("TEMP");
 }
 
+TEST(HostSmallTools, SolidsCountedThroughOccurrencesAndListLookups) {
+  hostFixtureC fx;
+  partS block(fx);
+  EXPECT_EQ(countFeatures(block.doc), 0);
+  EXPECT_EQ(hasFeatures(block.doc), 0);
+  block.extrude(block.rectangle(block.plane(3), 0, 0, 4, 3), 2.0);
+  EXPECT_EQ(countFeatures(block.doc), 1);
+  const std::u16string file = fx.target("Block.ipt").u16string();
+  block.doc.SaveAs(file, false);
+
+  AssemblyDocumentPtr assembly(block.app.Documents().Add(kAssembly, u"", true));
+  EXPECT_EQ(hasFeatures(assembly), 0);
+  ComponentOccurrencesPtr occurrences = assembly.ComponentDefinition().Occurrences();
+  occurrences.Add(file, movedBy(block.tg, 0));
+  occurrences.Add(file, movedBy(block.tg, 10));
+  EXPECT_EQ(countFeatures(assembly), 2);  // one solid in each occurrence's document
+  EXPECT_EQ(hasFeatures(assembly), 1);
+
+  AssemblyDocumentPtr other(block.app.Documents().Add(kAssembly, u"", true));
+  EXPECT_EQ(containsDocumentOccurrence(other, ComponentOccurrencePtr(occurrences.Item(1))), 0);
+  ComponentOccurrencePtr same = other.ComponentDefinition().Occurrences().Add(file, movedBy(block.tg, 5));
+  EXPECT_EQ(containsDocumentOccurrence(assembly, same), 1);
+
+  pageMemC<mzComStringC> list;
+  list.add(mzComStringC("Alpha"));
+  list.add(mzComStringC("BETA"));
+  EXPECT_EQ(indexOfLowerText(list, mzComStringC("beta")), 1u);
+  EXPECT_EQ(indexOfLowerText(list, mzComStringC("BETA")), 0xFFFFFFFFu);  // the text is not lowered
+  EXPECT_EQ(containsString(mzComStringC("BETA"), list), 1);
+  EXPECT_EQ(containsString(mzComStringC("beta"), list), 0);
+}
+
 }  // namespace
