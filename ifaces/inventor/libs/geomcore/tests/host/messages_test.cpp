@@ -26,6 +26,22 @@ TEST(HostErrorMessages, EveryTagsMessageDepthFirstParentsFirst) {
   EXPECT_EQ(messages("<Report Message=\"only\"/>"), "only\n");
 }
 
+TEST(HostErrorMessages, EachTagIteratesItsOwnChildrenByName) {
+  const mzIDispatchC file = createXmlFile();
+  ASSERT_TRUE(file);
+  EXPECT_EQ(xmlReadFromString(file, mzComStringC("<R><A Message=\"a1\"><X/></A><B/><A Message=\"a2\"/></R>")), 1);
+  const mzIDispatchC root = xmlData(file);
+  const mzIDispatchC first = xmlStartTagIteration(root, mzComStringC("A"));
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(xmlStartTagIteration(first, mzComStringC("")));  // the child's own iteration
+  EXPECT_FALSE(xmlIterateTags(first));
+  const mzIDispatchC second = xmlIterateTags(root);  // the root's goes on past B
+  ASSERT_TRUE(second);
+  EXPECT_EQ(collectMessages(second).toStdString(), "a2\n");
+  EXPECT_FALSE(xmlIterateTags(root));
+  EXPECT_FALSE(xmlGetAttribute(second, mzComStringC("message")));  // attribute names are exact
+}
+
 TEST(HostErrorMessages, ANonDocumentGivesNoMessages) {
   for (const char* bad : {"", "not xml", "<Report Message=\"A\">", "<a Message=\"A\"></b>", "<a/><b/>",
                           "<a Message=\"&bogus;\"/>"})
