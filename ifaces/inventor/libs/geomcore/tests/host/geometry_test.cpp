@@ -84,6 +84,33 @@ TEST(HostGeometry, PointOnEntityStrictAndOnTheFacesPlane) {
   EXPECT_EQ(isPointOnEntity({10, 10, 1.01}, part.plateTop, 0), 0);
 }
 
+TEST(HostGeometry, ASlantedFacesPlaneIsTheFacesOwnNotItsBoxCorners) {
+  hostFixtureC fx;
+  partS part(fx);
+  // A wedge from a triangle of the x-z plane's sketch, 4 thick about it: x >= 0, z >= 0,
+  // x / 2 + z / 4 <= 1, -2 <= y <= 2; its slanted face then bored through at x = 1, y = 0 (radius 0.3).
+  PlanarSketchPtr s = part.sketch(part.plane(2));
+  SketchPointPtr c0 = s.SketchPoints().Add(part.tg.CreatePoint2d(0, 0));
+  SketchPointPtr c1 = s.SketchPoints().Add(part.tg.CreatePoint2d(4, 0));
+  SketchPointPtr c2 = s.SketchPoints().Add(part.tg.CreatePoint2d(0, 2));
+  s.SketchLines().AddByTwoPoints(c0, c1);
+  s.SketchLines().AddByTwoPoints(c1, c2);
+  s.SketchLines().AddByTwoPoints(c2, c0);
+  part.extrude(s.Profiles().AddForSolid(), 4.0, kJoin, kSymmetric);
+  part.extrude(part.circle(part.plane(3), 1, 0, 0.3), 20.0, kCut, kSymmetric);
+  FacePtr slanted = part.faceBelow(0.3, 0, 10);
+  ASSERT_TRUE(slanted);
+  V p0, n;
+  facePointAndNormal(slanted, p0, n);
+  ASSERT_GT(std::fabs(n.x), 0.1);  // slanted: its range box's low corner is off its plane
+  ASSERT_GT(std::fabs(n.z), 0.1);
+  // The bore's centre on the slanted plane: not on the face, but on its plane inside its box.
+  const V q{1, 0, p0.z - (n.x * (1 - p0.x) + n.y * (0 - p0.y)) / n.z};
+  EXPECT_EQ(isPointOnEntity(q, slanted, 1), 0);
+  EXPECT_EQ(isPointOnEntity(q, slanted, 0), 1);
+  EXPECT_EQ(isPointOnEntity(q + n * 0.01, slanted, 0), 0);
+}
+
 TEST(HostGeometry, FaceByRayTakesTheFaceContainingThePointInEitherDirection) {
   hostFixtureC fx;
   bossS part(fx);
