@@ -53,6 +53,9 @@ int isPointOnEntity(const vectorC3d<double>& p, const inventor::FacePtr& face, i
 // parameter of the range lies on it.
 void evaluatorPointAndNormal(const inventor::SurfaceEvaluatorPtr& evaluator, vectorC3d<double>& point,
                              vectorC3d<double>& normal);
+// The same; false when no parameter of the range lies on the face.
+bool findEvaluatorPointAndNormal(const inventor::SurfaceEvaluatorPtr& evaluator, vectorC3d<double>& point,
+                                 vectorC3d<double>& normal);
 void facePointAndNormal(const inventor::FacePtr& face, vectorC3d<double>& point, vectorC3d<double>& normal);
 // The first hit (a face, a face of an edge, a face of a body) that contains p; empty when none, or
 // at the first hit of another kind.

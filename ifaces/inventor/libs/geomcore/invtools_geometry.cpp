@@ -139,8 +139,8 @@ int isPointOnEntity(const vectorC3d<double>& p, const FacePtr& face, int strict)
   return (n * d).length() < kOnFaceTolerance ? 1 : 0;
 }
 
-void evaluatorPointAndNormal(const SurfaceEvaluatorPtr& evaluator, vectorC3d<double>& point,
-                             vectorC3d<double>& normal) {
+bool findEvaluatorPointAndNormal(const SurfaceEvaluatorPtr& evaluator, vectorC3d<double>& point,
+                                 vectorC3d<double>& normal) {
   requireObject(evaluator);
   Box2dPtr range = evaluator.ParamRangeRect();
   Point2dPtr lo = range.MinPoint();
@@ -162,12 +162,18 @@ void evaluatorPointAndNormal(const SurfaceEvaluatorPtr& evaluator, vectorC3d<dou
       v = vmin + dv * (j + 0.5) / kGridCells;
       found = onFace(u, v);
     }
-  if (!found) _com_issue_error(E_FAIL);  // a point off the face would place work geometry wrongly
+  if (!found) return false;  // a point off the face would place work geometry wrongly
   outValueC normals, points;
   evaluator.GetNormal(doubleArray({u, v}), &normals);
   evaluator.GetPointAtParam(doubleArray({u, v}), &points);
   normal = vec3Of(normals.doubles());
   point = vec3Of(points.doubles());
+  return true;
+}
+
+void evaluatorPointAndNormal(const SurfaceEvaluatorPtr& evaluator, vectorC3d<double>& point,
+                             vectorC3d<double>& normal) {
+  if (!findEvaluatorPointAndNormal(evaluator, point, normal)) _com_issue_error(E_FAIL);
 }
 
 void facePointAndNormal(const FacePtr& face, vectorC3d<double>& point, vectorC3d<double>& normal) {

@@ -107,7 +107,7 @@ bool findFaceAtConnectionPoint(const DocumentPtr& doc, const mzComStringC& name,
   const vectorC3d<double> direction = vec3Of(connectionDirection(doc, name));
   return anyFace(definitionOf(doc), [&](const FacePtr& face) {
     vectorC3d<double> p, n;
-    facePointAndNormal(face, p, n);
+    if (!findEvaluatorPointAndNormal(face.Evaluator(), p, n)) return false;  // no normal to compare
     if (parallel(n, direction) && isPointOnEntity(position, face, 0)) {
       out = face;
       return true;
@@ -124,8 +124,7 @@ int findCircularEdgeAtConnectionPoint(const DocumentPtr& doc, const mzComStringC
   const vectorC3d<double> axis = vec3Of(direction);
   const bool found = anyFace(definitionOf(doc), [&](const FacePtr& face) {
     vectorC3d<double> p, n;
-    facePointAndNormal(face, p, n);
-    if (!parallel(n, axis)) return false;
+    if (!findEvaluatorPointAndNormal(face.Evaluator(), p, n) || !parallel(n, axis)) return false;
     EdgesPtr edges = face.Edges();
     const int32_t ne = edges.Count();
     for (int32_t e = 1; e <= ne; ++e) {
