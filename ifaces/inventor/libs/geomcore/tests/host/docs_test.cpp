@@ -120,6 +120,21 @@ TEST(HostSmallTools, FirstViewShownAndTurned) {
   EXPECT_FALSE(ViewPtr(other.Views().Item(1)).Visible());
 }
 
+TEST(HostDocumentUtilities, AnOpenedDocumentFacesTheStandardView) {
+  hostFixtureC fx;
+  partS part(fx);
+  const std::u16string file = fx.target("Opened.ipt").u16string();
+  part.doc.SaveAs(file, false);
+  part.doc.Close(true);
+  OpenInvDoc(part.app.Documents(), mzComStringC(file.c_str()));
+  DocumentPtr opened = part.app.ActiveDocument();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(mzComStringC(opened.FullFileName()), mzComStringC(file.c_str()));
+  ASSERT_GE(opened.Views().Count(), 1);
+  EXPECT_EQ(ViewPtr(opened.Views().Item(1)).Camera().ViewOrientation(), kStandardViewOrientation);
+  EXPECT_THROW(OpenInvDoc(part.app.Documents(), mzComStringC(fx.target("Missing.ipt").string().c_str())), _com_error);
+}
+
 TEST(HostSmallTools, DefinitionValueReadAndTheIoFile) {
   hostFixtureC fx;
   partS part(fx);
