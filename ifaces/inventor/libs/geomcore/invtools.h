@@ -8,3 +8,166 @@
 // ---- document properties, expressions, registries, negative members ----
 
 // ---- geometry helpers, document utilities, error report messages, small tools ----
+// Geometry helpers and queries (invtools_geometry.cpp), named work geometry and connection points
+// (invtools_named.cpp), document utilities and small document tools (invtools_docs.cpp), error report
+// messages (invtools_messages.cpp), placement by host command (invtools_place.cpp). Host errors leave
+// as _com_error unless a function names its absence result; an empty object on the way is E_POINTER.
+#include <map>
+
+#include "KorvCadWin/invokehelper.h"
+#include "KorvCore/loader/mzcomdsp.h"
+#include "KorvCore/loader/mzmathtypes.h"
+#include "KorvCore/loader/mzstring.h"
+#include "KorvMetaApi/metaread/pagemem.h"
+
+// -- geometry helpers --
+// The object's "Type" property called by name; 2 when it cannot be read.
+int getHostObjectType(const inventor::hostPtrC& object);
+// The object's "type" property (name looked up without regard to case); 0 when it has none.
+int queryHostObjectType(const inventor::hostPtrC& object);
+// The named property read as an int: 0 and `out` on success, 1 on failure.
+int readIntProperty(KorvCadWin::invokeHelperC& helper, const inventor::hostPtrC& object, const mzComStringC& name,
+                    int& out);
+// A host matrix with the matrix's origin and axes.
+inventor::MatrixPtr matrixToHostMatrix(const matrixC4x4<double>& m, const inventor::TransientGeometryPtr& tg);
+// The host matrix's coordinate system as a matrix (identity bottom row).
+matrixC4x4<double> hostMatrixToMatrix(const inventor::MatrixPtr& m);
+// The sketch's 2D point for the model point (x, y, z).
+inventor::Point2dPtr addHostPoint(const inventor::PlanarSketchPtr& sketch, double x, double y, double z,
+                                  const inventor::TransientGeometryPtr& tg);
+inventor::PointPtr makeHostPoint(double x, double y, double z, const inventor::TransientGeometryPtr& tg);
+// Two new sketch points at a and b and a sketch line between them.
+void addSketchLine(const inventor::PlanarSketchPtr& sketch, const inventor::Point2dPtr& a,
+                   const inventor::Point2dPtr& b);
+// Every character other than 0-9, A-Z and a-z replaced by "_".
+mzComStringC sanitizeName(const mzComStringC& text);
+
+// -- face and edge geometry queries --
+// Tolerance of a point on a face or at a circle centre; parallel directions (|dot| above it).
+inline constexpr double kOnFaceTolerance = 1e-4;
+inline constexpr double kParallelDot = 0.9999;
+// 1 when p lies on the face: its closest point is within tolerance, or (strict 0) p lies in the
+// face's range box and on the plane through a point of the face with the face's normal.
+int isPointOnEntity(const vectorC3d<double>& p, const inventor::FacePtr& face, int strict);
+// A point of the face and the normal there, from a parameter that lies on the face. E_FAIL when no
+// parameter of the range lies on it.
+void evaluatorPointAndNormal(const inventor::SurfaceEvaluatorPtr& evaluator, vectorC3d<double>& point,
+                             vectorC3d<double>& normal);
+// The same; false when no parameter of the range lies on the face.
+bool findEvaluatorPointAndNormal(const inventor::SurfaceEvaluatorPtr& evaluator, vectorC3d<double>& point,
+                                 vectorC3d<double>& normal);
+void facePointAndNormal(const inventor::FacePtr& face, vectorC3d<double>& point, vectorC3d<double>& normal);
+// The first hit (a face, a face of an edge, a face of a body) that contains p; empty when none, or
+// at the first hit of another kind.
+inventor::FacePtr findFaceContainingPoint(const inventor::ObjectCollectionPtr& hits, const vectorC3d<double>& p);
+// The face containing p that a ray from p along d, else along -d, meets: 1 found, 0 not.
+int findFaceByRay(const inventor::TransientGeometryPtr& tg, const vectorC3d<double>& p, const vectorC3d<double>& d,
+                  const inventor::PartComponentDefinitionPtr& definition, inventor::FacePtr& out);
+// The edge's first planar face, else its last cylindrical face after the first, else its first face.
+inventor::FacePtr pickFaceOfEdge(const inventor::EdgePtr& edge);
+// The edge of the definition's solids nearest to p; false when there is none.
+bool findNearestEdge(const inventor::ComponentDefinitionPtr& definition, const vectorC3d<double>& p,
+                     inventor::EdgePtr& out);
+// For every face, edge of it and face of that edge of the body, that face (with repeats).
+inventor::ObjectCollectionPtr collectFaces(const inventor::SurfaceBodyPtr& body);
+// The unit normal of the plane a circular edge spans (three points at thirds of its curve).
+inventor::UnitVectorPtr circularEdgeNormal(const inventor::EdgePtr& edge);
+// The distance from p to the edge's curve.
+double distanceToEdgeCurve(const inventor::EdgePtr& edge, const vectorC3d<double>& p);
+// M v without translation; the unit vector of M (5 d) - M 0.
+vectorC3d<double> transformVector(const matrixC4x4<double>& m, const vectorC3d<double>& v);
+vectorC3d<double> transformDirection(const vectorC3d<double>& d, const matrixC4x4<double>& m);
+
+// -- named work geometry and connection points --
+// Lookups by exact name in a part's or an assembly's definition; empty when none. Another document
+// type is E_POINTER.
+inventor::WorkPointPtr getPointByName(const inventor::DocumentPtr& doc, const mzComStringC& name);
+inventor::WorkAxisPtr findWorkAxisByName(const inventor::DocumentPtr& doc, const mzComStringC& name);
+inventor::WorkPlanePtr findWorkPlaneByName(const inventor::DocumentPtr& doc, const mzComStringC& name);
+// The face through connection point N (work point N_Center) whose normal is parallel to its axis N_Z.
+bool findFaceAtConnectionPoint(const inventor::DocumentPtr& doc, const mzComStringC& name, inventor::FacePtr& out);
+// The circular edge centred at connection point N, on a face normal to its axis: 1 found, 0 not.
+int findCircularEdgeAtConnectionPoint(const inventor::DocumentPtr& doc, const mzComStringC& name,
+                                      inventor::EdgePtr& out);
+// The 1-based position of the circular edge whose centre is nearest p (radius > 0: of exactly that
+// radius); -1 when none. Ties keep the earlier edge.
+int findNearestCircularEdge(const inventor::hostPtrC& edges, const vectorC3d<double>& p, double radius);
+
+// -- document utilities --
+// Sets the application's flag 0x03000132 for its lifetime and restores the value it found.
+class applicationFlagGuardC {
+ public:
+  applicationFlagGuardC(const inventor::ApplicationPtr& app, bool value);
+  ~applicationFlagGuardC();
+  applicationFlagGuardC(const applicationFlagGuardC&) = delete;
+  applicationFlagGuardC& operator=(const applicationFlagGuardC&) = delete;
+
+ private:
+  inventor::ApplicationPtr m_app;
+  bool m_saved = false;
+};
+
+// A document's occurrences by name, in the collection's order; equal names may repeat.
+class occurrenceNameMapC : public std::multimap<mzComStringC, inventor::ComponentOccurrencePtr> {
+ public:
+  occurrenceNameMapC() = default;
+  explicit occurrenceNameMapC(const inventor::DocumentPtr& doc);
+};
+// Clears the map and fills it with the document's occurrences.
+void collectOccurrencesByName(occurrenceNameMapC& map, const inventor::DocumentPtr& doc);
+// The document's occurrences whose names are not in `earlier`.
+occurrenceNameMapC newOccurrencesSince(const occurrenceNameMapC& earlier, const inventor::DocumentPtr& doc);
+// Ends the edit of a planar sketch when the part sketch environment is active.
+void exitSketchEdit(const inventor::ApplicationPtr& app);
+// 1 when the document can take negative parts; 0 after a message to the user.
+int checkNegativeTargetDocument(short flag, const inventor::DocumentPtr& doc);
+// Opens the file and turns its first view to the standard orientation.
+void OpenInvDoc(const inventor::DocumentsPtr& documents, const mzComStringC& fileName);
+
+// -- error report messages --
+// The messages of the host's error report, one a line; the translated "Msg_3dExport_001" when none.
+mzComStringC hostErrorMessages(const inventor::ErrorManagerPtr& report);
+// The messages of an XML text without declaration.
+mzComStringC messagesFromXmlText(const mzComStringC& text);
+// The "Message" texts of the tag and every tag below it, depth first, each ending in a line feed.
+mzComStringC collectMessages(const mzIDispatchC& tag);
+mzIDispatchC createXmlFile();
+int xmlReadFromString(const mzIDispatchC& component, const mzComStringC& text);
+mzIDispatchC xmlData(const mzIDispatchC& component);
+mzIDispatchC xmlGetAttribute(const mzIDispatchC& tag, const mzComStringC& name);
+mzIDispatchC xmlStartTagIteration(const mzIDispatchC& tag, const mzComStringC& name);
+mzIDispatchC xmlIterateTags(const mzIDispatchC& tag);
+
+// -- small document tools --
+// Shows the first view of the collection (adding and fitting one when there is none).
+void showFirstView(const inventor::ViewsPtr& views, bool flag);
+// Turns the first view's camera (adding, showing and fitting a view when there is none).
+void setViewOrientation(const inventor::ViewsPtr& views, int32_t orientation);
+inline constexpr int32_t kStandardViewOrientation = 10759;
+// Reads the part's mass once (a read failure is ignored).
+void readDefinitionValue(const inventor::PartDocumentPtr& partDocument);
+// "brellix.io" in the first existing folder of $TEMP, $(BRELLIX_USER), $HOME, $TMP, else in "c:/".
+mzComStringC getIoFilePath();
+// The active document when it is an assembly, replaced by the assembly it is edited in, if any:
+// true with `out` set.
+bool getActiveAssembly(const inventor::ApplicationPtr& app, inventor::DocumentPtr& out);
+// A part's solids; an assembly's, summed over its occurrences' documents (virtual and weldment
+// definitions skipped); 0 for other documents.
+int countFeatures(const inventor::DocumentPtr& doc);
+int hasFeatures(const inventor::DocumentPtr& doc);
+// 1 when an occurrence of the assembly shows the document (same full file name) the given one shows.
+int containsDocumentOccurrence(const inventor::AssemblyDocumentPtr& assembly,
+                               const inventor::ComponentOccurrencePtr& occurrence);
+// The value of property `name` in the set of the same name as text; empty when there is no such set.
+mzComStringC getPropertyText(const inventor::PropertySetsPtr& propertySets, const mzComStringC& name);
+// The index of the first element whose lower-case form equals `text`; 0xFFFFFFFF when none.
+uint32_t indexOfLowerText(const pageMemC<mzComStringC>& list, const mzComStringC& text);
+int containsString(const mzComStringC& text, const pageMemC<mzComStringC>& list);
+
+// -- placement by host command --
+// Hands the file to the host's command manager and starts the place command its extension asks
+// for; failures are reported as a creation warning and swallowed.
+void placeComponent(const inventor::ApplicationPtr& app, const mzComStringC& fileName);
+// The host command that places the file: "PartiFeatureInsertCmd" for the extension "ide" (exactly),
+// else "AssemblyPlaceComponentCmd".
+mzComStringC placeComponentCommand(const mzComStringC& fileName);

@@ -28,6 +28,9 @@
 // "brxtools.exception" answers "mzIUnknown", "mzIDispatch" and "mzIException": the properties
 //   "Number" (integer, 0 when made), "Source" and "Description" (texts, empty when made), read with
 //   flags 1 or 2 and written with flags 4; its mzIException operations give the same values.
+// "brxtools.xmlfile" answers "mzIUnknown" and "mzIDispatch": an XML text read into a tree of tags
+//   ("ReadFromString", "Data"; tags answer "GetAttribute", "StartTagIteration", "IterateTags"; the
+//   members are described in src/engine_xmlfile.cpp).
 #include <cstdint>
 
 #include "korvcore/engine.h"
