@@ -303,3 +303,158 @@ TEST(AssemblyConstraintMembers, RefusesWhatAConstraintCannotTake) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bolt: a head of radius 1 on z in [−0.5, 0] and a shank of radius 0.5 on z in [0, 3].
+void buildBolt(savedPartS& bolt) {
+  bolt.extrude(bolt.circle(bolt.plane(3), 0, 0, 1), 0.5, kJoin, 20994);
+  bolt.extrude(bolt.circle(bolt.plane(3), 0, 0, 0.5), 3.0);
+}
+
+// The full circle of radius `r` among a face proxy's edges.
+EdgeProxyPtr circleOf(const FaceProxyPtr& face, double r) {
+  EdgesPtr edges = face.Edges();
+  for (int i = 1; i <= edges.Count(); ++i) {
+    EdgeProxyPtr e(edges.Item(i));
+    if (e.CurveType() == 5124 && std::fabs(CirclePtr(e.Geometry()).Radius() - r) < 1e-9) return e;
+  }
+  ADD_FAILURE() << "no circle of radius " << r;
+  return EdgeProxyPtr();
+}
+
+vecS normalOf(const EdgeProxyPtr& circle) {
+  UnitVectorPtr n = CirclePtr(circle.Geometry()).Normal();
+  return {n.X(), n.Y(), n.Z()};
+}
+
+void expectNear(const hostMatrixT& m, const hostMatrixT& want, double tolerance, const char* what) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(m[r][c], want[r][c], tolerance) << what << " " << r << "," << c;
+}
+
+// An insert of the bolt's circle under its head into the hole's top circle puts the circles'
+// centres together, the bolt's origin (that circle's centre) at the hole's (1, 1, 2), moved along
+// the hole's circle normal n by the distance; opposed axes turn the bolt's circle normal to −n,
+// aligned ones to +n.
+TEST(AssemblyConstraintMembers, InsertPutsTheCirclesTogetherOnOneAxis) {
+  hostFixtureC fx;
+  assemblyS a(fx);
+  savedPartS bolt(fx, "Bolt.ipt");
+  buildBolt(bolt);
+  bolt.save();
+  ComponentOccurrencePtr block = a.placeBlock(0, true);
+  const hostMatrixT aside{{{1, 0, 0, 5}, {0, 1, 0, 4}, {0, 0, 1, 6}, {0, 0, 0, 1}}};
+  ComponentOccurrencePtr b = a.place(bolt.file, aside);
+  EdgeProxyPtr hole = circleOf(a.top(block), 0.5);
+  const vecS n = normalOf(hole);
+  struct caseS {
+    bool opposed;
+    _variant_t distance;
+    double along;  // cm along n
+  } cases[] = {{true, _variant_t(0.0), 0.0}, {false, _variant_t(u"5 mm"), 0.5}, {true, _variant_t(u"-1 cm"), -1.0}};
+  for (const caseS& c : cases) {
+    InsertConstraintPtr insert =
+        a.constraints.AddInsertConstraint(hole, circleOf(a.face(b, {0.75, 0, 5}, {0, 0, -1}), 0.5), c.opposed, c.distance);
+    EXPECT_EQ(insert.HealthStatus(), kHealthOk) << c.along;
+    EXPECT_EQ(insert.AxesOpposed(), c.opposed);
+    EXPECT_NEAR(ParameterPtr(insert.Distance()).Value(), c.along, 1e-12);
+    const hostMatrixT m = matrixOf(b);
+    EXPECT_NEAR(m[0][3], 1 + c.along * n.x, 1e-8) << c.along;
+    EXPECT_NEAR(m[1][3], 1 + c.along * n.y, 1e-8) << c.along;
+    EXPECT_NEAR(m[2][3], 2 + c.along * n.z, 1e-8) << c.along;
+    const vecS boltNormal = normalOf(circleOf(a.face(b, {0.75, 0, 5}, {0, 0, -1}), 0.5));
+    EXPECT_NEAR(boltNormal.x * n.x + boltNormal.y * n.y + boltNormal.z * n.z, c.opposed ? -1.0 : 1.0, 1e-9);
+    EXPECT_EQ(matrixOf(block), up(0));
+    insert.Delete();
+    b.SetTransformation(a.place(bolt.file, aside).Transformation());
+  }
+}
+
+// A tangent of the block's top (z = 2) and the bolt's shank (radius 0.5) lays the shank on the
+// top, its axis (through the bolt's origin) in the plane z = 2 + 0.5 + offset; inside tangency puts
+// the axis behind the plane, at z = 2 − 0.5 − offset.
+TEST(AssemblyConstraintMembers, TangentLaysTheShankOnTheFace) {
+  hostFixtureC fx;
+  assemblyS a(fx);
+  savedPartS bolt(fx, "Bolt.ipt");
+  buildBolt(bolt);
+  bolt.save();
+  ComponentOccurrencePtr block = a.placeBlock(0, true);
+  ComponentOccurrencePtr b = a.place(bolt.file, up(6));
+  struct caseS {
+    bool inside;
+    _variant_t offset;
+    double z;
+  } cases[] = {{false, _variant_t(0.0), 2.5}, {false, _variant_t(u"2 mm"), 2.7}, {true, _variant_t(0.0), 1.5},
+               {true, _variant_t(u"1 mm"), 1.4}};
+  for (const caseS& c : cases) {
+    b.SetTransformation(a.place(bolt.file, up(6)).Transformation());
+    TangentConstraintPtr tangent = a.constraints.AddTangentConstraint(a.top(block), a.face(b, {5, 0, 1.5}, {-1, 0, 0}),
+                                                                      c.inside, c.offset);
+    EXPECT_EQ(tangent.HealthStatus(), kHealthOk) << c.z;
+    EXPECT_EQ(tangent.InsideTangency(), c.inside);
+    const hostMatrixT m = matrixOf(b);
+    EXPECT_NEAR(m[2][3], c.z, 1e-8);
+    EXPECT_NEAR(m[2][2], 0.0, 1e-8) << "the shank's axis lies parallel to the face";
+    EXPECT_EQ(matrixOf(block), up(0));
+    tangent.Delete();
+  }
+  // What the two kinds cannot join is refused, with nothing added.
+  ComponentOccurrencePtr free = a.placeBlock(3);
+  struct badS {
+    const char* what;
+    std::function<void()> call;
+  } bad[] = {
+      {"an insert of two planes", [&] { a.constraints.AddInsertConstraint(a.top(block), a.bottom(free), true, 0.0); }},
+      {"a tangent of two planes", [&] { a.constraints.AddTangentConstraint(a.top(block), a.bottom(free), false, 0.0); }},
+      {"a tangent offset that is no length",
+       [&] { a.constraints.AddTangentConstraint(a.top(block), a.face(b, {5, 0, 1.5}, {-1, 0, 0}), false, u"3 grd"); }},
+  };
+  for (const badS& c : bad) EXPECT_EQ(errorOf(c.call), E_INVALIDARG) << c.what;
+  EXPECT_EQ(a.constraints.Count(), 0);
+  EXPECT_EQ(matrixOf(free), up(3));
+}
+
+// A mate of the grounded block's top with the free block's bottom, converted to a flush of the
+// same two faces: the free block turns over (its bottom's normal −z now points up with the top's)
+// and stays on the plane z = 2, hanging below it. The flush takes the mate's place; the mate is gone.
+TEST(AssemblyConstraintMembers, MateConvertsToAFlushOfTheSameFaces) {
+  hostFixtureC fx;
+  assemblyS a(fx);
+  ComponentOccurrencePtr base = a.placeBlock(0, true), free = a.placeBlock(5);
+  MateConstraintPtr mate = a.constraints.AddMateConstraint(a.top(base), a.bottom(free), u"0 mm");
+  EXPECT_EQ(matrixOf(free), up(2));
+  a.constraints.AddFlushConstraint(a.side(base), a.side(free), 0.0);
+  // Refused: a face a flush cannot take (the hole's cylinder), an offset that is no length; the
+  // mate stays as it was, in its place.
+  EXPECT_EQ(errorOf([&] { mate.ConvertToFlushConstraint(a.face(base, {1, 1, 1}, {1, 0, 0}), a.bottom(free), 0.0); }),
+            E_INVALIDARG);
+  EXPECT_EQ(errorOf([&] { mate.ConvertToFlushConstraint(a.top(base), a.bottom(free), u"1 grd"); }), E_INVALIDARG);
+  EXPECT_EQ(str(mate.Name()), u"Mate:1");
+  EXPECT_EQ(AssemblyConstraintPtr(a.constraints.Item(1)).Type(), 0x06000A00);
+  EXPECT_EQ(matrixOf(free), up(2));
+
+  FlushConstraintPtr flush = mate.ConvertToFlushConstraint(a.top(base), a.bottom(free), u"0 mm");
+  EXPECT_EQ(str(flush.Name()), u"Flush:2");
+  EXPECT_EQ(str(ParameterPtr(flush.Offset()).Expression()), u"0 mm");
+  EXPECT_EQ(flush.HealthStatus(), kHealthOk);
+  const hostMatrixT m = matrixOf(free);
+  EXPECT_NEAR(m[2][2], -1.0, 1e-12);
+  EXPECT_NEAR(m[2][3], 2.0, 1e-8);
+  ASSERT_EQ(a.constraints.Count(), 2);
+  EXPECT_EQ(AssemblyConstraintPtr(a.constraints.Item(1)).Type(), 0x06000C00) << "the flush in the mate's place";
+  EXPECT_EQ(str(AssemblyConstraintPtr(a.constraints.Item(1)).Name()), u"Flush:2");
+  EXPECT_EQ(errorOf([&] { mate.Name(); }), E_FAIL);
+  EXPECT_EQ(errorOf([&] { mate.ConvertToFlushConstraint(a.top(base), a.bottom(free), 0.0); }), E_FAIL);
+
+  const std::filesystem::path file = fx.target("Turned.iam");
+  a.doc.SaveAs(file.u16string(), false);
+  savedDocC saved(file);
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  ASSERT_EQ(saved.doc().constraints.size(), 2u);
+  EXPECT_EQ(saved.doc().constraints[0].kind, "flush");
+  EXPECT_EQ(saved.doc().constraints[0].name, u"Flush:2");
+}
+
+}  // namespace
