@@ -3,8 +3,10 @@
 // option is turned off, named, limited, deleted and saved.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <numbers>
 
 #include "platform/inventor/testing/part_calls.h"
@@ -455,6 +457,161 @@ TEST(AssemblyConstraintMembers, MateConvertsToAFlushOfTheSameFaces) {
   ASSERT_EQ(saved.doc().constraints.size(), 2u);
   EXPECT_EQ(saved.doc().constraints[0].kind, "flush");
   EXPECT_EQ(saved.doc().constraints[0].name, u"Flush:2");
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int32_t kMateType = 0x06000A00, kFlushType = 0x06000C00, kAngleType = 0x06000700, kInsertType = 0x7E610100;
+
+// A constraint's offset, angle or distance.
+ParameterPtr valueParameter(const hostPtrC& item) {
+  switch (AssemblyConstraintPtr(item).Type()) {
+    case kMateType: return MateConstraintPtr(item).Offset();
+    case kFlushType: return FlushConstraintPtr(item).Offset();
+    case kAngleType: return AngleConstraintPtr(item).Angle();
+    case kInsertType: return InsertConstraintPtr(item).Distance();
+  }
+  ADD_FAILURE() << "unexpected constraint type";
+  return ParameterPtr();
+}
+
+// What a reopened constraint must show again.
+struct constraintViewS {
+  std::u16string name, expression, minimum, maximum;
+  int32_t type = 0, health = 0;
+  bool minimumEnabled = false, maximumEnabled = false;
+  friend bool operator==(const constraintViewS&, const constraintViewS&) = default;
+};
+std::vector<constraintViewS> viewOf(const AssemblyConstraintsPtr& constraints) {
+  std::vector<constraintViewS> out;
+  for (int i = 1; i <= constraints.Count(); ++i) {
+    AssemblyConstraintPtr c(constraints.Item(i));
+    constraintViewS v;
+    v.name = str(c.Name());
+    v.type = c.Type();
+    v.health = c.HealthStatus();
+    v.expression = str(valueParameter(c).Expression());
+    if (v.type == kAngleType) {
+      ConstraintLimitsPtr limits = AngleConstraintPtr(c).Limits();
+      v.minimumEnabled = limits.MinimumEnabled();
+      v.maximumEnabled = limits.MaximumEnabled();
+      v.minimum = str(ParameterPtr(limits.Minimum()).Expression());
+      v.maximum = str(ParameterPtr(limits.Maximum()).Expression());
+    }
+    out.push_back(v);
+  }
+  return out;
+}
+
+std::vector<std::pair<std::u16string, hostMatrixT>> occurrencesOf(const AssemblyComponentDefinitionPtr& def) {
+  std::vector<std::pair<std::u16string, hostMatrixT>> out;
+  ComponentOccurrencesPtr occurrences = def.Occurrences();
+  for (int i = 1; i <= occurrences.Count(); ++i) {
+    ComponentOccurrencePtr o(occurrences.Item(i));
+    out.emplace_back(str(o.Name()), matrixOf(o));
+  }
+  return out;
+}
+
+// Three stacked blocks and a bolt inserted into the upper block's hole, held by mates, flushes of
+// faces and of work planes, a limited angle and the insert, saved and opened again with every
+// document closed in between (the bolt, open while placed, comes back from its STEP file): the
+// same occurrences where they were and the same constraints, which a fresh solve leaves in place.
+TEST(AssemblyConstraintMembers, ConstraintsComeBackWhenTheAssemblyIsOpenedAgain) {
+  hostFixtureC fx;
+  assemblyS a(fx);
+  savedPartS bolt(fx, "Bolt.ipt");
+  buildBolt(bolt);
+  bolt.doc.SaveAs(bolt.file.u16string(), false);  // kept open: placed with its own faces
+  ComponentOccurrencePtr base = a.placeBlock(0, true), middle = a.placeBlock(2), upper = a.placeBlock(4);
+  const hostMatrixT flipped{{{1, 0, 0, 3.5}, {0, -1, 0, 2.25}, {0, 0, -1, 9}, {0, 0, 0, 1}}};
+  ComponentOccurrencePtr b = a.place(bolt.file, flipped);
+  auto xzPlane = [&](const ComponentOccurrencePtr& o) {
+    VARIANT made;
+    VariantInit(&made);
+    o.CreateGeometryProxy(PartComponentDefinitionPtr(o.Definition()).WorkPlanes().Item(2), &made);
+    return WorkPlaneProxyPtr(_variant_t(made, false));
+  };
+  a.constraints.AddMateConstraint(a.top(base), a.bottom(middle), u"0 mm").putName(u"XY@1 <-> XY@2");
+  a.constraints.AddMateConstraint(a.top(middle), a.bottom(upper), 0.0);
+  a.constraints.AddFlushConstraint(a.side(base), a.side(middle), u"0 mm");
+  a.constraints.AddFlushConstraint(xzPlane(base), xzPlane(upper), u"0 mm");
+  AngleConstraintPtr angle = a.constraints.AddAngleConstraint(a.side(middle), a.side(upper), u"0 grd", 78593);
+  ConstraintLimitsPtr limits = angle.Limits();
+  limits.putMaximumEnabled(true);
+  ParameterPtr(limits.Maximum()).putExpression(u"10 grd");
+  limits.putMinimumEnabled(true);
+  ParameterPtr(limits.Minimum()).putExpression(u"0 grd");
+  a.constraints.AddInsertConstraint(circleOf(a.top(upper), 0.5), circleOf(a.face(b, {0.75, 0, 5}, {0, 0, -1}), 0.5), true,
+                                    0.0);
+  const auto occurrences = occurrencesOf(a.def);
+  const auto constraints = viewOf(a.constraints);
+  ASSERT_EQ(constraints.size(), 6u);
+  for (const constraintViewS& c : constraints) EXPECT_EQ(c.health, kHealthOk) << hostUtf8(c.name);
+  EXPECT_EQ(matrixOf(upper), up(4));
+
+  const std::filesystem::path file = fx.target("Stack.iam");
+  a.doc.SaveAs(file.u16string(), false);
+  {
+    savedDocC saved(file);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    const auto& cs = saved.doc().constraints;
+    ASSERT_EQ(cs.size(), 6u);
+    EXPECT_EQ(cs[0].key1.rfind("face 1 ", 0), 0u) << cs[0].key1;
+    EXPECT_EQ(cs[3].key1, "workPlane XZ Plane");
+    EXPECT_EQ(cs[5].key2.rfind("edge 1 ", 0), 0u) << cs[5].key2;
+    EXPECT_EQ(cs[4].maximumExpression, "10 grd");
+  }
+  a.doc.Close(true);
+  bolt.doc.Close(true);
+  DocumentPtr(a.block.app.Documents().ItemByName(a.block.file.u16string())).Close(true);
+  EXPECT_EQ(errorOf([&] { a.block.app.Documents().ItemByName(bolt.file.u16string()); }), E_INVALIDARG) << "all closed";
+
+  AssemblyDocumentPtr again(a.block.app.Documents().Open(file.u16string(), true));
+  AssemblyComponentDefinitionPtr def = again.ComponentDefinition();
+  AssemblyConstraintsPtr restored = def.Constraints();
+  EXPECT_EQ(occurrencesOf(def), occurrences);
+  EXPECT_EQ(viewOf(restored), constraints);
+  // Each constraint solved again where it is: nothing moves, all stay healthy.
+  for (int i = 1; i <= restored.Count(); ++i) {
+    ParameterPtr p = valueParameter(restored.Item(i));
+    p.putExpression(p.Expression());
+  }
+  const auto after = occurrencesOf(def);
+  ASSERT_EQ(after.size(), occurrences.size());
+  for (size_t i = 0; i < after.size(); ++i) expectNear(after[i].second, occurrences[i].second, 1e-9, "after the solve");
+  EXPECT_EQ(viewOf(restored), constraints);
+  // A new constraint continues the default names.
+  EXPECT_EQ(str(restored.AddFlushConstraint(a.side(ComponentOccurrencePtr(def.Occurrences().Item(2))),
+                                            a.side(ComponentOccurrencePtr(def.Occurrences().Item(3))), 0.0)
+                    .Name()),
+            u"Flush:3");
+}
+
+// A saved constraint that names an occurrence the assembly does not have fails the open with a
+// message naming it.
+TEST(AssemblyConstraintMembers, OpeningRefusesAConstraintOfAnUnknownOccurrence) {
+  hostFixtureC fx;
+  assemblyS a(fx);
+  ComponentOccurrencePtr base = a.placeBlock(0, true), free = a.placeBlock(2);
+  a.constraints.AddMateConstraint(a.top(base), a.bottom(free), 0.0);
+  const std::filesystem::path file = fx.target("Pair.iam");
+  a.doc.SaveAs(file.u16string(), false);
+  a.doc.Close(true);
+  std::string text;
+  {
+    std::ifstream in(file, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const size_t at = text.find("occurrence2=\"Block:2\"");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 21, "occurrence2=\"Block:9\"");
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+  std::u16string why;
+  EXPECT_EQ(errorOf([&] { a.block.app.Documents().Open(file.u16string(), true); }, &why), E_FAIL);
+  EXPECT_NE(why.find(u"Block:9"), std::u16string::npos) << hostUtf8(why);
 }
 
 }  // namespace
