@@ -9,6 +9,7 @@
 #include <iterator>
 #include <numbers>
 
+#include "platform/inventor/testing/excel_kit.h"
 #include "platform/inventor/testing/part_calls.h"
 #include "platform/inventor/testing/part_kit.h"
 
@@ -612,6 +613,49 @@ TEST(AssemblyConstraintMembers, OpeningRefusesAConstraintOfAnUnknownOccurrence) 
   std::u16string why;
   EXPECT_EQ(errorOf([&] { a.block.app.Documents().Open(file.u16string(), true); }, &why), E_FAIL);
   EXPECT_NE(why.find(u"Block:9"), std::u16string::npos) << hostUtf8(why);
+}
+
+}  // namespace
+
+namespace {
+
+// A member of a table-driven assembly carries the factory assembly's constraints: saved with it,
+// and back when the member is opened.
+TEST(AssemblyConstraintMembers, TableDrivenMembersCarryTheConstraints) {
+  hostFixtureC fx;
+  assemblyS a(fx);
+  ComponentOccurrencePtr base = a.placeBlock(0, true), free = a.placeBlock(2);
+  a.constraints.AddMateConstraint(a.top(base), a.bottom(free), u"0 mm").putName(u"Seat");
+  a.constraints.AddFlushConstraint(a.side(base), a.side(free), u"0 mm");
+  a.doc.SaveAs(fx.target("Pair.iam").u16string(), false);
+  iPartFactoryPtr factory = a.def.CreateFactory();
+  {
+    IDispatchPtr sheet(factory.ExcelWorkSheet().GetInterfacePtr());
+    excelKit::writerS writer;
+    EXPECT_TRUE(writer.writeColumn(sheet, 1, 2, {u"Pair-A"}));
+    EXPECT_TRUE(writer.writeColumn(sheet, 2, 2, {u"PA"}));
+    EXPECT_TRUE(writer.close(sheet));
+  }
+  factory.CreateMember(_variant_t(1L));
+  const std::filesystem::path member = std::filesystem::path(str(factory.MemberCacheDir())) / u"Pair-A.iam";
+  savedDocC saved(member);
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  const auto& cs = saved.doc().constraints;
+  ASSERT_EQ(cs.size(), 2u);
+  EXPECT_EQ(cs[0].kind, "mate");
+  EXPECT_EQ(cs[0].name, u"Seat");
+  EXPECT_EQ(cs[0].occurrence2, u"Block:2");
+  EXPECT_EQ(cs[1].kind, "flush");
+  for (const auto& c : cs) EXPECT_EQ(c.health, kHealthOk) << hostUtf8(c.name);
+
+  AssemblyDocumentPtr opened(a.block.app.Documents().Open(member.u16string(), true));
+  AssemblyConstraintsPtr constraints = opened.ComponentDefinition().Constraints();
+  ASSERT_EQ(constraints.Count(), 2);
+  EXPECT_EQ(str(AssemblyConstraintPtr(constraints.Item(1)).Name()), u"Seat");
+  EXPECT_EQ(AssemblyConstraintPtr(constraints.Item(2)).HealthStatus(), kHealthOk);
+  // The factory keeps its own: a change in the member's set leaves the factory's as it was.
+  AssemblyConstraintPtr(constraints.Item(2)).Delete();
+  EXPECT_EQ(a.constraints.Count(), 2);
 }
 
 }  // namespace
