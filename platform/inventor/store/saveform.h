@@ -70,7 +70,7 @@ struct hostSavedOccurrenceS {
 };
 
 // An assembly constraint (<constraints><constraint .../></constraints>): its kind ("mate", "flush",
-// "angle"), name, the two entities as occurrence name (names along the path joined by "/") and
+// "angle", "insert", "tangent"), name, the two entities as occurrence name (names along the path joined by "/") and
 // entity kind ("plane", "axis", "point", "cylinder", "sphere"), the offset or angle and limits in
 // database units, and the health code.
 struct hostSavedConstraintS {
