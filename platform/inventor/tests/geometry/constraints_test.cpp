@@ -659,3 +659,56 @@ TEST(AssemblyConstraintMembers, TableDrivenMembersCarryTheConstraints) {
 }
 
 }  // namespace
+
+namespace {
+
+// A flush of a part's own work plane (named as a connection point's) with the other block's XY
+// plane comes back on open and holds where it was saved, whether or not the reopened part still
+// has the work plane.
+TEST(AssemblyConstraintMembers, ConstraintsOnNamedWorkPlanesComeBack) {
+  hostFixtureC fx;
+  assemblyS a(fx);
+  savedPartS plate(fx, "Plate.ipt");
+  plate.extrude(plate.rectangle(plate.plane(3), 0, 0, 4, 3), 2.0);
+  WorkPlanePtr connection = plate.def.WorkPlanes().AddByPlaneAndOffset(plate.plane(3), 2.0);  // the top, z = 2
+  connection.putName(u"C1_XY");
+  plate.doc.SaveAs(plate.file.u16string(), false);
+  ComponentOccurrencePtr base = a.place(plate.file, up(0)), free = a.place(plate.file, up(3));
+  base.putGrounded(true);
+  auto proxy = [&](const ComponentOccurrencePtr& o, const hostPtrC& native) {
+    VARIANT made;
+    VariantInit(&made);
+    o.CreateGeometryProxy(native, &made);
+    return WorkPlaneProxyPtr(_variant_t(made, false));
+  };
+  auto workPlane = [&](const ComponentOccurrencePtr& o, const char16_t* name) {
+    return proxy(o, PartComponentDefinitionPtr(o.Definition()).WorkPlanes().Item(name));
+  };
+  a.constraints.AddFlushConstraint(workPlane(base, u"C1_XY"), workPlane(free, u"XY Plane"), u"0 mm");
+  EXPECT_EQ(matrixOf(free), up(2));
+  const std::filesystem::path file = fx.target("Plates.iam");
+  a.doc.SaveAs(file.u16string(), false);
+  {
+    savedDocC saved(file);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    ASSERT_EQ(saved.doc().constraints.size(), 1u);
+    EXPECT_EQ(saved.doc().constraints[0].key1, "workPlane C1_XY");
+    EXPECT_EQ(saved.doc().constraints[0].key2, "workPlane XY Plane");
+  }
+  a.doc.Close(true);
+  plate.doc.Close(true);
+
+  AssemblyDocumentPtr again(a.block.app.Documents().Open(file.u16string(), true));
+  AssemblyComponentDefinitionPtr def = again.ComponentDefinition();
+  AssemblyConstraintsPtr restored = def.Constraints();
+  ASSERT_EQ(restored.Count(), 1);
+  FlushConstraintPtr flush(restored.Item(1));
+  EXPECT_EQ(flush.HealthStatus(), kHealthOk);
+  ParameterPtr offset = flush.Offset();
+  offset.putExpression(u"0 mm");  // solved again
+  expectNear(matrixOf(ComponentOccurrencePtr(def.Occurrences().Item(2))), up(2), 1e-9, "after the solve");
+  offset.putExpression(u"5 mm");
+  expectNear(matrixOf(ComponentOccurrencePtr(def.Occurrences().Item(2))), up(2.5), 1e-9, "5 mm above the plane");
+}
+
+}  // namespace
