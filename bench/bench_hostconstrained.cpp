@@ -132,14 +132,16 @@ double floorSeconds(bool step) {
   for (int r = 0; r < runs; ++r) {
     std::vector<hostShapeT> bodies;
     for (const std::u16string& f : sc.files) {
-      auto read = hostReadShapes((std::filesystem::path(f).parent_path() / (std::filesystem::path(f).filename().string() + ".stp")).string());
+      const std::filesystem::path part(f);
+      auto read = hostReadShapes((part.parent_path() / (part.filename().string() + ".stp")).string());
       if (!read || read.value.empty()) return s = -1;
       bodies.push_back(read.value.front());
     }
     std::vector<hostShapeT> placed;
     placed.reserve(kOccurrences);
     for (int i = 0; i < kOccurrences; ++i)
-      placed.push_back(hostTransformShape(bodies[static_cast<size_t>(i % kParts)], placementOf(i, i == 0 ? 0.0 : 2.0)).value);
+      placed.push_back(
+          hostTransformShape(bodies[static_cast<size_t>(i % kParts)], placementOf(i, i == 0 ? 0.0 : 2.0)).value);
     if (step && !hostWriteShapes(placed, out, hostShapeFormatE::step).ok()) return s = -1;
   }
   return s = since(t0) / runs;

@@ -350,7 +350,8 @@ std::string hostAssemblyConstraintsXml(hostDocumentC& doc) {
 namespace {
 
 std::optional<hostAsmKindE> kindOfText(std::string_view t) {
-  for (hostAsmKindE k : {hostAsmKindE::mate, hostAsmKindE::flush, hostAsmKindE::angle, hostAsmKindE::insert, hostAsmKindE::tangent})
+  for (hostAsmKindE k :
+       {hostAsmKindE::mate, hostAsmKindE::flush, hostAsmKindE::angle, hostAsmKindE::insert, hostAsmKindE::tangent})
     if (t == kindText(k)) return k;
   return std::nullopt;
 }
@@ -434,7 +435,9 @@ std::optional<hostAsmEntityS> entityOfKey(hostDocumentC& def, const std::string&
 hostAsmEntityS savedEntity(hostDocumentC& top, const std::u16string& occurrence, const std::string& kind,
                            const std::string& key, const std::string& geometry, const std::string& what) {
   const auto path = pathOfName(top, occurrence);
-  if (!path) throw hostErrorC(E_FAIL, what + " joins the occurrence \"" + hostUtf8(occurrence) + "\", which the assembly does not have");
+  if (!path)
+    throw hostErrorC(E_FAIL,
+                     what + " joins the occurrence \"" + hostUtf8(occurrence) + "\", which the assembly does not have");
   const auto k = entityKindOfText(kind);
   if (!k) throw hostErrorC(E_FAIL, what + " joins an entity of unknown kind \"" + kind + "\"");
   hostAsmEntityS e;

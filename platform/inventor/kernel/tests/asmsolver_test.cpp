@@ -564,8 +564,9 @@ TEST(AssemblySolver, EntityPairsReachTheirRelation) {
        [&](const mat& f) {
          return std::fabs((f.getTranslation() - g.getTranslation()).dot(gz) - 2.0) + std::fabs(f.getXAxis().dot(gz));
        }},
-      {"tangent sphere behind plane", inside(draft(hostAsmKindE::tangent, plane(1, {}, {0, 0, 1}),
-                                                   {2, hostAsmEntityKindE::sphere, {1, 0, 0}, {0, 0, 1}, 0.5}, length("1 mm"))),
+      {"tangent sphere behind plane",
+       inside(draft(hostAsmKindE::tangent, plane(1, {}, {0, 0, 1}),
+                    {2, hostAsmEntityKindE::sphere, {1, 0, 0}, {0, 0, 1}, 0.5}, length("1 mm"))),
        // centre 0.5 + 0.1 below the plane
        [&](const mat& f) { return std::fabs((f.mapPoint({1, 0, 0}) - g.getTranslation()).dot(gz) + 0.6); }},
       {"tangent sphere inside a sphere",

@@ -357,8 +357,8 @@ TEST(AssemblyConstraintMembers, InsertPutsTheCirclesTogetherOnOneAxis) {
     double along;  // cm along n
   } cases[] = {{true, _variant_t(0.0), 0.0}, {false, _variant_t(u"5 mm"), 0.5}, {true, _variant_t(u"-1 cm"), -1.0}};
   for (const caseS& c : cases) {
-    InsertConstraintPtr insert =
-        a.constraints.AddInsertConstraint(hole, circleOf(a.face(b, {0.75, 0, 5}, {0, 0, -1}), 0.5), c.opposed, c.distance);
+    EdgeProxyPtr underHead = circleOf(a.face(b, {0.75, 0, 5}, {0, 0, -1}), 0.5);
+    InsertConstraintPtr insert = a.constraints.AddInsertConstraint(hole, underHead, c.opposed, c.distance);
     EXPECT_EQ(insert.HealthStatus(), kHealthOk) << c.along;
     EXPECT_EQ(insert.AxesOpposed(), c.opposed);
     EXPECT_NEAR(ParameterPtr(insert.Distance()).Value(), c.along, 1e-12);
@@ -410,7 +410,8 @@ TEST(AssemblyConstraintMembers, TangentLaysTheShankOnTheFace) {
     std::function<void()> call;
   } bad[] = {
       {"an insert of two planes", [&] { a.constraints.AddInsertConstraint(a.top(block), a.bottom(free), true, 0.0); }},
-      {"a tangent of two planes", [&] { a.constraints.AddTangentConstraint(a.top(block), a.bottom(free), false, 0.0); }},
+      {"a tangent of two planes",
+       [&] { a.constraints.AddTangentConstraint(a.top(block), a.bottom(free), false, 0.0); }},
       {"a tangent offset that is no length",
        [&] { a.constraints.AddTangentConstraint(a.top(block), a.face(b, {5, 0, 1.5}, {-1, 0, 0}), false, u"3 grd"); }},
   };
@@ -545,8 +546,8 @@ TEST(AssemblyConstraintMembers, ConstraintsComeBackWhenTheAssemblyIsOpenedAgain)
   ParameterPtr(limits.Maximum()).putExpression(u"10 grd");
   limits.putMinimumEnabled(true);
   ParameterPtr(limits.Minimum()).putExpression(u"0 grd");
-  a.constraints.AddInsertConstraint(circleOf(a.top(upper), 0.5), circleOf(a.face(b, {0.75, 0, 5}, {0, 0, -1}), 0.5), true,
-                                    0.0);
+  EdgeProxyPtr underHead = circleOf(a.face(b, {0.75, 0, 5}, {0, 0, -1}), 0.5);
+  a.constraints.AddInsertConstraint(circleOf(a.top(upper), 0.5), underHead, true, 0.0);
   const auto occurrences = occurrencesOf(a.def);
   const auto constraints = viewOf(a.constraints);
   ASSERT_EQ(constraints.size(), 6u);
