@@ -223,8 +223,13 @@ std::optional<double> targetValue(const hostAsmConstraintS& c) {
   if (l.minimumEnabled) v = std::max(v, l.minimum.value);
   if (l.maximumEnabled) v = std::min(v, l.maximum.value);
   if (c.kind == hostAsmKindE::tangent) {
-    if (isCurved(c.first.kind)) v += c.first.radius;
-    if (isCurved(c.second.kind)) v += c.second.radius;
+    const double r1 = isCurved(c.first.kind) ? c.first.radius : 0.0;
+    const double r2 = isCurved(c.second.kind) ? c.second.radius : 0.0;
+    if (!c.tangentInside) v += r1 + r2;
+    // Inside: two curved entities' centres |r1 - r2| apart, less the offset; a curved entity on
+    // the plane's back side.
+    else if (r1 > 0.0 && r2 > 0.0) v = std::fabs(r1 - r2) - v;
+    else v = -(v + r1 + r2);
   }
   return v;
 }
@@ -435,6 +440,7 @@ hostResultT<hostAsmIdT> hostAsmConstraintSetC::add(const hostAsmDraftS& draft) {
   c->solution = draft.kind == hostAsmKindE::angle ? draft.solution : hostAngleDirected;
   c->reference = draft.kind == hostAsmKindE::angle ? draft.reference : std::nullopt;
   c->insertAligned = draft.insertAligned;
+  c->tangentInside = draft.kind == hostAsmKindE::tangent && draft.tangentInside;
   c->bias1 = draft.bias1;
   c->bias2 = draft.bias2;
   const hostAsmIdT id = c->id;

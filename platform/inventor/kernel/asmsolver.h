@@ -61,6 +61,9 @@ struct hostAsmEntityS {
   hostAsmVec3 point{};
   hostAsmVec3 direction{0, 0, 1};
   double radius = 0.0;
+  // What names the entity within its occurrence's definition, for the save form ("face 1 3",
+  // "edge 1 7", "workPlane XY Plane", ...; empty when nothing does). The solver does not read it.
+  std::string source{};
 };
 
 // An offset, angle or limit: its expression and its value in database units.
@@ -87,6 +90,7 @@ struct hostAsmConstraintS {
   int32_t solution = hostAngleDirected;        // angle only
   std::optional<hostAsmEntityS> reference;     // angle with hostAngleReferenceVector: its direction
   bool insertAligned = false;                  // insert: the axes point the same way (else opposed)
+  bool tangentInside = false;                  // tangent: one entity inside the other (or behind the plane)
   std::optional<hostAsmVec3> bias1;            // near where the entities should meet, in each
   std::optional<hostAsmVec3> bias2;            // entity's occurrence space
   int32_t health = hostHealthUnknown;          // unknown until solved (pending)
@@ -104,6 +108,7 @@ struct hostAsmDraftS {
   int32_t solution = hostAngleDirected;
   std::optional<hostAsmEntityS> reference;
   bool insertAligned = false;
+  bool tangentInside = false;
   std::optional<hostAsmVec3> bias1;
   std::optional<hostAsmVec3> bias2;
   std::string name;  // empty: the kind's next default ("Mate:1", "Flush:2", ...)

@@ -523,6 +523,9 @@ void hostCopyOccurrences(hostDocumentC& from, hostDocumentC& to) {
   a.lastKey = from.assemblyState()->lastKey;
   a.lastNumber = from.assemblyState()->lastNumber;
   a.virtualMaterial = from.assemblyState()->virtualMaterial;
+  // Constraints: the same occurrence keys, so the same paths.
+  a.constraints = from.assemblyState()->constraints;
+  a.constraintPaths = from.assemblyState()->constraintPaths;
 }
 
 void hostAssemblyComponentDefinitionC::CreateFactory(hostCallC& call) { call.setResultObject(hostCreateFactory(doc(), part())); }

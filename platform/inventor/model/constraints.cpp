@@ -1,5 +1,6 @@
 // Assembly constraints over the solver (kernel/asmsolver.h): the constraints collection, mate,
-// flush and angle constraints, their limits and parameters, the assembly options.
+// flush, angle, insert and tangent constraints, their limits and parameters, their save and
+// restore, the assembly options.
 #include "platform/inventor/model/constraints.h"
 
 #include <cstdio>
@@ -7,11 +8,14 @@
 #include <sstream>
 
 #include "platform/inventor/model/application.h"
+#include "platform/inventor/store/saveform.h"
 
 extern const hostClassS kHostClass_AssemblyConstraints;
 extern const hostClassS kHostClass_MateConstraint;
 extern const hostClassS kHostClass_FlushConstraint;
 extern const hostClassS kHostClass_AngleConstraint;
+extern const hostClassS kHostClass_InsertConstraint;
+extern const hostClassS kHostClass_TangentConstraint;
 extern const hostClassS kHostClass_ConstraintLimits;
 extern const hostClassS kHostClass_AssemblyConstraintParameter;
 extern const hostClassS kHostClass_AssemblyOptions;
@@ -83,30 +87,16 @@ uint32_t occurrenceIdOf(hostAssemblyS& a, const hostOccPathT& path) {
   return static_cast<uint32_t>(a.constraintPaths.size());
 }
 
-// The solver's entity of a proxy, in its definition's space, as `inference` sees it.
-hostAsmEntityS entityOf(hostDocumentC& top, hostObjectC* object, int32_t inference) {
-  hostDocumentC* owner = nullptr;
-  hostOccPathT path;
-  hostObjectC* nativeRaw = nullptr;
-  if (!object || !hostProxyOf(object, &owner, &path, &nativeRaw)) throw hostErrorC(E_INVALIDARG, kEntityText);
-  hostRefT<hostObjectC> native = hostRefT<hostObjectC>::adopt(nativeRaw);
-  if (owner != &top) throw hostErrorC(E_INVALIDARG, kEntityText);
-  hostDocumentC* def = nullptr;
-  hostGeomRefS r;
-  try {
-    r = hostGeomRefOf(native.get(), &def);
-  } catch (const hostErrorC&) {
-    throw hostErrorC(E_INVALIDARG, kEntityText);
-  }
+// The solver's entity of a geometry reference of `def` (a part), in the part's space.
+hostAsmEntityS entityOfRef(hostDocumentC& def, const hostGeomRefS& r) {
   hostAsmEntityS e;
-  e.occurrence = occurrenceIdOf(stateOf(top), path);
   using K = hostGeomRefS::kindE;
   switch (r.kind) {
     case K::plane: e.kind = hostAsmEntityKindE::plane; e.point = r.point; e.direction = r.direction; break;
     case K::axis: e.kind = hostAsmEntityKindE::axis; e.point = r.point; e.direction = r.direction; break;
     case K::point: e.kind = hostAsmEntityKindE::point; e.point = r.point; break;
     case K::face: {
-      const hostSurfaceS s = hostCheck(def->partState()->kernel->faceGeometry(r.face));
+      const hostSurfaceS s = hostCheck(def.partState()->kernel->faceGeometry(r.face));
       e.point = s.origin;
       e.direction = s.axis;
       if (s.type == hostSurfacePlane) {
@@ -123,7 +113,7 @@ hostAsmEntityS entityOf(hostDocumentC& top, hostObjectC* object, int32_t inferen
       break;
     }
     case K::edge: {
-      const hostCurveS c = hostCheck(def->partState()->kernel->edgeGeometry(r.edge));
+      const hostCurveS c = hostCheck(def.partState()->kernel->edgeGeometry(r.edge));
       if (c.type == hostCurveLine || c.type == hostCurveLineSegment) {
         e.kind = hostAsmEntityKindE::axis;
         e.point = c.type == hostCurveLine ? c.origin : c.start;
@@ -139,6 +129,73 @@ hostAsmEntityS entityOf(hostDocumentC& top, hostObjectC* object, int32_t inferen
     }
     default: throw hostErrorC(E_INVALIDARG, kEntityText);
   }
+  return e;
+}
+
+const char* workKindText(hostWorkKindE k) {
+  switch (k) {
+    case hostWorkKindE::plane: return "workPlane";
+    case hostWorkKindE::axis: return "workAxis";
+    case hostWorkKindE::point: return "workPoint";
+  }
+  return "";
+}
+
+// The key of an entity within its part that survives a save and a reopen: a face or edge by its
+// solid and its 1-based position among that solid's faces or edges (the STEP file keeps the order),
+// work geometry by its kind and name. Empty when the entity has none.
+std::string sourceOf(hostDocumentC& def, hostObjectC* native, const hostGeomRefS& r) {
+  hostKernelC& k = *def.partState()->kernel;
+  auto position = [](const auto& list, uint32_t key) -> size_t {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i].key == key) return i + 1;
+    return 0;
+  };
+  using K = hostGeomRefS::kindE;
+  if (r.kind == K::face) {
+    const hostFaceH f = k.resolve(r.face);
+    const auto body = k.faceBody(f);
+    if (!body) return {};
+    const auto faces = k.bodyFaces(body.value);
+    const size_t i = faces ? position(faces.value, f.key) : 0;
+    return i ? "face " + std::to_string(body.value.index) + " " + std::to_string(i) : std::string();
+  }
+  if (r.kind == K::edge) {
+    const hostEdgeH e = k.resolve(r.edge);
+    const auto faces = k.edgeFaces(e);
+    if (!faces || faces.value.empty()) return {};
+    const auto body = k.faceBody(faces.value.front());
+    if (!body) return {};
+    const auto edges = k.bodyEdges(body.value);
+    const size_t i = edges ? position(edges.value, e.key) : 0;
+    return i ? "edge " + std::to_string(body.value.index) + " " + std::to_string(i) : std::string();
+  }
+  if (auto* w = dynamic_cast<hostWorkFeatureC*>(native)) {
+    const hostWorkFeatureS* f = w->model().workFeature(w->id());
+    if (f && !f->name.empty()) return std::string(workKindText(f->kind)) + " " + f->name;
+  }
+  return {};
+}
+
+// The solver's entity of a proxy, in its definition's space, as `inference` sees it.
+hostAsmEntityS entityOf(hostDocumentC& top, hostObjectC* object, int32_t inference) {
+  hostDocumentC* owner = nullptr;
+  hostOccPathT path;
+  hostObjectC* nativeRaw = nullptr;
+  if (!object || !hostProxyOf(object, &owner, &path, &nativeRaw)) throw hostErrorC(E_INVALIDARG, kEntityText);
+  hostRefT<hostObjectC> native = hostRefT<hostObjectC>::adopt(nativeRaw);
+  if (owner != &top) throw hostErrorC(E_INVALIDARG, kEntityText);
+  hostDocumentC* def = nullptr;
+  hostGeomRefS r;
+  try {
+    r = hostGeomRefOf(native.get(), &def);
+  } catch (const hostErrorC&) {
+    throw hostErrorC(E_INVALIDARG, kEntityText);
+  }
+  if (!def || !def->partState()) throw hostErrorC(E_INVALIDARG, kEntityText);
+  hostAsmEntityS e = entityOfRef(*def, r);
+  e.occurrence = occurrenceIdOf(stateOf(top), path);
+  e.source = sourceOf(*def, native.get(), r);
   return hostCheck(hostAsmInferred(e, inference));
 }
 
@@ -177,8 +234,10 @@ hostObjectC* constraintObject(hostDocumentC& top, const hostAsmConstraintS& c) {
     case hostAsmKindE::mate: return new hostMateConstraintC(top, c.id);
     case hostAsmKindE::flush: return new hostFlushConstraintC(top, c.id);
     case hostAsmKindE::angle: return new hostAngleConstraintC(top, c.id);
-    default: throw hostErrorC(E_NOTIMPL, "This kind of constraint has no object yet");
+    case hostAsmKindE::insert: return new hostInsertConstraintC(top, c.id);
+    case hostAsmKindE::tangent: return new hostTangentConstraintC(top, c.id);
   }
+  throw hostErrorC(E_FAIL, "Unknown kind of constraint");
 }
 
 hostAsmConstraintT recordOf(hostDocumentC& top, hostAsmIdT id) {
@@ -214,6 +273,14 @@ std::string number(double v) {
   return buf;
 }
 
+// An entity's geometry in its occurrence's space as saved: "px py pz dx dy dz radius".
+std::string geometryText(const hostAsmEntityS& e) {
+  return number(e.point.x) + " " + number(e.point.y) + " " + number(e.point.z) + " " + number(e.direction.x) + " " +
+         number(e.direction.y) + " " + number(e.direction.z) + " " + number(e.radius);
+}
+
+std::string pointText(const hostAsmVec3& p) { return number(p.x) + " " + number(p.y) + " " + number(p.z); }
+
 }  // namespace
 
 void hostUpdateAssemblyConstraints(hostDocumentC& top, std::optional<bool> defer) {
@@ -239,6 +306,11 @@ std::string hostAssemblyConstraintsXml(hostDocumentC& doc) {
   };
   pugi::xml_document xml;
   pugi::xml_node list = xml.append_child("constraints");
+  // What finds an entity again on open: its key in the definition and its geometry as last seen.
+  auto entityAttributes = [&](pugi::xml_node e, const char* n, const hostAsmEntityS& entity) {
+    e.append_attribute((std::string("key") + n).c_str()) = entity.source.c_str();
+    e.append_attribute((std::string("geometry") + n).c_str()) = geometryText(entity).c_str();
+  };
   for (const hostAsmConstraintT& c : a->constraints.all()) {
     pugi::xml_node e = list.append_child("constraint");
     e.append_attribute("kind") = kindText(c->kind);
@@ -254,10 +326,189 @@ std::string hostAssemblyConstraintsXml(hostDocumentC& doc) {
     e.append_attribute("maximumEnabled") = c->limits.maximumEnabled;
     e.append_attribute("maximum") = number(c->limits.maximum.value).c_str();
     e.append_attribute("health") = c->health;
+    entityAttributes(e, "1", c->first);
+    entityAttributes(e, "2", c->second);
+    e.append_attribute("minimumExpression") = c->limits.minimum.expression.c_str();
+    e.append_attribute("maximumExpression") = c->limits.maximum.expression.c_str();
+    if (c->kind == hostAsmKindE::angle) e.append_attribute("solution") = c->solution;
+    if (c->kind == hostAsmKindE::insert) e.append_attribute("aligned") = c->insertAligned;
+    if (c->kind == hostAsmKindE::tangent) e.append_attribute("inside") = c->tangentInside;
+    if (c->reference) {
+      e.append_attribute("occurrence3") = occurrenceName(c->reference->occurrence).c_str();
+      e.append_attribute("entity3") = entityText(c->reference->kind);
+      entityAttributes(e, "3", *c->reference);
+    }
+    // Bias points still to act (a constraint saved before its first solve).
+    if (c->bias1 && !c->biasUsed) e.append_attribute("bias1") = pointText(*c->bias1).c_str();
+    if (c->bias2 && !c->biasUsed) e.append_attribute("bias2") = pointText(*c->bias2).c_str();
   }
   std::ostringstream out;
   list.print(out, "", pugi::format_raw);
   return out.str();
+}
+
+namespace {
+
+std::optional<hostAsmKindE> kindOfText(std::string_view t) {
+  for (hostAsmKindE k :
+       {hostAsmKindE::mate, hostAsmKindE::flush, hostAsmKindE::angle, hostAsmKindE::insert, hostAsmKindE::tangent})
+    if (t == kindText(k)) return k;
+  return std::nullopt;
+}
+
+std::optional<hostAsmEntityKindE> entityKindOfText(std::string_view t) {
+  for (hostAsmEntityKindE k : {hostAsmEntityKindE::plane, hostAsmEntityKindE::axis, hostAsmEntityKindE::point,
+                               hostAsmEntityKindE::cylinder, hostAsmEntityKindE::sphere})
+    if (t == entityText(k)) return k;
+  return std::nullopt;
+}
+
+// The occurrence path of a saved occurrence name (the names along the path joined by "/").
+std::optional<hostOccPathT> pathOfName(hostDocumentC& top, const std::u16string& name) {
+  hostOccPathT path;
+  hostDocumentC* level = &top;
+  size_t from = 0;
+  while (true) {
+    const size_t slash = name.find(u'/', from);
+    const std::u16string step = name.substr(from, slash == std::u16string::npos ? std::u16string::npos : slash - from);
+    if (!level || !level->assemblyState()) return std::nullopt;
+    const hostOccurrenceS* found = nullptr;
+    for (const hostOccurrenceS& o : level->assemblyState()->occurrences)
+      if (o.name == step) found = &o;
+    if (!found) return std::nullopt;
+    path.push_back(found->key);
+    level = found->definition.get();
+    if (slash == std::u16string::npos) return path;
+    from = slash + 1;
+  }
+}
+
+// The entity a key names in the part `def`, in the part's space; none when the part no longer has it.
+std::optional<hostAsmEntityS> entityOfKey(hostDocumentC& def, const std::string& key) {
+  if (!def.partState() || key.empty()) return std::nullopt;
+  hostKernelC& k = *def.partState()->kernel;
+  const hostPartModelC& model = def.partState()->model;
+  std::istringstream in(key);
+  std::string what;
+  in >> what;
+  try {
+    if (what == "face" || what == "edge") {
+      size_t body = 0, index = 0;
+      if (!(in >> body >> index) || body == 0 || index == 0) return std::nullopt;
+      const auto bodies = k.bodies();
+      if (!bodies || body > bodies.value.size()) return std::nullopt;
+      if (what == "face") {
+        const auto faces = k.bodyFaces(bodies.value[body - 1]);
+        if (!faces || index > faces.value.size()) return std::nullopt;
+        return entityOfRef(def, hostGeomRefS::ofFace(faces.value[index - 1]));
+      }
+      const auto edges = k.bodyEdges(bodies.value[body - 1]);
+      if (!edges || index > edges.value.size()) return std::nullopt;
+      return entityOfRef(def, hostGeomRefS::ofEdge(edges.value[index - 1]));
+    }
+    std::string name;
+    std::getline(in >> std::ws, name);
+    for (hostWorkKindE kind : {hostWorkKindE::plane, hostWorkKindE::axis, hostWorkKindE::point}) {
+      if (what != workKindText(kind)) continue;
+      for (hostIdT id : model.workFeatures(kind)) {
+        const hostWorkFeatureS* f = model.workFeature(id);
+        if (!f || f->name != name) continue;
+        if (kind == hostWorkKindE::plane) {
+          const hostFrameS p = hostCheck(model.workPlaneFrame(id));
+          return entityOfRef(def, hostGeomRefS::ofPlane(p.origin, p.normal()));
+        }
+        if (kind == hostWorkKindE::axis) {
+          const hostFrameS a = hostCheck(model.workAxis(id));
+          return entityOfRef(def, hostGeomRefS::ofAxis(a.origin, a.xAxis));
+        }
+        return entityOfRef(def, hostGeomRefS::ofPoint(hostCheck(model.workPoint(id))));
+      }
+    }
+  } catch (const hostErrorC&) {
+    // Geometry a constraint cannot take: the entity as saved.
+  }
+  return std::nullopt;
+}
+
+// One saved entity: found again by its key in the occurrence's definition (through the inference
+// that gives the saved kind), else its saved geometry.
+hostAsmEntityS savedEntity(hostDocumentC& top, const std::u16string& occurrence, const std::string& kind,
+                           const std::string& key, const std::string& geometry, const std::string& what) {
+  const auto path = pathOfName(top, occurrence);
+  if (!path)
+    throw hostErrorC(E_FAIL,
+                     what + " joins the occurrence \"" + hostUtf8(occurrence) + "\", which the assembly does not have");
+  const auto k = entityKindOfText(kind);
+  if (!k) throw hostErrorC(E_FAIL, what + " joins an entity of unknown kind \"" + kind + "\"");
+  hostAsmEntityS e;
+  e.kind = *k;
+  e.source = key;
+  std::istringstream in(geometry);
+  if (!(in >> e.point.x >> e.point.y >> e.point.z >> e.direction.x >> e.direction.y >> e.direction.z >> e.radius))
+    throw hostErrorC(E_FAIL, what + " has no readable geometry");
+  const hostOccurrenceS* o = hostFindOccurrence(top, *path);
+  if (o && o->definition)
+    if (const auto found = entityOfKey(*o->definition, key))
+      for (int32_t inference : {hostInferenceNone, hostInferenceLine, hostInferencePoint}) {
+        const auto seen = hostAsmInferred(*found, inference);
+        if (seen && seen.value.kind == e.kind) {
+          e.point = seen.value.point;
+          e.direction = seen.value.direction;
+          e.radius = seen.value.radius;
+          break;
+        }
+      }
+  e.occurrence = occurrenceIdOf(stateOf(top), *path);
+  return e;
+}
+
+std::optional<hostAsmVec3> savedPoint(const std::string& text, const std::string& what) {
+  if (text.empty()) return std::nullopt;
+  hostAsmVec3 p;
+  std::istringstream in(text);
+  if (!(in >> p.x >> p.y >> p.z)) throw hostErrorC(E_FAIL, what + " has a bias point that cannot be read");
+  return p;
+}
+
+}  // namespace
+
+void hostRestoreAssemblyConstraints(hostDocumentC& doc, const std::vector<hostSavedConstraintS>& saved) {
+  if (saved.empty() || !doc.assemblyState()) return;
+  hostAssemblyS& a = stateOf(doc);
+  const hostDocUnitsS units = unitsOf(doc);
+  for (const hostSavedConstraintS& q : saved) {
+    // An older form names no geometry: such constraints are not restored, as before.
+    if (q.geometry1.empty() && q.key1.empty()) continue;
+    const std::string what = "The constraint \"" + hostUtf8(q.name) + "\"";
+    const auto kind = kindOfText(q.kind);
+    if (!kind) throw hostErrorC(E_FAIL, what + " is of an unknown kind \"" + q.kind + "\"");
+    hostAsmDraftS d;
+    d.kind = *kind;
+    d.name = hostUtf8(q.name);
+    d.first = savedEntity(doc, q.occurrence1, q.entity1, q.key1, q.geometry1, what);
+    d.second = savedEntity(doc, q.occurrence2, q.entity2, q.key2, q.geometry2, what);
+    d.value = {q.expression, q.value};
+    d.solution = q.solution == 0 ? hostAngleDirected : q.solution;
+    if (!q.occurrence3.empty()) d.reference = savedEntity(doc, q.occurrence3, q.entity3, q.key3, q.geometry3, what);
+    d.insertAligned = q.aligned;
+    d.tangentInside = q.inside;
+    d.bias1 = savedPoint(q.bias1, what);
+    d.bias2 = savedPoint(q.bias2, what);
+    const auto added = a.constraints.add(d);
+    if (!added) throw hostErrorC(E_FAIL, what + " cannot be restored: " + added.message);
+    const hostAsmIdT id = added.value;
+    const hostUnitKindE unit = d.kind == hostAsmKindE::angle ? hostUnitKindE::angle : hostUnitKindE::length;
+    auto limit = [&](hostAsmParameterE which, bool enabled, const std::string& expression, double value) {
+      if (!enabled && expression.empty()) return;
+      hostAsmValueS v{expression.empty() ? hostAsmValueOf(value, unit, units).expression : expression, value};
+      hostCheck(a.constraints.setParameter(id, which, v));
+      if (enabled) hostCheck(a.constraints.setLimitEnabled(id, which, true));
+    };
+    limit(hostAsmParameterE::minimum, q.minimumEnabled, q.minimumExpression, q.minimum);
+    limit(hostAsmParameterE::maximum, q.maximumEnabled, q.maximumExpression, q.maximum);
+    // Solved when saved: its health as saved, nothing to solve; else pending as it was.
+    if (q.health != hostHealthUnknown) a.constraints.setSolved(id, q.health, true);
+  }
 }
 
 void hostAssemblyComponentDefinitionC::getConstraints(hostCallC& call) {
@@ -343,6 +594,32 @@ void hostAssemblyConstraintsC::AddAngleConstraint(hostCallC& call) {
   call.setResultObject(added(*m_top, d));
 }
 
+// Entities (circular edges or axes), axes opposed, distance, two bias points.
+void hostAssemblyConstraintsC::AddInsertConstraint(hostCallC& call) {
+  hostAsmDraftS d;
+  d.kind = hostAsmKindE::insert;
+  d.first = entityOf(*m_top, call.object<hostObjectC>(0), hostInferenceNone);
+  d.second = entityOf(*m_top, call.object<hostObjectC>(1), hostInferenceNone);
+  d.insertAligned = !call.flag(2);
+  d.value = valueOf(call, 3, hostUnitKindE::length, unitsOf(*m_top));
+  d.bias1 = biasOf(call, 4, *m_top, d.first);
+  d.bias2 = biasOf(call, 5, *m_top, d.second);
+  call.setResultObject(added(*m_top, d));
+}
+
+// Entities, inside tangency, offset, two bias points.
+void hostAssemblyConstraintsC::AddTangentConstraint(hostCallC& call) {
+  hostAsmDraftS d;
+  d.kind = hostAsmKindE::tangent;
+  d.first = entityOf(*m_top, call.object<hostObjectC>(0), hostInferenceNone);
+  d.second = entityOf(*m_top, call.object<hostObjectC>(1), hostInferenceNone);
+  d.tangentInside = call.flag(2);
+  d.value = valueOf(call, 3, hostUnitKindE::length, unitsOf(*m_top));
+  d.bias1 = biasOf(call, 4, *m_top, d.first);
+  d.bias2 = biasOf(call, 5, *m_top, d.second);
+  call.setResultObject(added(*m_top, d));
+}
+
 // ---- constraints ----
 
 hostAssemblyConstraintC::hostAssemblyConstraintC(const hostClassS& cls, hostDocumentC& top, hostAsmIdT id)
@@ -377,12 +654,39 @@ void hostAssemblyConstraintC::getLimits(hostCallC& call) {
   call.setResultObject(new hostConstraintLimitsC(*m_top, m_id));
 }
 
+void hostAssemblyConstraintC::getOffset(hostCallC& call) {
+  record();
+  call.setResultObject(new hostAssemblyConstraintParameterC(*m_top, m_id, hostAsmParameterE::value));
+}
+
 hostMateConstraintC::hostMateConstraintC(hostDocumentC& top, hostAsmIdT id)
     : hostAssemblyConstraintC(kHostClass_MateConstraint, top, id) {}
 hostFlushConstraintC::hostFlushConstraintC(hostDocumentC& top, hostAsmIdT id)
     : hostAssemblyConstraintC(kHostClass_FlushConstraint, top, id) {}
 hostAngleConstraintC::hostAngleConstraintC(hostDocumentC& top, hostAsmIdT id)
     : hostAssemblyConstraintC(kHostClass_AngleConstraint, top, id) {}
+hostInsertConstraintC::hostInsertConstraintC(hostDocumentC& top, hostAsmIdT id)
+    : hostAssemblyConstraintC(kHostClass_InsertConstraint, top, id) {}
+hostTangentConstraintC::hostTangentConstraintC(hostDocumentC& top, hostAsmIdT id)
+    : hostAssemblyConstraintC(kHostClass_TangentConstraint, top, id) {}
+
+void hostInsertConstraintC::getAxesOpposed(hostCallC& call) { call.setResult(!record()->insertAligned); }
+void hostTangentConstraintC::getInsideTangency(hostCallC& call) { call.setResult(record()->tangentInside); }
+
+// Entities, offset, two bias points: a flush of the entities in the mate's place, solved. The mate
+// is gone afterwards; the flush is named as a new one.
+void hostMateConstraintC::ConvertToFlushConstraint(hostCallC& call) {
+  record();
+  const hostAsmEntityS first = entityOf(top(), call.object<hostObjectC>(0), hostInferenceNone);
+  const hostAsmEntityS second = entityOf(top(), call.object<hostObjectC>(1), hostInferenceNone);
+  const hostAsmValueS offset = valueOf(call, 2, hostUnitKindE::length, unitsOf(top()));
+  const auto bias1 = biasOf(call, 3, top(), first);
+  const auto bias2 = biasOf(call, 4, top(), second);
+  hostAssemblyS& a = stateOf(top());
+  const hostAsmIdT flush = hostCheck(a.constraints.convertMateToFlush(id(), first, second, offset, bias1, bias2));
+  hostUpdateAssemblyConstraints(top());
+  call.setResultObject(constraintObject(top(), *a.constraints.find(flush)));
+}
 
 void hostAngleConstraintC::getAngle(hostCallC& call) {
   record();

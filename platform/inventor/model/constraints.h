@@ -1,6 +1,6 @@
 #pragma once
-// Assembly constraints as host objects: the constraints collection of an assembly, mate, flush and
-// angle constraints over the solver's records (kernel/asmsolver.h), their limits and parameters,
+// Assembly constraints as host objects: the constraints collection of an assembly, mate, flush,
+// angle, insert and tangent constraints over the solver's records (kernel/asmsolver.h), their limits and parameters,
 // and the application's assembly options (deferred updates).
 //
 // A constraint's entities are proxies of faces, edges and work geometry; each is turned into the
@@ -15,12 +15,20 @@ void hostUpdateAssemblyConstraints(hostDocumentC& top, std::optional<bool> defer
 // The <constraints> element of a saved assembly; empty for other documents and for none.
 std::string hostAssemblyConstraintsXml(hostDocumentC& doc);
 
+// Rebuilds the saved constraints of `doc` (an assembly whose occurrences are restored): each entity
+// found again in its occurrence's definition by its key, else taken as saved. E_FAIL naming the
+// constraint for one whose occurrence or kind the assembly does not know.
+struct hostSavedConstraintS;
+void hostRestoreAssemblyConstraints(hostDocumentC& doc, const std::vector<hostSavedConstraintS>& saved);
+
 class hostAssemblyConstraintsC final : public hostCollectionC {
  public:
   explicit hostAssemblyConstraintsC(hostDocumentC& top);
   void AddMateConstraint(hostCallC& call);
   void AddFlushConstraint(hostCallC& call);
   void AddAngleConstraint(hostCallC& call);
+  void AddInsertConstraint(hostCallC& call);
+  void AddTangentConstraint(hostCallC& call);
   int32_t itemCount() const override;
   hostObjectC* itemAt(int32_t index) override;
   hostObjectC* itemByName(const std::u16string& name) override;
@@ -41,6 +49,8 @@ class hostAssemblyConstraintC : public hostObjectC {
   void putName(hostCallC& call);
   void getHealthStatus(hostCallC& call);
   void getLimits(hostCallC& call);
+  // The offset (mate, flush, tangent) or distance (insert).
+  void getOffset(hostCallC& call);
 
   hostDocumentC& top() const { return *m_top; }
   hostAsmIdT id() const { return m_id; }
@@ -57,6 +67,7 @@ class hostAssemblyConstraintC : public hostObjectC {
 class hostMateConstraintC final : public hostAssemblyConstraintC {
  public:
   hostMateConstraintC(hostDocumentC& top, hostAsmIdT id);
+  void ConvertToFlushConstraint(hostCallC& call);
 };
 
 class hostFlushConstraintC final : public hostAssemblyConstraintC {
@@ -68,6 +79,19 @@ class hostAngleConstraintC final : public hostAssemblyConstraintC {
  public:
   hostAngleConstraintC(hostDocumentC& top, hostAsmIdT id);
   void getAngle(hostCallC& call);
+};
+
+class hostInsertConstraintC final : public hostAssemblyConstraintC {
+ public:
+  hostInsertConstraintC(hostDocumentC& top, hostAsmIdT id);
+  void getDistance(hostCallC& call) { getOffset(call); }
+  void getAxesOpposed(hostCallC& call);
+};
+
+class hostTangentConstraintC final : public hostAssemblyConstraintC {
+ public:
+  hostTangentConstraintC(hostDocumentC& top, hostAsmIdT id);
+  void getInsideTangency(hostCallC& call);
 };
 
 // The limits of one constraint.

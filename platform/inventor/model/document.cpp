@@ -6,6 +6,7 @@
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/model/drawing.h"
 #include "platform/inventor/model/assembly.h"
+#include "platform/inventor/model/constraints.h"
 #include "platform/inventor/model/imports.h"
 #include "platform/inventor/model/part.h"
 #include "platform/inventor/model/views.h"
@@ -333,6 +334,14 @@ void hostDocumentsC::Open(hostCallC& call) {
   doc->model() = modelFromSaved(*saved, doc.get());
   if (std::string why; !hostApplySavedDrawing(*doc, saved->drawing, &why)) throw hostErrorC(E_FAIL, "Cannot open " + why);
   if (doc->assemblyState()) hostRestoreOccurrences(*doc, saved->occurrences);  // reopens their definitions
+  // Assembly constraints, rebuilt on the restored occurrences.
+  if (doc->assemblyState()) {
+    try {
+      hostRestoreAssemblyConstraints(*doc, saved->constraints);
+    } catch (const hostErrorC& e) {
+      throw hostErrorC(E_FAIL, "Cannot open " + full.string() + ": " + e.what());
+    }
+  }
   doc->setOpened(full);
   doc->setVisible(visible);
   if (visible && doc->model().views.empty()) hostAddView(*doc);  // a shown document has its view

@@ -350,6 +350,22 @@ std::optional<hostSavedDocS> hostReadSavedDocument(const fs::path& file, std::st
     q.maximumEnabled = c.attribute("maximumEnabled").as_bool();
     q.maximum = c.attribute("maximum").as_double();
     q.health = c.attribute("health").as_int();
+    // What finds the entities again on open.
+    q.key1 = c.attribute("key1").as_string();
+    q.key2 = c.attribute("key2").as_string();
+    q.key3 = c.attribute("key3").as_string();
+    q.geometry1 = c.attribute("geometry1").as_string();
+    q.geometry2 = c.attribute("geometry2").as_string();
+    q.geometry3 = c.attribute("geometry3").as_string();
+    q.occurrence3 = hostUtf16(c.attribute("occurrence3").as_string());
+    q.entity3 = c.attribute("entity3").as_string();
+    q.minimumExpression = c.attribute("minimumExpression").as_string();
+    q.maximumExpression = c.attribute("maximumExpression").as_string();
+    q.bias1 = c.attribute("bias1").as_string();
+    q.bias2 = c.attribute("bias2").as_string();
+    q.solution = c.attribute("solution").as_int();
+    q.aligned = c.attribute("aligned").as_bool();
+    q.inside = c.attribute("inside").as_bool();
     doc.constraints.push_back(std::move(q));
   }
   if (pugi::xml_node g = root.child("geometry")) {

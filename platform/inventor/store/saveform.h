@@ -17,7 +17,9 @@
 //     <occurrences><occurrence name= file= matrix="16 numbers, row by row" grounded= adjustable=
 //                  suppressed=/></occurrences>  (assemblies)
 //     <constraints><constraint kind= name= occurrence1= entity1= occurrence2= entity2= expression=
-//                  value= minimumEnabled= minimum= maximumEnabled= maximum= health=/></constraints>
+//                  value= minimumEnabled= minimum= maximumEnabled= maximum= health= key1= geometry1=
+//                  key2= geometry2= minimumExpression= maximumExpression= [solution= occurrence3=
+//                  entity3= key3= geometry3= aligned= inside= bias1= bias2=]/></constraints>
 //                  (assemblies with constraints)
 //     <views/> <settings/> <lofts/>  (recorded state, see store/docstate.h)
 //     <drawing/>                 (drawings: sheets, symbol definitions, placed symbols; store/drawingsave.h)
@@ -68,7 +70,7 @@ struct hostSavedOccurrenceS {
 };
 
 // An assembly constraint (<constraints><constraint .../></constraints>): its kind ("mate", "flush",
-// "angle"), name, the two entities as occurrence name (names along the path joined by "/") and
+// "angle", "insert", "tangent"), name, the two entities as occurrence name (names along the path joined by "/") and
 // entity kind ("plane", "axis", "point", "cylinder", "sphere"), the offset or angle and limits in
 // database units, and the health code.
 struct hostSavedConstraintS {
@@ -78,6 +80,16 @@ struct hostSavedConstraintS {
   double value = 0.0, minimum = 0.0, maximum = 0.0;
   bool minimumEnabled = false, maximumEnabled = false;
   int32_t health = 0;
+  // Finding the entities again on open: each one's key in its occurrence's definition ("face 1 3",
+  // "edge 1 7", "workPlane <name>", empty for none) and its geometry there ("px py pz dx dy dz
+  // radius", cm); an angle's reference entity (occurrence3, entity3, key3, geometry3) and solution;
+  // the limits' expressions; an insert's alignment, a tangent's side; bias points still to act
+  // ("x y z", in each entity's occurrence space).
+  std::string key1, key2, key3, geometry1, geometry2, geometry3, entity3;
+  std::u16string occurrence3;
+  std::string minimumExpression, maximumExpression, bias1, bias2;
+  int32_t solution = 0;
+  bool aligned = false, inside = false;
 };
 
 struct hostSavedDocS {

@@ -550,6 +550,10 @@ TEST(AssemblySolver, EntityPairsReachTheirRelation) {
     std::function<double(const mat& free)> error;  // 0 when the relation holds
   };
   hostAsmDraftS insert = draft(hostAsmKindE::insert, axis(1, {2, 0, 0}, {0, 0, 1}), axis(2, {}, {0, 0, 1}), length("3 mm"));
+  auto inside = [](hostAsmDraftS d) {
+    d.tangentInside = true;
+    return d;
+  };
   const caseS cases[] = {
       {"tangent sphere on plane", draft(hostAsmKindE::tangent, plane(1, {}, {0, 0, 1}),
                                         {2, hostAsmEntityKindE::sphere, {1, 0, 0}, {0, 0, 1}, 0.5}, length("1 mm")),
@@ -560,6 +564,16 @@ TEST(AssemblySolver, EntityPairsReachTheirRelation) {
        [&](const mat& f) {
          return std::fabs((f.getTranslation() - g.getTranslation()).dot(gz) - 2.0) + std::fabs(f.getXAxis().dot(gz));
        }},
+      {"tangent sphere behind plane",
+       inside(draft(hostAsmKindE::tangent, plane(1, {}, {0, 0, 1}),
+                    {2, hostAsmEntityKindE::sphere, {1, 0, 0}, {0, 0, 1}, 0.5}, length("1 mm"))),
+       // centre 0.5 + 0.1 below the plane
+       [&](const mat& f) { return std::fabs((f.mapPoint({1, 0, 0}) - g.getTranslation()).dot(gz) + 0.6); }},
+      {"tangent sphere inside a sphere",
+       inside(draft(hostAsmKindE::tangent, {1, hostAsmEntityKindE::sphere, {0, 0, 3}, {0, 0, 1}, 1.0},
+                    {2, hostAsmEntityKindE::sphere, {}, {0, 0, 1}, 0.2}, length("1 mm"))),
+       // centres 1 − 0.2 − 0.1 apart
+       [&](const mat& f) { return std::fabs((f.getTranslation() - g.mapPoint({0, 0, 3})).length() - 0.7); }},
       {"insert, opposed", insert,
        // the free circle's centre 0.3 along the fixed circle's normal, normals opposite
        [&](const mat& f) {

@@ -3,10 +3,13 @@
 // option is turned off, named, limited, deleted and saved.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <numbers>
 
+#include "platform/inventor/testing/excel_kit.h"
 #include "platform/inventor/testing/part_calls.h"
 #include "platform/inventor/testing/part_kit.h"
 
@@ -300,6 +303,413 @@ TEST(AssemblyConstraintMembers, RefusesWhatAConstraintCannotTake) {
   for (const caseS& c : cases) EXPECT_EQ(errorOf(c.call), E_INVALIDARG) << c.what;
   EXPECT_EQ(a.constraints.Count(), 0);
   EXPECT_EQ(matrixOf(free), up(3));
+}
+
+}  // namespace
+
+namespace {
+
+// A bolt: a head of radius 1 on z in [−0.5, 0] and a shank of radius 0.5 on z in [0, 3].
+void buildBolt(savedPartS& bolt) {
+  bolt.extrude(bolt.circle(bolt.plane(3), 0, 0, 1), 0.5, kJoin, 20994);
+  bolt.extrude(bolt.circle(bolt.plane(3), 0, 0, 0.5), 3.0);
+}
+
+// The full circle of radius `r` among a face proxy's edges.
+EdgeProxyPtr circleOf(const FaceProxyPtr& face, double r) {
+  EdgesPtr edges = face.Edges();
+  for (int i = 1; i <= edges.Count(); ++i) {
+    EdgeProxyPtr e(edges.Item(i));
+    if (e.CurveType() == 5124 && std::fabs(CirclePtr(e.Geometry()).Radius() - r) < 1e-9) return e;
+  }
+  ADD_FAILURE() << "no circle of radius " << r;
+  return EdgeProxyPtr();
+}
+
+vecS normalOf(const EdgeProxyPtr& circle) {
+  UnitVectorPtr n = CirclePtr(circle.Geometry()).Normal();
+  return {n.X(), n.Y(), n.Z()};
+}
+
+void expectNear(const hostMatrixT& m, const hostMatrixT& want, double tolerance, const char* what) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(m[r][c], want[r][c], tolerance) << what << " " << r << "," << c;
+}
+
+// An insert of the bolt's circle under its head into the hole's top circle puts the circles'
+// centres together, the bolt's origin (that circle's centre) at the hole's (1, 1, 2), moved along
+// the hole's circle normal n by the distance; opposed axes turn the bolt's circle normal to −n,
+// aligned ones to +n.
+TEST(AssemblyConstraintMembers, InsertPutsTheCirclesTogetherOnOneAxis) {
+  hostFixtureC fx;
+  assemblyS a(fx);
+  savedPartS bolt(fx, "Bolt.ipt");
+  buildBolt(bolt);
+  bolt.save();
+  ComponentOccurrencePtr block = a.placeBlock(0, true);
+  const hostMatrixT aside{{{1, 0, 0, 5}, {0, 1, 0, 4}, {0, 0, 1, 6}, {0, 0, 0, 1}}};
+  ComponentOccurrencePtr b = a.place(bolt.file, aside);
+  EdgeProxyPtr hole = circleOf(a.top(block), 0.5);
+  const vecS n = normalOf(hole);
+  struct caseS {
+    bool opposed;
+    _variant_t distance;
+    double along;  // cm along n
+  } cases[] = {{true, _variant_t(0.0), 0.0}, {false, _variant_t(u"5 mm"), 0.5}, {true, _variant_t(u"-1 cm"), -1.0}};
+  for (const caseS& c : cases) {
+    EdgeProxyPtr underHead = circleOf(a.face(b, {0.75, 0, 5}, {0, 0, -1}), 0.5);
+    InsertConstraintPtr insert = a.constraints.AddInsertConstraint(hole, underHead, c.opposed, c.distance);
+    EXPECT_EQ(insert.HealthStatus(), kHealthOk) << c.along;
+    EXPECT_EQ(insert.AxesOpposed(), c.opposed);
+    EXPECT_NEAR(ParameterPtr(insert.Distance()).Value(), c.along, 1e-12);
+    const hostMatrixT m = matrixOf(b);
+    EXPECT_NEAR(m[0][3], 1 + c.along * n.x, 1e-8) << c.along;
+    EXPECT_NEAR(m[1][3], 1 + c.along * n.y, 1e-8) << c.along;
+    EXPECT_NEAR(m[2][3], 2 + c.along * n.z, 1e-8) << c.along;
+    const vecS boltNormal = normalOf(circleOf(a.face(b, {0.75, 0, 5}, {0, 0, -1}), 0.5));
+    EXPECT_NEAR(boltNormal.x * n.x + boltNormal.y * n.y + boltNormal.z * n.z, c.opposed ? -1.0 : 1.0, 1e-9);
+    EXPECT_EQ(matrixOf(block), up(0));
+    insert.Delete();
+    b.SetTransformation(a.place(bolt.file, aside).Transformation());
+  }
+}
+
+// A tangent of the block's top (z = 2) and the bolt's shank (radius 0.5) lays the shank on the
+// top, its axis (through the bolt's origin) in the plane z = 2 + 0.5 + offset; inside tangency puts
+// the axis behind the plane, at z = 2 − 0.5 − offset.
+TEST(AssemblyConstraintMembers, TangentLaysTheShankOnTheFace) {
+  hostFixtureC fx;
+  assemblyS a(fx);
+  savedPartS bolt(fx, "Bolt.ipt");
+  buildBolt(bolt);
+  bolt.save();
+  ComponentOccurrencePtr block = a.placeBlock(0, true);
+  ComponentOccurrencePtr b = a.place(bolt.file, up(6));
+  struct caseS {
+    bool inside;
+    _variant_t offset;
+    double z;
+  } cases[] = {{false, _variant_t(0.0), 2.5}, {false, _variant_t(u"2 mm"), 2.7}, {true, _variant_t(0.0), 1.5},
+               {true, _variant_t(u"1 mm"), 1.4}};
+  for (const caseS& c : cases) {
+    b.SetTransformation(a.place(bolt.file, up(6)).Transformation());
+    TangentConstraintPtr tangent = a.constraints.AddTangentConstraint(a.top(block), a.face(b, {5, 0, 1.5}, {-1, 0, 0}),
+                                                                      c.inside, c.offset);
+    EXPECT_EQ(tangent.HealthStatus(), kHealthOk) << c.z;
+    EXPECT_EQ(tangent.InsideTangency(), c.inside);
+    const hostMatrixT m = matrixOf(b);
+    EXPECT_NEAR(m[2][3], c.z, 1e-8);
+    EXPECT_NEAR(m[2][2], 0.0, 1e-8) << "the shank's axis lies parallel to the face";
+    EXPECT_EQ(matrixOf(block), up(0));
+    tangent.Delete();
+  }
+  // What the two kinds cannot join is refused, with nothing added.
+  ComponentOccurrencePtr free = a.placeBlock(3);
+  struct badS {
+    const char* what;
+    std::function<void()> call;
+  } bad[] = {
+      {"an insert of two planes", [&] { a.constraints.AddInsertConstraint(a.top(block), a.bottom(free), true, 0.0); }},
+      {"a tangent of two planes",
+       [&] { a.constraints.AddTangentConstraint(a.top(block), a.bottom(free), false, 0.0); }},
+      {"a tangent offset that is no length",
+       [&] { a.constraints.AddTangentConstraint(a.top(block), a.face(b, {5, 0, 1.5}, {-1, 0, 0}), false, u"3 grd"); }},
+  };
+  for (const badS& c : bad) EXPECT_EQ(errorOf(c.call), E_INVALIDARG) << c.what;
+  EXPECT_EQ(a.constraints.Count(), 0);
+  EXPECT_EQ(matrixOf(free), up(3));
+}
+
+// A mate of the grounded block's top with the free block's bottom, converted to a flush of the
+// same two faces: the free block turns over (its bottom's normal −z now points up with the top's)
+// and stays on the plane z = 2, hanging below it. The flush takes the mate's place; the mate is gone.
+TEST(AssemblyConstraintMembers, MateConvertsToAFlushOfTheSameFaces) {
+  hostFixtureC fx;
+  assemblyS a(fx);
+  ComponentOccurrencePtr base = a.placeBlock(0, true), free = a.placeBlock(5);
+  MateConstraintPtr mate = a.constraints.AddMateConstraint(a.top(base), a.bottom(free), u"0 mm");
+  EXPECT_EQ(matrixOf(free), up(2));
+  a.constraints.AddFlushConstraint(a.side(base), a.side(free), 0.0);
+  // Refused: a face a flush cannot take (the hole's cylinder), an offset that is no length; the
+  // mate stays as it was, in its place.
+  EXPECT_EQ(errorOf([&] { mate.ConvertToFlushConstraint(a.face(base, {1, 1, 1}, {1, 0, 0}), a.bottom(free), 0.0); }),
+            E_INVALIDARG);
+  EXPECT_EQ(errorOf([&] { mate.ConvertToFlushConstraint(a.top(base), a.bottom(free), u"1 grd"); }), E_INVALIDARG);
+  EXPECT_EQ(str(mate.Name()), u"Mate:1");
+  EXPECT_EQ(AssemblyConstraintPtr(a.constraints.Item(1)).Type(), 0x06000A00);
+  EXPECT_EQ(matrixOf(free), up(2));
+
+  FlushConstraintPtr flush = mate.ConvertToFlushConstraint(a.top(base), a.bottom(free), u"0 mm");
+  EXPECT_EQ(str(flush.Name()), u"Flush:2");
+  EXPECT_EQ(str(ParameterPtr(flush.Offset()).Expression()), u"0 mm");
+  EXPECT_EQ(flush.HealthStatus(), kHealthOk);
+  const hostMatrixT m = matrixOf(free);
+  EXPECT_NEAR(m[2][2], -1.0, 1e-12);
+  EXPECT_NEAR(m[2][3], 2.0, 1e-8);
+  ASSERT_EQ(a.constraints.Count(), 2);
+  EXPECT_EQ(AssemblyConstraintPtr(a.constraints.Item(1)).Type(), 0x06000C00) << "the flush in the mate's place";
+  EXPECT_EQ(str(AssemblyConstraintPtr(a.constraints.Item(1)).Name()), u"Flush:2");
+  EXPECT_EQ(errorOf([&] { mate.Name(); }), E_FAIL);
+  EXPECT_EQ(errorOf([&] { mate.ConvertToFlushConstraint(a.top(base), a.bottom(free), 0.0); }), E_FAIL);
+
+  const std::filesystem::path file = fx.target("Turned.iam");
+  a.doc.SaveAs(file.u16string(), false);
+  savedDocC saved(file);
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  ASSERT_EQ(saved.doc().constraints.size(), 2u);
+  EXPECT_EQ(saved.doc().constraints[0].kind, "flush");
+  EXPECT_EQ(saved.doc().constraints[0].name, u"Flush:2");
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int32_t kMateType = 0x06000A00, kFlushType = 0x06000C00, kAngleType = 0x06000700, kInsertType = 0x7E610100;
+
+// A constraint's offset, angle or distance.
+ParameterPtr valueParameter(const hostPtrC& item) {
+  switch (AssemblyConstraintPtr(item).Type()) {
+    case kMateType: return MateConstraintPtr(item).Offset();
+    case kFlushType: return FlushConstraintPtr(item).Offset();
+    case kAngleType: return AngleConstraintPtr(item).Angle();
+    case kInsertType: return InsertConstraintPtr(item).Distance();
+  }
+  ADD_FAILURE() << "unexpected constraint type";
+  return ParameterPtr();
+}
+
+// What a reopened constraint must show again.
+struct constraintViewS {
+  std::u16string name, expression, minimum, maximum;
+  int32_t type = 0, health = 0;
+  bool minimumEnabled = false, maximumEnabled = false;
+  friend bool operator==(const constraintViewS&, const constraintViewS&) = default;
+};
+std::vector<constraintViewS> viewOf(const AssemblyConstraintsPtr& constraints) {
+  std::vector<constraintViewS> out;
+  for (int i = 1; i <= constraints.Count(); ++i) {
+    AssemblyConstraintPtr c(constraints.Item(i));
+    constraintViewS v;
+    v.name = str(c.Name());
+    v.type = c.Type();
+    v.health = c.HealthStatus();
+    v.expression = str(valueParameter(c).Expression());
+    if (v.type == kAngleType) {
+      ConstraintLimitsPtr limits = AngleConstraintPtr(c).Limits();
+      v.minimumEnabled = limits.MinimumEnabled();
+      v.maximumEnabled = limits.MaximumEnabled();
+      v.minimum = str(ParameterPtr(limits.Minimum()).Expression());
+      v.maximum = str(ParameterPtr(limits.Maximum()).Expression());
+    }
+    out.push_back(v);
+  }
+  return out;
+}
+
+std::vector<std::pair<std::u16string, hostMatrixT>> occurrencesOf(const AssemblyComponentDefinitionPtr& def) {
+  std::vector<std::pair<std::u16string, hostMatrixT>> out;
+  ComponentOccurrencesPtr occurrences = def.Occurrences();
+  for (int i = 1; i <= occurrences.Count(); ++i) {
+    ComponentOccurrencePtr o(occurrences.Item(i));
+    out.emplace_back(str(o.Name()), matrixOf(o));
+  }
+  return out;
+}
+
+// Three stacked blocks and a bolt inserted into the upper block's hole, held by mates, flushes of
+// faces and of work planes, a limited angle and the insert, saved and opened again with every
+// document closed in between (the bolt, open while placed, comes back from its STEP file): the
+// same occurrences where they were and the same constraints, which a fresh solve leaves in place.
+TEST(AssemblyConstraintMembers, ConstraintsComeBackWhenTheAssemblyIsOpenedAgain) {
+  hostFixtureC fx;
+  assemblyS a(fx);
+  savedPartS bolt(fx, "Bolt.ipt");
+  buildBolt(bolt);
+  bolt.doc.SaveAs(bolt.file.u16string(), false);  // kept open: placed with its own faces
+  ComponentOccurrencePtr base = a.placeBlock(0, true), middle = a.placeBlock(2), upper = a.placeBlock(4);
+  const hostMatrixT flipped{{{1, 0, 0, 3.5}, {0, -1, 0, 2.25}, {0, 0, -1, 9}, {0, 0, 0, 1}}};
+  ComponentOccurrencePtr b = a.place(bolt.file, flipped);
+  auto xzPlane = [&](const ComponentOccurrencePtr& o) {
+    VARIANT made;
+    VariantInit(&made);
+    o.CreateGeometryProxy(PartComponentDefinitionPtr(o.Definition()).WorkPlanes().Item(2), &made);
+    return WorkPlaneProxyPtr(_variant_t(made, false));
+  };
+  a.constraints.AddMateConstraint(a.top(base), a.bottom(middle), u"0 mm").putName(u"XY@1 <-> XY@2");
+  a.constraints.AddMateConstraint(a.top(middle), a.bottom(upper), 0.0);
+  a.constraints.AddFlushConstraint(a.side(base), a.side(middle), u"0 mm");
+  a.constraints.AddFlushConstraint(xzPlane(base), xzPlane(upper), u"0 mm");
+  AngleConstraintPtr angle = a.constraints.AddAngleConstraint(a.side(middle), a.side(upper), u"0 grd", 78593);
+  ConstraintLimitsPtr limits = angle.Limits();
+  limits.putMaximumEnabled(true);
+  ParameterPtr(limits.Maximum()).putExpression(u"10 grd");
+  limits.putMinimumEnabled(true);
+  ParameterPtr(limits.Minimum()).putExpression(u"0 grd");
+  EdgeProxyPtr underHead = circleOf(a.face(b, {0.75, 0, 5}, {0, 0, -1}), 0.5);
+  a.constraints.AddInsertConstraint(circleOf(a.top(upper), 0.5), underHead, true, 0.0);
+  const auto occurrences = occurrencesOf(a.def);
+  const auto constraints = viewOf(a.constraints);
+  ASSERT_EQ(constraints.size(), 6u);
+  for (const constraintViewS& c : constraints) EXPECT_EQ(c.health, kHealthOk) << hostUtf8(c.name);
+  EXPECT_EQ(matrixOf(upper), up(4));
+
+  const std::filesystem::path file = fx.target("Stack.iam");
+  a.doc.SaveAs(file.u16string(), false);
+  {
+    savedDocC saved(file);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    const auto& cs = saved.doc().constraints;
+    ASSERT_EQ(cs.size(), 6u);
+    EXPECT_EQ(cs[0].key1.rfind("face 1 ", 0), 0u) << cs[0].key1;
+    EXPECT_EQ(cs[3].key1, "workPlane XZ Plane");
+    EXPECT_EQ(cs[5].key2.rfind("edge 1 ", 0), 0u) << cs[5].key2;
+    EXPECT_EQ(cs[4].maximumExpression, "10 grd");
+  }
+  a.doc.Close(true);
+  bolt.doc.Close(true);
+  DocumentPtr(a.block.app.Documents().ItemByName(a.block.file.u16string())).Close(true);
+  EXPECT_EQ(errorOf([&] { a.block.app.Documents().ItemByName(bolt.file.u16string()); }), E_INVALIDARG) << "all closed";
+
+  AssemblyDocumentPtr again(a.block.app.Documents().Open(file.u16string(), true));
+  AssemblyComponentDefinitionPtr def = again.ComponentDefinition();
+  AssemblyConstraintsPtr restored = def.Constraints();
+  EXPECT_EQ(occurrencesOf(def), occurrences);
+  EXPECT_EQ(viewOf(restored), constraints);
+  // Each constraint solved again where it is: nothing moves, all stay healthy.
+  for (int i = 1; i <= restored.Count(); ++i) {
+    ParameterPtr p = valueParameter(restored.Item(i));
+    p.putExpression(p.Expression());
+  }
+  const auto after = occurrencesOf(def);
+  ASSERT_EQ(after.size(), occurrences.size());
+  for (size_t i = 0; i < after.size(); ++i) expectNear(after[i].second, occurrences[i].second, 1e-9, "after the solve");
+  EXPECT_EQ(viewOf(restored), constraints);
+  // A new constraint continues the default names.
+  EXPECT_EQ(str(restored.AddFlushConstraint(a.side(ComponentOccurrencePtr(def.Occurrences().Item(2))),
+                                            a.side(ComponentOccurrencePtr(def.Occurrences().Item(3))), 0.0)
+                    .Name()),
+            u"Flush:3");
+}
+
+// A saved constraint that names an occurrence the assembly does not have fails the open with a
+// message naming it.
+TEST(AssemblyConstraintMembers, OpeningRefusesAConstraintOfAnUnknownOccurrence) {
+  hostFixtureC fx;
+  assemblyS a(fx);
+  ComponentOccurrencePtr base = a.placeBlock(0, true), free = a.placeBlock(2);
+  a.constraints.AddMateConstraint(a.top(base), a.bottom(free), 0.0);
+  const std::filesystem::path file = fx.target("Pair.iam");
+  a.doc.SaveAs(file.u16string(), false);
+  a.doc.Close(true);
+  std::string text;
+  {
+    std::ifstream in(file, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const size_t at = text.find("occurrence2=\"Block:2\"");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 21, "occurrence2=\"Block:9\"");
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+  std::u16string why;
+  EXPECT_EQ(errorOf([&] { a.block.app.Documents().Open(file.u16string(), true); }, &why), E_FAIL);
+  EXPECT_NE(why.find(u"Block:9"), std::u16string::npos) << hostUtf8(why);
+}
+
+}  // namespace
+
+namespace {
+
+// A member of a table-driven assembly carries the factory assembly's constraints: saved with it,
+// and back when the member is opened.
+TEST(AssemblyConstraintMembers, TableDrivenMembersCarryTheConstraints) {
+  hostFixtureC fx;
+  assemblyS a(fx);
+  ComponentOccurrencePtr base = a.placeBlock(0, true), free = a.placeBlock(2);
+  a.constraints.AddMateConstraint(a.top(base), a.bottom(free), u"0 mm").putName(u"Seat");
+  a.constraints.AddFlushConstraint(a.side(base), a.side(free), u"0 mm");
+  a.doc.SaveAs(fx.target("Pair.iam").u16string(), false);
+  iPartFactoryPtr factory = a.def.CreateFactory();
+  {
+    IDispatchPtr sheet(factory.ExcelWorkSheet().GetInterfacePtr());
+    excelKit::writerS writer;
+    EXPECT_TRUE(writer.writeColumn(sheet, 1, 2, {u"Pair-A"}));
+    EXPECT_TRUE(writer.writeColumn(sheet, 2, 2, {u"PA"}));
+    EXPECT_TRUE(writer.close(sheet));
+  }
+  factory.CreateMember(_variant_t(1L));
+  const std::filesystem::path member = std::filesystem::path(str(factory.MemberCacheDir())) / u"Pair-A.iam";
+  savedDocC saved(member);
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  const auto& cs = saved.doc().constraints;
+  ASSERT_EQ(cs.size(), 2u);
+  EXPECT_EQ(cs[0].kind, "mate");
+  EXPECT_EQ(cs[0].name, u"Seat");
+  EXPECT_EQ(cs[0].occurrence2, u"Block:2");
+  EXPECT_EQ(cs[1].kind, "flush");
+  for (const auto& c : cs) EXPECT_EQ(c.health, kHealthOk) << hostUtf8(c.name);
+
+  AssemblyDocumentPtr opened(a.block.app.Documents().Open(member.u16string(), true));
+  AssemblyConstraintsPtr constraints = opened.ComponentDefinition().Constraints();
+  ASSERT_EQ(constraints.Count(), 2);
+  EXPECT_EQ(str(AssemblyConstraintPtr(constraints.Item(1)).Name()), u"Seat");
+  EXPECT_EQ(AssemblyConstraintPtr(constraints.Item(2)).HealthStatus(), kHealthOk);
+  // The factory keeps its own: a change in the member's set leaves the factory's as it was.
+  AssemblyConstraintPtr(constraints.Item(2)).Delete();
+  EXPECT_EQ(a.constraints.Count(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A flush of a part's own work plane (named as a connection point's) with the other block's XY
+// plane comes back on open and holds where it was saved, whether or not the reopened part still
+// has the work plane.
+TEST(AssemblyConstraintMembers, ConstraintsOnNamedWorkPlanesComeBack) {
+  hostFixtureC fx;
+  assemblyS a(fx);
+  savedPartS plate(fx, "Plate.ipt");
+  plate.extrude(plate.rectangle(plate.plane(3), 0, 0, 4, 3), 2.0);
+  WorkPlanePtr connection = plate.def.WorkPlanes().AddByPlaneAndOffset(plate.plane(3), 2.0);  // the top, z = 2
+  connection.putName(u"C1_XY");
+  plate.doc.SaveAs(plate.file.u16string(), false);
+  ComponentOccurrencePtr base = a.place(plate.file, up(0)), free = a.place(plate.file, up(3));
+  base.putGrounded(true);
+  auto proxy = [&](const ComponentOccurrencePtr& o, const hostPtrC& native) {
+    VARIANT made;
+    VariantInit(&made);
+    o.CreateGeometryProxy(native, &made);
+    return WorkPlaneProxyPtr(_variant_t(made, false));
+  };
+  auto workPlane = [&](const ComponentOccurrencePtr& o, const char16_t* name) {
+    return proxy(o, PartComponentDefinitionPtr(o.Definition()).WorkPlanes().Item(name));
+  };
+  a.constraints.AddFlushConstraint(workPlane(base, u"C1_XY"), workPlane(free, u"XY Plane"), u"0 mm");
+  EXPECT_EQ(matrixOf(free), up(2));
+  const std::filesystem::path file = fx.target("Plates.iam");
+  a.doc.SaveAs(file.u16string(), false);
+  {
+    savedDocC saved(file);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    ASSERT_EQ(saved.doc().constraints.size(), 1u);
+    EXPECT_EQ(saved.doc().constraints[0].key1, "workPlane C1_XY");
+    EXPECT_EQ(saved.doc().constraints[0].key2, "workPlane XY Plane");
+  }
+  a.doc.Close(true);
+  plate.doc.Close(true);
+
+  AssemblyDocumentPtr again(a.block.app.Documents().Open(file.u16string(), true));
+  AssemblyComponentDefinitionPtr def = again.ComponentDefinition();
+  AssemblyConstraintsPtr restored = def.Constraints();
+  ASSERT_EQ(restored.Count(), 1);
+  FlushConstraintPtr flush(restored.Item(1));
+  EXPECT_EQ(flush.HealthStatus(), kHealthOk);
+  ParameterPtr offset = flush.Offset();
+  offset.putExpression(u"0 mm");  // solved again
+  expectNear(matrixOf(ComponentOccurrencePtr(def.Occurrences().Item(2))), up(2), 1e-9, "after the solve");
+  offset.putExpression(u"5 mm");
+  expectNear(matrixOf(ComponentOccurrencePtr(def.Occurrences().Item(2))), up(2.5), 1e-9, "5 mm above the plane");
 }
 
 }  // namespace
