@@ -132,10 +132,10 @@ bool saveAsDWF(const mzComStringC& fileName, const DocumentPtr& doc, const Appli
       medium.putFileName(fileName.toBstr());
       NameValueMapPtr options = transient.CreateNameValueMap();
       if (dwf.HasSaveCopyAsOptions(_variant_t(static_cast<IDispatch*>(doc.GetInterfacePtr())), context, options)) {
-        options.Add(_bstr_t(u"Publish_All_Sheets"), _variant_t(0L));
-        options.Add(_bstr_t(u"Publish_Component_Props"), _variant_t(1L));
-        options.Add(_bstr_t(u"Publish_Mass_Props"), _variant_t(1L));
-        options.Add(_bstr_t(u"Launch_Viewer"), _variant_t(0L));
+        options.Add(_bstr_t(u"Publish_All_Sheets"), _variant_t(static_cast<LONG>(0)));
+        options.Add(_bstr_t(u"Publish_Component_Props"), _variant_t(static_cast<LONG>(1)));
+        options.Add(_bstr_t(u"Publish_Mass_Props"), _variant_t(static_cast<LONG>(1)));
+        options.Add(_bstr_t(u"Launch_Viewer"), _variant_t(static_cast<LONG>(0)));
         dwf.SaveCopyAs(_variant_t(static_cast<IDispatch*>(doc.GetInterfacePtr())), context, options, medium);
       }
     } else {

@@ -68,7 +68,7 @@ _variant_t makeNumberVariant(double x) {
   // Range test first: the cast of NaN or of a value outside int32 is undefined.
   if (x >= -2147483648.0 && x <= 2147483647.0) {
     const int32_t n = static_cast<int32_t>(x);
-    if (static_cast<double>(n) == x) return _variant_t(static_cast<long>(n));
+    if (static_cast<double>(n) == x) return _variant_t(static_cast<LONG>(n));
   }
   return _variant_t(x);
 }
