@@ -13,6 +13,7 @@
 #include "KorvCore/loader/mzstring.h"
 #include "KorvMetaApi/metaread/pagemem.h"
 #include "KorvMetaApi/model3d/m3dpart.h"
+#include "ifaces/inventor/libs/geomcore/invtools.h"
 #include "inventor/wrappers.h"
 
 // A work plane: by name (placedByMatrix 0), or by position (empty name, placedByMatrix 1, with the
@@ -78,6 +79,10 @@ class invPartC : public m3dPartC {
 
   // The catalogue folder named in the ident after "23d-libs", upper case; "UNKNOWN" otherwise.
   mzComStringC getCatalogName();
+  // The host part has the user parameter (every failure reads as false).
+  bool hasParameter(const mzComStringC& name) const;
+  // The part's expressions "PARTEXPR" (created when missing).
+  m3dPartExprC getPartExpr();
 
  private:
   using indexT = std::unordered_map<std::u16string, int32_t>;

@@ -136,3 +136,10 @@ mzComStringC invPartC::getCatalogName() {
   }
   return result.toUpper();
 }
+
+bool invPartC::hasParameter(const mzComStringC& name) const { return hasUserParameter(componentDefinition, name); }
+
+m3dPartExprC invPartC::getPartExpr() {
+  metaObjectC part(getNode(), 0);
+  return ::getPartExpr(part);
+}

@@ -136,4 +136,16 @@ TEST_F(Creation, DwfIsSavedThroughTheTranslatorAndItsFailureReachesTheCaller) {
   EXPECT_EQ(hostTools::countOf(hostTools::entries(quiet), u"Source=Save as DWF"), 0);
 }
 
+TEST_F(Creation, WithoutATranslatorTheDocumentSavesACopyItself) {
+  hostFixtureC fx;
+  hostPartKit::partS p(fx);
+  // No add-in answers the translator interface.
+  fx.host().faults().add("QI:TranslatorAddIn:{6ECCBC87-A50D-11D4-8DE4-0010B541CAA8}#*=noint");
+  const auto file = fx.target("Copy.dwf");
+  EXPECT_TRUE(saveAsDWF(mzComStringC(file.u16string().c_str()), p.doc, fx.application()));
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_TRUE(dwfTranslator(fx).savedCopies.empty());
+  EXPECT_TRUE(p.doc.FullFileName().view().empty()) << "a copy: the document keeps its own name";
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // saved and read back; refusals of the host; the custom-property readers.
 #include <string>
 
+#include "ifaces/inventor/libs/geomcore/invpart3d.h"
 #include "ifaces/inventor/libs/geomcore/invtools.h"
 #include "ifaces/inventor/libs/geomcore/tests/host/hosttools.h"
 
@@ -144,6 +145,48 @@ TEST_F(DocProps, WithoutCustomSetTheMapIsStillWrittenAfterOneWarning) {
   EXPECT_FALSE(hasIdentProperty(p.doc));
   PropertySetPtr tracking(p.doc.PropertySets().Item(u"Design Tracking Properties"));
   EXPECT_EQ(text(PropertyPtr(tracking.Item(u"Vendor")).Value()), u"KORV");
+}
+
+TEST_F(DocProps, AnEqualValueIsNotWrittenAgainAndAChangedOneIs) {
+  hostFixtureC fx;
+  hostPartKit::partS p(fx);
+  auto puts = [&] {
+    int n = 0;
+    for (const hostCallEntryS& e : fx.host().callLog().entries())
+      n += (e.member == "Value" && (e.kind & DISPATCH_PROPERTYPUT)) ? 1 : 0;
+    return n;
+  };
+  const _bstr_t name(u"Length");
+  ASSERT_TRUE(addInvProperty(name, makeNumberVariant(12.0), custom(p)));
+  ASSERT_TRUE(addInvProperty(name, makeNumberVariant(12.0), custom(p)));
+  EXPECT_EQ(puts(), 0);
+  addInvProperty(name, makeNumberVariant(12.5), custom(p));
+  EXPECT_EQ(puts(), 1);
+  const _variant_t now = PropertyPtr(custom(p).Item(u"Length")).Value();
+  EXPECT_EQ(now.vt, VT_R8);
+  EXPECT_EQ(static_cast<double>(now), 12.5);
+}
+
+TEST_F(DocProps, UserParametersAndFeatureValuesAreReadWithoutFailing) {
+  hostFixtureC fx;
+  hostPartKit::partS p(fx);
+  p.def.Parameters().UserParameters().AddByValue(u"Len", 2.5, u"mm");
+  EXPECT_TRUE(hasUserParameter(p.def, mzComStringC("Len")));
+  EXPECT_FALSE(hasUserParameter(p.def, mzComStringC("Width")));
+  EXPECT_FALSE(hasUserParameter(PartComponentDefinitionPtr(), mzComStringC("Len")));
+  treeC partTree("PART { }");
+  invPartC part(partTree.node());
+  part.componentDefinition = p.def;
+  EXPECT_TRUE(part.hasParameter(mzComStringC("Len")));
+
+  treeC tree("DRILLING { CONIC { 1 } }");
+  m3dFeatGenC drilling(tree.node(), 0);
+  int32_t found = 0;
+  EXPECT_EQ(getConicFlag(drilling, found), 1);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(getSinkAngle(drilling, found), 0.0);
+  EXPECT_EQ(found, 0);
+  EXPECT_TRUE(drilling.findChild(mzComStringC("SINKANGLE")));  // left empty in the tree
 }
 
 TEST_F(DocProps, IdentPropertyOnlyInPartsAndAssemblies) {
