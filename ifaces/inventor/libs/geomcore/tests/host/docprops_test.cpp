@@ -1,5 +1,6 @@
 // Document properties against the host: the ident pieces and the attribute map written into a part,
 // saved and read back; refusals of the host; the custom-property readers.
+#include <cmath>
 #include <string>
 
 #include "ifaces/inventor/libs/geomcore/invpart3d.h"
@@ -145,6 +146,15 @@ TEST_F(DocProps, WithoutCustomSetTheMapIsStillWrittenAfterOneWarning) {
   EXPECT_FALSE(hasIdentProperty(p.doc));
   PropertySetPtr tracking(p.doc.PropertySets().Item(u"Design Tracking Properties"));
   EXPECT_EQ(text(PropertyPtr(tracking.Item(u"Vendor")).Value()), u"KORV");
+}
+
+TEST_F(DocProps, NumbersBecomeIntegersOnlyWhenTheyAreWhole32BitValues) {
+  const struct {
+    double x;
+    VARTYPE vt;
+  } cases[] = {{12.0, VT_I4}, {12.5, VT_R8}, {-2147483648.0, VT_I4}, {2147483648.0, VT_R8},
+               {-0.5, VT_R8}, {std::nan(""), VT_R8}, {HUGE_VAL, VT_R8}};
+  for (const auto& c : cases) EXPECT_EQ(makeNumberVariant(c.x).vt, c.vt) << c.x;
 }
 
 TEST_F(DocProps, AnEqualValueIsNotWrittenAgainAndAChangedOneIs) {
