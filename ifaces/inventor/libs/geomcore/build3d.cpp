@@ -56,7 +56,7 @@ int PWatchDogPollObj::ping() {
 }
 
 invCreation3dS invCreation3dS::createForLocal(int wait) {
-  traceFrameC frame(__FILE__, __PRETTY_FUNCTION__, __LINE__, "createForLocal(wait)", mzLOG_TRACE);
+  MZ_TRACED(mzComLogLevel, mzLOG_TRACE, "createForLocal(wait)", createForLocal(wait));
   invCreation3dS context;
   ApplicationPtr application;
   if (!runningApplication(application)) return context;
@@ -113,7 +113,7 @@ int IsDocLoaded(const DocumentsPtr& docs, const mzComStringC& fullName) {
 }
 
 bool saveAsDWF(const mzComStringC& fileName, const DocumentPtr& doc, const ApplicationPtr& app) {
-  traceFrameC frame(__FILE__, __PRETTY_FUNCTION__, __LINE__, "saveAsDWF(fileName,doc,app)", mzLOG_TRACE);
+  MZ_TRACED(mzComLogLevel, mzLOG_TRACE, "saveAsDWF(fileName,doc,app)", saveAsDWF(fileName, doc, app));
   TranslatorAddInPtr dwf;
   ApplicationAddInsPtr addIns = app.ApplicationAddIns();
   const int32_t count = addIns.Count();

@@ -46,7 +46,7 @@ bool atOrigin(const matrixC4x4<double>& m) { return m[12] * m[12] + m[13] * m[13
 }  // namespace
 
 int getNegativeMembers(m3dAsmC assembly, pageMemC<negMemberS>& members) {
-  traceFrameC frame(__FILE__, __PRETTY_FUNCTION__, __LINE__, "getNegativeMembers(asm,members)", mzLOG_TRACE);
+  MZ_TRACED(mzComLogLevel, mzLOG_TRACE, "getNegativeMembers(asm,members)", getNegativeMembers(assembly, members));
   assembly.convertUnitBase(kNegativeUnitBase, true);
   std::vector<negMemberS> found;
   collectNegativeMembers(assembly, matrixC4x4<double>(), found);

@@ -86,7 +86,8 @@ _variant_t extAttrValue(mExtAttrBaseC& attribute) {
 }
 
 PropertyPtr addInvProperty(const _bstr_t& argName, const _variant_t& argValue, const PropertySetPtr& argPropSet) {
-  traceFrameC frame(__FILE__, __PRETTY_FUNCTION__, __LINE__, "addInvProperty(argName, argValue, argPropSet)", mzLOG_TRACE);
+  MZ_TRACED(mzComLogLevel, mzLOG_TRACE, "addInvProperty(argName, argValue, argPropSet)",
+            addInvProperty(argName, argValue, argPropSet));
   const mzComStringC name(argName);
   try {
     PropertyPtr property = findProperty(argPropSet, name);
@@ -115,7 +116,7 @@ void addInvPropertySet(const PropertySetPtr& propSet, mExtAttrListC& attributes)
 }
 
 void addInvProperties(mDocumentCreationOptionsC& opts, mzComStringC ident, const PropertySetsPtr& propSets) {
-  traceFrameC frame(__FILE__, __PRETTY_FUNCTION__, __LINE__, "addInvProperties(opts,ident,propSets)", mzLOG_TRACE);
+  MZ_TRACED(mzComLogLevel, mzLOG_TRACE, "addInvProperties(opts,ident,propSets)", addInvProperties(opts, ident, propSets));
   const mzComStringC skipped(kPartBuilderPropertySetId);
   try {
     PropertySetPtr custom(propSets.Item(_bstr_t(kCustomPropertySetId)));
