@@ -67,25 +67,8 @@ double getSinkAngle(m3dFeatGenC& feature, int32_t& found);
 // The property "Value" of an engine object as text; empty when it has none or it is no text.
 mzComStringC getDispatchValueText(const mzIDispatchC& object);
 
-// The pair of the attribute map whose key equals the text exactly; the first in document order, a
-// view without node when none.
-mDocumentCreationOptionAttrPairC findAttrMapPair(const mDocumentCreationOptionAttrMapC& map, const mzComStringC& key);
-
-// Part expressions: "PARTEXPR" below the part with its references "PARTEXPRREFS".
-class m3dPartExprC : public m3dBaseObjC {
- public:
-  static mzComStringC keyName() { return mzComStringC("PARTEXPR", -1); }
-  META_VIEW_FORMS(m3dPartExprC, m3dBaseObjC)
-  ~m3dPartExprC() override = default;
-  // "PARTEXPRREFS", created when missing.
-  m3dPartExprRefsC getRefs() { return m3dPartExprRefsC(getOrCreateChild("PARTEXPRREFS"), 0); }
-};
-// The part's "PARTEXPR", created when missing.
+// The part's "PARTEXPR", created when missing (the view and its readers: m3dpartdoc.h).
 m3dPartExprC getPartExpr(metaObjectC& part);
-// The expression text "EXPR" of a reference (created when missing).
-mzComStringC getExpression(m3dPartExprRefC& ref, int32_t* found = nullptr);
-// The names of the variables an expression depends on ("PARTEXPRREFDEP", created when missing).
-metaObjListStrContainerC getDependVars(m3dPartExprRefC& ref);
 
 // One negative member of an assembly: its part's name, its placement in the outer assembly that
 // was searched (the whole path of sub-assembly placements applied), and a document view owning

@@ -1,5 +1,4 @@
-// Meta-side tools of the builders: negative members of an assembly, part expressions and the
-// attribute map's pair lookup.
+// Meta-side tools of the builders: negative members of an assembly and the part expressions.
 #include <vector>
 
 #include "KorvCore/loader/mzlog.h"
@@ -65,29 +64,4 @@ int getNegativeMembers(m3dAsmC assembly, pageMemC<negMemberS>& members) {
   return members.count();
 }
 
-mDocumentCreationOptionAttrPairC findAttrMapPair(const mDocumentCreationOptionAttrMapC& map, const mzComStringC& key) {
-  for (metaTreePtrT child = metaTreeGetFirstChild(map.getNode()); child; child = metaTreeGetNextSibling(child)) {
-    mDocumentCreationOptionAttrPairC pair(child, 0);
-    if (pair.getKeyName() != mDocumentCreationOptionAttrPairC::keyName()) continue;
-    const metaTreePtrT keyNode = pair.findChild(mDocumentCreationOptionAttrMapKeyC::keyName());
-    if (!keyNode) continue;
-    int32_t found = 0;
-    const mzComStringC text = metaObjStrC(keyNode, 0).get(found);
-    if (found && text == key) return pair;
-  }
-  return mDocumentCreationOptionAttrPairC();
-}
-
 m3dPartExprC getPartExpr(metaObjectC& part) { return m3dPartExprC(part.getOrCreateChild("PARTEXPR"), 0); }
-
-mzComStringC getExpression(m3dPartExprRefC& ref, int32_t* found) {
-  int32_t ok = 0;
-  const metaTreePtrT node = ref.getOrCreateChild("EXPR");
-  const mzComStringC text = node ? metaObjStrC(node, 0).get(ok) : mzComStringC();
-  if (found) *found = ok;
-  return text;
-}
-
-metaObjListStrContainerC getDependVars(m3dPartExprRefC& ref) {
-  return metaObjListStrContainerC(ref.getOrCreateChild("PARTEXPRREFDEP"), 0);
-}

@@ -35,21 +35,21 @@ TEST_F(PartExpr, ExpressionsWithTheirVariablesAndTheAttributeMapOfAPartDocument)
   ASSERT_EQ(refs.getCount(), 2);
   m3dPartExprRefC second = refs.getExprRef(1);
   int32_t found = 0;
-  EXPECT_EQ(getExpression(second, &found), mzComStringC("B*2+C"));
+  EXPECT_EQ(second.getExpression(&found), mzComStringC("B*2+C"));
   EXPECT_EQ(found, 1);
-  metaObjListStrContainerC vars = getDependVars(second);
+  metaObjListStrContainerC vars = second.getDependVars();
   ASSERT_EQ(vars.count(), 2);
   EXPECT_EQ(vars.get(0), mzComStringC("B"));
   EXPECT_EQ(vars.get(1), mzComStringC("C"));
 
   mDocumentCreationOptionsC opts(metaObjectC(part.findChild(mzComStringC("CREAOPTS")), 0), 0);
   mDocumentCreationOptionAttrMapC map = opts.getAttrMap();
-  mDocumentCreationOptionAttrPairC set = findAttrMapPair(map, mzComStringC("Set"));
+  mDocumentCreationOptionAttrPairC set = map.findPair(mzComStringC("Set"));
   ASSERT_TRUE(set.getNode());
   EXPECT_EQ(set.getValue().getAttribute(0).getName(), mzComStringC("first"));  // the first of two
-  EXPECT_EQ(findAttrMapPair(map, mzComStringC("Other")).getNode(), map.getPair(1).getNode());
-  EXPECT_FALSE(findAttrMapPair(map, mzComStringC("set")).getNode());  // letter case counts
-  EXPECT_FALSE(findAttrMapPair(map, mzComStringC("None")).getNode());
+  EXPECT_EQ(map.findPair(mzComStringC("Other")).getNode(), map.getPair(1).getNode());
+  EXPECT_FALSE(map.findPair(mzComStringC("set")).getNode());  // letter case counts
+  EXPECT_FALSE(map.findPair(mzComStringC("None")).getNode());
 }
 
 TEST_F(PartExpr, APartWithoutExpressionsGetsAnEmptyStructure) {
