@@ -31,6 +31,18 @@ class m3dPartExprRefC : public m3dBaseObjC {
   ~m3dPartExprRefC() override = default;
   // "MOREF", created when missing.
   metaObjectRefC getReference();
+
+  // ---- readers of the host build tools, each child created when missing: the expression text
+  // "EXPR" (empty and found 0 without one) and the names of the variables it depends on
+  // "PARTEXPRREFDEP".
+  mzComStringC getExpression(int32_t* found = nullptr) {
+    int32_t ok = 0;
+    const metaTreePtrT node = getOrCreateChild("EXPR");
+    const mzComStringC text = node ? metaObjStrC(node, 0).get(ok) : mzComStringC();
+    if (found) *found = ok;
+    return text;
+  }
+  metaObjListStrContainerC getDependVars() { return metaObjListStrContainerC(getOrCreateChild("PARTEXPRREFDEP"), 0); }
 };
 
 // The "PARTEXPRREF" children of the part's expression-reference list.
@@ -48,4 +60,14 @@ class m3dPartExprRefsC : public metaObjKeyContainerTemplateC<m3dPartExprRefC> {
   m3dPartExprRefC getExprRef(int32_t index) const { return get(index); }
   // The first reference whose target is the node; a view without node when none is.
   m3dPartExprRefC findByTarget(metaTreePtrT target) const;
+};
+
+// ---- the part's expressions of the host build tools: "PARTEXPR" with its references.
+class m3dPartExprC : public m3dBaseObjC {
+ public:
+  static mzComStringC keyName() { return mzComStringC("PARTEXPR", -1); }
+  META_VIEW_FORMS(m3dPartExprC, m3dBaseObjC)
+  ~m3dPartExprC() override = default;
+  // "PARTEXPRREFS", created when missing.
+  m3dPartExprRefsC getRefs() { return m3dPartExprRefsC(getOrCreateChild("PARTEXPRREFS"), 0); }
 };

@@ -144,6 +144,17 @@ class mExtAttrVarC : public mExtAttrBaseC {
  public:
   M_EXT_ATTR_KIND_FORMS(mExtAttrVarC)
   mzComStringC getValue(int32_t* found = nullptr) { return childText("VALUE", found); }
+  // ---- readers of the host build tools: "DATATYPE" (1: the value is a number), "TYPE" and "UNIT",
+  // each created when missing; 0 or empty and found 0 without a value.
+  int32_t getDataType(int32_t* found = nullptr) {
+    int32_t ok = 0;
+    const metaTreePtrT node = getOrCreateChild("DATATYPE");
+    const int32_t value = node ? metaObjIntC(node, 0).get(ok) : 0;
+    if (found) *found = ok;
+    return value;
+  }
+  mzComStringC getType(int32_t* found = nullptr) { return childText("TYPE", found); }
+  mzComStringC getUnit(int32_t* found = nullptr) { return childText("UNIT", found); }
 };
 
 #undef M_EXT_ATTR_KIND_FORMS
@@ -179,6 +190,14 @@ class mExtAttrListC : public metaObjListObjectCommonBaseTemplateC<mExtAttrBaseC>
   // the list already holds keeps its attribute. In a value a backslash escapes the next character
   // and is kept, as is the character. Returns 0.
   int32_t addFromString(const mzComStringC& text);
+
+  // ---- reader of the host build tools: the index-th attribute; a view without node and found 0
+  // when out of range.
+  mExtAttrBaseC getAttribute(int32_t index, int32_t* found = nullptr) const {
+    const metaTreePtrT node = (index >= 0 && index < count()) ? get(index) : nullptr;
+    if (found) *found = node ? 1 : 0;
+    return mExtAttrBaseC(node, 0);
+  }
 };
 
 // The language id of a per-language attribute list, a string leaf.

@@ -88,6 +88,20 @@ class mDocumentCreationOptionAttrMapC
 
   // The index-th pair (from 0); a view without a node when out of range.
   mDocumentCreationOptionAttrPairC getPair(int32_t index) const { return get(index); }
+
+  // ---- lookup of the host build tools: the first "PAIR" whose key text equals key exactly
+  // (letter case counts); a view without a node when none does. Creates nothing.
+  mDocumentCreationOptionAttrPairC findPair(const mzComStringC& key) const {
+    for (metaTreePtrT child = metaTreeGetFirstChild(getNode()); child; child = metaTreeGetNextSibling(child)) {
+      mDocumentCreationOptionAttrPairC pair(child, 0);
+      if (!pair.isKey(mDocumentCreationOptionAttrPairC::keyName())) continue;
+      int32_t found = 0;
+      const metaTreePtrT keyNode = pair.findChild(mDocumentCreationOptionAttrMapKeyC::keyName());
+      const mzComStringC text = keyNode ? metaObjStrC(keyNode, 0).get(found) : mzComStringC();
+      if (found && text == key) return pair;
+    }
+    return mDocumentCreationOptionAttrPairC();
+  }
 };
 
 // The creation options "CREAOPTS" of a meta document.

@@ -1,0 +1,90 @@
+#pragma once
+// The host-side state of one part build: the meta part it builds from, the host part it builds into,
+// and the registries through which the handlers find the host objects made earlier by the names
+// the meta document gives them (work planes, sketches, features with their threads).
+//
+// Names are stored lowered, with an index of the first entry per lowered name, so that a lookup
+// ignores letter case and costs the same however many entries a part has.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "KorvCore/loader/mzmathtypes.h"
+#include "KorvCore/loader/mzstring.h"
+#include "KorvMetaApi/metaread/pagemem.h"
+#include "KorvMetaApi/model3d/m3dpart.h"
+#include "ifaces/inventor/libs/geomcore/invtools.h"
+#include "inventor/wrappers.h"
+
+// A work plane: by name (placedByMatrix 0), or by position (empty name, placedByMatrix 1, with the
+// plane's normal and origin).
+struct invNamedPlaneS {
+  mzComStringC name;
+  inventor::WorkPlanePtr plane;
+  double normal[3] = {0, 0, 0};
+  double origin[3] = {0, 0, 0};
+  int32_t placedByMatrix = 0;
+};
+
+struct invNamedSketchS {
+  inventor::PlanarSketchPtr sketch;
+  mzComStringC name;
+};
+
+struct invNamedFeatureS {
+  inventor::PartFeaturePtr feature;
+  mzComStringC name;
+  pageMemC<inventor::PartFeaturePtr> threads;  // thread features built on the feature
+};
+
+class invPartC : public m3dPartC {
+ public:
+  invPartC() = default;
+  // A builder over the meta part node (not owned).
+  explicit invPartC(metaTreePtrT partNode) : metaObjectVirtualDataBaseC(partNode, 0), m3dPartC(partNode, 0) {}
+  ~invPartC() override = default;
+  invPartC(const invPartC&) = delete;
+  invPartC& operator=(const invPartC&) = delete;
+
+  inventor::PartDocumentPtr partDocument;
+  inventor::PartComponentDefinitionPtr componentDefinition;
+  inventor::PlanarSketchPtr currentSketch;
+  matrixC4x4<double> sketchMatrix;
+  int32_t sketchMatrixValid = 0;
+
+  pageMemC<invNamedPlaneS> namedPlanes;
+  pageMemC<invNamedSketchS> namedSketches;
+  pageMemC<invNamedFeatureS> namedFeatures;
+
+  // ---- registering (the name is lowered when the entry is made)
+  void addNamedPlane(const mzComStringC& name, const inventor::WorkPlanePtr& plane);
+  void addPlaneByPosition(const double normal[3], const double origin[3], const inventor::WorkPlanePtr& plane);
+  void addNamedSketch(const inventor::PlanarSketchPtr& sketch, const mzComStringC& name);
+  // The new entry, for adding thread features to it.
+  invNamedFeatureS& addNamedFeature(const inventor::PartFeaturePtr& feature, const mzComStringC& name);
+  // One entry by position for every work plane of the host part, from the first.
+  void registerWorkPlanes();
+
+  // ---- lookups; the first entry made under a name wins
+  inventor::WorkPlanePtr findPlaneByName(const mzComStringC& name) const;
+  // The plane placed at the matrix translation (within 1e-4 per coordinate) whose normal is
+  // parallel to the matrix's third axis (either sense); both directions are normalised first, so a
+  // scaled matrix matches no tilted plane. Null when none.
+  inventor::WorkPlanePtr findPlaneByMatrix(const matrixC4x4<double>& m) const;
+  inventor::PlanarSketchPtr findSketchByName(const mzComStringC& name) const;
+  // True with a copy of the entry (object, name, threads) when one has the name.
+  bool findFeatureByName(const mzComStringC& name, invNamedFeatureS& out) const;
+  // The entry itself; null when none.
+  invNamedFeatureS* findFeatureEntry(const mzComStringC& name);
+
+  // The catalogue folder named in the ident after "23d-libs", upper case; "UNKNOWN" otherwise.
+  mzComStringC getCatalogName();
+  // The host part has the user parameter (every failure reads as false).
+  bool hasParameter(const mzComStringC& name) const;
+  // The part's expressions "PARTEXPR" (created when missing).
+  m3dPartExprC getPartExpr();
+
+ private:
+  using indexT = std::unordered_map<std::u16string, int32_t>;
+  indexT m_planeIndex, m_sketchIndex, m_featureIndex;
+};

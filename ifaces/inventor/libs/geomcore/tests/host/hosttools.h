@@ -1,0 +1,47 @@
+#pragma once
+// Surroundings of the build tools' tests against a host: the engine reachable for strings and the
+// log, meta trees from their text form, the library's log entries.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "KorvCadComm/tests/commtest.h"
+#include "KorvMetaApi/metaread/metatree.h"
+#include "platform/inventor/testing/part_kit.h"
+
+namespace hostTools {
+
+inline void useEngine() {
+  setenv("BRELLIX", KORV_TEST_BRELLIX_DIR, 1);
+  setenv("BRELLIX_NOSTARTENV", "1", 1);
+}
+
+// A meta tree from its text form, released at the end of the scope.
+class treeC {
+ public:
+  explicit treeC(const std::string& text) : m_node(metaTreeFromString(mzComStringC(text.c_str()))) {}
+  ~treeC() { metaTreeReleaseNode(m_node); }
+  treeC(const treeC&) = delete;
+  treeC& operator=(const treeC&) = delete;
+  metaTreePtrT node() const { return m_node; }
+
+ private:
+  metaTreePtrT m_node;
+};
+
+// The log entries that are not trace frames.
+inline std::vector<std::u16string> entries(const commtest::LogCapture& log) {
+  std::vector<std::u16string> out;
+  for (const std::u16string& t : log.texts())
+    if (t.rfind(u"Enter Frame", 0) != 0 && t.rfind(u"Leave Frame", 0) != 0) out.push_back(t);
+  return out;
+}
+inline int countOf(const std::vector<std::u16string>& lines, const std::u16string& text) {
+  int n = 0;
+  for (const std::u16string& l : lines) n += l == text ? 1 : 0;
+  return n;
+}
+
+}  // namespace hostTools
