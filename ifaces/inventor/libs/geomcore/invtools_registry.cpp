@@ -9,7 +9,6 @@ using namespace inventor;
 namespace {
 
 constexpr double kOriginTolerance = 1e-4;
-constexpr double kParallelDot = 0.9999;
 
 std::u16string lowered(const mzComStringC& name) { return name.toLower().toStdWString(); }
 
