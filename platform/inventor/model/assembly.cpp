@@ -11,6 +11,7 @@
 
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/model/ipart.h"
+#include "platform/inventor/model/occpatterns.h"  // occurrence patterns
 #include "platform/inventor/model/partdata.h"
 #include "platform/inventor/store/saveform.h"
 
@@ -365,6 +366,7 @@ std::string hostAssemblyOccurrencesXml(hostDocumentC& doc) {
   }
   std::ostringstream out;
   list.print(out, "", pugi::format_raw);
+  out << hostOccurrencePatternsXml(doc);  // occurrence patterns: saved after the occurrences they name
   return out.str();
 }
 
@@ -523,6 +525,10 @@ void hostCopyOccurrences(hostDocumentC& from, hostDocumentC& to) {
   a.lastKey = from.assemblyState()->lastKey;
   a.lastNumber = from.assemblyState()->lastNumber;
   a.virtualMaterial = from.assemblyState()->virtualMaterial;
+  // occurrence patterns: the keys they name are copied as they are
+  a.patterns = from.assemblyState()->patterns;
+  a.lastPatternKey = from.assemblyState()->lastPatternKey;
+  a.lastPatternNumber = from.assemblyState()->lastPatternNumber;
 }
 
 void hostAssemblyComponentDefinitionC::CreateFactory(hostCallC& call) { call.setResultObject(hostCreateFactory(doc(), part())); }
@@ -891,6 +897,10 @@ hostObjectC* hostMakeProxy(hostDocumentC& top, const hostOccPathT& path, hostObj
   } else if (auto* sp = dynamic_cast<hostSketchPointC*>(native)) {
     key = kHostKeyElement | sp->entity();
     make = [&, sketch = sp->sketch(), id = sp->entity()] { return new hostSketchPointProxyC(top, path, def, sketch, id); };
+  } else if (auto* feature = dynamic_cast<hostPartFeatureC*>(native)) {
+    // occurrence patterns: a feature seen through the occurrence
+    key = kHostKeyElement | feature->id();
+    make = [&, id = feature->id()] { return hostNewFeatureProxy(top, path, def, id); };
   } else {
     throw hostErrorC(E_INVALIDARG, "This kind of entity cannot be seen through an occurrence");
   }

@@ -7,6 +7,7 @@
 #include "platform/inventor/model/drawing.h"
 #include "platform/inventor/model/assembly.h"
 #include "platform/inventor/model/imports.h"
+#include "platform/inventor/model/occpatterns.h"
 #include "platform/inventor/model/part.h"
 #include "platform/inventor/model/views.h"
 #include "platform/inventor/store/saveform.h"
@@ -193,6 +194,7 @@ void hostDocumentC::getRequiresUpdate(hostCallC& call) { call.setResult(m_model.
 // Brings the document up to date: a part's features are built (those that cannot be stay in error).
 void hostDocumentC::Update(hostCallC&) {
   if (m_part) hostCheck(m_part->kernel->evaluate());
+  hostUpdateOccurrencePatterns(*this);  // occurrence patterns follow their features
   m_model.requiresUpdate = false;
 }
 void hostDocumentC::getModelStateFlags(hostCallC& call) { call.setResult(m_model.modelStateFlags); }
@@ -333,6 +335,7 @@ void hostDocumentsC::Open(hostCallC& call) {
   doc->model() = modelFromSaved(*saved, doc.get());
   if (std::string why; !hostApplySavedDrawing(*doc, saved->drawing, &why)) throw hostErrorC(E_FAIL, "Cannot open " + why);
   if (doc->assemblyState()) hostRestoreOccurrences(*doc, saved->occurrences);  // reopens their definitions
+  if (doc->assemblyState()) hostRestoreOccurrencePatterns(*doc, saved->occurrencePatternsXml);  // occurrence patterns
   doc->setOpened(full);
   doc->setVisible(visible);
   if (visible && doc->model().views.empty()) hostAddView(*doc);  // a shown document has its view

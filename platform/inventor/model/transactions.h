@@ -2,6 +2,9 @@
 // Transactions: StartTransaction / StartGlobalTransaction take a snapshot of the document's model;
 // End commits, Abort restores the snapshot (objects made inside then fail as deleted). A transaction
 // ended or aborted while transactions started after it are open ends or aborts those first.
+// An assembly's occurrences (added, deleted, moved, grounded, ...), constraints and occurrence
+// patterns are part of the snapshot; occurrence keys are never given again, so an occurrence made
+// inside an aborted transaction stays deleted.
 #include <memory>
 #include <optional>
 
@@ -9,6 +12,7 @@
 #include "platform/inventor/model/document.h"
 
 struct hostDrawingRecordsS;
+struct hostAssemblyValuesS;
 
 inline constexpr int32_t kTransactionOpen = 36865;
 inline constexpr int32_t kTransactionCommitted = 36866;  // ours
@@ -34,6 +38,7 @@ class hostTransactionC final : public hostObjectC {
   std::optional<hostPartModelC> m_part;  // a part document's model and derived state at the start
   hostKernelStateT m_kernel;
   std::shared_ptr<const hostDrawingRecordsS> m_drawing;  // a drawing's records at the start
+  std::shared_ptr<const hostAssemblyValuesS> m_assembly;  // an assembly's occurrences, constraints, patterns
   int32_t m_state = kTransactionOpen;
 };
 

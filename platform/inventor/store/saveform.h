@@ -19,6 +19,7 @@
 //     <constraints><constraint kind= name= occurrence1= entity1= occurrence2= entity2= expression=
 //                  value= minimumEnabled= minimum= maximumEnabled= maximum= health=/></constraints>
 //                  (assemblies with constraints)
+//     <occurrencePatterns/>      (assemblies with occurrence patterns; model/occpatterns.h)
 //     <views/> <settings/> <lofts/>  (recorded state, see store/docstate.h)
 //     <drawing/>                 (drawings: sheets, symbol definitions, placed symbols; store/drawingsave.h)
 //     <end features="n"/>        (last: a file without it is not a saved document)
@@ -116,6 +117,7 @@ struct hostSavedDocS {
   std::string kind;
   std::vector<hostSavedOccurrenceS> occurrences;  // assemblies
   std::vector<hostSavedConstraintS> constraints;  // assemblies
+  std::string occurrencePatternsXml;  // assemblies: the <occurrencePatterns> element as text; empty when none
 };
 
 // Writes `doc` to `target` atomically. Throws hostErrorC(E_FAIL, text) on failure; the target and
