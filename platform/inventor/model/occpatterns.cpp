@@ -288,6 +288,7 @@ void hostOccurrencePatternsC::AddFeatureBasedPattern(hostCallC& call) {
   if (!isPattern(feature->model().feature(feature->id())))
     throw hostErrorC(E_INVALIDARG, "The parent feature is not a rectangular or circular pattern feature");
   p.feature = feature->id();
+  p.featureName = feature->model().feature(p.feature)->name;
   if (std::find(p.parents.begin(), p.parents.end(), p.holder.front()) != p.parents.end())
     throw hostErrorC(E_INVALIDARG, "The component that holds the pattern feature cannot be one of its parents");
   for (const hostOccPatternS& other : a.patterns)
@@ -504,7 +505,7 @@ std::string hostOccurrencePatternsXml(hostDocumentC& top) {
       x.append_attribute("index") = el.index;
       for (uint64_t c : el.copies) {
         pugi::xml_node copy = x.append_child("copy");
-        if (c == kHostPatternCopyGone) copy.append_attribute("deleted") = true;
+        if (c == kHostPatternCopyGone || (c && !a->find(c))) copy.append_attribute("deleted") = true;
         else if (c) copy.append_attribute("name") = nameOf(*a, c).c_str();
       }
     }
@@ -532,26 +533,29 @@ void hostRestoreOccurrencePatterns(hostDocumentC& top, const std::string& text) 
     hostOccPatternS p;
     p.key = ++key;
     p.name = hostUtf16(e.attribute("name").as_string());
+    // A holder deleted before the save, or a part opened from its file alone (it has its solids,
+    // not its features): the pattern stays with its copies where they were saved, following nothing.
     hostDocumentC* level = &top;
     for (pugi::xml_node h : e.children("holder")) {
       const std::string name = h.attribute("name").as_string();
       const uint64_t k = level && level->assemblyState() ? keyIn(*level->assemblyState(), name) : 0;
-      if (!k) throw missing("the occurrence \"" + name + "\", which is not in the assembly");
+      if (!k && !name.empty()) throw missing("the occurrence \"" + name + "\", which is not in the assembly");
+      if (!k) {
+        p.holder.clear();
+        level = nullptr;
+        break;
+      }
       p.holder.push_back(k);
       level = level->assemblyState()->find(k)->definition.get();
     }
-    const std::string feature = e.attribute("feature").as_string();
-    if (p.holder.empty() || !level || !level->partState() || level->assemblyState())
-      throw missing("no part holding its feature");
-    // A part opened from its file alone has no features: the pattern stays with its copies where
-    // they were saved, following nothing.
-    p.featureName = feature;
-    for (const auto& f : level->partState()->model.featureRecords())
-      if (f->name == feature && isPattern(f.get())) p.feature = f->id;
+    p.featureName = e.attribute("feature").as_string();
+    if (!p.holder.empty() && level && level->partState() && !level->assemblyState())
+      for (const auto& f : level->partState()->model.featureRecords())
+        if (f->name == p.featureName && isPattern(f.get())) p.feature = f->id;
     for (pugi::xml_node q : e.children("parent")) {
       const std::string name = q.attribute("name").as_string();
-      const uint64_t k = keyIn(a, name);
-      if (!k) throw missing("the parent \"" + name + "\", which is not in the assembly");
+      const uint64_t k = name.empty() ? 0 : keyIn(a, name);  // empty: deleted before the save
+      if (!k && !name.empty()) throw missing("the parent \"" + name + "\", which is not in the assembly");
       p.parents.push_back(k);
     }
     for (pugi::xml_node x : e.children("element")) {

@@ -250,6 +250,33 @@ TEST(OccurrencePatterns, SavedAndOpenedAgainThePatternAndItsCopiesAreThere) {
   EXPECT_EQ(errorOf([&] { q.ParentFeature(); }), E_FAIL);
 }
 
+// A pattern whose holder, parent and one copy were deleted still saves and opens: the copies left
+// stay where they were, the deleted one is not made again.
+TEST(OccurrencePatterns, APatternThatLostItsHolderAndParentSavesAndOpens) {
+  hostFixtureC fx;
+  std::filesystem::path file = fx.target("Loose bolts.iam");
+  plateAssemblyS a(fx);
+  FeatureBasedOccurrencePatternPtr p = a.pattern();
+  ComponentOccurrencePtr(a.def.Occurrences().Item(u"Bolt:3")).Delete();
+  a.plateOcc.Delete();
+  a.bolt.Delete();
+  a.doc.SaveAs(file.u16string(), false);
+  a.doc.Close(true);
+  AssemblyDocumentPtr opened(a.plate.app.Documents().Open(file.u16string(), true));
+  AssemblyComponentDefinitionPtr def = opened.ComponentDefinition();
+  ASSERT_EQ(def.OccurrencePatterns().Count(), 1);
+  FeatureBasedOccurrencePatternPtr q(def.OccurrencePatterns().Item(1));
+  EXPECT_EQ(ObjectCollectionPtr(q.ParentComponents()).Count(), 0);
+  EXPECT_EQ(errorOf([&] { q.ParentFeature(); }), E_FAIL);
+  opened.Update();
+  ASSERT_EQ(def.Occurrences().Count(), 2);
+  expectMatrix(matrixOf(ComponentOccurrencePtr(def.Occurrences().Item(u"Bolt:2")).Transformation()), boltAt(95, 65, 20), "Bolt:2");
+  expectMatrix(matrixOf(ComponentOccurrencePtr(def.Occurrences().Item(u"Bolt:4")).Transformation()), boltAt(87, 65, 20), "Bolt:4");
+  OccurrencePatternElementsPtr elements = q.OccurrencePatternElements();
+  ASSERT_EQ(elements.Count(), 4);
+  EXPECT_EQ(ObjectCollectionPtr(OccurrencePatternElementPtr(elements.Item(3)).Occurrences()).Count(), 0);
+}
+
 // Refused: no parent components, a parent of another assembly's kind, a feature that is no
 // pattern, the native grid rather than its proxy, the plate as its own parent. Nothing changes.
 TEST(OccurrencePatterns, RefusesMissingParentsAndFeaturesThatAreNoPatternProxy) {
