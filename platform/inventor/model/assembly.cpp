@@ -952,8 +952,11 @@ void hostFaceProxyC::getGeometry(hostCallC& call) {
   }
 }
 
-void hostFaceProxyC::getEvaluator(hostCallC&) {
-  throw hostErrorC(E_NOTIMPL, "The evaluator of a face seen through an occurrence is not available");
+void hostFaceProxyC::getEvaluator(hostCallC& call) {
+  checkPath();
+  auto* e = new hostSurfaceEvaluatorC(doc(), handle().key);
+  e->placement = [top = hostRefT<hostDocumentC>(&top()), path = path()] { return hostOccurrenceTransform(*top, path); };
+  call.setResultObject(e);
 }
 
 void hostFaceProxyC::getPointOnFace(hostCallC& call) {
@@ -1019,8 +1022,11 @@ void hostEdgeProxyC::getGeometry(hostCallC& call) {
   }
 }
 
-void hostEdgeProxyC::getEvaluator(hostCallC&) {
-  throw hostErrorC(E_NOTIMPL, "The evaluator of an edge seen through an occurrence is not available");
+void hostEdgeProxyC::getEvaluator(hostCallC& call) {
+  checkPath();
+  auto* e = new hostCurveEvaluatorC(doc(), handle().key);
+  e->placement = [top = hostRefT<hostDocumentC>(&top()), path = path()] { return hostOccurrenceTransform(*top, path); };
+  call.setResultObject(e);
 }
 
 void hostEdgeProxyC::getPointOnEdge(hostCallC& call) {
