@@ -184,8 +184,9 @@ bool update(hostDocumentC& top, hostAssemblyS& a, hostOccPatternS& p) {
           changed = true;
           continue;
         }
-        if (o->matrix != placed) {
+        if (o->matrix != placed || o->definition.get() != parent->definition.get()) {
           o->matrix = placed;
+          o->definition = parent->definition;  // a replaced parent: its copies place the new file
           changed = true;
         }
         continue;

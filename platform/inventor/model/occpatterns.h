@@ -7,8 +7,9 @@
 // The copies are ordinary occurrences of the parent's definition ("Bolt:2", ...), so mass, ray
 // search and the save see them. They follow the feature: each update (on creation, on
 // AssemblyDocument.Update, when the elements are read, on open) moves them to where the elements
-// are now, makes copies for new elements and deletes those of elements gone (a count lowered, an
-// element suppressed). A copy deleted by the caller stays deleted.
+// are now (placing what their parent places), makes copies for new elements and deletes those of
+// elements gone (a count lowered, an element suppressed). A copy deleted by the caller stays
+// deleted.
 //
 // Saved as <occurrencePatterns> after <occurrences> (names: the occurrences by name, the feature by
 // name in the holder's part). Opened where the holder's part has no such feature (a part opened

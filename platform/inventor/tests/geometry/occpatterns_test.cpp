@@ -185,6 +185,21 @@ TEST(OccurrencePatterns, CopiesFollowTheGridAndGoWithThePattern) {
   EXPECT_EQ(p.OccurrencePatternElements().Count(), 4);  // reading the elements updates them
   expectMatrix(a.at(u"Bolt:5"), boltAt(87, 55, 25), "the new copy of element 3");
 
+  // The parent replaced by a longer stud: its copies place the stud too.
+  const std::filesystem::path studFile = fx.target("Stud.ipt");
+  {
+    partS stud(fx);
+    stud.extrude(stud.circle(stud.plane(3), 0, 0, 0.9), 20.0);
+    stud.doc.SaveAs(studFile.u16string(), false);
+    stud.doc.Close(true);
+  }
+  a.bolt.Replace(studFile.u16string(), false);
+  a.doc.Update();
+  for (const char16_t* name : {u"Bolt:2", u"Bolt:4", u"Bolt:5"})
+    EXPECT_EQ(str(ComponentDefinitionPtr(ComponentOccurrencePtr(a.def.Occurrences().Item(name)).Definition()).Document().FullFileName()),
+              std::filesystem::absolute(studFile).u16string())
+        << hostUtf8(name);
+
   // A copy deleted by the caller is not made again.
   ComponentOccurrencePtr(a.def.Occurrences().Item(u"Bolt:2")).Delete();
   a.doc.Update();
