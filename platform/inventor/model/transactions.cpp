@@ -67,6 +67,17 @@ void hostTransactionC::commit() {
   }
   m_state = kTransactionCommitted;
   open.erase(it, open.end());
+  // Outermost for its document: kept for undo.
+  if (std::none_of(open.begin(), open.end(), [&](const auto& t) { return &t->document() == m_doc.get(); })) {
+    auto& done = app().committedTransactions();
+    done.emplace_back(this);
+    if (done.size() > kUndoDepth) done.erase(done.begin());
+  }
+}
+
+void hostTransactionC::undo() {
+  restore();
+  m_state = kTransactionUndone;
 }
 
 void hostTransactionC::abort() {
@@ -108,6 +119,16 @@ void hostTransactionManagerC::StartGlobalTransaction(hostCallC& call) {
 }
 
 void hostTransactionManagerC::StartTransaction(hostCallC& call) { StartGlobalTransaction(call); }
+
+void hostTransactionManagerC::UndoTransaction(hostCallC&) {
+  if (!app().openTransactions().empty()) throw hostErrorC(E_FAIL, "A transaction is open: end or abort it first");
+  auto& done = app().committedTransactions();
+  while (!done.empty() && done.back()->document().closed()) done.pop_back();
+  if (done.empty()) throw hostErrorC(E_FAIL, "There is nothing to undo");
+  hostRefT<hostTransactionC> last = done.back();
+  done.pop_back();
+  last->undo();
+}
 
 void hostTransactionManagerC::getCurrentTransaction(hostCallC& call) {
   auto& open = app().openTransactions();

@@ -325,57 +325,89 @@ TEST(OccurrencePatterns, RefusesMissingParentsAndFeaturesThatAreNoPatternProxy) 
   }
 }
 
-// An aborted transaction puts the assembly back: occurrences added, deleted, moved (by hand and
-// by the solver), grounded and renamed, a constraint added, a pattern made and one deleted, a
-// refused pattern among them. Objects made inside fail as deleted afterwards.
-TEST(OccurrencePatterns, AbortedTransactionRestoresOccurrencesConstraintsAndPatterns) {
+// An aborted transaction, and an ended one undone, put the assembly back: occurrences added,
+// deleted, moved (by hand and by the solver), grounded and renamed, a constraint added, a pattern
+// made and one deleted, a refused pattern among them. Objects made inside fail as deleted
+// afterwards.
+TEST(OccurrencePatterns, AbortedOrUndoneTransactionRestoresOccurrencesConstraintsAndPatterns) {
+  for (const bool undo : {false, true}) {
+    SCOPED_TRACE(undo ? "ended and undone" : "aborted");
+    hostFixtureC fx;
+    plateAssemblyS a(fx);
+    FeatureBasedOccurrencePatternPtr kept = a.pattern();
+    ComponentOccurrencePtr spare = a.place(a.boltFile, boltAt(0, 0, 0));  // "Bolt:5"
+    const int32_t count = a.def.Occurrences().Count();
+    const hostMatrixT plateBefore = a.at(u"Plate:1"), boltBefore = a.at(u"Bolt:1");
+    TransactionManagerPtr tm = a.plate.app.TransactionManager();
+
+    TransactionPtr t = tm.StartTransaction(a.doc, u"Edit");
+    ComponentOccurrencePtr added = a.place(a.boltFile, boltAt(1, 2, 3));
+    spare.Delete();
+    a.plateOcc.SetTransformation(a.plate.tg.CreateMatrix());
+    a.plateOcc.putGrounded(true);
+    a.bolt.putName(u"Main bolt");
+    // The bolt's XY plane mated onto the plate's: the solver moves the bolt.
+    auto planeProxy = [&](const ComponentOccurrencePtr& o) {
+      VARIANT made;
+      VariantInit(&made);
+      o.CreateGeometryProxy(PartComponentDefinitionPtr(o.Definition()).WorkPlanes().Item(3), &made);
+      return hostPtrC(_variant_t(made, false));
+    };
+    a.def.Constraints().AddMateConstraint(planeProxy(a.bolt), planeProxy(a.plateOcc), 0.0);
+    EXPECT_EQ(a.def.Constraints().Count(), 1);
+    EXPECT_NEAR(a.at(u"Main bolt")[2][3], 0.0, 1e-6);  // moved onto the plate's top, now at z 0
+    kept.Delete();
+    FeatureBasedOccurrencePatternPtr made = a.def.OccurrencePatterns().AddFeatureBasedPattern(
+        a.parents({ComponentOccurrencePtr(a.def.Occurrences().Item(u"Main bolt"))}), a.proxyOf(a.grid()));
+    EXPECT_EQ(errorOf([&] { a.def.OccurrencePatterns().AddFeatureBasedPattern(a.parents({}), a.proxyOf(a.grid())); }),
+              E_INVALIDARG);
+    if (undo) {
+      t.End();
+      EXPECT_EQ(str(a.bolt.Name()), u"Main bolt");  // committed
+      tm.UndoTransaction();
+      EXPECT_EQ(t.State(), 36868);
+      EXPECT_EQ(errorOf([&] { tm.UndoTransaction(); }), E_FAIL);  // nothing more to undo
+    } else {
+      t.Abort();
+    }
+
+    EXPECT_EQ(a.def.Occurrences().Count(), count);
+    EXPECT_EQ(errorOf([&] { added.Name(); }), E_FAIL);
+    EXPECT_EQ(str(spare.Name()), u"Bolt:5");
+    expectMatrix(a.at(u"Plate:1"), plateBefore, "plate");
+    expectMatrix(a.at(u"Bolt:1"), boltBefore, "bolt");
+    EXPECT_FALSE(a.plateOcc.Grounded());
+    EXPECT_EQ(str(a.bolt.Name()), u"Bolt:1");
+    EXPECT_EQ(a.def.Constraints().Count(), 0);
+    ASSERT_EQ(a.def.OccurrencePatterns().Count(), 1);
+    EXPECT_EQ(str(kept.Name()), u"Component Pattern 1:1");
+    EXPECT_EQ(errorOf([&] { made.Name(); }), E_FAIL);
+    EXPECT_EQ(kept.OccurrencePatternElements().Count(), 4);
+    for (const copyS& c : kCopies) expectMatrix(a.at(c.name), boltAt(c.x, c.y, 20), hostUtf8(c.name));
+    // A new occurrence afterwards is a new object, not the one made inside come back.
+    ComponentOccurrencePtr next = a.place(a.boltFile, boltAt(4, 5, 6));
+    EXPECT_FALSE(next == added);
+    EXPECT_EQ(errorOf([&] { added.Name(); }), E_FAIL);
+  }
+}
+
+// Undo takes back the last transaction ended outermost, not one ended inside another, and waits
+// for open transactions to end.
+TEST(OccurrencePatterns, UndoTakesBackTheOutermostTransaction) {
   hostFixtureC fx;
   plateAssemblyS a(fx);
-  FeatureBasedOccurrencePatternPtr kept = a.pattern();
-  ComponentOccurrencePtr spare = a.place(a.boltFile, boltAt(0, 0, 0));  // "Bolt:5"
-  const int32_t count = a.def.Occurrences().Count();
-  const hostMatrixT plateBefore = a.at(u"Plate:1"), boltBefore = a.at(u"Bolt:1");
-
-  TransactionPtr t = a.plate.app.TransactionManager().StartTransaction(a.doc, u"Edit");
-  ComponentOccurrencePtr added = a.place(a.boltFile, boltAt(1, 2, 3));
-  spare.Delete();
-  a.plateOcc.SetTransformation(a.plate.tg.CreateMatrix());
-  a.plateOcc.putGrounded(true);
-  a.bolt.putName(u"Main bolt");
-  // The bolt's XY plane mated onto the plate's: the solver moves the bolt.
-  auto planeProxy = [&](const ComponentOccurrencePtr& o) {
-    VARIANT made;
-    VariantInit(&made);
-    o.CreateGeometryProxy(PartComponentDefinitionPtr(o.Definition()).WorkPlanes().Item(3), &made);
-    return hostPtrC(_variant_t(made, false));
-  };
-  a.def.Constraints().AddMateConstraint(planeProxy(a.bolt), planeProxy(a.plateOcc), 0.0);
-  EXPECT_EQ(a.def.Constraints().Count(), 1);
-  EXPECT_NEAR(a.at(u"Main bolt")[2][3], 0.0, 1e-6);  // moved onto the plate's top, now at z 0
-  kept.Delete();
-  FeatureBasedOccurrencePatternPtr made = a.def.OccurrencePatterns().AddFeatureBasedPattern(
-      a.parents({ComponentOccurrencePtr(a.def.Occurrences().Item(u"Main bolt"))}), a.proxyOf(a.grid()));
-  EXPECT_EQ(errorOf([&] { a.def.OccurrencePatterns().AddFeatureBasedPattern(a.parents({}), a.proxyOf(a.grid())); }),
-            E_INVALIDARG);
-  t.Abort();
-
-  EXPECT_EQ(a.def.Occurrences().Count(), count);
-  EXPECT_EQ(errorOf([&] { added.Name(); }), E_FAIL);
-  EXPECT_EQ(str(spare.Name()), u"Bolt:5");
-  expectMatrix(a.at(u"Plate:1"), plateBefore, "plate");
-  expectMatrix(a.at(u"Bolt:1"), boltBefore, "bolt");
-  EXPECT_FALSE(a.plateOcc.Grounded());
-  EXPECT_EQ(str(a.bolt.Name()), u"Bolt:1");
-  EXPECT_EQ(a.def.Constraints().Count(), 0);
-  ASSERT_EQ(a.def.OccurrencePatterns().Count(), 1);
-  EXPECT_EQ(str(kept.Name()), u"Component Pattern 1:1");
-  EXPECT_EQ(errorOf([&] { made.Name(); }), E_FAIL);
-  EXPECT_EQ(kept.OccurrencePatternElements().Count(), 4);
-  for (const copyS& c : kCopies) expectMatrix(a.at(c.name), boltAt(c.x, c.y, 20), hostUtf8(c.name));
-  // A new occurrence after the abort is a new object, not the aborted one come back.
-  ComponentOccurrencePtr next = a.place(a.boltFile, boltAt(4, 5, 6));
-  EXPECT_FALSE(next == added);
-  EXPECT_EQ(errorOf([&] { added.Name(); }), E_FAIL);
+  TransactionManagerPtr tm = a.plate.app.TransactionManager();
+  TransactionPtr outer = tm.StartTransaction(a.doc, u"Outer");
+  a.place(a.boltFile, boltAt(1, 0, 0));
+  TransactionPtr inner = tm.StartTransaction(a.doc, u"Inner");
+  a.place(a.boltFile, boltAt(2, 0, 0));
+  inner.End();
+  EXPECT_EQ(errorOf([&] { tm.UndoTransaction(); }), E_FAIL);  // the outer one is still open
+  outer.End();
+  EXPECT_EQ(a.def.Occurrences().Count(), 4);
+  tm.UndoTransaction();
+  EXPECT_EQ(a.def.Occurrences().Count(), 2);  // both placements, the inner one with the outer
+  EXPECT_EQ(errorOf([&] { tm.UndoTransaction(); }), E_FAIL);
 }
 
 }  // namespace
