@@ -17,6 +17,7 @@
 #include "platform/inventor/model/params.h"
 #include "platform/inventor/model/ipart.h"
 #include "platform/inventor/model/loftmap.h"
+#include "platform/inventor/model/occpatterns.h"
 #include "platform/inventor/model/part.h"
 #include "platform/inventor/model/partdata.h"
 #include "platform/inventor/model/pattern.h"

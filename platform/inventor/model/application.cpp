@@ -58,6 +58,7 @@ void hostApplicationC::shutdown() {
     m_progIdRegistered = false;
   }
   m_transactions.clear();
+  m_committed.clear();  // undo
   while (!m_documents.empty()) m_documents.back()->close();
   m_active = nullptr;
   m_addIns.clear();

@@ -137,6 +137,8 @@ class hostApplicationC final : public hostObjectC {
 
   // Transactions open now, oldest first.
   std::vector<hostRefT<hostTransactionC>>& openTransactions() noexcept { return m_transactions; }
+  // Transactions committed outermost, oldest first: what TransactionManager.UndoTransaction undoes.
+  std::vector<hostRefT<hostTransactionC>>& committedTransactions() noexcept { return m_committed; }
 
   // What a build switches and must switch back (interaction, the user-interface lock), and the
   // sketch in edit.
@@ -175,6 +177,7 @@ class hostApplicationC final : public hostObjectC {
   hostApplicationEventsC* m_events = nullptr;  // owned reference
   std::vector<hostRefT<hostApplicationAddInC>> m_addIns;
   std::vector<hostRefT<hostTransactionC>> m_transactions;
+  std::vector<hostRefT<hostTransactionC>> m_committed;  // undo
   DWORD m_rotCookie = 0;
   bool m_progIdRegistered = false;
   hostSessionS m_session;

@@ -11,6 +11,7 @@
 
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/model/ipart.h"
+#include "platform/inventor/model/occpatterns.h"  // occurrence patterns
 #include "platform/inventor/model/partdata.h"
 #include "platform/inventor/store/saveform.h"
 
@@ -365,6 +366,7 @@ std::string hostAssemblyOccurrencesXml(hostDocumentC& doc) {
   }
   std::ostringstream out;
   list.print(out, "", pugi::format_raw);
+  out << hostOccurrencePatternsXml(doc);  // occurrence patterns: saved after the occurrences they name
   return out.str();
 }
 
@@ -526,6 +528,10 @@ void hostCopyOccurrences(hostDocumentC& from, hostDocumentC& to) {
   // Constraints: the same occurrence keys, so the same paths.
   a.constraints = from.assemblyState()->constraints;
   a.constraintPaths = from.assemblyState()->constraintPaths;
+  // occurrence patterns: the keys they name are copied as they are
+  a.patterns = from.assemblyState()->patterns;
+  a.lastPatternKey = from.assemblyState()->lastPatternKey;
+  a.lastPatternNumber = from.assemblyState()->lastPatternNumber;
 }
 
 void hostAssemblyComponentDefinitionC::CreateFactory(hostCallC& call) { call.setResultObject(hostCreateFactory(doc(), part())); }
@@ -894,6 +900,10 @@ hostObjectC* hostMakeProxy(hostDocumentC& top, const hostOccPathT& path, hostObj
   } else if (auto* sp = dynamic_cast<hostSketchPointC*>(native)) {
     key = kHostKeyElement | sp->entity();
     make = [&, sketch = sp->sketch(), id = sp->entity()] { return new hostSketchPointProxyC(top, path, def, sketch, id); };
+  } else if (auto* feature = dynamic_cast<hostPartFeatureC*>(native)) {
+    // occurrence patterns: a feature seen through the occurrence
+    key = kHostKeyElement | feature->id();
+    make = [&, id = feature->id()] { return hostNewFeatureProxy(top, path, def, id); };
   } else {
     throw hostErrorC(E_INVALIDARG, "This kind of entity cannot be seen through an occurrence");
   }
@@ -945,8 +955,11 @@ void hostFaceProxyC::getGeometry(hostCallC& call) {
   }
 }
 
-void hostFaceProxyC::getEvaluator(hostCallC&) {
-  throw hostErrorC(E_NOTIMPL, "The evaluator of a face seen through an occurrence is not available");
+void hostFaceProxyC::getEvaluator(hostCallC& call) {
+  checkPath();
+  auto* e = new hostSurfaceEvaluatorC(doc(), handle().key);
+  e->placement = [top = hostRefT<hostDocumentC>(&top()), path = path()] { return hostOccurrenceTransform(*top, path); };
+  call.setResultObject(e);
 }
 
 void hostFaceProxyC::getPointOnFace(hostCallC& call) {
@@ -1012,8 +1025,11 @@ void hostEdgeProxyC::getGeometry(hostCallC& call) {
   }
 }
 
-void hostEdgeProxyC::getEvaluator(hostCallC&) {
-  throw hostErrorC(E_NOTIMPL, "The evaluator of an edge seen through an occurrence is not available");
+void hostEdgeProxyC::getEvaluator(hostCallC& call) {
+  checkPath();
+  auto* e = new hostCurveEvaluatorC(doc(), handle().key);
+  e->placement = [top = hostRefT<hostDocumentC>(&top()), path = path()] { return hostOccurrenceTransform(*top, path); };
+  call.setResultObject(e);
 }
 
 void hostEdgeProxyC::getPointOnEdge(hostCallC& call) {

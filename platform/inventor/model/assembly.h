@@ -34,6 +34,24 @@ struct hostOccurrenceS {
   bool suppressed = false;
 };
 
+// An occurrence pattern: copies of top-level `parents` that follow the elements of a pattern
+// feature of the part placed at `holder`. Element 1 is the parents themselves; each other element
+// records its copies, one per parent (0: not made yet, kHostPatternCopyGone: deleted since).
+inline constexpr uint64_t kHostPatternCopyGone = ~uint64_t{0};
+struct hostOccPatternElementS {
+  int32_t index = 0;
+  std::vector<uint64_t> copies;
+};
+struct hostOccPatternS {
+  uint64_t key = 0;
+  std::u16string name;  // "Component Pattern 1:1"
+  std::vector<uint64_t> parents;
+  hostOccPathT holder;
+  uint32_t feature = 0;  // the pattern feature's id in the holder's part; 0 when not found on open
+  std::string featureName;  // as saved, kept for the next save while the feature is not found
+  std::vector<hostOccPatternElementS> elements;  // index 2 up, ascending
+};
+
 struct hostAssemblyS {
   std::vector<hostOccurrenceS> occurrences;
   uint64_t lastKey = 0;
@@ -46,6 +64,12 @@ struct hostAssemblyS {
   // their entities name (occurrence id i is constraintPaths[i - 1]).
   hostAsmConstraintSetC constraints;
   std::vector<hostOccPathT> constraintPaths;
+  // Occurrence patterns (model/occpatterns.cpp): their records in creation order, and their
+  // objects (weak, as above).
+  std::vector<hostOccPatternS> patterns;
+  uint64_t lastPatternKey = 0;
+  int lastPatternNumber = 0;
+  std::map<uint64_t, hostObjectC*> patternObjects;
 
   hostOccurrenceS* find(uint64_t key);
 };
@@ -124,6 +148,8 @@ class hostAssemblyComponentDefinitionC final : public hostComponentDefinitionC {
   void getIsiAssemblyFactory(hostCallC& call);
   // The assembly's constraints (model/constraints.cpp).
   void getConstraints(hostCallC& call);
+  // The assembly's occurrence patterns (model/occpatterns.cpp).
+  void getOccurrencePatterns(hostCallC& call);
 };
 hostObjectC* hostAssemblyDefinitionObject(hostDocumentC& doc);
 

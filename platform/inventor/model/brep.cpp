@@ -1,6 +1,8 @@
 // Bodies, faces, edges, evaluators and geometry values of a part.
 #include "platform/inventor/model/brep.h"
 
+#include <optional>  // proxy evaluators
+
 #include "platform/inventor/model/application.h"
 
 extern const hostClassS kHostClass_SurfaceBodies;
@@ -56,6 +58,48 @@ std::vector<double> flat(const std::vector<hostVec3>& v) {
   for (const hostVec3& p : v) out.insert(out.end(), {p.x, p.y, p.z});
   return out;
 }
+
+// Proxy evaluators: points and vectors moved by a placement (none: as they are).
+struct placedS {
+  std::optional<hostMatrixT> m;
+  explicit placedS(const std::function<hostMatrixT()>& f) {
+    if (f) m = f();
+  }
+  hostVec3 point(const hostVec3& p) const {
+    if (!m) return p;
+    const auto& a = *m;
+    return {a[0][0] * p.x + a[0][1] * p.y + a[0][2] * p.z + a[0][3], a[1][0] * p.x + a[1][1] * p.y + a[1][2] * p.z + a[1][3],
+            a[2][0] * p.x + a[2][1] * p.y + a[2][2] * p.z + a[2][3]};
+  }
+  hostVec3 vector(const hostVec3& v) const {
+    if (!m) return v;
+    const auto& a = *m;
+    return {a[0][0] * v.x + a[0][1] * v.y + a[0][2] * v.z, a[1][0] * v.x + a[1][1] * v.y + a[1][2] * v.z,
+            a[2][0] * v.x + a[2][1] * v.y + a[2][2] * v.z};
+  }
+  // Back into the native entity's space (the placement is rigid).
+  hostVec3 back(const hostVec3& p) const {
+    if (!m) return p;
+    const auto& a = *m;
+    const hostVec3 d{p.x - a[0][3], p.y - a[1][3], p.z - a[2][3]};
+    return {a[0][0] * d.x + a[1][0] * d.y + a[2][0] * d.z, a[0][1] * d.x + a[1][1] * d.y + a[2][1] * d.z,
+            a[0][2] * d.x + a[1][2] * d.y + a[2][2] * d.z};
+  }
+  std::vector<hostVec3> points(std::vector<hostVec3> v) const {
+    for (hostVec3& p : v) p = point(p);
+    return v;
+  }
+  hostBoxS box(const hostBoxS& b) const {
+    if (!m) return b;
+    hostBoxS out{{1e300, 1e300, 1e300}, {-1e300, -1e300, -1e300}};
+    for (int i = 0; i < 8; ++i) {
+      const hostVec3 p = point({(i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y, (i & 4) ? b.max.z : b.min.z});
+      out.min = {std::min(out.min.x, p.x), std::min(out.min.y, p.y), std::min(out.min.z, p.z)};
+      out.max = {std::max(out.max.x, p.x), std::max(out.max.y, p.y), std::max(out.max.z, p.z)};
+    }
+    return out;
+  }
+};
 
 }  // namespace
 
@@ -202,7 +246,7 @@ hostSurfaceEvaluatorC::hostSurfaceEvaluatorC(hostDocumentC& doc, uint32_t face)
     : hostKeyedT(kHostClass_SurfaceEvaluator, doc, face) {}
 
 void hostSurfaceEvaluatorC::getRangeBox(hostCallC& call) {
-  call.setResultObject(hostNewBox(app(), hostCheck(kernel().faceRangeBox(handle()))));
+  call.setResultObject(hostNewBox(app(), placedS(placement).box(hostCheck(kernel().faceRangeBox(handle())))));
 }
 
 void hostSurfaceEvaluatorC::getParamRangeRect(hostCallC& call) {
@@ -211,12 +255,15 @@ void hostSurfaceEvaluatorC::getParamRangeRect(hostCallC& call) {
 
 void hostSurfaceEvaluatorC::GetPointAtParam(hostCallC& call) {
   const auto params = groups<hostVec2>(call, 0, 2, "parameters");
-  call.setOutDoubles(1, flat(hostCheck(kernel().facePointsAtParams(handle(), params))));
+  call.setOutDoubles(1, flat(placedS(placement).points(hostCheck(kernel().facePointsAtParams(handle(), params)))));
 }
 
 void hostSurfaceEvaluatorC::GetNormal(hostCallC& call) {
   const auto params = groups<hostVec2>(call, 0, 2, "parameters");
-  call.setOutDoubles(1, flat(hostCheck(kernel().faceNormalsAtParams(handle(), params))));
+  std::vector<hostVec3> normals = hostCheck(kernel().faceNormalsAtParams(handle(), params));
+  const placedS placed(placement);
+  for (hostVec3& n : normals) n = placed.vector(n);
+  call.setOutDoubles(1, flat(normals));
 }
 
 void hostSurfaceEvaluatorC::IsParamOnFace(hostCallC& call) {
@@ -231,7 +278,7 @@ hostCurveEvaluatorC::hostCurveEvaluatorC(hostDocumentC& doc, uint32_t edge)
     : hostKeyedT(kHostClass_CurveEvaluator, doc, edge) {}
 
 void hostCurveEvaluatorC::GetEndPoints(hostCallC& call) {
-  const auto ends = hostCheck(kernel().edgeEndPoints(handle()));
+  const auto ends = placedS(placement).points(hostCheck(kernel().edgeEndPoints(handle())));
   if (ends.size() != 2) throw hostErrorC(E_FAIL, "The edge has no end points");
   call.setOutDoubles(0, flat({ends[0]}));
   call.setOutDoubles(1, flat({ends[1]}));
@@ -244,7 +291,9 @@ void hostCurveEvaluatorC::GetParamExtents(hostCallC& call) {
 }
 
 void hostCurveEvaluatorC::GetParamAtPoint(hostCallC& call) {
-  const auto points = groups<hostVec3>(call, 0, 3, "points");
+  const placedS placed(placement);
+  auto points = groups<hostVec3>(call, 0, 3, "points");
+  for (hostVec3& p : points) p = placed.back(p);
   const auto params = hostCheck(kernel().edgeParamsAtPoints(handle(), points));
   call.setOutDoubles(2, params);
   // The guesses come back as the answers.
@@ -254,7 +303,7 @@ void hostCurveEvaluatorC::GetParamAtPoint(hostCallC& call) {
 void hostCurveEvaluatorC::GetPointAtParam(hostCallC& call) {
   const std::vector<double> params = call.doubles(0);
   if (params.empty()) throw hostErrorC(E_INVALIDARG, "The array of parameters is empty");
-  call.setOutDoubles(1, flat(hostCheck(kernel().edgePointsAtParams(handle(), params))));
+  call.setOutDoubles(1, flat(placedS(placement).points(hostCheck(kernel().edgePointsAtParams(handle(), params)))));
 }
 
 // ---- geometry values ----

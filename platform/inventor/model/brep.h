@@ -3,6 +3,9 @@
 // through later features by the kernel's history), their evaluators and the geometry values
 // (planes, cylinders, cones, lines, circles, boxes) they answer with.
 #include "platform/inventor/model/part.h"
+#include <functional>
+
+#include "platform/inventor/kernel/shapes.h"  // proxy evaluators: hostMatrixT
 
 class hostSurfaceBodiesC final : public hostPartCollectionC {
  public:
@@ -96,6 +99,9 @@ class hostSurfaceEvaluatorC final : public hostKeyedT<hostFaceH, hostPartObjectC
   void GetPointAtParam(hostCallC& call);
   void GetNormal(hostCallC& call);
   void IsParamOnFace(hostCallC& call);
+  // A face proxy's evaluator: the occurrence's motion into assembly space, read at each call
+  // (points, normals and the box are answered there; parameters are the native face's).
+  std::function<hostMatrixT()> placement;
 };
 
 class hostCurveEvaluatorC final : public hostKeyedT<hostEdgeH, hostPartObjectC> {
@@ -105,6 +111,8 @@ class hostCurveEvaluatorC final : public hostKeyedT<hostEdgeH, hostPartObjectC> 
   void GetParamExtents(hostCallC& call);
   void GetParamAtPoint(hostCallC& call);
   void GetPointAtParam(hostCallC& call);
+  // An edge proxy's evaluator: as the face proxy's.
+  std::function<hostMatrixT()> placement;
 };
 
 // ---- geometry values (new objects per call) ----

@@ -8,6 +8,7 @@
 #include "platform/inventor/model/assembly.h"
 #include "platform/inventor/model/constraints.h"
 #include "platform/inventor/model/imports.h"
+#include "platform/inventor/model/occpatterns.h"
 #include "platform/inventor/model/part.h"
 #include "platform/inventor/model/views.h"
 #include "platform/inventor/store/saveform.h"
@@ -194,6 +195,7 @@ void hostDocumentC::getRequiresUpdate(hostCallC& call) { call.setResult(m_model.
 // Brings the document up to date: a part's features are built (those that cannot be stay in error).
 void hostDocumentC::Update(hostCallC&) {
   if (m_part) hostCheck(m_part->kernel->evaluate());
+  hostUpdateOccurrencePatterns(*this);  // occurrence patterns follow their features
   m_model.requiresUpdate = false;
 }
 void hostDocumentC::getModelStateFlags(hostCallC& call) { call.setResult(m_model.modelStateFlags); }
@@ -342,6 +344,7 @@ void hostDocumentsC::Open(hostCallC& call) {
       throw hostErrorC(E_FAIL, "Cannot open " + full.string() + ": " + e.what());
     }
   }
+  if (doc->assemblyState()) hostRestoreOccurrencePatterns(*doc, saved->occurrencePatternsXml);  // occurrence patterns
   doc->setOpened(full);
   doc->setVisible(visible);
   if (visible && doc->model().views.empty()) hostAddView(*doc);  // a shown document has its view

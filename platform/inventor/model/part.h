@@ -417,6 +417,8 @@ class hostPartFeatureC : public hostPartObjectC {
   void getFaces(hostCallC& call);
   void getParameters(hostCallC& call);
   void getSuppressed(hostCallC& call);
+  // Its part's component definition (model/occpatterns.cpp).
+  void getParent(hostCallC& call);
   // appearance (model/assets.cpp)
   void getAppearance(hostCallC& call);
   void putAppearance(hostCallC& call);

@@ -4,11 +4,41 @@
 #include <algorithm>
 
 #include "platform/inventor/model/application.h"
+#include "platform/inventor/model/assembly.h"
 #include "platform/inventor/model/drawing.h"
 #include "platform/inventor/model/part.h"
 
 extern const hostClassS kHostClass_Transaction;
 extern const hostClassS kHostClass_TransactionManager;
+
+// ---- assemblies in transactions ----
+// The values of an assembly a transaction restores; its identity maps and key counters stay.
+struct hostAssemblyValuesS {
+  std::vector<hostOccurrenceS> occurrences;
+  std::map<std::u16string, int> lastNumber;
+  hostRefT<hostObjectC> virtualMaterial;
+  hostAsmConstraintSetC constraints;
+  std::vector<hostOccPathT> constraintPaths;
+  std::vector<hostOccPatternS> patterns;
+  int lastPatternNumber = 0;
+};
+
+namespace {
+std::shared_ptr<const hostAssemblyValuesS> assemblyValues(const hostAssemblyS& a) {
+  return std::make_shared<const hostAssemblyValuesS>(hostAssemblyValuesS{
+      a.occurrences, a.lastNumber, a.virtualMaterial, a.constraints, a.constraintPaths, a.patterns, a.lastPatternNumber});
+}
+void restoreAssembly(hostAssemblyS& a, const hostAssemblyValuesS& v) {
+  a.occurrences = v.occurrences;
+  a.lastNumber = v.lastNumber;
+  a.virtualMaterial = v.virtualMaterial;
+  a.constraints = v.constraints;
+  a.constraintPaths = v.constraintPaths;
+  a.patterns = v.patterns;
+  a.lastPatternNumber = v.lastPatternNumber;
+}
+}  // namespace
+// ---- end of assemblies in transactions ----
 
 hostTransactionC::hostTransactionC(hostApplicationC& app, hostDocumentC& doc, std::u16string name)
     : hostObjectC(kHostClass_Transaction, &app), m_doc(&doc), m_name(std::move(name)), m_snapshot(doc.model()) {
@@ -17,12 +47,14 @@ hostTransactionC::hostTransactionC(hostApplicationC& app, hostDocumentC& doc, st
     m_kernel = part->kernel->snapshot();
   }
   if (const hostDrawingS* d = doc.drawingState()) m_drawing = std::make_shared<const hostDrawingRecordsS>(d->records());
+  if (const hostAssemblyS* a = doc.assemblyState()) m_assembly = assemblyValues(*a);
 }
 
 void hostTransactionC::restore() {
   m_doc->model() = m_snapshot;
   if (hostPartS* part = m_doc->partState(); part && m_part) part->restore(*m_part, m_kernel);
   if (hostDrawingS* d = m_doc->drawingState(); d && m_drawing) d->restore(*m_drawing);
+  if (hostAssemblyS* a = m_doc->assemblyState(); a && m_assembly) restoreAssembly(*a, *m_assembly);
 }
 
 void hostTransactionC::commit() {
@@ -35,6 +67,17 @@ void hostTransactionC::commit() {
   }
   m_state = kTransactionCommitted;
   open.erase(it, open.end());
+  // Outermost for its document: kept for undo.
+  if (std::none_of(open.begin(), open.end(), [&](const auto& t) { return &t->document() == m_doc.get(); })) {
+    auto& done = app().committedTransactions();
+    done.emplace_back(this);
+    if (done.size() > kUndoDepth) done.erase(done.begin());
+  }
+}
+
+void hostTransactionC::undo() {
+  restore();
+  m_state = kTransactionUndone;
 }
 
 void hostTransactionC::abort() {
@@ -76,6 +119,16 @@ void hostTransactionManagerC::StartGlobalTransaction(hostCallC& call) {
 }
 
 void hostTransactionManagerC::StartTransaction(hostCallC& call) { StartGlobalTransaction(call); }
+
+void hostTransactionManagerC::UndoTransaction(hostCallC&) {
+  if (!app().openTransactions().empty()) throw hostErrorC(E_FAIL, "A transaction is open: end or abort it first");
+  auto& done = app().committedTransactions();
+  while (!done.empty() && done.back()->document().closed()) done.pop_back();
+  if (done.empty()) throw hostErrorC(E_FAIL, "There is nothing to undo");
+  hostRefT<hostTransactionC> last = done.back();
+  done.pop_back();
+  last->undo();
+}
 
 void hostTransactionManagerC::getCurrentTransaction(hostCallC& call) {
   auto& open = app().openTransactions();

@@ -2,6 +2,12 @@
 // Transactions: StartTransaction / StartGlobalTransaction take a snapshot of the document's model;
 // End commits, Abort restores the snapshot (objects made inside then fail as deleted). A transaction
 // ended or aborted while transactions started after it are open ends or aborts those first.
+// An assembly's occurrences (added, deleted, moved, grounded, ...), constraints and occurrence
+// patterns are part of the snapshot; occurrence keys are never given again, so an occurrence made
+// inside an aborted transaction stays deleted.
+// UndoTransaction restores the snapshot of the last transaction committed outermost (the latest
+// kUndoDepth are kept) whose document is open, as an abort would; what changed in the document
+// after its end is undone with it.
 #include <memory>
 #include <optional>
 
@@ -9,10 +15,14 @@
 #include "platform/inventor/model/document.h"
 
 struct hostDrawingRecordsS;
+struct hostAssemblyValuesS;
 
 inline constexpr int32_t kTransactionOpen = 36865;
 inline constexpr int32_t kTransactionCommitted = 36866;  // ours
 inline constexpr int32_t kTransactionAborted = 36867;    // ours
+inline constexpr int32_t kTransactionUndone = 36868;     // ours
+// Committed transactions kept for undo.
+inline constexpr size_t kUndoDepth = 100;
 
 class hostTransactionC final : public hostObjectC {
  public:
@@ -25,6 +35,8 @@ class hostTransactionC final : public hostObjectC {
   int32_t state() const noexcept { return m_state; }
   void commit();
   void abort();
+  void undo();
+  hostDocumentC& document() const { return *m_doc; }
 
  private:
   hostRefT<hostDocumentC> m_doc;
@@ -34,6 +46,7 @@ class hostTransactionC final : public hostObjectC {
   std::optional<hostPartModelC> m_part;  // a part document's model and derived state at the start
   hostKernelStateT m_kernel;
   std::shared_ptr<const hostDrawingRecordsS> m_drawing;  // a drawing's records at the start
+  std::shared_ptr<const hostAssemblyValuesS> m_assembly;  // an assembly's occurrences, constraints, patterns
   int32_t m_state = kTransactionOpen;
 };
 
@@ -43,4 +56,5 @@ class hostTransactionManagerC final : public hostObjectC {
   void StartGlobalTransaction(hostCallC& call);
   void StartTransaction(hostCallC& call);
   void getCurrentTransaction(hostCallC& call);
+  void UndoTransaction(hostCallC& call);
 };

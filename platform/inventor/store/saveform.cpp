@@ -368,6 +368,12 @@ std::optional<hostSavedDocS> hostReadSavedDocument(const fs::path& file, std::st
     q.inside = c.attribute("inside").as_bool();
     doc.constraints.push_back(std::move(q));
   }
+  // Assemblies: the occurrence patterns, read when the occurrences are back.
+  if (pugi::xml_node patterns = root.child("occurrencePatterns")) {
+    std::ostringstream out;
+    patterns.print(out, "", pugi::format_raw);
+    doc.occurrencePatternsXml = out.str();
+  }
   if (pugi::xml_node g = root.child("geometry")) {
     std::ostringstream out;
     g.print(out, "", pugi::format_raw);

@@ -21,6 +21,7 @@
 //                  key2= geometry2= minimumExpression= maximumExpression= [solution= occurrence3=
 //                  entity3= key3= geometry3= aligned= inside= bias1= bias2=]/></constraints>
 //                  (assemblies with constraints)
+//     <occurrencePatterns/>      (assemblies with occurrence patterns; model/occpatterns.h)
 //     <views/> <settings/> <lofts/>  (recorded state, see store/docstate.h)
 //     <drawing/>                 (drawings: sheets, symbol definitions, placed symbols; store/drawingsave.h)
 //     <end features="n"/>        (last: a file without it is not a saved document)
@@ -128,6 +129,7 @@ struct hostSavedDocS {
   std::string kind;
   std::vector<hostSavedOccurrenceS> occurrences;  // assemblies
   std::vector<hostSavedConstraintS> constraints;  // assemblies
+  std::string occurrencePatternsXml;  // assemblies: the <occurrencePatterns> element as text; empty when none
 };
 
 // Writes `doc` to `target` atomically. Throws hostErrorC(E_FAIL, text) on failure; the target and
