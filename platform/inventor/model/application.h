@@ -153,6 +153,7 @@ class hostApplicationC final : public hostObjectC {
 
   // User interface and commands (model/uistate.h): made when first asked for, dropped by shutdown.
   hostUiStateC& ui();
+  bool hasUi() const noexcept { return m_ui != nullptr; }
 
   // A unique number for temporary names and keys.
   uint64_t nextSerial() noexcept { return ++m_serial; }

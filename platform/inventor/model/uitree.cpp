@@ -2,6 +2,7 @@
 #include "platform/inventor/model/uitree.h"
 
 #include <cstdio>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -123,9 +124,14 @@ void writeJson(hostUiStateC& ui, std::ostream& out) {
 
 }  // namespace
 
+// A host whose user interface nobody has touched (or that has shut down) prints the tree it starts
+// with, from a state made for the print alone.
 void hostWriteUiTree(hostApplicationC& app, std::ostream& out, bool json) {
+  std::unique_ptr<hostUiStateC> fresh;
+  if (!app.hasUi()) fresh = std::make_unique<hostUiStateC>(app);
+  hostUiStateC& ui = fresh ? *fresh : app.ui();
   if (json)
-    writeJson(app.ui(), out);
+    writeJson(ui, out);
   else
-    writeText(app.ui(), out);
+    writeText(ui, out);
 }

@@ -175,6 +175,9 @@ std::string treeText(hostApplicationC& app, bool json) {
 
 TEST(UiCommands, MenusAndRibbonAsTheAddInBuildsThem) {
   hostFixtureC fx;
+  // Printing an untouched host shows its own tree and keeps nothing.
+  EXPECT_EQ(treeText(fx.host(), false).rfind("command bars\n  bar AppMenuBar \"Application menu\"", 0), 0u);
+  EXPECT_FALSE(fx.host().hasUi());
   menuBuilderS b{fx.application()};
   b.build(u"AppMenuBar", u"ZeroDoc", kEntries);
   b.build(u"AssemblyMenuBar", u"Assembly", {kEntries[2]});  // the key's definition is reused
