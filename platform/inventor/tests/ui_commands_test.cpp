@@ -345,11 +345,15 @@ TEST(UiCommands, PlaceCommandInsertsThePostedFileAtThePoint) {
   const hostMatrixT expected{{{1, 0, 0, 1.5}, {0, 1, 0, -2}, {0, 0, 1, 3}, {0, 0, 0, 1}}};
   EXPECT_EQ(saved.doc().occurrences[0].matrix, expected);
 
-  // A missing file fails the placement and leaves the assembly as it was.
+  // A missing file fails the placement and leaves the assembly as it was; the user's escape ends a
+  // running command.
   cm.PostPrivateEvent(6657, _variant_t(u"missing.ipt"));
   place.Execute(true);
   EXPECT_NE(hostUserPlace(fx.host(), {}, message), S_OK);
   EXPECT_EQ(occurrences.Count(), 1);
+  place.Execute(true);
+  EXPECT_TRUE(hostCancelRunningCommand(fx.host()));
+  EXPECT_EQ(hostUserPlace(fx.host(), {}, message), E_FAIL);
 
   // The mass command updates the active document; the iFeature insert is recorded in a part.
   ControlDefinitionPtr(cm.ControlDefinitions().Item(u"AppUpdateMassPropertiesCmd")).Execute(true);
