@@ -199,6 +199,10 @@ void hostCommandBarControlC::Delete(hostCallC&) {
   m_owner = nullptr;
 }
 
+hostCommandBarC* hostNewContextMenu(hostApplicationC& app) {
+  return new hostCommandBarC(app, kHostContextMenuType, u"ContextMenu", u"", kHostOwnClientId);
+}
+
 // ---- ribbons ----
 
 hostRibbonsC::hostRibbonsC(hostApplicationC& app) : hostCollectionC(kHostClass_Ribbons, &app) {}

@@ -30,6 +30,7 @@ inline constexpr int32_t kHostPrivateEventFile = 6657;
 inline constexpr int32_t kHostMenuBarType = 43265;
 inline constexpr int32_t kHostPopupBarType = 43266;
 inline constexpr int32_t kHostSubMenuBarType = 43269;
+inline constexpr int32_t kHostContextMenuType = 43270;  // ours: the menu a context-menu event carries
 // The client id of what the host itself shows.
 inline constexpr const char16_t* kHostOwnClientId = u"{4B4F5256-0000-4000-8000-417070486F73}";
 
@@ -106,5 +107,8 @@ class hostUiStateC {
 int hostFireUserInterfaceReset(hostApplicationC& app);
 // Makes the controls of panes with class id `classId` answer the members of `table`.
 void hostRegisterPaneControl(hostApplicationC& app, const std::u16string& classId, hostPaneControlTableT table);
+// A new, empty context menu (not among the command bars), with one reference, for the user-input
+// events' context-menu event to hand to its sinks.
+hostCommandBarC* hostNewContextMenu(hostApplicationC& app);
 // Ends the running command without finishing it (the user's escape); false when none ran.
 bool hostCancelRunningCommand(hostApplicationC& app);

@@ -10,6 +10,7 @@
 #include "inventor/events.h"
 #include "platform/inventor/model/panes.h"
 #include "platform/inventor/model/scripteduser.h"
+#include "platform/inventor/model/ui.h"
 #include "platform/inventor/model/uistate.h"
 #include "platform/inventor/model/uitree.h"
 #include "platform/inventor/testing/host_fixture.h"
@@ -285,6 +286,14 @@ TEST(UiCommands, PressedButtonReachesItsSink) {
   EXPECT_EQ(NameValueMapPtr(one.sink->last).Count(), 0);
   d.Execute(true);
   EXPECT_EQ(one.sink->ids.size(), 2u);
+
+  // The context menu's buttons go in front (position 1).
+  auto menu = hostRefT<hostCommandBarC>::adopt(hostNewContextMenu(fx.host()));
+  CommandBarPtr context(static_cast<IDispatch*>(menu.get()));
+  context.Controls().AddButton(ControlDefinitionPtr(defs.Item(u"AppUpdateMassPropertiesCmd")), 0);
+  context.Controls().AddButton(d, 1);
+  EXPECT_EQ(std::u16string(CommandBarControlPtr(context.Controls().Item(1)).InternalName().view()),
+            u"KORV:CustomUI:CMD:0");
 
   d.putEnabled(false);
   EXPECT_EQ(hostUserPress(fx.host(), {"KORV:CustomUI:CMD:0"}, message), E_FAIL);
