@@ -34,7 +34,7 @@ constexpr const char16_t* kRibbons[] = {u"ZeroDoc", u"Part", u"Assembly", u"Draw
 
 }  // namespace
 
-hostUiStateC::hostUiStateC(hostApplicationC& app) : m_app(app) {
+hostUiStateC::hostUiStateC(hostApplicationC& app) {
   for (const auto& b : kMenuBars)
     bars.push_back(hostRefT<hostCommandBarC>::adopt(new hostCommandBarC(app, kHostMenuBarType, b[0], b[1], kHostOwnClientId)));
   for (const char16_t* r : kRibbons) {

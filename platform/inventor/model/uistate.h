@@ -98,7 +98,6 @@ class hostUiStateC {
   std::vector<hostFileLocationS> workgroups, libraries;
 
  private:
-  hostApplicationC& m_app;
   std::map<hostDocumentC*, std::pair<hostRefT<hostDocumentC>, std::vector<hostRefT<hostBrowserPaneC>>>> m_panes;
 };
 
