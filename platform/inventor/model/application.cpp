@@ -10,6 +10,7 @@
 #include "platform/inventor/model/part.h"
 #include "platform/inventor/model/transactions.h"
 #include "platform/inventor/model/transient.h"
+#include "platform/inventor/model/uistate.h"
 #include "platform/inventor/model/windows.h"
 
 extern const hostClassS kHostClass_Application;
@@ -33,6 +34,12 @@ hostApplicationC::hostApplicationC(const hostOptionsS& options)
 }
 
 hostApplicationC::~hostApplicationC() = default;
+
+// User interface and commands.
+hostUiStateC& hostApplicationC::ui() {
+  if (!m_ui) m_ui = std::make_unique<hostUiStateC>(*this);
+  return *m_ui;
+}
 
 // The host's windows.
 hostWindowsC& hostApplicationC::windows() {
@@ -62,6 +69,7 @@ void hostApplicationC::shutdown() {
   while (!m_documents.empty()) m_documents.back()->close();
   m_active = nullptr;
   m_addIns.clear();
+  m_ui.reset();  // the user interface and commands, with their sinks
   m_windows.reset();  // the host's windows go with its documents
   if (m_events) {
     m_events->points().disconnectAll();

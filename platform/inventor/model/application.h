@@ -20,6 +20,8 @@ class hostApplicationEventsC;
 class hostApplicationAddInC;
 class hostTransactionC;
 class hostWindowsC;
+class hostUiStateC;
+struct hostFileLocationS;
 
 // How a host is set up.
 struct hostOptionsS {
@@ -30,6 +32,8 @@ struct hostOptionsS {
   bool registerRunning = true;        // register "Inventor.Application" and the running object
   size_t callLogCapacity = 4096;
   bool geometry = true;               // part documents compute geometry (false: the geometry-less kernel)
+  // User interface and commands: the two named lists of FileLocations (workgroups, libraries).
+  std::vector<std::pair<std::u16string, std::u16string>> workgroupLocations, libraryLocations;
 };
 
 // The hooks through which the geometry kernel takes part in a save (none in a geometry-less host).
@@ -80,6 +84,11 @@ class hostApplicationC final : public hostObjectC {
   void getActiveView(hostCallC& call);
   // Assembly options (model/constraints.cpp).
   void getAssemblyOptions(hostCallC& call);
+  // User interface and commands (model/commands.cpp, model/panes.cpp).
+  void getCommandManager(hostCallC& call);
+  void getFileLocations(hostCallC& call);
+  void getFileManager(hostCallC& call);
+  void CreateProgressBar(hostCallC& call);
 
   // ---- state ----
   std::thread::id threadId() const noexcept { return m_thread; }
@@ -147,6 +156,10 @@ class hostApplicationC final : public hostObjectC {
   // The host's windows (model/windows.h): made when first asked for.
   hostWindowsC& windows();
 
+  // User interface and commands (model/uistate.h): made when first asked for, dropped by shutdown.
+  hostUiStateC& ui();
+  bool hasUi() const noexcept { return m_ui != nullptr; }
+
   // A unique number for temporary names and keys.
   uint64_t nextSerial() noexcept { return ++m_serial; }
 
@@ -183,6 +196,8 @@ class hostApplicationC final : public hostObjectC {
   hostSessionS m_session;
   // The host's windows.
   std::unique_ptr<hostWindowsC> m_windows;
+  // User interface and commands.
+  std::unique_ptr<hostUiStateC> m_ui;
 };
 
 // The CLSID under which the host registers "Inventor.Application" (ours).

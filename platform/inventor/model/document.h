@@ -99,6 +99,7 @@ class hostDocumentC final : public hostObjectC {
   void getDirty(hostCallC& call);
   void getVisible(hostCallC& call);
   void Activate(hostCallC& call);
+  void getBrowserPanes(hostCallC& call);  // model/panes.cpp
   void getComponentDefinition(hostCallC& call);  // part documents
   // part documents: assets, material and appearance (model/assets.cpp)
   void getComponentDefinitions(hostCallC& call);

@@ -19,7 +19,7 @@ struct hostSessionS {
 // The environment names the user-interface manager answers.
 inline constexpr const char16_t* kHostSketchEnvironment = u"PMxPartSketchEnvironment";
 inline constexpr const char16_t* kHostPartEnvironment = u"PMxPartEnvironment";
-inline constexpr const char16_t* kHostAssemblyEnvironment = u"PMxAssemblyEnvironment";
+inline constexpr const char16_t* kHostAssemblyEnvironment = u"AMxAssemblyEnvironment";
 inline constexpr const char16_t* kHostDrawingEnvironment = u"PMxDrawingEnvironment";
 inline constexpr const char16_t* kHostNoDocumentEnvironment = u"PMxNoDocumentEnvironment";
 
@@ -43,4 +43,12 @@ class hostUserInterfaceManagerC final : public hostObjectC {
   void getActiveEnvironmentName(hostCallC& call);
   void getUserInteractionDisabled(hostCallC& call);
   void putUserInteractionDisabled(hostCallC& call);
+  // The user-interface tree (model/ui.cpp).
+  void getCommandBars(hostCallC& call);
+  void getRibbons(hostCallC& call);
+  void getEnvironments(hostCallC& call);
+  void getUserInterfaceEvents(hostCallC& call);
+  void getActiveEnvironment(hostCallC& call);
+  void getShowBrowser(hostCallC& call);
+  void putShowBrowser(hostCallC& call);
 };
