@@ -4,10 +4,13 @@
 #include "KorvCadComm/tests/commtest.h"
 #include "ifaces/inventor/libs/geomcore/invtools.h"
 #include "ifaces/inventor/libs/geomcore/tests/host/tools_env.h"
+#include "platform/inventor/model/application.h"
+#include "platform/inventor/model/uistate.h"
 #include "platform/inventor/testing/host_fixture.h"
 
 namespace {
 
+constexpr int32_t kPart = 12290;
 constexpr int32_t kAssembly = 12291;
 const std::u16string kFailed = u"Creation Warning: PlaceComponent failed";
 
@@ -48,16 +51,29 @@ TEST(HostPlaceComponent, AHostFailureIsReportedNotPassedOn) {
   EXPECT_FALSE(log.has(u"Execute"));
 }
 
-// Needs the host's command manager (private events, control definitions, Execute).
-TEST(HostPlaceComponent, DISABLED_TheCommandRunsAfterTheFileIsHandedOver) {
-  hostFixtureC fx;
-  fx.application().Documents().Add(kAssembly, u"", true);
-  commtest::LogCapture log;
-  placeComponent(fx.application(), mzComStringC("/parts/pin.ipt"));
-  EXPECT_FALSE(log.has(kFailed));
-  const int handed = log.indexOf(u"Add to clipboard");
-  ASSERT_GE(handed, 0);
-  EXPECT_GT(log.indexOf(u"Execute", handed), handed);
+TEST(HostPlaceComponent, TheCommandRunsAfterTheFileIsHandedOver) {
+  struct caseS {
+    const char* file;
+    int32_t documentType;  // the document the command works in
+    hostRunningCommandS::kindE kind;
+  } cases[] = {
+      {"/parts/pin.ipt", kAssembly, hostRunningCommandS::kindE::placeComponent},
+      {"/parts/bore.ide", kPart, hostRunningCommandS::kindE::insertIFeature},
+  };
+  for (const caseS& c : cases) {
+    hostFixtureC fx;
+    fx.application().Documents().Add(c.documentType, u"", true);
+    commtest::LogCapture log;
+    placeComponent(fx.application(), mzComStringC(c.file));
+    EXPECT_FALSE(log.has(kFailed)) << c.file;
+    const int handed = log.indexOf(u"Add to clipboard");
+    ASSERT_GE(handed, 0) << c.file;
+    EXPECT_GT(log.indexOf(u"Execute", handed), handed) << c.file;
+    // The host runs the command on the file it was handed, waiting for the user to place it.
+    const hostRunningCommandS& running = fx.host().ui().running;
+    EXPECT_EQ(running.kind, c.kind) << c.file;
+    EXPECT_EQ(hostUtf8(running.file), c.file);
+  }
 }
 
 }  // namespace
