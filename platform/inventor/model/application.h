@@ -20,6 +20,7 @@ class hostApplicationEventsC;
 class hostApplicationAddInC;
 class hostTransactionC;
 class hostWindowsC;
+class hostEventStateC;
 
 // How a host is set up.
 struct hostOptionsS {
@@ -77,6 +78,12 @@ class hostApplicationC final : public hostObjectC {
   void getActiveView(hostCallC& call);
   // Assembly options (model/constraints.cpp).
   void getAssemblyOptions(hostCallC& call);
+  // ---- events and selection (model/docevents.cpp, model/selection.cpp) ----
+  void getAssemblyEvents(hostCallC& call);
+  void getCommandManager(hostCallC& call);
+  // The event sources beside the application's own, the in-place edit, the running interaction
+  // and what the running call changed.
+  hostEventStateC& eventState();
 
   // ---- state ----
   std::thread::id threadId() const noexcept { return m_thread; }
@@ -177,6 +184,11 @@ class hostApplicationC final : public hostObjectC {
   hostSessionS m_session;
   // The host's windows.
   std::unique_ptr<hostWindowsC> m_windows;
+  // ---- events and selection ----
+  // Makes `doc` the active document; OnActivateDocument fires around it when a shown document
+  // becomes active.
+  void setActive(hostDocumentC* doc);
+  std::unique_ptr<hostEventStateC> m_eventState;
 };
 
 // The CLSID under which the host registers "Inventor.Application" (ours).

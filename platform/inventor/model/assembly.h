@@ -124,6 +124,8 @@ class hostAssemblyComponentDefinitionC final : public hostComponentDefinitionC {
   void getIsiAssemblyFactory(hostCallC& call);
   // The assembly's constraints (model/constraints.cpp).
   void getConstraints(hostCallC& call);
+  // The occurrence edited in place (model/docevents.cpp).
+  void getActiveOccurrence(hostCallC& call);
 };
 hostObjectC* hostAssemblyDefinitionObject(hostDocumentC& doc);
 
@@ -166,6 +168,9 @@ class hostComponentOccurrenceC final : public hostObjectC {
   void getRangeBox(hostCallC& call);
   void Delete(hostCallC& call);
   void Replace(hostCallC& call);
+  // In-place edit (model/docevents.cpp).
+  void Edit(hostCallC& call);
+  void ExitEdit(hostCallC& call);
 
   hostDocumentC& top() const { return *m_top; }
   const hostOccPathT& path() const { return m_path; }
