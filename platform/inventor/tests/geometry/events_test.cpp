@@ -212,6 +212,28 @@ TEST(HostEvents, ModifyingCallsFireOnChangeWithTheirCommandNames) {
   EXPECT_EQ(s.SketchCircles().Count(), 1);
 }
 
+// A sink that changes the document while it handles a change gets that change's event inside its
+// own, once; the outer call's change is not reported again.
+TEST(HostEvents, AChangeMadeInsideAChangeHandlerFiresItsOwnEventOnce) {
+  hostFixtureC fx;
+  partS p(fx);
+  std::vector<eventS> log;
+  recordingSinkC sink(IID_hostDocumentEventsSink, "doc", log);
+  int depth = 0;
+  sink.onEvent = [&](const eventS&) {
+    if (depth++ == 0) p.doc.putMarkerText(u"seen");
+  };
+  advise(p.doc.DocumentEvents(), IID_hostDocumentEventsSink, &sink);
+  PlanarSketchPtr s = p.sketch(p.plane(3));
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(changeOf(log[0]).name, "Create Sketch");
+  EXPECT_EQ(changeOf(log[1]).name, "Document Settings");
+  EXPECT_EQ(changeOf(log[1]).reasons, kChangeProperties);
+  s.SketchPoints().Add(p.tg.CreatePoint2d(1, 1));
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(changeOf(log[2]).name, "SketchPoint");
+}
+
 TEST(HostEvents, SaveAsFiresOnSaveAroundTheSaveAndOnlyBeforeAFailedOne) {
   hostFixtureC fx;
   partS p(fx);
