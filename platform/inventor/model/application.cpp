@@ -50,7 +50,7 @@ void hostApplicationC::registerRunning() {
 
 void hostApplicationC::shutdown() {
   hostRefT<hostApplicationC> keep(this);
-  if (m_eventState) m_eventState->shutdown();  // nothing fires from here on
+  eventState().shutdown();  // nothing fires from here on
   if (m_rotCookie) {
     RevokeActiveObject(m_rotCookie, nullptr);
     m_rotCookie = 0;

@@ -50,7 +50,11 @@ class recordingSinkC final : public IDispatch {
     return E_NOINTERFACE;
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override { return --m_refs; }  // owned by the test
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --m_refs;
+    if (left == 0) delete this;
+    return left;
+  }
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
     *n = 0;
     return S_OK;
@@ -67,13 +71,27 @@ class recordingSinkC final : public IDispatch {
     if (onEvent) onEvent(e);
     return answer;
   }
-  ULONG refs() const { return m_refs; }
 
  private:
+  ~recordingSinkC() = default;
   IID m_iid;
   std::string m_tag;
   std::vector<eventS>& m_log;
-  ULONG m_refs = 0;
+  ULONG m_refs = 1;
+};
+
+// The test's reference to a sink (the sources keep theirs until they let it go).
+class sinkC {
+ public:
+  sinkC(const IID& iid, std::string tag, std::vector<eventS>& log) : m_p(new recordingSinkC(iid, std::move(tag), log)) {}
+  ~sinkC() { m_p->Release(); }
+  sinkC(const sinkC&) = delete;
+  sinkC& operator=(const sinkC&) = delete;
+  recordingSinkC* operator->() const { return m_p; }
+  operator IUnknown*() const { return m_p; }
+
+ private:
+  recordingSinkC* m_p;
 };
 
 // Advises `sink` on `source` for `iid`; the cookie.
@@ -127,10 +145,10 @@ TEST(HostEvents, ActivationFiresBeforeAndAfterToEverySinkEvenAfterOneFails) {
   hostFixtureC fx;
   ApplicationPtr app = fx.application();
   std::vector<eventS> log;
-  recordingSinkC failing(IID_hostApplicationEventsSink, "first", log), second(IID_hostApplicationEventsSink, "second", log);
-  failing.answer = E_FAIL;
-  advise(app.ApplicationEvents(), IID_hostApplicationEventsSink, &failing);
-  advise(app.ApplicationEvents(), IID_hostApplicationEventsSink, &second);
+  sinkC failing(IID_hostApplicationEventsSink, "first", log), second(IID_hostApplicationEventsSink, "second", log);
+  failing->answer = E_FAIL;
+  advise(app.ApplicationEvents(), IID_hostApplicationEventsSink, failing);
+  advise(app.ApplicationEvents(), IID_hostApplicationEventsSink, second);
 
   DocumentPtr a = app.Documents().Add(kPart, u"", true);
   DocumentPtr hidden = app.Documents().Add(kPart, u"", false);  // not shown: not activated
@@ -160,8 +178,8 @@ TEST(HostEvents, ModifyingCallsFireOnChangeWithTheirCommandNames) {
   hostFixtureC fx;
   partS p(fx);
   std::vector<eventS> log;
-  recordingSinkC sink(IID_hostDocumentEventsSink, "doc", log);
-  advise(p.doc.DocumentEvents(), IID_hostDocumentEventsSink, &sink);
+  sinkC sink(IID_hostDocumentEventsSink, "doc", log);
+  advise(p.doc.DocumentEvents(), IID_hostDocumentEventsSink, sink);
 
   PlanarSketchPtr s;
   SketchCirclePtr circle;
@@ -218,12 +236,12 @@ TEST(HostEvents, AChangeMadeInsideAChangeHandlerFiresItsOwnEventOnce) {
   hostFixtureC fx;
   partS p(fx);
   std::vector<eventS> log;
-  recordingSinkC sink(IID_hostDocumentEventsSink, "doc", log);
+  sinkC sink(IID_hostDocumentEventsSink, "doc", log);
   int depth = 0;
-  sink.onEvent = [&](const eventS&) {
+  sink->onEvent = [&](const eventS&) {
     if (depth++ == 0) p.doc.putMarkerText(u"seen");
   };
-  advise(p.doc.DocumentEvents(), IID_hostDocumentEventsSink, &sink);
+  advise(p.doc.DocumentEvents(), IID_hostDocumentEventsSink, sink);
   PlanarSketchPtr s = p.sketch(p.plane(3));
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(changeOf(log[0]).name, "Create Sketch");
@@ -239,14 +257,14 @@ TEST(HostEvents, SaveAsFiresOnSaveAroundTheSaveAndOnlyBeforeAFailedOne) {
   partS p(fx);
   p.extrude(p.rectangle(p.plane(3), 0, 0, 2, 2), 1.0);
   std::vector<eventS> log;
-  recordingSinkC sink(IID_hostDocumentEventsSink, "doc", log);
+  sinkC sink(IID_hostDocumentEventsSink, "doc", log);
   bool savedWhenAfter = false;
   const std::filesystem::path file = fx.target("Plate.ipt");
-  sink.onEvent = [&](const eventS& e) {
+  sink->onEvent = [&](const eventS& e) {
     if (e.id == hostid::DocumentEvents_OnSave && static_cast<LONG>(e.args[0]) == kEventAfter)
       savedWhenAfter = std::filesystem::exists(file);
   };
-  advise(p.doc.DocumentEvents(), IID_hostDocumentEventsSink, &sink);
+  advise(p.doc.DocumentEvents(), IID_hostDocumentEventsSink, sink);
   p.doc.SaveAs(file.u16string(), false);
   ASSERT_EQ(log.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
@@ -283,9 +301,9 @@ TEST(HostEvents, InPlaceEditBeginsAndEndsWithItsCommandsAndReportsTheDefinitions
   hostFixtureC fx;
   placedS a(fx);
   std::vector<eventS> log;
-  recordingSinkC docSink(IID_hostDocumentEventsSink, "assembly", log), asmSink(IID_hostAssemblyEventsSink, "asm", log);
-  advise(a.doc.DocumentEvents(), IID_hostDocumentEventsSink, &docSink);
-  advise(a.block.app.AssemblyEvents(), IID_hostAssemblyEventsSink, &asmSink);
+  sinkC docSink(IID_hostDocumentEventsSink, "assembly", log), asmSink(IID_hostAssemblyEventsSink, "asm", log);
+  advise(a.doc.DocumentEvents(), IID_hostDocumentEventsSink, docSink);
+  advise(a.block.app.AssemblyEvents(), IID_hostAssemblyEventsSink, asmSink);
   EXPECT_TRUE(DocumentPtr(a.block.app.ActiveEditObject()) == a.doc);
   EXPECT_FALSE(a.def.ActiveOccurrence());
 
@@ -328,8 +346,8 @@ TEST(HostEvents, OccurrencesAddedMovedAndDeletedFireAssemblyEvents) {
   hostFixtureC fx;
   placedS a(fx);
   std::vector<eventS> log;
-  recordingSinkC sink(IID_hostAssemblyEventsSink, "asm", log);
-  advise(a.block.app.AssemblyEvents(), IID_hostAssemblyEventsSink, &sink);
+  sinkC sink(IID_hostAssemblyEventsSink, "asm", log);
+  advise(a.block.app.AssemblyEvents(), IID_hostAssemblyEventsSink, sink);
   ComponentOccurrencePtr second = a.def.Occurrences().Add(a.file.u16string(), a.block.tg.CreateMatrix());
   MatrixPtr moved = a.block.tg.CreateMatrix();
   moved.SetCell(1, 4, 5.0);
@@ -352,6 +370,14 @@ class selectSinkC : public IDispEventSimpleImpl<0, selectSinkC, &IID_hostSelectE
   std::vector<hostPtrC> entities;
   std::vector<PointPtr> points;
   std::vector<LONG> devices;
+  hostPtrC source;
+  ~selectSinkC() {
+    if (m_dwEventCookie != KORV_ATL_NO_COOKIE) DispEventUnadvise(source.GetInterfacePtr());
+  }
+  HRESULT connect(const hostPtrC& events) {
+    source = events;
+    return DispEventAdvise(events.GetInterfacePtr());
+  }
   HRESULT STDMETHODCALLTYPE onSelect(IDispatch* just, LONG device, IDispatch* position) {
     ObjectCollectionPtr c(just);
     if (c.Count() > 0) entities.push_back(hostPtrC(c.Item(c.Count())));
@@ -377,10 +403,10 @@ TEST(HostEvents, PickSelectsOnTheRunningInteractionAndEscapeEndsIt) {
   SelectEventsPtr select = interaction.SelectEvents();
   select.AddSelectionFilter(15878);
   selectSinkC sink;
-  ASSERT_EQ(sink.DispEventAdvise(select.GetInterfacePtr()), S_OK);
+  ASSERT_EQ(sink.connect(select), S_OK);
   std::vector<eventS> log;
-  recordingSinkC ended(IID_hostInteractionEventsSink, "interaction", log);
-  advise(interaction, IID_hostInteractionEventsSink, &ended);
+  sinkC ended(IID_hostInteractionEventsSink, "interaction", log);
+  advise(interaction, IID_hostInteractionEventsSink, ended);
   EXPECT_EQ(run(hostUserPick, host, {"Block:1/face:2", "1", "2", "3"}, E_FAIL), "the running interaction does not select");
   interaction.putSelectionActive(true);
 
@@ -422,8 +448,8 @@ TEST(HostEvents, StartingAnInteractionEndsTheRunningOne) {
   InteractionEventsPtr first = p.app.CommandManager().CreateInteractionEvents();
   InteractionEventsPtr second = p.app.CommandManager().CreateInteractionEvents();
   std::vector<eventS> log;
-  recordingSinkC sink(IID_hostInteractionEventsSink, "first", log);
-  advise(first, IID_hostInteractionEventsSink, &sink);
+  sinkC sink(IID_hostInteractionEventsSink, "first", log);
+  advise(first, IID_hostInteractionEventsSink, sink);
   first.Start();
   second.Start();
   EXPECT_EQ(log.size(), 1u);
@@ -432,22 +458,21 @@ TEST(HostEvents, StartingAnInteractionEndsTheRunningOne) {
   // A pick goes to the one that runs; a part's face is named without an occurrence.
   second.putSelectionActive(true);
   selectSinkC sink2;
-  ASSERT_EQ(sink2.DispEventAdvise(second.SelectEvents().GetInterfacePtr()), S_OK);
+  ASSERT_EQ(sink2.connect(second.SelectEvents()), S_OK);
   run(hostUserPick, fx.host(), {"face:3", "0", "0", "1"}, S_OK);
   ASSERT_EQ(sink2.entities.size(), 1u);
   EXPECT_TRUE(FacePtr(sink2.entities[0]) == FacePtr(SurfaceBodyPtr(p.def.SurfaceBodies().Item(1)).Faces().Item(3)));
   second.Stop();
-  EXPECT_EQ(sink2.DispEventUnadvise(second.SelectEvents().GetInterfacePtr()), S_OK);
 }
 
 TEST(HostEvents, ContextMenuReachesItsHandlerWhichAddsButtons) {
   hostFixtureC fx;
   placedS a(fx);
   std::vector<eventS> log;
-  recordingSinkC sink(IID_hostUserInputEventsSink, "input", log);
+  sinkC sink(IID_hostUserInputEventsSink, "input", log);
   NameValueMapPtr definition = a.block.app.TransientObjects().CreateNameValueMap();  // any object stands in
-  sink.onEvent = [&](const eventS& e) { ContextMenuPtr(e.args[2]).Controls().AddButton(definition, 1); };
-  advise(a.block.app.CommandManager().UserInputEvents(), IID_hostUserInputEventsSink, &sink);
+  sink->onEvent = [&](const eventS& e) { ContextMenuPtr(e.args[2]).Controls().AddButton(definition, 1); };
+  advise(a.block.app.CommandManager().UserInputEvents(), IID_hostUserInputEventsSink, sink);
   EXPECT_EQ(run(hostUserContextMenu, fx.host(), {}, S_OK), "AssemblyContextMenu: 1 button");
   EXPECT_EQ(run(hostUserContextMenu, fx.host(), {"browser"}, S_OK), "AssemblyContextMenu: 1 button");
   run(hostUserContextMenu, fx.host(), {"keyboard"}, E_INVALIDARG);
@@ -461,8 +486,8 @@ TEST(HostEvents, ActivateByNameOrFileFiresActivation) {
   hostFixtureC fx;
   placedS a(fx);
   std::vector<eventS> log;
-  recordingSinkC sink(IID_hostApplicationEventsSink, "app", log);
-  advise(a.block.app.ApplicationEvents(), IID_hostApplicationEventsSink, &sink);
+  sinkC sink(IID_hostApplicationEventsSink, "app", log);
+  advise(a.block.app.ApplicationEvents(), IID_hostApplicationEventsSink, sink);
   run(hostUserActivate, fx.host(), {a.file.string()}, S_OK);
   EXPECT_TRUE(DocumentPtr(a.block.app.ActiveDocument()) == a.block.doc);
   run(hostUserActivate, fx.host(), {u8(a.doc.DisplayName())}, S_OK);
