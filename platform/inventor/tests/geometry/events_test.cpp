@@ -118,7 +118,10 @@ std::vector<eventS> only(const std::vector<eventS>& log, DISPID id) {
 std::vector<std::string> texts(const _variant_t& v) {
   std::vector<std::string> out;
   if (v.vt != (VT_ARRAY | VT_BSTR)) return out;
-  for (const BSTR b : arrayOf<BSTR>(v)) out.push_back(hostUtf8(b));
+  for (const BSTR b : arrayOf<BSTR>(v)) {  // copies the caller frees
+    out.push_back(hostUtf8(b));
+    SysFreeString(b);
+  }
   return out;
 }
 
