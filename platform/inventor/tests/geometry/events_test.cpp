@@ -173,6 +173,17 @@ TEST(HostEvents, ActivationFiresBeforeAndAfterToEverySinkEvenAfterOneFails) {
   for (const auto& entry : fx.host().callLog().entries())
     if (entry.member == "Event OnActivateDocument" && entry.hr == E_FAIL) ++failed;
   EXPECT_EQ(failed, 6);
+
+  // Opening a saved document shown activates it.
+  const std::u16string file = fx.target("B.ipt").u16string();
+  b.SaveAs(file, false);
+  b.Close(true);
+  log.clear();
+  DocumentPtr reopened = app.Documents().Open(file, true);
+  const auto reopening = only(log, hostid::ApplicationEvents_OnActivateDocument);
+  ASSERT_EQ(reopening.size(), 4u);
+  EXPECT_TRUE(DocumentPtr(reopening[3].args[0]) == reopened);
+  EXPECT_EQ(static_cast<LONG>(reopening[3].args[1]), kEventAfter);
   (void)hidden;
 }
 
