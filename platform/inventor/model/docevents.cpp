@@ -10,11 +10,13 @@
 #include "platform/inventor/model/document.h"
 #include "platform/inventor/model/part.h"
 #include "platform/inventor/model/selection.h"
+#include "platform/inventor/model/session.h"
 #include "platform/inventor/model/transient.h"
 
 extern const hostClassS kHostClass_DocumentEvents;
 extern const hostClassS kHostClass_AssemblyEvents;
 extern const hostClassS kHostClass_UserInputEvents;
+extern const hostClassS kHostClass_UserInterfaceEvents;
 extern const hostClassS kHostClass_SketchCircles;
 extern const hostClassS kHostClass_SketchLines;
 extern const hostClassS kHostClass_SketchArcs;
@@ -52,6 +54,8 @@ hostAssemblyEventsC::hostAssemblyEventsC(hostApplicationC& app)
     : hostEventSourceC(kHostClass_AssemblyEvents, app, {IID_hostAssemblyEventsSink}) {}
 hostUserInputEventsC::hostUserInputEventsC(hostApplicationC& app)
     : hostEventSourceC(kHostClass_UserInputEvents, app, {IID_hostUserInputEventsSink}) {}
+hostUserInterfaceEventsC::hostUserInterfaceEventsC(hostApplicationC& app)
+    : hostEventSourceC(kHostClass_UserInterfaceEvents, app, {IID_hostUserInterfaceEventsSink}) {}
 
 // ---- state ----
 
@@ -67,6 +71,11 @@ hostAssemblyEventsC& hostEventStateC::assemblyEvents() {
 hostUserInputEventsC& hostEventStateC::userInputEvents() {
   if (!m_userInputEvents) m_userInputEvents = new hostUserInputEventsC(m_app);
   return *m_userInputEvents;
+}
+
+hostUserInterfaceEventsC& hostEventStateC::userInterfaceEvents() {
+  if (!m_userInterfaceEvents) m_userInterfaceEvents = new hostUserInterfaceEventsC(m_app);
+  return *m_userInterfaceEvents;
 }
 
 hostDocumentC* hostEventStateC::editTop() {
@@ -97,13 +106,15 @@ void hostEventStateC::shutdown() {
   m_changed.clear();
   endEdit();
   m_running = {};
-  for (hostEventSourceC* s : {static_cast<hostEventSourceC*>(m_assemblyEvents), static_cast<hostEventSourceC*>(m_userInputEvents)})
+  for (hostEventSourceC* s : {static_cast<hostEventSourceC*>(m_assemblyEvents), static_cast<hostEventSourceC*>(m_userInputEvents),
+                              static_cast<hostEventSourceC*>(m_userInterfaceEvents)})
     if (s) {
       s->points().disconnectAll();
       s->Release();
     }
   m_assemblyEvents = nullptr;
   m_userInputEvents = nullptr;
+  m_userInterfaceEvents = nullptr;
 }
 
 // ---- the document's side ----
@@ -132,6 +143,19 @@ void hostApplicationC::getAssemblyEvents(hostCallC& call) {
   hostAssemblyEventsC& e = eventState().assemblyEvents();
   e.AddRef();
   call.setResultObject(&e);
+}
+
+void hostUserInterfaceManagerC::getUserInterfaceEvents(hostCallC& call) {
+  hostUserInterfaceEventsC& e = app().eventState().userInterfaceEvents();
+  e.AddRef();
+  call.setResultObject(&e);
+}
+
+int hostFireUserInterfaceReset(hostApplicationC& app) {
+  hostEventStateC& state = app.eventState();
+  if (state.quiet()) return 0;
+  return state.userInterfaceEvents().fire(IID_hostUserInterfaceEventsSink, "OnResetUserInterface",
+                                          hostid::UserInterfaceEvents_OnResetUserInterface, {}, -1);
 }
 
 // ---- the command names ----

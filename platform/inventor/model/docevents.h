@@ -37,6 +37,11 @@ class hostUserInputEventsC final : public hostEventSourceC {
   explicit hostUserInputEventsC(hostApplicationC& app);
 };
 
+class hostUserInterfaceEventsC final : public hostEventSourceC {
+ public:
+  explicit hostUserInterfaceEventsC(hostApplicationC& app);
+};
+
 // The application's event state beside its own events source.
 class hostEventStateC {
  public:
@@ -47,6 +52,7 @@ class hostEventStateC {
 
   hostAssemblyEventsC& assemblyEvents();
   hostUserInputEventsC& userInputEvents();
+  hostUserInterfaceEventsC& userInterfaceEvents();
 
   // The documents the running call changed (hostChangeScopeC keeps one list per call).
   std::vector<hostRefT<hostDocumentC>>& changed() noexcept { return m_changed; }
@@ -73,6 +79,7 @@ class hostEventStateC {
   hostApplicationC& m_app;
   hostAssemblyEventsC* m_assemblyEvents = nullptr;   // owned reference
   hostUserInputEventsC* m_userInputEvents = nullptr; // owned reference
+  hostUserInterfaceEventsC* m_userInterfaceEvents = nullptr;  // owned reference
   std::vector<hostRefT<hostDocumentC>> m_changed;
   hostRefT<hostDocumentC> m_editTop;
   std::vector<uint64_t> m_editPath;
@@ -110,6 +117,10 @@ hostChangeNameS hostChangeNameOf(hostObjectC& self, const hostMemberS& member);
 void hostFireActivateDocument(hostApplicationC& app, hostDocumentC& doc, int32_t timing);
 // OnSave(timing, context with "FileName", handling) to the document's sinks.
 void hostFireSave(hostDocumentC& doc, int32_t timing, const std::u16string& file);
+
+// OnResetUserInterface to the user-interface sinks (the host rebuilt its user interface); the
+// number of sinks that took it.
+int hostFireUserInterfaceReset(hostApplicationC& app);
 
 // The definition document of the occurrence edited in place, or null.
 hostDocumentC* hostInPlaceEditDocument(hostApplicationC& app);

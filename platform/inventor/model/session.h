@@ -43,4 +43,6 @@ class hostUserInterfaceManagerC final : public hostObjectC {
   void getActiveEnvironmentName(hostCallC& call);
   void getUserInteractionDisabled(hostCallC& call);
   void putUserInteractionDisabled(hostCallC& call);
+  // Its events source (model/docevents.cpp).
+  void getUserInterfaceEvents(hostCallC& call);
 };

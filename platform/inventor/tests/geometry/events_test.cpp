@@ -10,6 +10,7 @@
 #include "atl/atlcom.h"
 #include "com/connpoint.h"
 #include "inventor/events.h"
+#include "platform/inventor/model/docevents.h"
 #include "platform/inventor/model/scripteduser.h"
 #include "platform/inventor/testing/part_calls.h"
 #include "platform/inventor/testing/part_kit.h"
@@ -494,6 +495,17 @@ TEST(HostEvents, ContextMenuReachesItsHandlerWhichAddsButtons) {
   EXPECT_EQ(static_cast<LONG>(log[0].args[0]), kSelectionDeviceGraphics);
   EXPECT_EQ(static_cast<LONG>(log[1].args[0]), kSelectionDeviceBrowser);
   EXPECT_EQ(u8(ContextMenuPtr(log[0].args[2]).InternalName()), "AssemblyContextMenu");
+}
+
+TEST(HostEvents, UserInterfaceResetReachesItsSinks) {
+  hostFixtureC fx;
+  std::vector<eventS> log;
+  sinkC sink(IID_hostUserInterfaceEventsSink, "ui", log);
+  advise(fx.application().UserInterfaceManager().UserInterfaceEvents(), IID_hostUserInterfaceEventsSink, sink);
+  EXPECT_EQ(hostFireUserInterfaceReset(fx.host()), 1);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].id, hostid::UserInterfaceEvents_OnResetUserInterface);
+  EXPECT_TRUE(log[0].args.empty());
 }
 
 TEST(HostEvents, ActivateByNameOrFileFiresActivation) {
