@@ -6,6 +6,7 @@
 
 #include "platform/inventor/core/dispatchsteps.h"
 #include "platform/inventor/model/application.h"
+#include "platform/inventor/model/docevents.h"
 #include "win/unicode.h"
 
 namespace {
@@ -459,6 +460,8 @@ HRESULT hostObjectC::invokeMember(const hostMemberS& member, WORD flags, DISPPAR
   }
 
   hostCallC call(*this, member, args);
+  // Change events: the documents this call changes fire OnChange once it has succeeded.
+  hostChangeScopeC changes(app());
   try {
     if (!handler)
       throw hostErrorC(E_NOTIMPL, std::string(m_class->name) + "." + member.name + " is not implemented");
@@ -483,6 +486,7 @@ HRESULT hostObjectC::invokeMember(const hostMemberS& member, WORD flags, DISPPAR
     const HRESULT hr = writeThrough(*outs[i], args[i]);
     if (FAILED(hr)) return fail(hr, params->cArgs - 1 - static_cast<UINT>(i));
   }
+  changes.fire(*this, member, put, call.result());
   if (result) {
     VariantClear(result);
     if (!put) *result = call.result().Detach();

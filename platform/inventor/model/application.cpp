@@ -5,6 +5,7 @@
 
 #include "inventor/dispids.h"
 #include "platform/inventor/model/addins.h"
+#include "platform/inventor/model/docevents.h"
 #include "platform/inventor/model/document.h"
 #include "platform/inventor/model/events.h"
 #include "platform/inventor/model/part.h"
@@ -56,6 +57,7 @@ void hostApplicationC::registerRunning() {
 
 void hostApplicationC::shutdown() {
   hostRefT<hostApplicationC> keep(this);
+  eventState().shutdown();  // nothing fires from here on
   if (m_rotCookie) {
     RevokeActiveObject(m_rotCookie, nullptr);
     m_rotCookie = 0;
@@ -80,7 +82,7 @@ void hostApplicationC::shutdown() {
 
 void hostApplicationC::addDocument(hostDocumentC* doc, bool activate) {
   m_documents.emplace_back(doc);
-  if (activate || !m_active) m_active = doc;
+  if (activate || !m_active) setActive(doc);
 }
 
 void hostApplicationC::removeDocument(hostDocumentC* doc) {
@@ -92,7 +94,7 @@ void hostApplicationC::removeDocument(hostDocumentC* doc) {
     keep = *it;
     m_documents.erase(it);
   }
-  if (!m_active && !m_documents.empty()) m_active = m_documents.back().get();
+  if (!m_active && !m_documents.empty()) setActive(m_documents.back().get());
   if (m_windows) m_windows->dropDocument(doc);  // the document's view windows
 }
 
@@ -100,7 +102,23 @@ void hostApplicationC::addAddIn(hostApplicationAddInC* addIn) { m_addIns.emplace
 
 void hostApplicationC::activate(hostDocumentC* doc) {
   for (const auto& d : m_documents)
-    if (d.get() == doc) m_active = doc;
+    if (d.get() == doc) setActive(doc);
+}
+
+// ---- events and selection ----
+
+hostEventStateC& hostApplicationC::eventState() {
+  if (!m_eventState) m_eventState = std::make_unique<hostEventStateC>(*this);
+  return *m_eventState;
+}
+
+void hostApplicationC::setActive(hostDocumentC* doc) {
+  if (doc == m_active) return;
+  const bool fires = doc && doc->visible() && !(m_eventState && m_eventState->quiet());
+  hostRefT<hostDocumentC> keep(doc);
+  if (fires) hostFireActivateDocument(*this, *doc, kEventBefore);
+  m_active = doc;
+  if (fires) hostFireActivateDocument(*this, *doc, kEventAfter);
 }
 
 hostApplicationEventsC& hostApplicationC::events() {
@@ -128,12 +146,18 @@ void hostApplicationC::getApplicationAddIns(hostCallC& call) { call.setResultObj
 void hostApplicationC::getTransactionManager(hostCallC& call) { call.setResultObject(new hostTransactionManagerC(*this)); }
 void hostApplicationC::getSilentOperation(hostCallC& call) { call.setResult(m_silent); }
 void hostApplicationC::putSilentOperation(hostCallC& call) { m_silent = call.flag(0); }
-// The sketch in edit, else the active document.
+// The sketch in edit, else the definition of a component edited in place, else the active document.
 void hostApplicationC::getActiveEditObject(hostCallC& call) {
   hostDocumentC* doc = nullptr;
   uint32_t sketch = 0;
   if (hostEditSketch(*this, &doc, &sketch)) {
     call.setResultObject(hostSketchObject(*doc, sketch));
+    return;
+  }
+  // A component edited in place: its definition document.
+  if (hostDocumentC* edited = hostInPlaceEditDocument(*this)) {
+    edited->AddRef();
+    call.setResultObject(edited);
     return;
   }
   getActiveDocument(call);

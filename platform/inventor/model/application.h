@@ -22,6 +22,7 @@ class hostTransactionC;
 class hostWindowsC;
 class hostUiStateC;
 struct hostFileLocationS;
+class hostEventStateC;
 
 // How a host is set up.
 struct hostOptionsS {
@@ -89,6 +90,11 @@ class hostApplicationC final : public hostObjectC {
   void getFileLocations(hostCallC& call);
   void getFileManager(hostCallC& call);
   void CreateProgressBar(hostCallC& call);
+  // ---- events and selection (model/docevents.cpp, model/selection.cpp) ----
+  void getAssemblyEvents(hostCallC& call);
+  // The event sources beside the application's own, the in-place edit, the running interaction
+  // and what the running call changed.
+  hostEventStateC& eventState();
 
   // ---- state ----
   std::thread::id threadId() const noexcept { return m_thread; }
@@ -198,6 +204,11 @@ class hostApplicationC final : public hostObjectC {
   std::unique_ptr<hostWindowsC> m_windows;
   // User interface and commands.
   std::unique_ptr<hostUiStateC> m_ui;
+  // ---- events and selection ----
+  // Makes `doc` the active document; OnActivateDocument fires around it when a shown document
+  // becomes active.
+  void setActive(hostDocumentC* doc);
+  std::unique_ptr<hostEventStateC> m_eventState;
 };
 
 // The CLSID under which the host registers "Inventor.Application" (ours).

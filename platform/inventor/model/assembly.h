@@ -150,6 +150,8 @@ class hostAssemblyComponentDefinitionC final : public hostComponentDefinitionC {
   void getConstraints(hostCallC& call);
   // The assembly's occurrence patterns (model/occpatterns.cpp).
   void getOccurrencePatterns(hostCallC& call);
+  // The occurrence edited in place (model/docevents.cpp).
+  void getActiveOccurrence(hostCallC& call);
 };
 hostObjectC* hostAssemblyDefinitionObject(hostDocumentC& doc);
 
@@ -192,6 +194,9 @@ class hostComponentOccurrenceC final : public hostObjectC {
   void getRangeBox(hostCallC& call);
   void Delete(hostCallC& call);
   void Replace(hostCallC& call);
+  // In-place edit (model/docevents.cpp).
+  void Edit(hostCallC& call);
+  void ExitEdit(hostCallC& call);
 
   hostDocumentC& top() const { return *m_top; }
   const hostOccPathT& path() const { return m_path; }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/inventor/model/application.h"
+#include "platform/inventor/model/docevents.h"
 #include "platform/inventor/model/drawing.h"
 #include "platform/inventor/model/assembly.h"
 #include "platform/inventor/model/constraints.h"
@@ -221,18 +222,25 @@ void hostDocumentC::saveTo(const fs::path& file, bool copy) {
 
 void hostDocumentC::Save(hostCallC&) {
   if (m_fullFileName.empty()) throw hostErrorC(E_FAIL, "The document has no file name yet: use SaveAs");
+  // Save events: OnSave before and, when the save succeeded, after.
+  const std::u16string file = m_fullFileName.u16string();
+  hostFireSave(*this, kEventBefore, file);
   saveTo(m_fullFileName, false);
+  hostFireSave(*this, kEventAfter, file);
 }
 
 void hostDocumentC::SaveAs(hostCallC& call) {
   const std::u16string name = call.text(0);
   if (name.empty()) throw hostErrorC(E_INVALIDARG, "A file name is needed");
+  // Save events: OnSave before and, when the save succeeded, after.
+  hostFireSave(*this, kEventBefore, name);
   // A copy under a ".dwf" name is the DWF form, as the DWF translator writes it.
   if (call.flag(1) && hostIsDwfName(fs::path(name))) {
     hostSaveDocument(app(), *this, fs::path(name), "dwf");
-    return;
+  } else {
+    saveTo(fs::path(name), call.flag(1));
   }
-  saveTo(fs::path(name), call.flag(1));
+  hostFireSave(*this, kEventAfter, name);
 }
 
 void hostDocumentC::close() {
@@ -240,6 +248,10 @@ void hostDocumentC::close() {
   m_closed = true;
   hostRefT<hostDocumentC> keep(this);
   app().removeDocument(this);
+  // Events and selection refer back to the document: they go with it.
+  if (m_events) m_events->points().disconnectAll();
+  m_events = {};
+  m_selected.clear();
 }
 
 // Close(SkipSave): unless skipped, a changed document that has a file is saved to it first (a

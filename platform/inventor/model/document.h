@@ -13,6 +13,7 @@
 
 #include "platform/inventor/core/collection.h"
 #include "platform/inventor/kernel/codes.h"
+#include "platform/inventor/model/events.h"
 
 inline constexpr int32_t kDocumentTypePart = 12290;
 inline constexpr int32_t kDocumentTypeAssembly = 12291;
@@ -115,6 +116,19 @@ class hostDocumentC final : public hostObjectC {
   // Drawing documents (model/drawing.cpp).
   void getActiveSheet(hostCallC& call);
   void getSketchedSymbolDefinitions(hostCallC& call);
+  // ---- events and selection (model/docevents.cpp, model/selection.cpp) ----
+  void getDocumentEvents(hostCallC& call);
+  void getSelectSet(hostCallC& call);
+  void getSelectionPriority(hostCallC& call);
+  void putSelectionPriority(hostCallC& call);
+  // The document's events source, made when first asked for (null after close).
+  hostEventSourceC* events();
+  // Records the document as changed by the running call (its OnChange fires after the call).
+  void noteChange() noexcept;
+  // The select set in selection order, and the selection priority.
+  std::vector<hostRefT<hostObjectC>>& selected() noexcept { return m_selected; }
+  int32_t selectionPriority() const noexcept { return m_selectionPriority; }
+  bool visible() const noexcept { return m_visible; }
 
   // ---- model ----
   int32_t type() const noexcept { return m_type; }
@@ -134,7 +148,10 @@ class hostDocumentC final : public hostObjectC {
   std::u16string displayName() const;
   bool closed() const noexcept { return m_closed; }
   bool dirty() const noexcept { return m_dirty; }
-  void markDirty() noexcept { m_dirty = true; }
+  void markDirty() noexcept {
+    m_dirty = true;
+    noteChange();
+  }
   void setVisible(bool visible) noexcept { m_visible = visible; }
   void setDisplayName(std::u16string name) { m_displayName = std::move(name); }
   void setOpened(const std::filesystem::path& file) {
@@ -173,6 +190,10 @@ class hostDocumentC final : public hostObjectC {
   std::unique_ptr<hostPartS> m_part;
   std::unique_ptr<hostDrawingS> m_drawing;  // drawing documents
   std::unique_ptr<hostAssemblyS> m_assembly;
+  // Events and selection; dropped on close (they refer back to the document).
+  hostRefT<hostEventSourceC> m_events;
+  std::vector<hostRefT<hostObjectC>> m_selected;
+  int32_t m_selectionPriority = 67590;
 };
 
 class hostDocumentsC final : public hostCollectionC {

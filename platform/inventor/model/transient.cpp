@@ -287,6 +287,7 @@ void hostNameValueMapC::getItem(hostCallC& call) { call.setResult(entries[indexO
 void hostNameValueMapC::getName(hostCallC& call) { call.setResult(entries[indexOf(call, 0)].first); }
 void hostNameValueMapC::Remove(hostCallC& call) { entries.erase(entries.begin() + static_cast<long>(indexOf(call, 0))); }
 void hostNameValueMapC::Clear(hostCallC&) { entries.clear(); }
+void hostNameValueMapC::getValue(hostCallC& call) { call.setResult(entries[indexOf(call, 0)].second); }
 
 // ---- version, error report ----
 

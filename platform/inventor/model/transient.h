@@ -176,6 +176,8 @@ class hostNameValueMapC final : public hostObjectC {
   void getName(hostCallC& call);
   void Remove(hostCallC& call);
   void Clear(hostCallC& call);
+  // The value of a name.
+  void getValue(hostCallC& call);
 
   void set(const std::u16string& name, _variant_t value);
   std::vector<std::pair<std::u16string, _variant_t>> entries;

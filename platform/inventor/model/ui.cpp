@@ -7,6 +7,7 @@
 #include "inventor/dispids.h"
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/model/commands.h"
+#include "platform/inventor/model/docevents.h"
 #include "platform/inventor/model/session.h"
 
 extern const hostClassS kHostClass_CommandBars;
@@ -199,8 +200,8 @@ void hostCommandBarControlC::Delete(hostCallC&) {
   m_owner = nullptr;
 }
 
-hostCommandBarC* hostNewContextMenu(hostApplicationC& app) {
-  return new hostCommandBarC(app, kHostContextMenuType, u"ContextMenu", u"", kHostOwnClientId);
+hostCommandBarC* hostNewContextMenu(hostApplicationC& app, const std::u16string& internalName) {
+  return new hostCommandBarC(app, kHostContextMenuType, internalName, u"", kHostOwnClientId);
 }
 
 // ---- ribbons ----
@@ -391,6 +392,7 @@ hostUserInterfaceEventsC::hostUserInterfaceEventsC(hostApplicationC& app)
     : hostEventSourceC(kHostClass_UserInterfaceEvents, app, {IID_hostUserInterfaceEventsSink}) {}
 
 int hostFireUserInterfaceReset(hostApplicationC& app) {
+  if (app.eventState().quiet()) return 0;  // shut down
   hostRefT<hostUserInterfaceEventsC> source = app.ui().events;
   return source->fire(IID_hostUserInterfaceEventsSink, "OnResetUserInterface",
                       hostid::UserInterfaceEvents_OnResetUserInterface, {}, -1);

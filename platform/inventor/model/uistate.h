@@ -106,8 +106,8 @@ class hostUiStateC {
 int hostFireUserInterfaceReset(hostApplicationC& app);
 // Makes the controls of panes with class id `classId` answer the members of `table`.
 void hostRegisterPaneControl(hostApplicationC& app, const std::u16string& classId, hostPaneControlTableT table);
-// A new, empty context menu (not among the command bars), with one reference, for the user-input
-// events' context-menu event to hand to its sinks.
-hostCommandBarC* hostNewContextMenu(hostApplicationC& app);
+// A new, empty context menu named `internalName` (not among the command bars), with one
+// reference, for the user-input events' context-menu event to hand to its sinks.
+hostCommandBarC* hostNewContextMenu(hostApplicationC& app, const std::u16string& internalName);
 // Ends the running command without finishing it (the user's escape); false when none ran.
 bool hostCancelRunningCommand(hostApplicationC& app);

@@ -288,7 +288,7 @@ TEST(UiCommands, PressedButtonReachesItsSink) {
   EXPECT_EQ(one.sink->ids.size(), 2u);
 
   // The context menu's buttons go in front (position 1).
-  auto menu = hostRefT<hostCommandBarC>::adopt(hostNewContextMenu(fx.host()));
+  auto menu = hostRefT<hostCommandBarC>::adopt(hostNewContextMenu(fx.host(), u"PartContextMenu"));
   CommandBarPtr context(static_cast<IDispatch*>(menu.get()));
   context.Controls().AddButton(ControlDefinitionPtr(defs.Item(u"AppUpdateMassPropertiesCmd")), 0);
   context.Controls().AddButton(d, 1);
@@ -361,8 +361,10 @@ TEST(UiCommands, PlaceCommandInsertsThePostedFileAtThePoint) {
   EXPECT_NE(hostUserPlace(fx.host(), {}, message), S_OK);
   EXPECT_EQ(occurrences.Count(), 1);
   place.Execute(true);
-  EXPECT_TRUE(hostCancelRunningCommand(fx.host()));
+  EXPECT_EQ(hostUserEscape(fx.host(), {}, message), S_OK);
+  EXPECT_EQ(message, "command ended");
   EXPECT_EQ(hostUserPlace(fx.host(), {}, message), E_FAIL);
+  EXPECT_EQ(hostUserEscape(fx.host(), {}, message), E_FAIL);
 
   // The mass command updates the active document; the iFeature insert is recorded in a part.
   ControlDefinitionPtr(cm.ControlDefinitions().Item(u"AppUpdateMassPropertiesCmd")).Execute(true);

@@ -17,3 +17,23 @@ inline constexpr int32_t kEventBefore = 4097;
 inline constexpr int32_t kEventAfter = 4098;
 // HandlingCode as the host presets it: the sink did not handle the event.
 inline constexpr int32_t kEventNotHandled = 0;
+
+// ---- document, assembly, user-input and interaction events ----
+inline constexpr IID IID_hostSelectEventsSink = korvGuid("{2E19A8EE-1E70-4AE4-8C1E-06DAE3BBABB2}");
+inline constexpr IID IID_hostInteractionEventsSink = korvGuid("{4B4F5256-7E64-0400-8000-496E74657261}");
+
+// What an OnChange's reasons say changed (a sum of these).
+inline constexpr int32_t kChangeShape = 1;       // the model's shape: features, sketches, dimensions
+inline constexpr int32_t kChangeAssembly = 2;    // occurrences, their places and constraints
+inline constexpr int32_t kChangeProperties = 4;  // document properties and settings
+inline constexpr int32_t kChangeDisplay = 16;    // names, appearance, visibility and what is only recorded
+inline constexpr int32_t kChangeComposite = kChangeShape | kChangeDisplay;  // a composite change (17)
+
+// The device a selection or context menu came from.
+inline constexpr int32_t kSelectionDeviceGraphics = 1;
+inline constexpr int32_t kSelectionDeviceBrowser = 2;
+
+// Selection priorities a document accepts (SelectionPriority); normal is what a document starts with.
+inline constexpr int32_t kSelectionPriorityFirst = 67585;
+inline constexpr int32_t kSelectionPriorityLast = 67592;
+inline constexpr int32_t kSelectionPriorityNormal = 67590;
