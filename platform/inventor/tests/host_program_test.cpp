@@ -219,6 +219,27 @@ TEST_F(HostProgram, ScriptLinesAreCheckedFirstAndAFailureStopsTheScript) {
   EXPECT_NE(r.out.find("user interface:"), std::string::npos) << r.out;
 }
 
+// The fixture's button, added at activation, shows in the printed tree with the fixture's client id;
+// a pressed button reaches the fixture's OnExecute, whose sketch circle reaches its change sink.
+TEST_F(HostProgram, APressedButtonReachesTheAddInAndItsChangeEventsToo) {
+  const fs::path built = fs::path(KORV_TEST_FIXTURE_DIR) / "korv_fixture_addin.addin";
+  const fs::path trace = dir / "trace.txt";
+  std::ofstream(dir / "press.txt") << "press Fixture:Press\n";
+  const runS r = korvhost("--script '" + (dir / "press.txt").string() + "' --addin '" + built.string() + "'", trace);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("    tab Fixture:Tab \"Fixture\" client {4B4F5256-0000-4000-8000-466978747572}\n"
+                       "      panel Fixture:Panel \"Fixture\" client {4B4F5256-0000-4000-8000-466978747572}\n"
+                       "        button Fixture:Press \"Press\" client {4B4F5256-0000-4000-8000-466978747572}\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(readFile(trace),
+            "DllGetClassObject\nCreateInstance\nActivate(site, true) major 25\nOnReady(4098)\nOnExecute\n"
+            "OnChange(Create Sketch)\nOnChange(CreateSketchCircleBy3Geoms)\nDeactivate\n");
+  // A button nobody defined is the script's failure.
+  std::ofstream(dir / "press.txt") << "press Fixture:Nothing\n";
+  EXPECT_EQ(korvhost("--script '" + (dir / "press.txt").string() + "' --addin '" + built.string() + "'").code, 1);
+}
+
 // The dispatcher: blank and comment lines do nothing, words keep their quotes' blanks, the host
 // program's verbs go to its hooks, an unknown verb or a failed action is a failure with its reason.
 TEST(ScriptLine, DispatchesEachVerbWithItsWords) {

@@ -2,6 +2,10 @@
 // Deactivate) and an application-events sink that notes OnReady. Each step is appended to the file
 // that KORV_FIXTURE_TRACE names, so tests see what reached the add-in.
 //
+// It also adds a button "Fixture:Press" to a panel of its own on the part ribbon. Pressed, the button
+// notes "OnExecute", opens a part, listens to its document events and draws a sketch circle in it:
+// each change event is noted as "OnChange(<command name>)".
+//
 // At activation it also registers an object in the engine's object table under the name the real
 // add-in uses ("brxtools.adeskinv" + release), which answers "ConvertFile" the way the add-in's
 // application object does: it reads the request dictionary, builds a 2 x 3 x 4 cm box part through
@@ -11,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "KorvCore/loader/mzbuildprofile.h"
@@ -95,6 +100,57 @@ class sinkC final : public dispatchBaseC {
  protected:
   const IID& extraIid() const override { return IID_hostApplicationEventsSink; }
 };
+
+// A sink of one event interface whose calls go to a handler.
+class handlerSinkC final : public dispatchBaseC {
+ public:
+  using handlerT = std::function<void(DISPID, DISPPARAMS*)>;
+  handlerSinkC(const IID& iid, handlerT handler) : m_iid(iid), m_handler(std::move(handler)) {}
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                                   UINT*) override {
+    try {
+      m_handler(id, params);
+    } catch (const _com_error& e) {
+      trace("error " + std::to_string(e.Error()));
+      return e.Error();
+    }
+    return S_OK;
+  }
+
+ protected:
+  const IID& extraIid() const override { return m_iid; }
+
+ private:
+  IID m_iid;
+  handlerT m_handler;
+};
+
+// One advised connection: the source's connection point, the sink and the cookie.
+struct adviseS {
+  IConnectionPointPtr point;
+  dispatchBaseC* sink = nullptr;
+  DWORD cookie = 0;
+
+  HRESULT advise(IDispatch* source, const IID& iid, dispatchBaseC* newSink) {
+    sink = newSink;
+    IConnectionPointContainerPtr container(source);
+    if (!container) return E_NOINTERFACE;
+    IConnectionPoint* p = nullptr;
+    HRESULT hr = container->FindConnectionPoint(iid, &p);
+    if (FAILED(hr)) return hr;
+    point = p;
+    p->Release();
+    return point->Advise(sink, &cookie);
+  }
+  void unadvise() {
+    if (point) point->Unadvise(cookie);
+    point = nullptr;
+    if (sink) sink->Release();
+    sink = nullptr;
+  }
+};
+
+constexpr const char16_t* kFixtureClientId = u"{4B4F5256-0000-4000-8000-466978747572}";
 
 // ---- the engine object ----
 
@@ -251,8 +307,47 @@ class serverC final : public dispatchBaseC {
     m_sink = new sinkC;
     hr = m_point->Advise(m_sink, &m_cookie);
     trace(std::string("Activate(site, ") + (firstTime ? "true" : "false") + ") major " + std::to_string(major));
+    if (SUCCEEDED(hr)) hr = addButton();
     if (SUCCEEDED(hr)) registerEngineObject(major);
     return hr;
+  }
+
+  // The button and its panel on the part ribbon, and the sink of its presses.
+  HRESULT addButton() {
+    inventor::ButtonDefinitionPtr button = m_app.CommandManager().ControlDefinitions().AddButtonDefinition(
+        u"Press", u"Fixture:Press", 2, kFixtureClientId);
+    inventor::RibbonPtr ribbon(m_app.UserInterfaceManager().Ribbons().Item(u"Part"));
+    inventor::RibbonTabPtr tab = ribbon.RibbonTabs().Add(u"Fixture", u"Fixture:Tab", kFixtureClientId);
+    inventor::RibbonPanelPtr panel = tab.RibbonPanels().Add(u"Fixture", u"Fixture:Panel", kFixtureClientId);
+    panel.CommandControls().AddButton(button);
+    return m_button.advise(button.GetInterfacePtr(), IID_hostButtonDefinitionEventsSink,
+                           new handlerSinkC(IID_hostButtonDefinitionEventsSink, [this](DISPID id, DISPPARAMS*) {
+                             if (id == hostid::ButtonDefinitionSink_OnExecute) pressed();
+                           }));
+  }
+
+  // A press: a new part whose change events are noted, and a sketch circle drawn in it.
+  void pressed() {
+    trace("OnExecute");
+    inventor::PartDocumentPtr doc(m_app.Documents().Add(12290, u"", true));
+    m_changes.unadvise();
+    const HRESULT hr = m_changes.advise(
+        doc.DocumentEvents().GetInterfacePtr(), IID_hostDocumentEventsSink,
+        new handlerSinkC(IID_hostDocumentEventsSink, [](DISPID id, DISPPARAMS* params) {
+          // Arguments arrive last-to-first: rgvarg[1] is the context.
+          if (id != hostid::DocumentEvents_OnChange || !params || params->cArgs != 4) return;
+          if (params->rgvarg[1].vt != VT_DISPATCH) return;
+          inventor::NameValueMapPtr context(params->rgvarg[1].pdispVal);
+          const _variant_t name = context.Value(u"InternalName");
+          std::string text;  // the command names are ASCII
+          if (name.vt == VT_BSTR && name.bstrVal)
+            for (const char16_t* c = name.bstrVal; *c; ++c) text += static_cast<char>(*c);
+          trace("OnChange(" + text + ")");
+        }));
+    if (FAILED(hr)) throw _com_error(hr);
+    inventor::PartComponentDefinitionPtr def(doc.ComponentDefinition());
+    inventor::PlanarSketchPtr sketch(def.Sketches().Add(inventor::WorkPlanePtr(def.WorkPlanes().Item(3))));
+    sketch.SketchCircles().AddByCenterRadius(m_app.TransientGeometry().CreatePoint2d(0, 0), 1.0);
   }
 
   // Under the add-in's name in the engine's object table (flags 4); a failed registration is no error.
@@ -271,6 +366,8 @@ class serverC final : public dispatchBaseC {
     m_engineCookie = 0;
     if (m_engineObject) m_engineObject->drop();
     m_engineObject = nullptr;
+    m_changes.unadvise();
+    m_button.unadvise();
     if (m_point) m_point->Unadvise(m_cookie);
     m_point = nullptr;
     if (m_sink) m_sink->Release();
@@ -283,6 +380,7 @@ class serverC final : public dispatchBaseC {
   inventor::ApplicationPtr m_app;
   mzComObjPtrT<engineObjectC> m_engineObject;
   uint32_t m_engineCookie = 0;
+  adviseS m_button, m_changes;
   IConnectionPointPtr m_point;
   sinkC* m_sink = nullptr;
   DWORD m_cookie = 0;
