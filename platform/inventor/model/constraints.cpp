@@ -549,37 +549,40 @@ hostObjectC* added(hostDocumentC& top, const hostAsmDraftS& draft) {
 
 }  // namespace
 
+namespace {
+
+// A draft between the entities of arguments 0 and 1 (with their inferences), its value at argument
+// `valueAt` and its two bias points from argument `biasAt` on.
+hostAsmDraftS draftOf(hostCallC& call, hostDocumentC& top, hostAsmKindE kind, size_t valueAt, hostUnitKindE unit,
+                      size_t biasAt, int32_t inference1 = hostInferenceNone, int32_t inference2 = hostInferenceNone) {
+  hostAsmDraftS d;
+  d.kind = kind;
+  d.first = entityOf(top, call.object<hostObjectC>(0), inference1);
+  d.second = entityOf(top, call.object<hostObjectC>(1), inference2);
+  d.value = valueOf(call, valueAt, unit, unitsOf(top));
+  d.bias1 = biasOf(call, biasAt, top, d.first);
+  d.bias2 = biasOf(call, biasAt + 1, top, d.second);
+  return d;
+}
+
+}  // namespace
+
 // Entities, offset, the two inferences, two bias points.
 void hostAssemblyConstraintsC::AddMateConstraint(hostCallC& call) {
-  hostAsmDraftS d;
-  d.kind = hostAsmKindE::mate;
-  d.first = entityOf(*m_top, call.object<hostObjectC>(0), call.isMissing(3) ? hostInferenceNone : call.i4(3));
-  d.second = entityOf(*m_top, call.object<hostObjectC>(1), call.isMissing(4) ? hostInferenceNone : call.i4(4));
-  d.value = valueOf(call, 2, hostUnitKindE::length, unitsOf(*m_top));
-  d.bias1 = biasOf(call, 5, *m_top, d.first);
-  d.bias2 = biasOf(call, 6, *m_top, d.second);
+  const hostAsmDraftS d = draftOf(call, *m_top, hostAsmKindE::mate, 2, hostUnitKindE::length, 5,
+                                  call.isMissing(3) ? hostInferenceNone : call.i4(3),
+                                  call.isMissing(4) ? hostInferenceNone : call.i4(4));
   call.setResultObject(added(*m_top, d));
 }
 
 // Entities, offset, two bias points.
 void hostAssemblyConstraintsC::AddFlushConstraint(hostCallC& call) {
-  hostAsmDraftS d;
-  d.kind = hostAsmKindE::flush;
-  d.first = entityOf(*m_top, call.object<hostObjectC>(0), hostInferenceNone);
-  d.second = entityOf(*m_top, call.object<hostObjectC>(1), hostInferenceNone);
-  d.value = valueOf(call, 2, hostUnitKindE::length, unitsOf(*m_top));
-  d.bias1 = biasOf(call, 3, *m_top, d.first);
-  d.bias2 = biasOf(call, 4, *m_top, d.second);
-  call.setResultObject(added(*m_top, d));
+  call.setResultObject(added(*m_top, draftOf(call, *m_top, hostAsmKindE::flush, 2, hostUnitKindE::length, 3)));
 }
 
 // Entities, angle, solution (0: directed), reference entity, two bias points.
 void hostAssemblyConstraintsC::AddAngleConstraint(hostCallC& call) {
-  hostAsmDraftS d;
-  d.kind = hostAsmKindE::angle;
-  d.first = entityOf(*m_top, call.object<hostObjectC>(0), hostInferenceNone);
-  d.second = entityOf(*m_top, call.object<hostObjectC>(1), hostInferenceNone);
-  d.value = valueOf(call, 2, hostUnitKindE::angle, unitsOf(*m_top));
+  hostAsmDraftS d = draftOf(call, *m_top, hostAsmKindE::angle, 2, hostUnitKindE::angle, 5);
   const int32_t solution = call.isMissing(3) ? 0 : call.i4(3);
   d.solution = solution == 0 ? hostAngleDirected : solution;
   if (d.solution != hostAngleDirected && d.solution != hostAngleUndirected && d.solution != hostAngleReferenceVector)
@@ -589,34 +592,20 @@ void hostAssemblyConstraintsC::AddAngleConstraint(hostCallC& call) {
     if (ref.vt != VT_DISPATCH) throw hostErrorC(E_INVALIDARG, "The reference must be an axis, edge or plane");
     d.reference = entityOf(*m_top, call.object<hostObjectC>(4), hostInferenceNone);
   }
-  d.bias1 = biasOf(call, 5, *m_top, d.first);
-  d.bias2 = biasOf(call, 6, *m_top, d.second);
   call.setResultObject(added(*m_top, d));
 }
 
 // Entities (circular edges or axes), axes opposed, distance, two bias points.
 void hostAssemblyConstraintsC::AddInsertConstraint(hostCallC& call) {
-  hostAsmDraftS d;
-  d.kind = hostAsmKindE::insert;
-  d.first = entityOf(*m_top, call.object<hostObjectC>(0), hostInferenceNone);
-  d.second = entityOf(*m_top, call.object<hostObjectC>(1), hostInferenceNone);
+  hostAsmDraftS d = draftOf(call, *m_top, hostAsmKindE::insert, 3, hostUnitKindE::length, 4);
   d.insertAligned = !call.flag(2);
-  d.value = valueOf(call, 3, hostUnitKindE::length, unitsOf(*m_top));
-  d.bias1 = biasOf(call, 4, *m_top, d.first);
-  d.bias2 = biasOf(call, 5, *m_top, d.second);
   call.setResultObject(added(*m_top, d));
 }
 
 // Entities, inside tangency, offset, two bias points.
 void hostAssemblyConstraintsC::AddTangentConstraint(hostCallC& call) {
-  hostAsmDraftS d;
-  d.kind = hostAsmKindE::tangent;
-  d.first = entityOf(*m_top, call.object<hostObjectC>(0), hostInferenceNone);
-  d.second = entityOf(*m_top, call.object<hostObjectC>(1), hostInferenceNone);
+  hostAsmDraftS d = draftOf(call, *m_top, hostAsmKindE::tangent, 3, hostUnitKindE::length, 4);
   d.tangentInside = call.flag(2);
-  d.value = valueOf(call, 3, hostUnitKindE::length, unitsOf(*m_top));
-  d.bias1 = biasOf(call, 4, *m_top, d.first);
-  d.bias2 = biasOf(call, 5, *m_top, d.second);
   call.setResultObject(added(*m_top, d));
 }
 

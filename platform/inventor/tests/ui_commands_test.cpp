@@ -13,6 +13,7 @@
 #include "platform/inventor/model/ui.h"
 #include "platform/inventor/model/uistate.h"
 #include "platform/inventor/model/uitree.h"
+#include "platform/inventor/testing/event_sink.h"
 #include "platform/inventor/testing/host_fixture.h"
 
 using namespace inventor;
@@ -32,30 +33,9 @@ HRESULT failureOf(const std::function<void()>& call) {
 }
 
 // A sink that counts the events it takes and keeps the first argument of the last one.
-class recordingSinkC final : public IDispatch {
+class recordingSinkC final : public hostTestSinkBaseC {
  public:
-  explicit recordingSinkC(const IID& iid) : m_iid(iid) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == m_iid) {
-      *object = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG n = --m_refs;
-    if (n == 0) delete this;
-    return n;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
-    *n = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  explicit recordingSinkC(const IID& iid) : hostTestSinkBaseC(iid) {}
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                                    UINT*) override {
     ids.push_back(id);
@@ -64,10 +44,6 @@ class recordingSinkC final : public IDispatch {
   }
   std::vector<DISPID> ids;
   _variant_t last;
-
- private:
-  IID m_iid;
-  ULONG m_refs = 1;
 };
 
 // Connects a sink to `source` for its lifetime.

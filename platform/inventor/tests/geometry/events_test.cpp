@@ -13,6 +13,7 @@
 #include "platform/inventor/model/docevents.h"
 #include "platform/inventor/model/scripteduser.h"
 #include "platform/inventor/model/uistate.h"
+#include "platform/inventor/testing/event_sink.h"
 #include "platform/inventor/testing/part_calls.h"
 #include "platform/inventor/testing/part_kit.h"
 
@@ -36,33 +37,13 @@ struct eventS {
 
 // A sink of one event interface that records every call into a log shared by several sinks (so
 // their order shows) and answers `answer`; `onEvent` runs inside the call.
-class recordingSinkC final : public IDispatch {
+class recordingSinkC final : public hostTestSinkBaseC {
  public:
-  recordingSinkC(const IID& iid, std::string tag, std::vector<eventS>& log) : m_iid(iid), m_tag(std::move(tag)), m_log(log) {}
+  recordingSinkC(const IID& iid, std::string tag, std::vector<eventS>& log)
+      : hostTestSinkBaseC(iid), m_tag(std::move(tag)), m_log(log) {}
   HRESULT answer = S_OK;
   std::function<void(const eventS&)> onEvent;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == m_iid) {
-      *object = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
-    *n = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) override {
     eventS e{m_tag, id, {}};
     for (UINT i = p->cArgs; i-- > 0;) {
@@ -75,11 +56,9 @@ class recordingSinkC final : public IDispatch {
   }
 
  private:
-  ~recordingSinkC() = default;
-  IID m_iid;
+  ~recordingSinkC() override = default;
   std::string m_tag;
   std::vector<eventS>& m_log;
-  ULONG m_refs = 1;
 };
 
 // The test's reference to a sink (the sources keep theirs until they let it go).
