@@ -84,6 +84,15 @@ class invPartC : public m3dPartC {
   // The part's expressions "PARTEXPR" (created when missing).
   m3dPartExprC getPartExpr();
 
+  // ---- adjustable parts (invtools_adjustable.cpp)
+  // With the creation option "adjustable" set: ties each length dimension of the host extrusion
+  // whose value the part's expressions give as a bare "DM" variable of the custom properties to a
+  // user parameter of that name (added, in cm, with the variable's unit, when the part has none).
+  // False when that failed for the feature (the variable is missing, its unit is not "mm" or
+  // "inch", the host refused the parameter): the failure is reported as a creation warning and the
+  // caller warns the user; later dimensions are then left fixed. True otherwise.
+  bool checkAndMakeAdjustable(m3dFeatExtrudeC& argMetaExtFeature, inventor::PartFeaturePtr& argInvExtFeature);
+
  private:
   using indexT = std::unordered_map<std::u16string, int32_t>;
   indexT m_planeIndex, m_sketchIndex, m_featureIndex;

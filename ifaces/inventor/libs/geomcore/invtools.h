@@ -248,3 +248,42 @@ void placeComponent(const inventor::ApplicationPtr& app, const mzComStringC& fil
 // The host command that places the file: "PartiFeatureInsertCmd" for the extension "ide" (exactly),
 // else "AssemblyPlaceComponentCmd".
 mzComStringC placeComponentCommand(const mzComStringC& fileName);
+
+
+// ---- colour assets and adjustable parts ----
+// Colour appearance assets of a document (invtools_assets.cpp); the user parameter an adjustable
+// part's extrusion follows is invPartC::checkAndMakeAdjustable (invpart3d.h, invtools_adjustable.cpp).
+
+// Prefix of the appearance assets made for a colour.
+inline constexpr const char16_t* kColourAssetPrefix = u"KORVRGB-";
+// The kind of an appearance asset.
+inline constexpr int32_t kAppearanceAssetKind = 99073;
+
+// The asset name of a colour: "KORVRGB-" + red + "-" + green + "-" + blue, each the double
+// truncated towards zero to a 32-bit integer written as unsigned, and "-" + transparency × 100
+// truncated the same way when the transparency is above 0. A value outside the 32-bit range is
+// held at its end, NaN reads as 0.
+mzComStringC colourName(double red, double green, double blue, double transparency);
+// The component is a number from 0 to 255.
+bool isColourComponent(double component);
+// The document asset of that name; empty when the collection has none or the lookup fails.
+inventor::AssetPtr getColorAsset(const mzComStringC& argColorName, const inventor::AssetsPtr& argAssets);
+// The document's appearance asset of the RGB triple (named without transparency, so one triple
+// gives one asset): found, or added with the diffuse colour and the transparency. A found asset is
+// returned unchanged. The asset is added, coloured and made transparent inside a transaction of
+// the collection's document: when a step fails the transaction is aborted, so no half-made asset
+// stays to be found later, and the host's error passes to the caller. A component outside 0..255:
+// E_INVALIDARG, nothing added. An empty collection or host object: E_POINTER.
+inventor::AssetPtr getOrCreateColorAsset(const inventor::AssetsPtr& assets, const inventor::hostPtrC& hostObject,
+                                         double red, double green, double blue, double transparency);
+// The collection's item named by colourName, added (by name) when missing. A component outside
+// 0..255: E_INVALIDARG.
+inventor::hostPtrC getOrAddColourItem(double red, double green, double blue, double transparency,
+                                      const inventor::RenderStylesPtr& collection);
+// getOrCreateColorAsset with the assets of the part or assembly document and its definitions.
+inventor::AssetPtr getColorAssetForDocument(const inventor::DocumentPtr& document, double red, double green,
+                                            double blue, double transparency);
+// Gives the host feature the appearance of the meta feature's face colour (components 0 to 1,
+// scaled by 255, opaque); false without a face colour.
+bool applyFeatureFaceColor(m3dFeatGenC& feature, const inventor::PartFeaturePtr& hostFeature,
+                           const inventor::DocumentPtr& document);
