@@ -88,8 +88,8 @@ class invPartC : public m3dPartC {
   // With the creation option "adjustable" set: ties each length dimension of the host extrusion
   // whose value the part's expressions give as a bare "DM" variable of the custom properties to a
   // user parameter of that name (added, in cm, with the variable's unit, when the part has none).
-  // False when that failed for the feature (the variable is missing, its unit is not "mm" or
-  // "inch", the host refused the parameter): the failure is reported as a creation warning and the
+  // False when that failed for the feature (the variable is missing, its name is no plain
+  // parameter name, its unit is not "mm" or "inch", the host refused the parameter): the failure is reported as a creation warning and the
   // caller warns the user; later dimensions are then left fixed. True otherwise.
   bool checkAndMakeAdjustable(m3dFeatExtrudeC& argMetaExtFeature, inventor::PartFeaturePtr& argInvExtFeature);
 

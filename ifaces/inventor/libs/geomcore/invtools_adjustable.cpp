@@ -64,10 +64,6 @@ mzComStringC drivingVariable(m3dPartExprRefC& ref, mDocumentCreationOptionsC& op
   metaObjListStrContainerC names = ref.getDependVars();
   if (names.count() != 1 || names.get(0) != expression) return mzComStringC();
   if (!isDMVariable(opts, expression)) return mzComStringC();
-  if (!isPlainParameterName(expression)) {
-    MZ_LOG(mzComLogLevel, mzLOG_WARNING, ("Not a parameter name: " + expression).toStdString().c_str());
-    return mzComStringC();
-  }
   return expression;
 }
 
@@ -99,6 +95,10 @@ bool invPartC::checkAndMakeAdjustable(m3dFeatExtrudeC& argMetaExtFeature, PartFe
     if (!ref.getNode()) continue;
     const mzComStringC name = drivingVariable(ref, opts);
     if (name.isEmpty()) continue;
+    if (!isPlainParameterName(name)) {
+      MZ_LOG(mzComLogLevel, mzLOG_WARNING, ("Not a parameter name: " + name).toStdString().c_str());
+      return false;
+    }
 
     if (!hasParameter(name)) {
       mExtAttrVarC variable = findCustomPropertyVar(opts, name);
