@@ -189,4 +189,17 @@ TEST_F(Adjustable, AFailureReachesTheCallerAndLeavesTheDimensionFixed) {
   }
 }
 
+TEST_F(Adjustable, ADimensionWhoseTypeCannotBeReadIsSkipped) {
+  runS run(partTextS{});
+  ASSERT_TRUE(run.fx.host().faults().add("FeatureDimension.DimensionType#1=E_FAIL"));
+  commtest::LogCapture log;
+  EXPECT_TRUE(run.check());
+  EXPECT_EQ(hostTools::countOf(hostTools::entries(log), u"Could not get the type of the dimension"), 1);
+  run.fx.host().faults().clear();
+  const auto saved = run.save("Skipped.ipt");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(userParameters(*saved), 0);
+  EXPECT_NEAR(saved->geometry()->volume, 2.0, 1e-9);
+}
+
 }  // namespace

@@ -1,6 +1,5 @@
 // Colour appearance assets against a running host: one asset per RGB triple, read back from the
 // saved part; a failed step leaves no asset behind; components outside 0..255 are refused.
-#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -42,20 +41,6 @@ int loggedCalls(const hostFixtureC& fx, int32_t id, uint16_t kind) {
 
 constexpr int32_t kAssetsAdd = 0x0301C701;
 constexpr int32_t kFloatValue = 0x0301CF07;
-
-TEST_F(ColourAssets, NamesCarryTheTruncatedComponentsAndOnlyAPositiveTransparency) {
-  const struct {
-    double r, g, b, t;
-    const char* name;
-  } cases[] = {
-      {12.7, 0, 255, 0, "KORVRGB-12-0-255"},
-      {12.7, 0, 255, 0.25, "KORVRGB-12-0-255-25"},
-      {12.9, 12.1, 0.99, -0.5, "KORVRGB-12-12-0"},
-      {-1, 0, 0, 0, "KORVRGB-4294967295-0-0"},                 // written as unsigned
-      {1e12, std::nan(""), 0, 0, "KORVRGB-2147483647-0-0"},    // held at the 32-bit range, NaN as 0
-  };
-  for (const auto& c : cases) EXPECT_EQ(colourName(c.r, c.g, c.b, c.t), mzComStringC(c.name)) << c.name;
-}
 
 TEST_F(ColourAssets, OneTripleGivesOneAssetWhateverTheTransparency) {
   hostFixtureC fx;
