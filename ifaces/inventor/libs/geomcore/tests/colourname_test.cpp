@@ -1,13 +1,24 @@
 // The asset names of colours.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cmath>
 
 #include "ifaces/inventor/libs/geomcore/invtools.h"
 
 namespace {
 
-TEST(ColourName, CarriesTheTruncatedComponentsAndOnlyAPositiveTransparency) {
+// Texts need the engine of this build.
+class ColourName : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("BRELLIX", KORV_TEST_BRELLIX_DIR, 1);
+    setenv("BRELLIX_NOSTARTENV", "1", 1);
+  }
+};
+
+TEST_F(ColourName, CarriesTheTruncatedComponentsAndOnlyAPositiveTransparency) {
   const struct {
     double r, g, b, t;
     const char* name;
@@ -21,7 +32,7 @@ TEST(ColourName, CarriesTheTruncatedComponentsAndOnlyAPositiveTransparency) {
   for (const auto& c : cases) EXPECT_EQ(colourName(c.r, c.g, c.b, c.t), mzComStringC(c.name)) << c.name;
 }
 
-TEST(ColourName, ComponentsAreNumbersFrom0To255) {
+TEST_F(ColourName, ComponentsAreNumbersFrom0To255) {
   EXPECT_TRUE(isColourComponent(0));
   EXPECT_TRUE(isColourComponent(255));
   EXPECT_FALSE(isColourComponent(255.01));
