@@ -5,7 +5,6 @@
 
 #include "KorvCadComm/korvcadcomm.h"
 #include "KorvCadComm/xchgcallbacks.h"
-#include "KorvCore/loader/mzbuildprofile.h"
 #include "KorvCore/loader/mzlog.h"
 #include "ifaces/inventor/libs/geomcore/invpart3d.h"
 #include "ifaces/inventor/libs/geomcore/invtools_values.h"
@@ -18,10 +17,6 @@ constexpr const char16_t* kFeatureIid = u"{2FD8A7F5-B548-4E12-9D65-FF47FD063F8C}
 constexpr int32_t kLengthDimensionType = 93188;
 constexpr const char* kCollisionText =
     "L\xC3\xA4ngenparameter kann nicht angelegt werden, weil der Name mit einer Einheit kollidiert";
-
-mzComStringC translateModuleText(const char* text) {
-  return mzComStringC::translate(mzComStringC(text), mzComStringC(mzBuildProfile().variantName));
-}
 
 // The feature through its feature interface.
 PartFeaturePtr asFeature(const PartFeaturePtr& feature) {
@@ -121,7 +116,7 @@ bool invPartC::checkAndMakeAdjustable(m3dFeatExtrudeC& argMetaExtFeature, PartFe
             name.toBstr(), _variant_t(value * factor), _variant_t(unit.toBstr()));
       } catch (const _com_error&) {
         KorvCadXchg::displayCreationWarningI(KorvCadXchg::warnInfo, mzComStringC("Error"),
-                                             translateModuleText(kCollisionText), KorvCadComm::getContextName(),
+                                             invtoolsValues::translateModuleText(kCollisionText), KorvCadComm::getContextName(),
                                              __FILE__, __func__, __LINE__);
         return false;
       }

@@ -5,9 +5,9 @@
 
 #include "KorvCadComm/korvcadcomm.h"
 #include "KorvCadComm/xchgcallbacks.h"
-#include "KorvCore/loader/mzbuildprofile.h"
 #include "KorvCore/loader/mzlog.h"
 #include "ifaces/inventor/libs/geomcore/invtools.h"
+#include "ifaces/inventor/libs/geomcore/invtools_values.h"
 
 using namespace inventor;
 
@@ -18,11 +18,6 @@ constexpr int32_t kPartDocumentType = 12290;
 constexpr int32_t kAssemblyDocumentType = 12291;
 
 bool isCutMover(mzComCharC c) { return c == mzComCharC(u'=') || c == mzComCharC(u'\''); }
-
-// The text translated with this library's module name as context.
-mzComStringC translateModuleText(const char* text) {
-  return mzComStringC::translate(mzComStringC(text), mzComStringC(mzBuildProfile().variantName));
-}
 
 // Same type and same content; texts by byte length and bytes.
 bool variantsEqual(const VARIANT& a, const VARIANT& b) {
@@ -123,7 +118,7 @@ void addInvProperties(mDocumentCreationOptionsC& opts, mzComStringC ident, const
     writeLongTextProperty(mzComStringC(kIdentPropertyBase), custom, ident);
   } catch (const _com_error&) {
     KorvCadXchg::displayCreationWarningI(KorvCadXchg::warnMajor, mzComStringC("Add properties"),
-                                         translateModuleText("Konnte MIDENT Zeichenkette nicht setzen"), mzComStringC(),
+                                         invtoolsValues::translateModuleText("Konnte MIDENT Zeichenkette nicht setzen"), mzComStringC(),
                                          __FILE__, __func__, __LINE__);
   }
   mDocumentCreationOptionAttrMapC map = opts.getAttrMap();

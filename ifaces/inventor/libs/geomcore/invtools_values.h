@@ -2,10 +2,17 @@
 // Values the host tools pass to and read from the host: arrays of doubles, points and vectors.
 #include <vector>
 
+#include "KorvCore/loader/mzbuildprofile.h"
 #include "KorvCore/loader/mzmathtypes.h"
+#include "KorvCore/loader/mzstring.h"
 #include "inventor/wrappers.h"
 
 namespace invtoolsValues {
+
+// A text of the tools translated with this library's module name as context.
+inline mzComStringC translateModuleText(const char* text) {
+  return mzComStringC::translate(mzComStringC(text), mzComStringC(mzBuildProfile().variantName));
+}
 
 // A VT_ARRAY|VT_R8 value holding the doubles.
 inline _variant_t doubleArray(const std::vector<double>& values) {
