@@ -104,7 +104,12 @@ void meta3dComSketchC::execute(metaReaderC* reader, metaTreePtrT node, void* dat
     if (plane) sketch = sketches.Add(plane, false);
   }
   if (!sketch) {
-    WorkPlanePtr plane = workPlaneFromMatrix(m, def.WorkPlanes(), tg, true);
+    // A matrix that spans no plane is refused by the host; the user hears which sketch failed.
+    WorkPlanePtr plane;
+    try {
+      plane = workPlaneFromMatrix(m, def.WorkPlanes(), tg, true);
+    } catch (const _com_error&) {
+    }
     if (plane) sketch = sketches.Add(plane, false);
   }
   if (!sketch) throw errorC(mzComStringC("Could not create sketch \"") + name + "\"");

@@ -73,7 +73,7 @@ int32_t arcOwnPoints(const hostPartKit::partS& p) {
 
 TEST_F(Items, PlaneAndSketchOfALineArcLineLoopGiveOneProfileOfTheLoopsArea) {
   hostFixtureC fx;
-  buildS b(fx, std::string("PART { ITEMS { PLANE { NAME { \"Plane 1\" } TYP { \"ABS_PLANE\" } ") + kTiltedMat +
+  buildS b(fx, std::string("PART { ITEMS { PLANE { NAME { \"Plane 1\" } TYP { ABS_PLANE } ") + kTiltedMat +
                    " } " + sketchText("Sk1", "PLANE 1", kTiltedMat, kQuarterDisc) +
                    " BASE { NAME { \"Base 1\" } TYP { EXTRUDE } USED { \"Sk1\" } PARAM { 2 0 0 } } } }");
   b.run();
