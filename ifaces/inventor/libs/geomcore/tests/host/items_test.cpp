@@ -178,6 +178,21 @@ TEST_F(Items, MetaExtrusionKeepsItsSenseWhicheverWayTheHostSketchFaces) {
   }
 }
 
+TEST_F(Items, MetaExtrusionOfASketchThatIsNoItemIsRefused) {
+  hostFixtureC fx;
+  buildS b(fx, "PART { ITEMS { " + sketchText("S", "XY", "", kQuarterDisc) +
+                   " BASE { NAME { \"B\" } TYP { EXTRUDE } USED { \"Other\" } PARAM { 5 0 0 } } } }");
+  b.run();
+  m3dFeatGenC feature(lastChild(metaTreeGetFirstChild(b.tree.node())), 0);
+  try {
+    extrudeMetaFeature(b.part.currentSketch, feature, b.p.def, 1);
+    ADD_FAILURE() << "no error";
+  } catch (const _com_error& e) {
+    EXPECT_EQ(e.Error(), E_INVALIDARG);
+  }
+  EXPECT_EQ(b.p.def.Features().ExtrudeFeatures().Count(), 0);
+}
+
 TEST_F(Items, MetaRevolutionTurnsTheProfileAboutTheCentreLine) {
   // The square x 1..2, y 0..1 about the centre line on the y axis: a ring of volume
   // pi (2^2 - 1^2) 1 = 3 pi for a full turn, a quarter of it for 90 degrees.
