@@ -1,10 +1,11 @@
 // Shared host feature and geometry operations of the part builders.
+#include "ifaces/inventor/libs/geomcore/build3ditems.h"
+
 #include <cmath>
 
 #include "KorvMetaApi/model2d/mbaseshape2d.h"
 #include "KorvMetaApi/model3d/m3dpartitems.h"
 #include "KorvMetaApi/model3d/m3dsketch.h"
-#include "ifaces/inventor/libs/geomcore/build3ditems.h"
 #include "ifaces/inventor/libs/geomcore/invtools.h"
 
 using namespace inventor;
@@ -53,9 +54,8 @@ PartFeaturePtr extrudeMetaFeature(const PlanarSketchPtr& sketch, m3dFeatGenC& fe
   ProfilePtr profile(profiles.Item(profiles.Count()));
   const double extent = axis == 2 ? 2 * distance : distance;
   const int32_t direction = axis == 2 ? kHostSymmetric : axis == 1 ? kHostPositive : kHostNegative;
-  return def.Features().ExtrudeFeatures().AddByDistanceExtent(profile, extent, direction,
-                                                              operation == 1 ? kHostJoin : kHostCut,
-                                                              _variant_t(taper.toBstr()));
+  return def.Features().ExtrudeFeatures().AddByDistanceExtent(
+      profile, extent, direction, operation == 1 ? kHostJoin : kHostCut, _variant_t(taper.toBstr()));
 }
 
 PartFeaturePtr revolveMetaFeature(const PlanarSketchPtr& sketch, m3dFeatGenC& feature,

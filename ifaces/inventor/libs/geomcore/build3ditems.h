@@ -58,8 +58,8 @@ inventor::WorkPlanePtr workPlaneFromMatrix(const matrixC4x4<double>& m, const in
 // Circles stand apart; other shapes are skipped. With a reader and a node, the reader is told the
 // node's location first, once per shape.
 void drawMetaLoop(const inventor::PlanarSketchPtr& sketch, const mBaseShapes2dC& shapes,
-                  const inventor::TransientGeometryPtr& tg, const matrixC4x4<double>& m,
-                  metaReaderC* reader = nullptr, metaTreePtrT node = nullptr);
+                  const inventor::TransientGeometryPtr& tg, const matrixC4x4<double>& m, metaReaderC* reader = nullptr,
+                  metaTreePtrT node = nullptr);
 // The first face of the owner's bodies that carries p (strictly); empty when none.
 inventor::FacePtr findFaceAtPoint(const vectorC3d<double>& p, const inventor::hostPtrC& owner);
 // A circular edge's centre and normal, a straight edge's root point and direction: true; false

@@ -22,7 +22,13 @@ TEST(PlaneFrame, OriginIsTheFootOfTheGlobalOriginAndTheAxesAreOrthonormal) {
     V p, n, origin, x, y, z;
   } cases[] = {
       {"horizontal plane at z = 5", {0, 0, 5}, {0, 0, 1}, {0, 0, 5}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-      {"normal x: the first global axis lies along it", {3, 4, 5}, {1, 0, 0}, {3, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+      {"normal x: the first global axis lies along it",
+       {3, 4, 5},
+       {1, 0, 0},
+       {3, 0, 0},
+       {0, 1, 0},
+       {0, 0, 1},
+       {1, 0, 0}},
       {"a normal of length 2 is taken as its unit", {0, 0, 5}, {0, 0, 2}, {0, 0, 5}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
       {"tilted plane through the origin", {0, 0, 0}, {r, 0, r}, {0, 0, 0}, {r, 0, -r}, {0, 1, 0}, {r, 0, r}},
   };

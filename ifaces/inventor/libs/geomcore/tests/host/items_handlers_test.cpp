@@ -31,7 +31,8 @@ struct buildS {
   treeC tree;
   invPartC part;
   itemReaderS reader;
-  buildS(const hostFixtureC& fx, const std::string& items) : p(fx), tree("PART { ITEMS { " + items + " } }"), part(tree.node()) {
+  buildS(const hostFixtureC& fx, const std::string& items)
+      : p(fx), tree("PART { ITEMS { " + items + " } }"), part(tree.node()) {
     part.partDocument = p.doc;
     part.componentDefinition = p.def;
     part.registerWorkPlanes();
@@ -91,8 +92,8 @@ TEST_F(ItemHandlers, SketchPlaneIsTheNamedPlaneElseTheHostPlaneAtItsPlacementEls
 
 TEST_F(ItemHandlers, ItemWalkSkipsLoopsAndOtherKindsAndKeepsDocumentOrder) {
   hostFixtureC fx;
-  buildS b(fx, std::string(kSquare) + " ANNOTATIONSETS { } " + sketch("First", "", kIdentity, kSquare) +
-                   " NOTE { } " + sketch("Second", "", kShifted, kSquare));
+  buildS b(fx, std::string(kSquare) + " ANNOTATIONSETS { } " + sketch("First", "", kIdentity, kSquare) + " NOTE { } " +
+                   sketch("Second", "", kShifted, kSquare));
   b.run();  // a loop at item level would draw into no sketch
   ASSERT_EQ(b.p.def.Sketches().Count(), 2);
   EXPECT_EQ(b.part.findSketchByName(mzComStringC("first")), b.sketch(1));
@@ -102,12 +103,14 @@ TEST_F(ItemHandlers, ItemWalkSkipsLoopsAndOtherKindsAndKeepsDocumentOrder) {
 
 TEST_F(ItemHandlers, FixedSketchesGroundEveryPointAndCircleAndNothingElse) {
   // A square and a circle; the constraints with the option minus those without it are the grounds.
-  const std::string items = sketch("S", "", kIdentity, std::string(kSquare) + " LOOP { CIRCLE { POINT { 5 5 } RAD { 1 } } }");
+  const std::string items =
+      sketch("S", "", kIdentity, std::string(kSquare) + " LOOP { CIRCLE { POINT { 5 5 } RAD { 1 } } }");
   int32_t constraints[2] = {0, 0};
   int32_t grounded = 0;
   for (int fixed : {0, 1}) {
     hostFixtureC fx;
-    const std::string opts = fixed ? " CREAOPTS { CREAOPTSETS { CREAOPTSET { KEY { \"fixSketches\" } VAL { \"1\" } } } }" : "";
+    const std::string opts =
+        fixed ? " CREAOPTS { CREAOPTSETS { CREAOPTSET { KEY { \"fixSketches\" } VAL { \"1\" } } } }" : "";
     hostPartKit::partS p(fx);
     treeC tree("DOC { PART { ITEMS { " + items + " } }" + opts + " }");
     invPartC part(metaTreeGetFirstChild(tree.node()));
@@ -131,8 +134,8 @@ TEST_F(ItemHandlers, OpenChainsStayOpenAndCirclesDoNotBreakTheChain) {
     int32_t points;  // sketch points the loop adds (lines share theirs)
     int32_t lines;
   } cases[] = {
-      {"an open chain gets no closing edge", "LOOP { LINE { POINT { 0 0 } POINT { 1 0 } } LINE { POINT { 1 0 } POINT { 1 1 } } }",
-       3, 2},
+      {"an open chain gets no closing edge",
+       "LOOP { LINE { POINT { 0 0 } POINT { 1 0 } } LINE { POINT { 1 0 } POINT { 1 1 } } }", 3, 2},
       {"a single line keeps both its ends", "LOOP { LINE { POINT { 0 0 } POINT { 1 0 } } }", 2, 1},
       {"a leading circle, then a closed triangle",
        "LOOP { CIRCLE { POINT { 5 5 } RAD { 1 } } LINE { POINT { 0 0 } POINT { 2 0 } } "

@@ -61,7 +61,6 @@ std::string sketchText(const std::string& name, const std::string& on, const std
   return t + " " + body + " }";
 }
 
-
 // The sketch points an arc through three 2D points brings of its own (its centre, and in this host
 // its own end points, tied to given sketch points by coincidence).
 int32_t arcOwnPoints(const hostPartKit::partS& p) {
@@ -74,8 +73,8 @@ int32_t arcOwnPoints(const hostPartKit::partS& p) {
 
 TEST_F(Items, PlaneAndSketchOfALineArcLineLoopGiveOneProfileOfTheLoopsArea) {
   hostFixtureC fx;
-  buildS b(fx, std::string("PART { ITEMS { PLANE { NAME { \"Plane 1\" } TYP { ABS_PLANE } ") + kTiltedMat +
-                   " } " + sketchText("Sk1", "PLANE 1", kTiltedMat, kQuarterDisc) +
+  buildS b(fx, std::string("PART { ITEMS { PLANE { NAME { \"Plane 1\" } TYP { ABS_PLANE } ") + kTiltedMat + " } " +
+                   sketchText("Sk1", "PLANE 1", kTiltedMat, kQuarterDisc) +
                    " BASE { NAME { \"Base 1\" } TYP { EXTRUDE } USED { \"Sk1\" } PARAM { 2 0 0 } } } }");
   b.run();
 
@@ -198,11 +197,13 @@ TEST_F(Items, MetaRevolutionTurnsTheProfileAboutTheCentreLine) {
   // pi (2^2 - 1^2) 1 = 3 pi for a full turn, a quarter of it for 90 degrees.
   for (const double angle : {360.0, 90.0}) {
     hostFixtureC fx;
-    buildS b(fx, "PART { ITEMS { SKETCH { NAME { \"S\" } MAT { 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1 } "
-                 "SKETCHON { PLANE { \"XY\" } } CENTER { POINT { 0 0 } POINT { 0 1 } } "
-                 "LOOP { LINE { POINT { 1 0 } POINT { 2 0 } } LINE { POINT { 2 0 } POINT { 2 1 } }"
-                 " LINE { POINT { 2 1 } POINT { 1 1 } } LINE { POINT { 1 1 } POINT { 1 0 } } } }"
-                 " BASE { NAME { \"R\" } TYP { ROTATE } USED { \"S\" } PARAM { " + std::to_string(angle) + " 0 0 } } } }");
+    buildS b(fx,
+             "PART { ITEMS { SKETCH { NAME { \"S\" } MAT { 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1 } "
+             "SKETCHON { PLANE { \"XY\" } } CENTER { POINT { 0 0 } POINT { 0 1 } } "
+             "LOOP { LINE { POINT { 1 0 } POINT { 2 0 } } LINE { POINT { 2 0 } POINT { 2 1 } }"
+             " LINE { POINT { 2 1 } POINT { 1 1 } } LINE { POINT { 1 1 } POINT { 1 0 } } } }"
+             " BASE { NAME { \"R\" } TYP { ROTATE } USED { \"S\" } PARAM { " +
+                 std::to_string(angle) + " 0 0 } } } }");
     b.run();
     // The centre line is the sketch's first line.
     ASSERT_EQ(b.part.currentSketch.SketchLines().Count(), 5);
