@@ -1,0 +1,109 @@
+#pragma once
+// The items of a part build: the host work planes and sketches of a meta part, and the small host
+// feature and geometry operations the feature and sketch builders share (extrusion and revolution
+// of a finished sketch, a meta loop drawn into a sketch, a fixed work plane from a matrix, faces by
+// point, edge axes, plane frames).
+//
+// Host errors leave as _com_error; a sketch that cannot be made leaves as errorC.
+#include <stdexcept>
+
+#include "KorvCore/loader/mzmathtypes.h"
+#include "KorvCore/loader/mzstring.h"
+#include "KorvMetaApi/metaread/metacom.h"
+#include "KorvMetaApi/metaread/reader.h"
+#include "KorvMetaApi/model3d/m3dfeature.h"
+#include "KorvMetaApi/model3d/m3dshape.h"
+#include "ifaces/inventor/libs/geomcore/invpart3d.h"
+#include "inventor/wrappers.h"
+
+// A build failure the user is told about, with its text.
+class errorC : public std::runtime_error {
+ public:
+  explicit errorC(const mzComStringC& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+  const mzComStringC& text() const noexcept { return m_text; }
+
+ private:
+  mzComStringC m_text;
+};
+
+// Host codes of the feature operations and directions.
+inline constexpr int32_t kHostJoin = 20481;
+inline constexpr int32_t kHostCut = 20482;
+inline constexpr int32_t kHostPositive = 20993;
+inline constexpr int32_t kHostNegative = 20994;
+inline constexpr int32_t kHostSymmetric = 20995;
+// Curve types of an edge: a circle, a straight line, a line segment.
+inline constexpr int32_t kHostCircleCurve = 5124;
+inline constexpr int32_t kHostLineSegmentCurve = 5125;
+inline constexpr int32_t kHostLineCurve = 5126;
+// Two meta sketch points closer than this (sketch units) are one point of a chain.
+inline constexpr double kChainTolerance = 1e-6;
+
+// The extrusion of the feature's meta sketch ("USED") from the last profile of the host sketch:
+// selector 2 ("PARAM" z = 1) both ways over twice the distance, else one way, the host direction
+// chosen so that the meta sense is kept whichever way the host sketch normal points. `operation`
+// 1 adds material, anything else removes it. The feature's sketch must be an item of its list
+// (E_INVALIDARG otherwise).
+inventor::PartFeaturePtr extrudeMetaFeature(const inventor::PlanarSketchPtr& sketch, m3dFeatGenC& feature,
+                                            const inventor::PartComponentDefinitionPtr& def, int operation);
+// The revolution of the first profile about the sketch's first line, by the "PARAM" angle (degrees).
+inventor::PartFeaturePtr revolveMetaFeature(const inventor::PlanarSketchPtr& sketch, m3dFeatGenC& feature,
+                                            const inventor::PartComponentDefinitionPtr& def, int operation);
+// A work plane through the matrix origin spanned by its first two axes.
+inventor::WorkPlanePtr workPlaneFromMatrix(const matrixC4x4<double>& m, const inventor::WorkPlanesPtr& planes,
+                                           const inventor::TransientGeometryPtr& tg, bool fixed);
+// Draws the loop's lines, arcs and circles into the sketch, the meta point (x, y) placed at
+// m (x, y, 0, 1). A line or arc that starts where the previous one ended shares its sketch point,
+// and the last one shares the chain's first point when it ends there; an open chain stays open.
+// Circles stand apart; other shapes are skipped. With a reader and a node, the reader is told the
+// node's location first, once per shape.
+void drawMetaLoop(const inventor::PlanarSketchPtr& sketch, const mBaseShapes2dC& shapes,
+                  const inventor::TransientGeometryPtr& tg, const matrixC4x4<double>& m, metaReaderC* reader = nullptr,
+                  metaTreePtrT node = nullptr);
+// The first face of the owner's bodies that carries p (strictly); empty when none.
+inventor::FacePtr findFaceAtPoint(const vectorC3d<double>& p, const inventor::hostPtrC& owner);
+// A circular edge's centre and normal, a straight edge's root point and direction: true; false
+// with the outputs untouched for other curves.
+bool edgeAxis(const inventor::EdgePtr& edge, vectorC3d<double>& point, vectorC3d<double>& direction);
+bool edgeAxis(const inventor::EdgePtr& edge, vectorC3d<double>& point);
+bool edgeAxis(const inventor::hostPtrC& object, vectorC3d<double>& point);
+// A circle's centre and normal, a line segment's start point and direction: true; false otherwise.
+bool edgeLinePoints(const inventor::EdgePtr& edge, vectorC3d<double>& point, vectorC3d<double>& direction);
+// The frame of the plane through P with normal n: the origin is the foot of the global origin,
+// the first axis the projection of the first global axis that is neither too short nor along n,
+// the second n x first, the third the unit n. A normal shorter than tol spans no plane: false,
+// with origin P and the global axes.
+bool buildPlaneFrame(const vectorC3d<double>& p, const vectorC3d<double>& n, vectorC3d<double>& origin,
+                     vectorC3d<double> frame[3], double tol);
+// The foot of P on the line through A and B.
+vectorC3d<double> projectPointOnLine(const vectorC3d<double>& p, const vectorC3d<double>& a,
+                                     const vectorC3d<double>& b);
+// a × the matrix's first axis + b × its second.
+vectorC3d<double> mapPlanarVector(const matrixC4x4<double>& m, double a, double b);
+
+// ---- the item handlers; `data` is the invPartC being built
+// "ITEMS": hands every plane, sketch and feature item to the reader, in document order.
+class meta3dComPartItemsC : public metaComC {
+ public:
+  meta3dComPartItemsC() : metaComC(mzComStringC("ITEMS")) {}
+  void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
+};
+// "PLANE": a named fixed work plane for every plane other than the three basic ones.
+class meta3dComPlaneC : public metaComC {
+ public:
+  meta3dComPlaneC() : metaComC(mzComStringC("PLANE")) {}
+  void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
+};
+// "SKETCH": a host sketch on its plane with its centre line, loops and one solid profile; it
+// becomes the build's current sketch and is remembered by name.
+class meta3dComSketchC : public metaComC {
+ public:
+  meta3dComSketchC() : metaComC(mzComStringC("SKETCH")) {}
+  void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
+};
+// "LOOP": one loop drawn into the current sketch.
+class meta3dComLoopC : public metaComC {
+ public:
+  meta3dComLoopC() : metaComC(mzComStringC("LOOP")) {}
+  void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
+};
