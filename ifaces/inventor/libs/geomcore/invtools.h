@@ -248,3 +248,21 @@ void placeComponent(const inventor::ApplicationPtr& app, const mzComStringC& fil
 // The host command that places the file: "PartiFeatureInsertCmd" for the extension "ide" (exactly),
 // else "AssemblyPlaceComponentCmd".
 mzComStringC placeComponentCommand(const mzComStringC& fileName);
+
+
+// ---- hole features ----
+// Drillings of the catalogue as host holes (invtools_holes.cpp): drilled, counterbored or
+// countersunk, flat or pointed, tapped when the drilling carries a thread annotation.
+#include "KorvMetaApi/model3d/m3dfeature.h"
+#include "KorvMetaApi/modelexchange/mcreaopts.h"
+
+// The hole kinds of a drilling: 0/1 drilled, 2/3 counterbored, 4/5 countersunk (odd: pointed
+// bottom); -1 when the host cannot build it.
+int32_t drillingHoleKind(m3dFeatDrillingC& drilling);
+// The hole of the drilling in the document (a part, or an assembly whose component face the
+// drilling starts on). Empty when it is not built; `failure` then holds the translated reason for
+// the failures the user is told about (it is never cleared here). Other host errors pass as
+// _com_error.
+inventor::PartFeaturePtr createHoleFeature(const inventor::ApplicationPtr& app, const inventor::DocumentPtr& document,
+                                           m3dFeatDrillingC& drilling, mDocumentCreationOptionsC& options,
+                                           double unitBase, mzComStringC& failure);
