@@ -255,6 +255,7 @@ mzComStringC placeComponentCommand(const mzComStringC& fileName);
 // countersunk, flat or pointed, tapped when the drilling carries a thread annotation.
 #include "KorvMetaApi/model3d/m3dfeature.h"
 #include "KorvMetaApi/modelexchange/mcreaopts.h"
+#include <stdexcept>
 
 // The hole kinds of a drilling: 0/1 drilled, 2/3 counterbored, 4/5 countersunk (odd: pointed
 // bottom); -1 when the host cannot build it.
@@ -266,3 +267,20 @@ int32_t drillingHoleKind(m3dFeatDrillingC& drilling);
 inventor::PartFeaturePtr createHoleFeature(const inventor::ApplicationPtr& app, const inventor::DocumentPtr& document,
                                            m3dFeatDrillingC& drilling, mDocumentCreationOptionsC& options,
                                            double unitBase, mzComStringC& failure);
+// A negative part whose holes cannot be cut: the translated message the user sees.
+class holeFeaturesErrorC : public std::runtime_error {
+ public:
+  explicit holeFeaturesErrorC(const mzComStringC& message)
+      : std::runtime_error(message.toStdString()), m_message(message) {}
+  const mzComStringC& message() const { return m_message; }
+
+ private:
+  mzComStringC m_message;
+};
+// The holes of the negative members, each member's part moved by placement x member matrix
+// (entries of the placement below 1e-5 taken as 0). A member whose part has no "DRILLING" throws
+// holeFeaturesErrorC with the translated "Msg_placement_027"; the members after it are left. A
+// hole that is not built gives one warning about that member, and the loop goes on. `failure`
+// holds the text of the last member that failed; it stays as it was when none failed.
+void createHoleFeatures(const inventor::ApplicationPtr& app, const inventor::DocumentPtr& document,
+                        pageMemC<negMemberS>& members, matrixC4x4<double> placement, mzComStringC& failure);

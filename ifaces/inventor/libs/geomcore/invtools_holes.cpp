@@ -3,6 +3,9 @@
 
 #include "KorvCadComm/korvcadcomm.h"
 #include "KorvCadComm/korvcadcommui.h"
+#include "KorvCadComm/xchgcallbacks.h"
+#include "KorvMetaApi/metaread/metaleaf.h"
+#include "ifaces/inventor/libs/geomcore/invpart3d.h"
 #include "KorvCore/loader/mzlog.h"
 #include "ifaces/inventor/libs/geomcore/invthread.h"
 #include "ifaces/inventor/libs/geomcore/invtools.h"
@@ -178,5 +181,33 @@ PartFeaturePtr createHoleFeature(const ApplicationPtr& app, const DocumentPtr& d
     } catch (const _com_error&) {
     }
     return PartFeaturePtr();
+  }
+}
+
+void createHoleFeatures(const ApplicationPtr& app, const DocumentPtr& document, pageMemC<negMemberS>& members,
+                        matrixC4x4<double> placement, mzComStringC& failure) {
+  for (std::size_t i = 0; i < 16; ++i)
+    if (std::fabs(placement[i]) < 1e-5) placement[i] = 0;
+  for (int32_t m = 0; m < members.count(); ++m) {
+    negMemberS& member = members[m];
+    metaTreePtrT partNode = metaObjectC(member.document.getNode(), 0).findChild(mzComStringC("PART"));
+    invPartC part(partNode);
+    part.transform(placement * member.matrix);
+    m3dFeatGenC feature = part.getItems().findFeatureByName("DRILLING");
+    if (!feature.getNode() || metaObjectC(feature.getNode(), 0).getKeyName() != mzComStringC("DRILLING"))
+      throw holeFeaturesErrorC(translated("Msg_placement_027").arg(mzComStringC("Inventor")));
+    m3dFeatDrillingC drilling(feature.getNode(), 0);
+    drilling.setName(member.name);
+    const double unitBase = metaObjDoubleC(part.getPartPrefs().getOrCreateChild("UNITBASE"), 0).get();
+    KorvCadXchg::setupMetaCreationOptions(partNode);
+    mDocumentCreationOptionsC options(metaObjectC(partNode, 0).getOrCreateChild("CREAOPTS"), 0);
+    // Each member's own reason: a text left by an earlier member is not reported again.
+    mzComStringC reason;
+    createHoleFeature(app, document, drilling, options, unitBase, reason);
+    if (!reason.isEmpty()) {
+      KorvCadXchg::displayCreationWarningI(KorvCadXchg::warnSevere, mzComStringC("Create hole feature"), reason,
+                                           KorvCadComm::getContextName(), __FILE__, __func__, __LINE__);
+      failure = reason;
+    }
   }
 }

@@ -129,4 +129,61 @@ TEST_F(Holes, DrillingsTheHostIsNotAskedToBuild) {
   }
 }
 
+// A negative member: its part holds a drilling down from (0, 0, 2) in its own coordinates, or
+// only an extrusion; its matrix moves it by (dx, dy, 0).
+negMemberS member(treeC& tree, const char* name, double dx, double dy) {
+  negMemberS m;
+  m.name = mzComStringC(name);
+  m.matrix[12] = dx;
+  m.matrix[13] = dy;
+  m.document = m3dDocumentC(tree.node(), 0);
+  return m;
+}
+const char* kNegativePart =
+    "DOC { PART { PARTPREFS { UNITBASE { 1 } } ITEMS { DRILLING { NAME { \"DRILLING\" } STARTPOINT { 0 0 2 } DIRECTION { 0 0 -1 } "
+    "DIAMETER { 0.6 } DEPTH { 1.5 } } } } }";
+
+TEST_F(Holes, NegativeMembersCutTheirHolesAndWarnOnlyForThemselves) {
+  hostFixtureC fx;
+  plateS p(fx);
+  treeC off(kNegativePart), on(kNegativePart);
+  pageMemC<negMemberS> members;
+  members.add(member(off, "Beside", 9, 9));  // misses the plate
+  members.add(member(on, "Bore", 2, 2));
+  // A placement entry of 3e-6 is taken as 0: kept, the start would lie 3e-6 above the face.
+  matrixC4x4<double> placement;
+  placement[14] = 3e-6;
+  mzComStringC failure;
+  createHoleFeatures(p.app, DocumentPtr(p.doc), members, placement, failure);
+  EXPECT_FALSE(failure.isEmpty());  // the member beside the plate
+  EXPECT_NEAR(p.volume(), 32.0 - kPi * 0.09 * 1.5, 1e-6);
+
+  // Later members that succeed leave the caller's text as it was.
+  treeC again(kNegativePart);
+  pageMemC<negMemberS> good;
+  good.add(member(again, "Second", 1, 1));
+  mzComStringC untouched;
+  createHoleFeatures(p.app, DocumentPtr(p.doc), good, matrixC4x4<double>(), untouched);
+  EXPECT_TRUE(untouched.isEmpty());
+  EXPECT_NEAR(p.volume(), 32.0 - 2 * kPi * 0.09 * 1.5, 1e-6);
+}
+
+TEST_F(Holes, NegativePartWithoutDrillingEndsTheLoop) {
+  hostFixtureC fx;
+  plateS p(fx);
+  // No feature of that name; a feature of that name that is no drilling.
+  for (const char* items : {"ITEMS { }", "ITEMS { EXTRUSION { NAME { \"DRILLING\" } } }"}) {
+    SCOPED_TRACE(items);
+    treeC none(std::string("DOC { PART { PARTPREFS { UNITBASE { 1 } } ") + items + " } }"), later(kNegativePart);
+    pageMemC<negMemberS> members;
+    members.add(member(none, "Plain", 2, 2));
+    members.add(member(later, "Later", 2, 2));
+    mzComStringC failure;
+    const double before = p.volume();
+    EXPECT_THROW(createHoleFeatures(p.app, DocumentPtr(p.doc), members, matrixC4x4<double>(), failure),
+                 holeFeaturesErrorC);
+    EXPECT_DOUBLE_EQ(p.volume(), before);  // the later member was not built
+  }
+}
+
 }  // namespace
