@@ -111,6 +111,7 @@ bool readAnnotation(m3dAnnotationThreadC& a, double scale, annotationValuesS& v)
 }
 
 vectorC3d<double> pointOfEdge(const EdgePtr& e) { return vec3Of(e.PointOnEdge()); }
+double dot3(const vectorC3d<double>& a, const vectorC3d<double>& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 }  // namespace
 
@@ -383,7 +384,8 @@ void invThreadFeatureC::considerCandidateEdge(const EdgePtr& edge, const vectorC
   }
 }
 
-bool invThreadFeatureC::raySearch(const PartComponentDefinitionPtr& definition, threadFeatureDataS& data,
+bool invThreadFeatureC::raySearch(const PartComponentDefinitionPtr& definition, const PartFeaturePtr& feature,
+                                  threadFeatureDataS& data,
                                   const vectorC3d<double>& start, const vectorC3d<double>& end,
                                   double threadDiameter) {
   vectorC3d<double> d = end - start;
@@ -419,19 +421,46 @@ bool invThreadFeatureC::raySearch(const PartComponentDefinitionPtr& definition, 
       test(EdgePtr(hit));
     }
   }
-  if (!startEdge) return false;
+  if (!startEdge || !endEdge) return false;
   data.startEdge = startEdge;
-  data.face = pickFaceOfEdge(startEdge);
-  data.availableLength = data.featureLength;
-  if (endEdge) {
-    const vectorC3d<double> a = pointOfEdge(startEdge), b = pointOfEdge(endEdge);
-    const double between = std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
-    if (between >= 0.0001 && std::fabs(between - data.featureLength) <= 0.05 * data.featureLength) {
-      data.endEdge = endEdge;
-      data.availableLength = between;
+  data.endEdge = endEdge;
+  data.axis = direction;
+  const vectorC3d<double> a = pointOfEdge(startEdge), b = pointOfEdge(endEdge);
+  const vectorC3d<double> between = b - a;
+  const double apart = std::sqrt(dot3(between, between));
+  vectorC3d<double> reference = b;
+  if (apart < 0.0001 || std::fabs(apart - data.featureLength) > 0.05 * data.featureLength) {
+    data.availableLength = data.featureLength;
+    data.endEdge = EdgePtr();
+    reference = end;
+  } else {
+    data.availableLength = std::fabs(dot3(between, d));
+  }
+  // The face of the start edge that runs along the axis and lies nearest the reference point.
+  BoxPtr box = feature.RangeBox();
+  const vectorC3d<double> lo = vec3Of(box.MinPoint()), hi = vec3Of(box.MaxPoint());
+  const vectorC3d<double> centre = (lo + hi) * 0.5, diagonal = hi - lo;
+  const double halfDiagonal = 0.5 * std::sqrt(dot3(diagonal, diagonal));
+  PointPtr referencePoint = tg.CreatePoint(reference.x, reference.y, reference.z);
+  double best = 1e10;
+  FacesPtr faces = startEdge.Faces();
+  const int32_t nf = faces.Count();
+  for (int32_t i = 1; i <= nf; ++i) {
+    FacePtr face(faces.Item(i));
+    vectorC3d<double> p, n;
+    facePointAndNormal(face, p, n);
+    if (!(dot3(n, d) < 0.0001)) continue;
+    vectorC3d<double> q = vec3Of(face.GetClosestPointTo(referencePoint));
+    const vectorC3d<double> off = q - centre;
+    if (std::sqrt(dot3(off, off)) > halfDiagonal) q = vec3Of(face.PointOnFace());
+    const vectorC3d<double> gap = q - reference;
+    const double distance = std::sqrt(dot3(gap, gap));
+    if (distance < best) {
+      best = distance;
+      data.face = face;
     }
   }
-  return data.face && data.startEdge;
+  return best < 1e10;
 }
 
 PartFeaturePtr invThreadFeatureC::createNativeThread(double& featureDiameter, double& threadDiameter,
@@ -439,6 +468,9 @@ PartFeaturePtr invThreadFeatureC::createNativeThread(double& featureDiameter, do
                                                      mzComStringC& description, mzComStringC& type, double& pitch,
                                                      const int32_t&, threadFeatureDataS& data,
                                                      const ThreadFeaturesPtr& threads) {
+  trace("STD Name:" + standardName);
+  trace("ThreadDescription:" + description);
+  trace("Is Conic:" + mzComStringC::number(data.conic));
   _bstr_t designation, threadClass;
   mzComStringC table;
   ThreadInfoPtr info = getThreadData(standardName, description, type, pitch,
@@ -502,7 +534,7 @@ int32_t invThreadFeatureC::buildNativeThread(m3dAnnotationSetThreadC& set, const
       data.threadLength = v.length;
       data.conic = v.conic;
       data.hand = v.direction == 0 ? VARIANT_TRUE : VARIANT_FALSE;
-      found = raySearch(definition, data, v.featStart, v.featEnd, v.diameter);
+      found = raySearch(definition, feature, data, v.featStart, v.featEnd, v.diameter);
     }
     if (!found) {
       warnThread("No suitable edge and face have been found for thread creation");

@@ -83,7 +83,8 @@ class invThreadFeatureC {
   bool findFacesAtPoint(const inventor::PartFeaturePtr& feature, threadFeatureDataS& data,
                         const vectorC3d<double>& start, const vectorC3d<double>& end);
   int pickEdgesOnFace(const inventor::FacePtr& face, threadFeatureDataS& data, const vectorC3d<double>& start);
-  bool raySearch(const inventor::PartComponentDefinitionPtr& definition, threadFeatureDataS& data,
+  bool raySearch(const inventor::PartComponentDefinitionPtr& definition, const inventor::PartFeaturePtr& feature,
+                 threadFeatureDataS& data,
                  const vectorC3d<double>& start, const vectorC3d<double>& end, double threadDiameter);
   void considerCandidateEdge(const inventor::EdgePtr& edge, const vectorC3d<double>& point, double threadDiameter,
                              double& best, inventor::EdgePtr& candidate);

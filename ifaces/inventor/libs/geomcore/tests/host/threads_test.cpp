@@ -216,6 +216,28 @@ TEST_F(Threads, AnnotationOnABoreGivesOneThreadOnItsFaceAsSaved) {
   EXPECT_EQ(t.face, static_cast<uint32_t>(wall.TransientKey()));
 }
 
+TEST_F(Threads, ThreadOverPartOfABoreIsFoundAlongTheRayWithItsOwnLength) {
+  threadEnvS env(kBoreGroups);
+  boreS part(env.fx);
+  // 1 of the bore's 2: the wall's circles lie farther apart than the feature length, so the face
+  // search refuses the wall and the ray along the wall decides.
+  treeC set(threadSet("M6x1", 1, 0.6, 0.5, 0.8, "2.25 2 2", "2.25 2 1"));
+  m3dAnnotationSetThreadC threads(set.node(), 0);
+  pageMemC<PartFeaturePtr> created;
+  ASSERT_EQ(env.builder.buildNativeThread(threads, 1.0, part.bore, part.doc, created), 1);
+  const auto file = env.fx.target("PartBore.ipt");
+  part.doc.SaveAs(file.u16string(), false);
+  savedDocC saved(file);
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  ASSERT_EQ(saved.doc().threads.size(), 1u);
+  const hostSavedThreadS& t = saved.doc().threads[0];
+  // No end edge 1 away: the feature length is the thread's, from the top circle, on the wall.
+  EXPECT_FALSE(t.fullLength);
+  EXPECT_NEAR(t.length, 1.0, 1e-9);
+  EXPECT_NEAR(t.offset, 0.0, 1e-12);
+  EXPECT_EQ(t.face, static_cast<uint32_t>(part.firstHit({2, 2, 1}, {1, 0, 0}).TransientKey()));
+}
+
 TEST_F(Threads, AnnotationsWithoutGeometryOrUnitBaseBuildNothing) {
   threadEnvS env(kBoreGroups);
   boreS part(env.fx);
