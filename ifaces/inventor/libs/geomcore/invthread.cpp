@@ -574,7 +574,7 @@ HoleTapInfoPtr invThreadFeatureC::createTappedHoleInfo(const HoleFeaturesPtr& ho
     if (!info) return HoleTapInfoPtr();
     requireObject(holes);
     return holes.CreateTapInfo(data.hand != VARIANT_FALSE, table.toBstr(), designation, threadClass, fullDepth,
-                               fullDepth ? _variant_t() : _variant_t(depth));
+                               _variant_t(depth));
   } catch (const std::exception&) {
   } catch (const _com_error&) {
   }

@@ -166,13 +166,14 @@ TEST(ThreadRounding, RoundsHalfAwayFromZero) {
 
 // A thread annotation set with one thread; points and lengths in cm.
 std::string threadSet(const std::string& description, double unitBase, double dia, double featDia, double length,
-                      const std::string& featStart, const std::string& featEnd) {
+                      const std::string& featStart, const std::string& featEnd, const std::string& diaStart = "",
+                      const std::string& diaEnd = "") {
   const std::string d = std::to_string(dia), f = std::to_string(featDia), l = std::to_string(length);
   return "ANNOTATIONSETTHREAD { ANNOTATIONTHREAD { THSTDNAME { \"ISO\" } THDESC { \"" + description +
          "\" } THTYPE { \"Metric\" } DESIGNUNITBASE { " + std::to_string(unitBase) +
          " } ANNOTATIONTHREADSPEC { ANNOTATIONCYLTHREADSPEC { THDIA { " + d + " } THFEATDIA { " + f +
          " } THPITCH { 1.0 } THLEN { " + l + " } THDIR { 0 } ANNOTHAXISDIR { 0.0 0.0 1.0 } ANNOTHDIASTARTPNT { " +
-         featStart + " } ANNOTHDIAENDPNT { " + featEnd + " } ANNOFTDIASTARTPNT { " + featStart +
+         (diaStart.empty() ? featStart : diaStart) + " } ANNOTHDIAENDPNT { " + (diaEnd.empty() ? featEnd : diaEnd) + " } ANNOFTDIASTARTPNT { " + featStart +
          " } ANNOFTDIAENDPNT { " + featEnd + " } } } } }";
 }
 
@@ -236,6 +237,37 @@ TEST_F(Threads, ThreadOverPartOfABoreIsFoundAlongTheRayWithItsOwnLength) {
   EXPECT_NEAR(t.length, 1.0, 1e-9);
   EXPECT_NEAR(t.offset, 0.0, 1e-12);
   EXPECT_EQ(t.face, static_cast<uint32_t>(part.firstHit({2, 2, 1}, {1, 0, 0}).TransientKey()));
+}
+
+TEST_F(Threads, ConicalAnnotationTakesTheConeOfATaperedBore) {
+  threadEnvS env(kBoreGroups);
+  partS part(env.fx);
+  part.extrude(part.rectangle(part.plane(3), 0, 0, 4, 4), 2.0);
+  PartFeaturePtr bore = part.def.Features().ExtrudeFeatures().AddByDistanceExtent(
+      part.circle(part.plane(3), 2, 2, 0.3), 2.0, kPositive, kCut, 0.1);
+  FacePtr cone = part.firstHit({2, 2, 1}, {1, 0, 0});
+  ASSERT_TRUE(cone);
+  ASSERT_EQ(cone.SurfaceType(), 5892);  // the cone's own code; 5893 is the sphere
+  // The diameter runs from where the cone meets the top to where it meets the bottom, on the +x
+  // side: not along the axis, so the annotation is conical. The feature diameter crosses to the -x
+  // side, so that the cone's two circles lie within the feature length and the face search takes
+  // the cone (the ray search would find it whatever code the face search asked for).
+  const vecS top = vecOf(cone.GetClosestPointTo(part.tg.CreatePoint(3, 2, 2)));
+  const vecS bottom = vecOf(cone.GetClosestPointTo(part.tg.CreatePoint(3, 2, 0)));
+  const vecS across = vecOf(cone.GetClosestPointTo(part.tg.CreatePoint(1, 2, 0)));
+  const auto pt = [](const vecS& v) {
+    return std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z);
+  };
+  treeC set(threadSet("M6x1", 1, 0.6, 0.5, 1.0, pt(top), pt(across), pt(top), pt(bottom)));
+  m3dAnnotationSetThreadC threads(set.node(), 0);
+  pageMemC<PartFeaturePtr> created;
+  ASSERT_EQ(env.builder.buildNativeThread(threads, 1.0, bore, part.doc, created), 1);
+  const auto file = env.fx.target("Cone.ipt");
+  part.doc.SaveAs(file.u16string(), false);
+  savedDocC saved(file);
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  ASSERT_EQ(saved.doc().threads.size(), 1u);
+  EXPECT_EQ(saved.doc().threads[0].face, static_cast<uint32_t>(cone.TransientKey()));
 }
 
 TEST_F(Threads, AnnotationsWithoutGeometryOrUnitBaseBuildNothing) {
