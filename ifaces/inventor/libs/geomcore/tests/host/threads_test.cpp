@@ -90,8 +90,15 @@ TEST_F(Threads, DescriptionsMatchGroupsAndTryTheirTablesInOrder) {
     EXPECT_EQ(mzComStringC(threadClass).toStdWString(), c.threadClass);
     EXPECT_EQ(table.toStdWString(), c.table);
   }
-  // The external fine thread took its list from the named setting.
-  EXPECT_FALSE(env.builder.tablesFromNamedSetting());  // the last lookup was the internal one
+  EXPECT_FALSE(env.builder.tablesFromNamedSetting());  // the last lookup's list was the group's own
+  // The external fine thread takes its list from the named setting.
+  mzComStringC std("ISO"), desc("M10x1.25"), type("Metric");
+  double pitch = 1.25;
+  _bstr_t designation, threadClass;
+  mzComStringC table;
+  threadFeatureDataS data;
+  EXPECT_TRUE(env.builder.getThreadData(std, desc, type, pitch, 10, 0, designation, threadClass, table, data));
+  EXPECT_TRUE(env.builder.tablesFromNamedSetting());
 }
 
 TEST_F(Threads, ConfigurationErrorsEndTheLookupWithTheirMessage) {
