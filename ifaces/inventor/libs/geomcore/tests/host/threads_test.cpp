@@ -246,6 +246,42 @@ TEST_F(Threads, ThreadOverPartOfABoreIsFoundAlongTheRayWithItsOwnLength) {
   EXPECT_EQ(t.face, static_cast<uint32_t>(part.firstHit({2, 2, 1}, {1, 0, 0}).TransientKey()));
 }
 
+TEST_F(Threads, RayFoundThreadRunsFromTheFarCircleOrTheWholeWall) {
+  // The feature diameter spans 1.95 of the bore's 2: the face search refuses the wall (its circles
+  // lie 2 apart), the ray meets both circles, and 2 is within 5 % of 1.95, so the available length
+  // is 2 with the bottom circle as end edge.
+  struct caseS {
+    double threadLength;
+    bool fullLength;
+    double length, offset;
+  } cases[] = {
+      // shorter than available: the closed bottom circle starts it, 2 - 1.95 from there
+      {1.5, false, 1.5, 0.05},
+      // at least the available length: the whole wall
+      {2.5, true, 0.0, 0.0},
+  };
+  for (const caseS& c : cases) {
+    SCOPED_TRACE(c.threadLength);
+    threadEnvS env(kBoreGroups);
+    boreS part(env.fx);
+    treeC set(threadSet("M6x1", 1, 0.6, 0.5, c.threadLength, "2.25 2 2", "2.25 2 0.05"));
+    m3dAnnotationSetThreadC threads(set.node(), 0);
+    pageMemC<PartFeaturePtr> created;
+    ASSERT_EQ(env.builder.buildNativeThread(threads, 1.0, part.bore, part.doc, created), 1);
+    const auto file = env.fx.target("Ray.ipt");
+    part.doc.SaveAs(file.u16string(), false);
+    savedDocC saved(file);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    ASSERT_EQ(saved.doc().threads.size(), 1u);
+    const hostSavedThreadS& t = saved.doc().threads[0];
+    EXPECT_EQ(t.fullLength, c.fullLength);
+    if (!c.fullLength) {
+      EXPECT_NEAR(t.length, c.length, 1e-9);
+      EXPECT_NEAR(t.offset, c.offset, 1e-9);
+    }
+  }
+}
+
 TEST_F(Threads, ConicalAnnotationTakesTheConeOfATaperedBore) {
   threadEnvS env(kBoreGroups);
   partS part(env.fx);
