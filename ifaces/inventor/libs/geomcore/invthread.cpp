@@ -52,10 +52,10 @@ mzComStringC valueText(double value) {
 // One printf conversion for a double: flags, width, precision and one of e E f F g G, nothing
 // else (no length modifier, no "*", no other conversion). Width and precision are bounded so that
 // the text fits the placeholder.
-bool isDoubleConversion(const std::string& spec) {
+bool isDoubleConversion(const std::string& conversion) {
   static const std::regex form("%[-+ 0#]*([0-9]{0,2})(\\.([0-9]{1,2}))?[eEfFgG]");
   std::smatch m;
-  if (!std::regex_match(spec, m, form)) return false;
+  if (!std::regex_match(conversion, m, form)) return false;
   const int width = m[1].length() ? std::stoi(m[1].str()) : 0;
   const int precision = m[3].length() ? std::stoi(m[3].str()) : 0;
   return width <= kMaxPlaceholderText && precision <= 30;
@@ -87,17 +87,17 @@ bool readAnnotation(m3dAnnotationThreadC& a, double scale, annotationValuesS& v)
   v.description = annotationText(a, "THDESC");
   v.type = annotationText(a, "THTYPE");
   v.unitBase = annotationDouble(a, "DESIGNUNITBASE");
-  m3dAnnotationThreadSpecificationC spec = a.getThreadSpecification();
-  v.pitch = spec.getPitch();
-  v.diameter = spec.getDiameter();
-  v.featureDiameter = spec.getFeatureDiameter();
-  v.length = spec.getLength();
-  v.direction = metaObjIntC(spec.getOrCreateChild("THDIR"), 0).get();
-  v.axis = spec.getAxisDirection();
-  v.diaStart = spec.getDiameterStartPoint();
-  v.diaEnd = spec.getDiameterEndPoint();
-  v.featStart = spec.getFeatureDiameterStartPoint();
-  v.featEnd = spec.getFeatureDiameterEndPoint();
+  m3dAnnotationThreadSpecificationC threadSpec = a.getThreadSpecification();
+  v.pitch = threadSpec.getPitch();
+  v.diameter = threadSpec.getDiameter();
+  v.featureDiameter = threadSpec.getFeatureDiameter();
+  v.length = threadSpec.getLength();
+  v.direction = metaObjIntC(threadSpec.getOrCreateChild("THDIR"), 0).get();
+  v.axis = threadSpec.getAxisDirection();
+  v.diaStart = threadSpec.getDiameterStartPoint();
+  v.diaEnd = threadSpec.getDiameterEndPoint();
+  v.featStart = threadSpec.getFeatureDiameterStartPoint();
+  v.featEnd = threadSpec.getFeatureDiameterEndPoint();
   v.internal = v.diameter > v.featureDiameter ? 1 : 0;
   const vectorC3d<double> d = v.diaEnd - v.diaStart;
   const double dl = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
@@ -191,10 +191,10 @@ void invThreadFeatureC::applyNameRuleFormat(mzComStringC& rule, const mzComStrin
       const int percent = p >= 2 ? rule.lastIndexOf("%", p - 2) : -1;
       if (percent < 0) throw syntaxError();
       // The conversion comes from the configuration: only one for a double is formatted.
-      const std::string spec = rule.mid(percent, p - percent).toStdString();
-      if (!isDoubleConversion(spec)) throw syntaxError();
+      const std::string conversion = rule.mid(percent, p - percent).toStdString();
+      if (!isDoubleConversion(conversion)) throw syntaxError();
       char buffer[kMaxPlaceholderText + 9];
-      const int n = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+      const int n = std::snprintf(buffer, sizeof buffer, conversion.c_str(), value);
       if (n < 0 || n > kMaxPlaceholderText) throw syntaxError();
       mzComStringC formatted(buffer);
       formatted.replace(",", ".");

@@ -253,9 +253,10 @@ mzComStringC placeComponentCommand(const mzComStringC& fileName);
 // ---- hole features ----
 // Drillings of the catalogue as host holes (invtools_holes.cpp): drilled, counterbored or
 // countersunk, flat or pointed, tapped when the drilling carries a thread annotation.
+#include <stdexcept>
+
 #include "KorvMetaApi/model3d/m3dfeature.h"
 #include "KorvMetaApi/modelexchange/mcreaopts.h"
-#include <stdexcept>
 
 // The hole kinds of a drilling: 0/1 drilled, 2/3 counterbored, 4/5 countersunk (odd: pointed
 // bottom); -1 when the host cannot build it.
