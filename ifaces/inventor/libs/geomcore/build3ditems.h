@@ -5,7 +5,6 @@
 // point, edge axes, plane frames).
 //
 // Host errors leave as _com_error; a sketch that cannot be made leaves as errorC.
-#include <stdexcept>
 
 #include "KorvCore/loader/mzmathtypes.h"
 #include "KorvCore/loader/mzstring.h"
@@ -13,19 +12,11 @@
 #include "KorvMetaApi/metaread/reader.h"
 #include "KorvMetaApi/model3d/m3dfeature.h"
 #include "KorvMetaApi/model3d/m3dshape.h"
+#include "ifaces/inventor/libs/geomcore/builderror.h"
 #include "ifaces/inventor/libs/geomcore/invpart3d.h"
 #include "inventor/wrappers.h"
 
 // A build failure the user is told about, with its text.
-class errorC : public std::runtime_error {
- public:
-  explicit errorC(const mzComStringC& text) : std::runtime_error(text.toStdString()), m_text(text) {}
-  const mzComStringC& text() const noexcept { return m_text; }
-
- private:
-  mzComStringC m_text;
-};
-
 // Host codes of the feature operations and directions.
 inline constexpr int32_t kHostJoin = 20481;
 inline constexpr int32_t kHostCut = 20482;

@@ -287,3 +287,28 @@ inventor::AssetPtr getColorAssetForDocument(const inventor::DocumentPtr& documen
 // scaled by 255, opaque); false without a face colour.
 bool applyFeatureFaceColor(m3dFeatGenC& feature, const inventor::PartFeaturePtr& hostFeature,
                            const inventor::DocumentPtr& document);
+
+// ---- hole features ----
+// Drillings of the catalogue as host holes (invtools_holes.cpp): drilled, counterbored or
+// countersunk, flat or pointed, tapped when the drilling carries a thread annotation.
+#include "KorvMetaApi/model3d/m3dfeature.h"
+#include "ifaces/inventor/libs/geomcore/builderror.h"
+#include "KorvMetaApi/modelexchange/mcreaopts.h"
+
+// The hole kinds of a drilling: 0/1 drilled, 2/3 counterbored, 4/5 countersunk (odd: pointed
+// bottom); -1 when the host cannot build it.
+int32_t drillingHoleKind(m3dFeatDrillingC& drilling);
+// The hole of the drilling in the document (a part, or an assembly whose component face the
+// drilling starts on). Empty when it is not built; `failure` then holds the translated reason for
+// the failures the user is told about (it is never cleared here). Other host errors pass as
+// _com_error.
+inventor::PartFeaturePtr createHoleFeature(const inventor::ApplicationPtr& app, const inventor::DocumentPtr& document,
+                                           m3dFeatDrillingC& drilling, mDocumentCreationOptionsC& options,
+                                           double unitBase, mzComStringC& failure);
+// The holes of the negative members, each member's part moved by placement x member matrix
+// (entries of the placement below 1e-5 taken as 0). A member whose part has no "DRILLING" throws
+// errorC with the translated "Msg_placement_027"; the members after it are left. A
+// hole that is not built gives one warning about that member, and the loop goes on. `failure`
+// holds the text of the last member that failed; it stays as it was when none failed.
+void createHoleFeatures(const inventor::ApplicationPtr& app, const inventor::DocumentPtr& document,
+                        pageMemC<negMemberS>& members, matrixC4x4<double> placement, mzComStringC& failure);
