@@ -3,9 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "ifaces/inventor/libs/geomcore/build3ditems.h"
-#include "ifaces/inventor/libs/geomcore/invreader3d.h"
-#include "ifaces/inventor/libs/geomcore/tests/host/hosttools.h"
+#include "ifaces/inventor/libs/geomcore/tests/host/items_kit.h"
 
 using namespace inventor;
 using hostTools::treeC;
@@ -17,29 +15,9 @@ class ItemHandlers : public ::testing::Test {
   void SetUp() override { hostTools::useEngine(); }
 };
 
-struct itemReaderS : invReader3dC {
-  itemReaderS() {
-    registerHandler(new meta3dComPartItemsC);
-    registerHandler(new meta3dComPlaneC);
-    registerHandler(new meta3dComSketchC);
-    registerHandler(new meta3dComLoopC);
-  }
-};
-
-struct buildS {
-  hostPartKit::partS p;
-  treeC tree;
-  invPartC part;
-  itemReaderS reader;
-  buildS(const hostFixtureC& fx, const std::string& items)
-      : p(fx), tree("PART { ITEMS { " + items + " } }"), part(tree.node()) {
-    part.partDocument = p.doc;
-    part.componentDefinition = p.def;
-    part.registerWorkPlanes();
-  }
-  void run() { reader.execute(metaTreeGetFirstChild(tree.node()), &part); }
-  int32_t workPlanes() const { return p.def.WorkPlanes().Count(); }
-  PlanarSketchPtr sketch(int i) const { return PlanarSketchPtr(p.def.Sketches().Item(i)); }
+// A part of the given items.
+struct buildS : itemsKit::buildS {
+  buildS(const hostFixtureC& fx, const std::string& items) : itemsKit::buildS(fx, "PART { ITEMS { " + items + " } }") {}
 };
 
 const char* kIdentity = "MAT { 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1 }";
@@ -115,7 +93,7 @@ TEST_F(ItemHandlers, FixedSketchesGroundEveryPointAndCircleAndNothingElse) {
     treeC tree("DOC { PART { ITEMS { " + items + " } }" + opts + " }");
     invPartC part(metaTreeGetFirstChild(tree.node()));
     part.componentDefinition = p.def;
-    itemReaderS reader;
+    itemsKit::itemReaderS reader;
     reader.execute(metaTreeGetFirstChild(metaTreeGetFirstChild(tree.node())), &part);
     const PlanarSketchPtr s(p.def.Sketches().Item(1));
     constraints[fixed] = s.GeometricConstraints().Count();

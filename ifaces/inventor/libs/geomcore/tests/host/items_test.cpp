@@ -3,9 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "ifaces/inventor/libs/geomcore/build3ditems.h"
-#include "ifaces/inventor/libs/geomcore/invreader3d.h"
-#include "ifaces/inventor/libs/geomcore/tests/host/hosttools.h"
+#include "ifaces/inventor/libs/geomcore/tests/host/items_kit.h"
 
 using namespace inventor;
 using hostTools::treeC;
@@ -20,29 +18,7 @@ class Items : public ::testing::Test {
   void SetUp() override { hostTools::useEngine(); }
 };
 
-// The 3D reader with the item handlers, as the build's handler table registers them.
-struct itemReaderS : invReader3dC {
-  itemReaderS() {
-    registerHandler(new meta3dComPartItemsC);
-    registerHandler(new meta3dComPlaneC);
-    registerHandler(new meta3dComSketchC);
-    registerHandler(new meta3dComLoopC);
-  }
-};
-
-// A part builder over a part text, building into a new host part whose own planes are registered.
-struct buildS {
-  hostPartKit::partS p;
-  treeC tree;
-  invPartC part;
-  itemReaderS reader;
-  buildS(const hostFixtureC& fx, const std::string& text) : p(fx), tree(text), part(tree.node()) {
-    part.partDocument = p.doc;
-    part.componentDefinition = p.def;
-    part.registerWorkPlanes();
-  }
-  void run() { reader.execute(metaTreeGetFirstChild(tree.node()), &part); }
-};
+using itemsKit::buildS;
 
 // A placement with first axis y, second axis z, normal x, at (1, 2, 3).
 const char* kTiltedMat = "MAT { 0 1 0 0  0 0 1 0  1 0 0 0  1 2 3 1 }";
