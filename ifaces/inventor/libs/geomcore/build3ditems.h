@@ -98,3 +98,16 @@ class meta3dComLoopC : public metaComC {
   meta3dComLoopC() : metaComC(mzComStringC("LOOP")) {}
   void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
 };
+
+// ---- negative builds: the sketch handler of a negative part ----
+// "SKETCH" in a negative build: the sketch on the target's work plane at the placement times the
+// sketch's matrix (found by position), else on a new fixed work plane there; "SKETCHON" is not
+// read. The build's sketch matrix holds the negative part's placement on entry and again on exit
+// (it holds the combined matrix only while the sketch's loops are drawn), so every sketch of the
+// part is placed by the placement, not by an earlier sketch.
+class meta3dComNegSketchC : public metaComC {
+ public:
+  meta3dComNegSketchC() : metaComC(mzComStringC("SKETCH")) {}
+  void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
+};
+// ---- end of negative builds ----

@@ -312,3 +312,30 @@ inventor::PartFeaturePtr createHoleFeature(const inventor::ApplicationPtr& app, 
 // holds the text of the last member that failed; it stays as it was when none failed.
 void createHoleFeatures(const inventor::ApplicationPtr& app, const inventor::DocumentPtr& document,
                         pageMemC<negMemberS>& members, matrixC4x4<double> placement, mzComStringC& failure);
+
+// ---- target resolution for negative parts ----
+// What a placement strategy picked in the host (invtools_target.cpp).
+struct placementPickS {
+  inventor::hostPtrC object;  // the picked host object
+  int type = 0;               // its host object type
+  double point[3] = {0, 0, 0};  // the picked point, in the coordinates of the active document
+};
+// The pick of a face, an edge, a work plane, point or axis (each directly or through its proxy in
+// an assembly) as what a negative part is built with: the plane to place sketches on (a planar face
+// or a work plane; left empty otherwise), the definition to build into (the occurrence's, else the
+// active part's; left empty when the active document is no part), the occurrence of the pick
+// (empty in the active document) and the placement matrix. 1 resolved; 0 for another type, with the
+// outputs as they were. Host errors pass as _com_error; a face that gives no frame throws errorC.
+int resolveNegativeTarget(const inventor::ApplicationPtr& app, placementPickS& pick, inventor::hostPtrC& planeTarget,
+                          inventor::ComponentDefinitionPtr& definition, inventor::ComponentOccurrencePtr& occurrence,
+                          matrixC4x4<double>& matrix, const inventor::ObjectCollectionPtr& collection,
+                          int* collectAll);
+// The placement frame on a face at the point, the face seen through m: a plane's normal, a
+// cylinder's axis from its first to its second circular edge (the point moved onto that axis),
+// turned into the frame's Z axis against it; the translation is the point. A face that gives
+// neither (another surface, a cylinder without two circular edges) throws errorC: it spans no frame.
+matrixC4x4<double> faceFrame(const inventor::FacePtr& face, double point[3], const matrixC4x4<double>& m);
+// The placement frame on a work plane seen through m: Z along its normal, the translation the point.
+matrixC4x4<double> workPlaneFrame(const inventor::WorkPlanePtr& plane, const matrixC4x4<double>& m,
+                                  const double point[3]);
+// ---- end of target resolution ----
