@@ -160,7 +160,7 @@ int resolveNegativeTarget(const ApplicationPtr& app, placementPickS& pick, hostP
     if (face.SurfaceType() != kCylinderSurface && edge.CurveType() == kHostCircleCurve && edgeAxis(edge, centre))
       point = occ ? transformPoint(transform, centre) : centre;
   } else if (workPoint) {
-    point = vec(workPoint.Point());
+    point = occ ? transformPoint(transform, vec(workPoint.Point())) : vec(workPoint.Point());
   } else if (workAxis) {
     const LinePtr line = workAxis.Line();
     vectorC3d<double> root = vec(line.RootPoint());
@@ -182,7 +182,9 @@ int resolveNegativeTarget(const ApplicationPtr& app, placementPickS& pick, hostP
     result = workPlaneFrame(workPlane, transform, at);
     plane = workPlane;
   } else {
-    setTranslation(result, transformPoint(transform, point));
+    // The point is in the active document's coordinates already (a work point's position was
+    // carried there above); transforming it again would move the placement off the pick.
+    setTranslation(result, point);
   }
   planeTarget = plane;
   definition = def;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ifaces/inventor/libs/geomcore/build3ditems.h"
 #include "ifaces/inventor/libs/geomcore/builderror.h"
 #include "ifaces/inventor/libs/geomcore/invtools.h"
 #include "ifaces/inventor/libs/geomcore/tests/host/tools_env.h"
@@ -79,6 +80,87 @@ TEST(NegativeTarget, FaceProxyInAnAssemblyGivesTheComponentTheOccurrenceAndTheFr
   expectColumn(m, 3, 12, -2, 6.5, "at the picked point");
   const double x = m[0] * m[8] + m[1] * m[9] + m[2] * m[10];
   EXPECT_NEAR(x, 0, 1e-9) << "the X axis lies in the face";
+}
+
+// The part saved and placed in a new assembly, turned a quarter about x (y -> z, z -> -y) and
+// moved by (10, 0, 5): a point p of the part is at (p.x + 10, -p.z, p.y + 5) in the assembly.
+ComponentOccurrencePtr placeInAssembly(const hostFixtureC& fx, const partS& part, const char* name) {
+  const std::u16string file = fx.target(name).u16string();
+  part.doc.SaveAs(file, false);
+  AssemblyDocumentPtr assembly(part.app.Documents().Add(kAssembly, u"", true));
+  MatrixPtr placed = part.tg.CreateMatrix();
+  placed.SetCoordinateSystem(part.tg.CreatePoint(10, 0, 5), part.tg.CreateVector(1, 0, 0),
+                             part.tg.CreateVector(0, 0, 1), part.tg.CreateVector(0, -1, 0));
+  return assembly.ComponentDefinition().Occurrences().Add(file, placed);
+}
+
+hostPtrC proxyOf(const ComponentOccurrencePtr& occ, const hostPtrC& native) {
+  VARIANT proxy;
+  VariantInit(&proxy);
+  occ.CreateGeometryProxy(native, &proxy);
+  return hostPtrC(_variant_t(proxy, false));
+}
+
+TEST(NegativeTarget, EdgeAndWorkFeatureProxiesAreCarriedThroughTheOccurrence) {
+  hostFixtureC fx;
+  partS rod(fx);
+  rod.extrude(rod.circle(rod.plane(3), 0, 0, 1), 5.0);  // radius 1 about z, from z = 0 to 5
+  rod.def.WorkPoints().AddFixed(rod.tg.CreatePoint(1, 2, 3));
+  const ComponentOccurrencePtr occ = placeInAssembly(fx, rod, "Rod.ipt");
+  const PartComponentDefinitionPtr inner(occ.Definition());
+  EdgePtr topCircle;
+  const EdgesPtr edges = SurfaceBodyPtr(inner.SurfaceBodies().Item(1)).Edges();
+  for (int32_t i = 1; i <= edges.Count(); ++i) {
+    const EdgePtr e(edges.Item(i));
+    vectorC3d<double> c;
+    if (e.CurveType() == 5124 && edgeAxis(e, c) && std::fabs(c.z - 5) < 1e-9) topCircle = e;
+  }
+  ASSERT_TRUE(topCircle);
+  const WorkPlanePtr xy(inner.WorkPlanes().Item(3));
+  const WorkAxisPtr zAxis(inner.WorkAxes().Item(3));
+  const WorkPointPtr fixed(inner.WorkPoints().Item(inner.WorkPoints().Count()));
+
+  const struct {
+    const char* what;
+    hostPtrC native;
+    int type;
+    hostPtrC target;   // the plane target expected
+    double z[3];       // the frame's Z axis
+    double at[3];      // its translation
+  } cases[] = {
+      // The top end face is chosen; the pick moves to the circle's centre (0, 0, 5) -> (10, -5, 5);
+      // Z is against the turned normal R (0, 0, 1) = (0, -1, 0).
+      {"circular edge", topCircle, 0x04002CA0, hostPtrC(), {0, 1, 0}, {10, -5, 5}},
+      // Z along the turned normal, not against it; the pick stays.
+      {"work plane", xy, 0x050006A0, xy, {0, -1, 0}, {3, 4, 5}},
+      // Z along the turned axis; the pick, already in the assembly, stays.
+      {"work axis", zAxis, 0x050014A0, hostPtrC(), {0, -1, 0}, {3, 4, 5}},
+      // The rotation passed in stays; (1, 2, 3) -> (11, -3, 7).
+      {"work point", fixed, 0x05001DA0, hostPtrC(), {0, 0, 1}, {11, -3, 7}},
+  };
+  for (const auto& c : cases) {
+    placementPickS pick;
+    pick.object = proxyOf(occ, c.native);
+    pick.type = c.type;
+    pick.point[0] = 3, pick.point[1] = 4, pick.point[2] = 5;
+    hostPtrC target;
+    ComponentDefinitionPtr definition;
+    ComponentOccurrencePtr occurrence;
+    matrixC4x4<double> m;
+    int collectAll = 0;
+    ASSERT_EQ(resolveNegativeTarget(rod.app, pick, target, definition, occurrence, m, ObjectCollectionPtr(), &collectAll), 1)
+        << c.what;
+    EXPECT_EQ(definition, ComponentDefinitionPtr(inner)) << c.what;
+    EXPECT_EQ(occurrence, occ) << c.what;
+    if (c.type == 0x04002CA0) {
+      ASSERT_TRUE(target) << c.what;
+      EXPECT_EQ(FacePtr(target).SurfaceType(), 5890) << c.what;
+    } else {
+      EXPECT_EQ(target, c.target) << c.what;
+    }
+    expectColumn(m, 2, c.z[0], c.z[1], c.z[2], c.what);
+    expectColumn(m, 3, c.at[0], c.at[1], c.at[2], c.what);
+  }
 }
 
 TEST(NegativeTarget, PicksInTheActivePartAndTypesThatAreNotResolved) {
