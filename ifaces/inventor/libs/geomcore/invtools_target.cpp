@@ -18,6 +18,8 @@ constexpr int kWorkPointType = 0x05001D00;
 constexpr int kWorkPointProxyType = 0x05001DA0;
 constexpr int kWorkAxisType = 0x05001400;
 constexpr int kWorkAxisProxyType = 0x050014A0;
+constexpr int kSketchPointType = 0x05002900;
+constexpr int kSketchPointProxyType = 0x05002970;
 constexpr int kPlaneSurface = 5890;
 constexpr int kCylinderSurface = 5891;
 constexpr int kPartDocumentType = 12290;
@@ -94,7 +96,7 @@ matrixC4x4<double> workPlaneFrame(const WorkPlanePtr& plane, const matrixC4x4<do
 
 int resolveNegativeTarget(const ApplicationPtr& app, placementPickS& pick, hostPtrC& planeTarget,
                           ComponentDefinitionPtr& definition, ComponentOccurrencePtr& occurrence,
-                          matrixC4x4<double>& matrix, const ObjectCollectionPtr&, int*) {
+                          matrixC4x4<double>& matrix, const ObjectCollectionPtr& collection, int* collectAll) {
   FacePtr face;
   WorkPlanePtr workPlane;
   ComponentOccurrencePtr occ;
@@ -103,6 +105,7 @@ int resolveNegativeTarget(const ApplicationPtr& app, placementPickS& pick, hostP
   EdgePtr edge;
   WorkPointPtr workPoint;
   WorkAxisPtr workAxis;
+  SketchPointPtr sketchPoint;
   switch (pick.type) {
     case kFaceType: face = FacePtr(pick.object); break;
     case kFaceProxyType: {
@@ -139,7 +142,38 @@ int resolveNegativeTarget(const ApplicationPtr& app, placementPickS& pick, hostP
       occ = proxy.ContainingOccurrence();
       break;
     }
+    case kSketchPointType: sketchPoint = SketchPointPtr(pick.object); break;
+    case kSketchPointProxyType: {
+      const SketchPointProxyPtr proxy(pick.object);
+      sketchPoint = proxy.NativeObject();
+      occ = proxy.ContainingOccurrence();
+      break;
+    }
     default: return 0;
+  }
+
+  // A sketch point stands for the face or work plane its sketch lies on, else for the sketch's plane.
+  PlanarSketchPtr sketch;
+  if (sketchPoint) {
+    sketch = PlanarSketchPtr(sketchPoint.Parent());
+    const hostPtrC entity = sketch.PlanarEntity();
+    switch (entity ? getHostObjectType(entity) : 0) {
+      case kFaceType: face = FacePtr(entity); break;
+      case kFaceProxyType: {
+        const FaceProxyPtr proxy(entity);
+        face = proxy.NativeObject();
+        occ = proxy.ContainingOccurrence();
+        break;
+      }
+      case kWorkPlaneType: workPlane = WorkPlanePtr(entity); break;
+      case kWorkPlaneProxyType: {
+        const WorkPlaneProxyPtr proxy(entity);
+        workPlane = proxy.NativeObject();
+        occ = proxy.ContainingOccurrence();
+        break;
+      }
+      default: break;
+    }
   }
 
   // The definition the pick lies in and the transformation from it to the active document.
@@ -170,6 +204,24 @@ int resolveNegativeTarget(const ApplicationPtr& app, placementPickS& pick, hostP
       direction = transformDirection(direction, transform);
     }
     if (!setFrameRotation(result, root, direction)) _com_issue_error(E_FAIL);  // an axis without direction
+  } else if (sketchPoint && !face && !workPlane) {
+    const PlanePtr g = sketch.PlanarEntityGeometry();
+    vectorC3d<double> direction = vec(g.Normal());
+    if (occ) direction = transformDirection(direction, transform);
+    if (!setFrameRotation(result, vec(g.RootPoint()), direction * -1.0)) _com_issue_error(E_FAIL);
+  }
+  if (sketchPoint && collection) {
+    if (collectAll && *collectAll) {
+      // Every hole centre of the sketch.
+      const SketchPointsPtr points = sketch.SketchPoints();
+      const int32_t n = points.Count();
+      for (int32_t i = 1; i <= n; ++i) {
+        const SketchPointPtr each(points.Item(i));
+        if (each.HoleCenter()) collection.Add(each);
+      }
+    } else {
+      collection.Add(pick.object);
+    }
   }
 
   hostPtrC plane;

@@ -197,10 +197,44 @@ TEST(NegativeTarget, PicksInTheActivePartAndTypesThatAreNotResolved) {
 
   // Another object type changes nothing.
   const matrixC4x4<double> before = m;
-  pick.type = 0x05002B00;
+  pick.type = 0x05002700;  // a sketch line
   EXPECT_EQ(resolveNegativeTarget(box.app, pick, target, definition, occurrence, m, ObjectCollectionPtr(), &collectAll),
             0);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], before[i]);
+}
+
+TEST(NegativeTarget, SketchPointStandsForItsSketchsFaceAndCollectsTheHoleCentres) {
+  hostFixtureC fx;
+  boxS box(fx);
+  const FacePtr top = faceOf(box.def, 5890, {0, 0, 1});
+  ASSERT_TRUE(top);
+  const PlanarSketchPtr s = box.sketch(top);
+  const SketchPointPtr a = s.SketchPoints().Add(box.tg.CreatePoint2d(1, 1), true);
+  s.SketchPoints().Add(box.tg.CreatePoint2d(2, 1), false);
+  const SketchPointPtr c = s.SketchPoints().Add(box.tg.CreatePoint2d(3, 1), true);
+  for (int all : {1, 0}) {
+    placementPickS pick;
+    pick.object = a;
+    pick.type = 0x05002900;
+    pick.point[0] = 1, pick.point[1] = 1, pick.point[2] = 2;
+    hostPtrC target;
+    ComponentDefinitionPtr definition;
+    ComponentOccurrencePtr occurrence;
+    matrixC4x4<double> m;
+    const ObjectCollectionPtr picked = box.app.TransientObjects().CreateObjectCollection();
+    ASSERT_EQ(resolveNegativeTarget(box.app, pick, target, definition, occurrence, m, picked, &all), 1);
+    EXPECT_EQ(FacePtr(target), top);
+    expectColumn(m, 2, 0, 0, -1, "Z against the face's normal");
+    expectColumn(m, 3, 1, 1, 2, "at the picked point");
+    if (all) {
+      ASSERT_EQ(picked.Count(), 2) << "the hole centres only";
+      EXPECT_EQ(SketchPointPtr(picked.Item(1)), a);
+      EXPECT_EQ(SketchPointPtr(picked.Item(2)), c);
+    } else {
+      ASSERT_EQ(picked.Count(), 1);
+      EXPECT_EQ(SketchPointPtr(picked.Item(1)), a);
+    }
+  }
 }
 
 TEST(NegativeTarget, CylinderFrameLiesOnTheAxisAndAFaceWithoutFrameIsRefused) {
