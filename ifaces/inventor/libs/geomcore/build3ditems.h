@@ -111,3 +111,24 @@ class meta3dComNegSketchC : public metaComC {
   void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
 };
 // ---- end of negative builds ----
+
+// ---- sweep: a loft through named sections (build3ditems_sweep.cpp)
+// "SWEEP": a host loft through the solid profiles of the sketches its list names, in order, joined
+// ("SOLIDOP" 0) or cut; vertex j of each section is mapped to vertex j of the next, a section whose
+// normal opposes the first one's taking its vertices in reverse after the first. A listed sketch
+// the build has no host sketch of is reported and left out, with its vertices, so that the
+// mappings stay on their sections; a section without vertices is mapped to nothing. The feature
+// gets its face colour and is remembered by name.
+#include <vector>
+
+#include "KorvMetaApi/model3d/m3dsketch.h"
+
+class meta3dComFeatSweepC : public metaComC {
+ public:
+  meta3dComFeatSweepC() : metaComC(mzComStringC("SWEEP")) {}
+  void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
+};
+// The model points of the meta sketch's section vertices: the start point of every line and arc of
+// every loop, mapped by m; other shapes give none. Flipped: the points after the first reversed.
+std::vector<vectorC3d<double>> sweepSectionVertices(const m3dSketchBaseC& sketch, const matrixC4x4<double>& m,
+                                                    bool flipped);
