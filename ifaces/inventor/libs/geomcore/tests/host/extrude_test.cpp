@@ -218,6 +218,60 @@ TEST_F(Extrude, TheFeatureGetsItsFaceColour) {
   EXPECT_EQ(std::u16string(b.part.namedFeatures[0].feature.Appearance().Name()), u"KORVRGB-255-127-0");
 }
 
+// One internal M6x1 thread along the bore's wall from (x, 2, 2) down to (x, 2, 0), in cm.
+std::string boreThread(double x) {
+  const std::string top = std::to_string(x) + " 2 2", bottom = std::to_string(x) + " 2 0";
+  return "ANNOTATIONSETS { ANNOTATIONSETTHREAD { ANNOTATIONTHREAD { THSTDNAME { \"ISO\" } THDESC { \"M6x1\" } "
+         "THTYPE { \"Metric\" } DESIGNUNITBASE { 1 } ANNOTATIONTHREADSPEC { ANNOTATIONCYLTHREADSPEC { THDIA { 0.6 } "
+         "THFEATDIA { 0.5 } THPITCH { 1.0 } THLEN { 1.5 } THDIR { 0 } ANNOTHAXISDIR { 0.0 0.0 1.0 } "
+         "ANNOTHDIASTARTPNT { " + top + " } ANNOTHDIAENDPNT { " + bottom + " } ANNOFTDIASTARTPNT { " + top +
+         " } ANNOFTDIAENDPNT { " + bottom + " } } } } } }";
+}
+
+// The first node of that key below the node, depth first.
+metaTreePtrT findBelow(metaTreePtrT node, const char* key) {
+  for (metaTreePtrT at = metaTreeGetFirstChild(node); at; at = metaTreeGetNextSibling(at)) {
+    if (metaObjectC(at, 0).getKeyName() == mzComStringC(key)) return at;
+    if (const metaTreePtrT found = findBelow(at, key)) return found;
+  }
+  return nullptr;
+}
+
+TEST_F(Extrude, ThreadsAreBuiltOnTheFeatureAndKeptInItsEntry) {
+  // A 4 × 4 × 2 plate and a bore of radius 0.25 about (2, 2) through it, drawn in a sketch whose
+  // placement is moved by 1 along x. An ordinary build hands the annotations over as they stand
+  // (the last sketch's placement must not move them); a negative build moves them by the
+  // placement first, so there they are written 1 short of the wall.
+  const char* moved = "MAT { 1 0 0 0  0 1 0 0  0 0 1 0  1 0 0 1 }";
+  const std::string rest =
+      "PARTPREFS { UNITBASE { 1 } } CREAOPTS { CREAOPTSETS { CREAOPTSET { KEY { \"threadgrouprx_m\" } "
+      "VAL { \"M[0-9]+x[0-9]+\" } } CREAOPTSET { KEY { \"ThreadGroupTable_m\" } VAL { \"ISO Metric profile\" } } } }";
+  for (const bool negative : {false, true}) {
+    hostFixtureC fx;
+    buildS b(fx,
+             sketch("Plate", "", kIdentity, square(0, 0, 4, 4)) + " " + body("BASE", "Plate", "Plate", "2 0 0") + " " +
+                 sketch("Bore", "", moved, "LOOP { CIRCLE { POINT { 1 2 } RAD { 0.25 } } }") + " " +
+                 body("CUT", "Bore", "Bore", "2 0 0", "EXTRUDE", boreThread(negative ? 1.25 : 2.25)),
+             rest);
+    if (negative) b.part.sketchMatrixValid = 1;
+    const metaTreePtrT start = findBelow(b.item("CUT", "Bore"), "ANNOFTDIASTARTPNT");
+    ASSERT_TRUE(start);
+    const mzComStringC before = metaTreeNodeText(start);
+    b.run();
+    EXPECT_EQ(metaTreeNodeText(start) == before, !negative) << negative;
+    ASSERT_EQ(b.part.namedFeatures.count(), 2) << negative;
+    EXPECT_EQ(b.part.namedFeatures[0].threads.count(), 0) << negative;
+    ASSERT_EQ(b.part.namedFeatures[1].threads.count(), 1) << negative;
+    b.p.doc.SaveAs(fx.target("Threads.ipt").u16string(), false);
+    savedDocC saved(fx.target("Threads.ipt"));
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    ASSERT_EQ(saved.doc().threads.size(), 1u) << negative;
+    EXPECT_EQ(saved.doc().threads[0].designation, "M6x1");
+    // 32 - pi × 0.25² × 2.
+    EXPECT_NEAR(saved.geometry()->volume / (32 - kPi * 0.0625 * 2), 1.0, 1e-9);
+  }
+}
+
 TEST_F(Extrude, FeaturesThatCannotBeBuiltAreClearErrorsAndRememberNothing) {
   hostFixtureC fx;
   const std::string s = sketch("S", "", kIdentity, square(0, 0, 2, 3));
