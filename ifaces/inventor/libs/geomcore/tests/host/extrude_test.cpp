@@ -95,6 +95,7 @@ TEST_F(Extrude, AProfileOfLinesAndAnArcOnAPlaneIsSavedWithItsAnalyticVolume) {
   buildS b(fx, std::string("PLANE { NAME { \"Plane 1\" } TYP { ABS_PLANE } ") + kTiltedMat + " } " +
                    sketch("Sk1", "PLANE 1", kTiltedMat, kRoundedProfile) + " " + body("BASE", "Base1", "Sk1", "3 0 0"));
   b.run();
+  EXPECT_EQ(std::u16string(b.p.app.StatusBarText()), u"Base1");  // the progress text
   invNamedFeatureS entry;
   ASSERT_TRUE(b.part.findFeatureByName(mzComStringC("BASE1"), entry));
   EXPECT_EQ(entry.name, mzComStringC("base1"));
@@ -281,6 +282,7 @@ TEST_F(Extrude, FeaturesThatCannotBeBuiltAreClearErrorsAndRememberNothing) {
     const char* fault;  // a host member refused, or none
     const char* text;   // the build error, or empty for a COM error
     int32_t built;      // the features made and remembered before the failing one
+    HRESULT code = E_FAIL;  // the host's error
   } cases[] = {
       {"a base whose sketch was never built", body("BASE", "Base 7", "Nowhere", "1 0 0"), "",
        "Could not create base feature: Base 7", 0},
@@ -289,6 +291,11 @@ TEST_F(Extrude, FeaturesThatCannotBeBuiltAreClearErrorsAndRememberNothing) {
        "", "Could not create cut feature: C", 1},
       {"the host refuses the extrusion", s + " " + body("BASE", "B", "S", "1 0 0"),
        "ExtrudeFeatures.AddByDistanceExtent#1=E_FAIL", "", 0},
+      {"no distance", s + " " + body("BASE", "B", "S", ""), "", "", 0, E_INVALIDARG},
+      {"a revolution of an open chain",
+       sketch("Open", "", kIdentity, "LOOP { LINE { POINT { 0 0 } POINT { 1 0 } } LINE { POINT { 1 0 } POINT { 1 1 } } }") +
+           " " + body("BASE", "B", "Open", "90 0 0", "ROTATE"),
+       "", "", 0},
   };
   for (const auto& c : cases) {
     buildS b(fx, c.items);
@@ -300,7 +307,7 @@ TEST_F(Extrude, FeaturesThatCannotBeBuiltAreClearErrorsAndRememberNothing) {
       EXPECT_EQ(e.text(), mzComStringC(c.text)) << c.what;
     } catch (const _com_error& e) {
       EXPECT_EQ(std::string(c.text), "") << c.what;
-      EXPECT_EQ(e.Error(), E_FAIL) << c.what;
+      EXPECT_EQ(e.Error(), c.code) << c.what;
     }
     fx.host().faults().clear();
     EXPECT_EQ(b.p.def.Features().ExtrudeFeatures().Count(), c.built) << c.what;
