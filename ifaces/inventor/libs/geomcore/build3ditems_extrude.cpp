@@ -30,11 +30,18 @@ mzComStringC rememberedName(m3dFeatGenC& feature, bool cut) {
   return m3dFeatDrillingC(drilling, 0).getName();
 }
 
+// The creation options of the document the part belongs to: the nearest "CREAOPTS" up the tree,
+// else the part's own (created).
+metaTreePtrT creationOptions(metaTreePtrT partNode) {
+  for (metaTreePtrT at = partNode; at; at = metaObjectC(at, 0).getParentNode())
+    if (const metaTreePtrT opts = metaObjectC(at, 0).findChild(mDocumentCreationOptionsC::keyName())) return opts;
+  return metaObjectC(partNode, 0).getOrCreateChild("CREAOPTS");
+}
+
 void buildThreads(invPartC& part, m3dFeatGenC& feature, const PartFeaturePtr& built, invNamedFeatureS& entry) {
   m3dAnnotationSetThreadC set = feature.getThreadAnnotationSet();
   if (!set.isValid()) return;
-  const metaTreePtrT partNode = part.getNode();
-  mDocumentCreationOptionsC options(metaObjectC(partNode, 0).getOrCreateChild("CREAOPTS"), 0);
+  mDocumentCreationOptionsC options(creationOptions(part.getNode()), 0);
   invThreadFeatureC builder(part.componentDefinition.Application(), options.getSettings());
   if (part.sketchMatrixValid == 1) set.transform(part.sketchMatrix);
   const double unitBase = metaObjDoubleC(part.getPartPrefs().getOrCreateChild("UNITBASE"), 0).get();
