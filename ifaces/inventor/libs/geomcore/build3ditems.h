@@ -132,3 +132,21 @@ class meta3dComFeatSweepC : public metaComC {
 // every loop, mapped by m; other shapes give none. Flipped: the points after the first reversed.
 std::vector<vectorC3d<double>> sweepSectionVertices(const m3dSketchBaseC& sketch, const matrixC4x4<double>& m,
                                                     bool flipped);
+
+// ---- body features: extrusions and revolutions that add ("BASE") or remove ("CUT") material
+// Each builds the feature from the host sketch its "USED" names, remembers it under its name with
+// the thread features built on it, and gives it the feature's face colour. A sketch that was not
+// built, or a host feature that could not be made, leaves as errorC ("Could not create base
+// feature: " / "Could not create cut feature: " + name) with nothing remembered. An extrusion
+// whose adjustable dimensions could not be tied gives a creation warning and stays.
+class meta3dComFeatBaseC : public metaComC {
+ public:
+  meta3dComFeatBaseC() : metaComC(mzComStringC("BASE")) {}
+  void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
+};
+// A cut that stands for a drilling ("HISTORY" / "DRILLING") is remembered under the drilling's name.
+class meta3dComFeatCutC : public metaComC {
+ public:
+  meta3dComFeatCutC() : metaComC(mzComStringC("CUT")) {}
+  void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
+};

@@ -122,7 +122,6 @@ void meta3dComSketchC::execute(metaReaderC* reader, metaTreePtrT node, void* dat
   sketch.putVisible(false);
   part.currentSketch = sketch;
   part.sketchMatrix = m;
-  part.sketchMatrixValid = 1;
 
   sketch2d::vec2 s, e;
   if (view.m3dSketchBaseC::getCenterLinePoints(s, e)) {
