@@ -112,6 +112,15 @@ class meta3dComNegSketchC : public metaComC {
 };
 // ---- end of negative builds ----
 
+// What both sketch handlers do with a new host sketch: updates deferred, the cleaned-up name,
+// hidden, the current sketch, the centre line and the loops drawn with `m` (the build's sketch
+// matrix holds it while they draw; the caller sets it), "fixSketches", one solid profile, the
+// registry.
+class m3dSketchC;
+void fillHostSketch(metaReaderC* reader, void* data, invPartC& part, m3dSketchC& view, metaTreePtrT sketchNode,
+                    const inventor::PlanarSketchPtr& sketch, const mzComStringC& name,
+                    const matrixC4x4<double>& m, const inventor::TransientGeometryPtr& tg);
+
 // ---- sweep: a loft through named sections (build3ditems_sweep.cpp)
 // "SWEEP": a host loft through the solid profiles of the sketches its list names, in order, joined
 // ("SOLIDOP" 0) or cut; vertex j of each section is mapped to vertex j of the next, a section whose

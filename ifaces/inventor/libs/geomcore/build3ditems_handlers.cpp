@@ -114,6 +114,13 @@ void meta3dComSketchC::execute(metaReaderC* reader, metaTreePtrT node, void* dat
   }
   if (!sketch) throw errorC(mzComStringC("Could not create sketch \"") + name + "\"");
 
+  part.sketchMatrix = m;
+  fillHostSketch(reader, data, part, view, sketchNode, sketch, name, m, tg);
+}
+
+void fillHostSketch(metaReaderC* reader, void* data, invPartC& part, m3dSketchC& view, metaTreePtrT sketchNode,
+                    const PlanarSketchPtr& sketch, const mzComStringC& name, const matrixC4x4<double>& m,
+                    const TransientGeometryPtr& tg) {
   sketch.putDeferUpdates(true);
   try {
     sketch.putName(sanitizeName(name).toBstr());
@@ -121,7 +128,6 @@ void meta3dComSketchC::execute(metaReaderC* reader, metaTreePtrT node, void* dat
   }
   sketch.putVisible(false);
   part.currentSketch = sketch;
-  part.sketchMatrix = m;
 
   sketch2d::vec2 s, e;
   if (view.m3dSketchBaseC::getCenterLinePoints(s, e)) {
@@ -139,7 +145,7 @@ void meta3dComSketchC::execute(metaReaderC* reader, metaTreePtrT node, void* dat
     groundAll(constraints, sketch.SketchPoints());
     groundAll(constraints, sketch.SketchCircles());
   }
-  part.currentSketch.Profiles().AddForSolid(true);
+  sketch.Profiles().AddForSolid(true);
   part.addNamedSketch(sketch, name);
   sketch.putDeferUpdates(false);
 }
