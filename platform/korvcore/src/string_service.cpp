@@ -787,11 +787,16 @@ int32_t svcReserved71(mzStringHandle a, mzStringHandle, mzStringHandle, mzString
 }
 int32_t svcReserved72(mzStringHandle a, mzStringHandle, mzStringHandle* out) { return svcCopyReserved(a, out); }
 
+// Patterns come from settings and documents, so matching must stay bounded: the polynomial
+// (breadth-first) executor takes time polynomial in pattern and text where backtracking can take
+// exponential time and stack depth in the text's length. It refuses back-references, and an
+// alternation matches its longest branch rather than its first.
 int32_t svcReplaceRegExp(mzStringHandle h, mzStringHandle pattern, mzStringHandle replacement) {
   return guarded([&] {
     if (!h) return kFailed;
     try {
-      const std::wregex re(toCodePoints(textOf(pattern)), std::regex_constants::ECMAScript);
+      const std::wregex re(toCodePoints(textOf(pattern)),
+                           std::regex_constants::ECMAScript | std::regex_constants::__polynomial);
       const std::wstring result = std::regex_replace(toCodePoints(h->text), re, toCodePoints(textOf(replacement)));
       h->text = fromCodePoints(result);
       return kOk;

@@ -496,6 +496,20 @@ TEST_F(StringService, RegularExpressionReplacement) {
   EXPECT_EQ(wide(umlaut.get()), u"Gr__e");
 }
 
+// Patterns come from settings: one that backtracks exponentially, or a text deep enough to exhaust
+// a recursive matcher's stack, still ends; back-references are refused.
+TEST_F(StringService, RegularExpressionMatchingIsBounded) {
+  Str nested(std::u16string(40, u'a') + u"c");
+  EXPECT_EQ(svc->replaceRegExp(nested.get(), Str(u"(a+)+b").get(), Str(u"x").get()), MZ_STRING_OK);
+  EXPECT_EQ(wide(nested.get()), std::u16string(40, u'a') + u"c");
+  Str deep(std::u16string(200000, u'7'));
+  EXPECT_EQ(svc->replaceRegExp(deep.get(), Str(u"^[0-9]*.?[0-9]+$").get(), Str(u"BRXMATCH").get()), MZ_STRING_OK);
+  EXPECT_EQ(wide(deep.get()), u"BRXMATCH");
+  Str twice(u"M6M6");
+  EXPECT_EQ(svc->replaceRegExp(twice.get(), Str(u"(M6)\\1").get(), Str(u"x").get()), MZ_STRING_FAILED);
+  EXPECT_EQ(wide(twice.get()), u"M6M6");
+}
+
 TEST_F(StringService, TranslationAndPositionsNothingCalls) {
   Str text(u"Msg_placement_001"), context(u"RadIriZirida_do"), r;
   EXPECT_EQ(svc->translate(text.get(), context.get(), r.out()), MZ_STRING_OK);

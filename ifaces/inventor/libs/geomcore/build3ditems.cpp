@@ -6,6 +6,7 @@
 #include "KorvMetaApi/model2d/mbaseshape2d.h"
 #include "KorvMetaApi/model3d/m3dpartitems.h"
 #include "KorvMetaApi/model3d/m3dsketch.h"
+#include "KorvMetaApi/modelexchange/mcreaopts.h"
 #include "ifaces/inventor/libs/geomcore/invtools.h"
 
 using namespace inventor;
@@ -40,6 +41,17 @@ V3 metaSketchAxis(m3dFeatGenC& feature) {
 }
 
 }  // namespace
+
+invPartC& itemBuildPart(void* data) {
+  if (!data) _com_issue_error(E_INVALIDARG);
+  return *static_cast<invPartC*>(data);
+}
+
+metaTreePtrT partCreationOptions(metaTreePtrT partNode) {
+  for (metaTreePtrT at = partNode; at; at = metaObjectC(at, 0).getParentNode())
+    if (const metaTreePtrT opts = metaObjectC(at, 0).findChild(mDocumentCreationOptionsC::keyName())) return opts;
+  return metaObjectC(partNode, 0).getOrCreateChild("CREAOPTS");
+}
 
 PartFeaturePtr extrudeMetaFeature(const PlanarSketchPtr& sketch, m3dFeatGenC& feature,
                                   const PartComponentDefinitionPtr& def, int operation) {

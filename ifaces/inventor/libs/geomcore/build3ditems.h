@@ -16,7 +16,6 @@
 #include "ifaces/inventor/libs/geomcore/invpart3d.h"
 #include "inventor/wrappers.h"
 
-// A build failure the user is told about, with its text.
 // Host codes of the feature operations and directions.
 inline constexpr int32_t kHostJoin = 20481;
 inline constexpr int32_t kHostCut = 20482;
@@ -73,6 +72,12 @@ vectorC3d<double> projectPointOnLine(const vectorC3d<double>& p, const vectorC3d
 vectorC3d<double> mapPlanarVector(const matrixC4x4<double>& m, double a, double b);
 
 // ---- the item handlers; `data` is the invPartC being built
+// The part a handler builds into (E_INVALIDARG without one).
+invPartC& itemBuildPart(void* data);
+// The creation options of the document the part belongs to: the nearest "CREAOPTS" up the tree,
+// else the part's own (created).
+metaTreePtrT partCreationOptions(metaTreePtrT partNode);
+
 // "ITEMS": hands every plane, sketch and feature item to the reader, in document order.
 class meta3dComPartItemsC : public metaComC {
  public:
@@ -157,5 +162,24 @@ class meta3dComFeatBaseC : public metaComC {
 class meta3dComFeatCutC : public metaComC {
  public:
   meta3dComFeatCutC() : metaComC(mzComStringC("CUT")) {}
+  void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
+};
+
+// ---- drillings: a host hole where the host can make one, else the drilling's alternate history
+// "DRILLING": the hole of a private copy of the drilling (moved by the build's sketch matrix in a
+// negative build; the document's node is left as it is), given its face colour and remembered
+// under the drilling's name with no threads (a tapped hole carries its own). A failure text of the
+// hole builder is a level-75 creation warning, whether or not the hole came. Without a hole, the
+// drilling's "HISTORY" (created empty when missing) is built instead.
+class meta3dComFeatDrillingC : public metaComC {
+ public:
+  meta3dComFeatDrillingC() : metaComC(m3dFeatDrillingC::keyName()) {}
+  void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
+};
+// "HISTORY": every child of the history handed to the reader in document order; children of keys
+// without a handler are skipped. Errors of their handlers pass unchanged.
+class meta3dComFeatDrillingHistoryC : public metaComC {
+ public:
+  meta3dComFeatDrillingHistoryC() : metaComC(mzComStringC("HISTORY")) {}
   void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
 };

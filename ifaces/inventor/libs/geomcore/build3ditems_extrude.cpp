@@ -14,11 +14,6 @@ using namespace inventor;
 
 namespace {
 
-invPartC& partOf(void* data) {
-  if (!data) _com_issue_error(E_INVALIDARG);
-  return *static_cast<invPartC*>(data);
-}
-
 // The name a cut is remembered under: the drilling's when the cut stands for one.
 mzComStringC rememberedName(m3dFeatGenC& feature, bool cut) {
   const mzComStringC name = feature.getName();
@@ -30,18 +25,10 @@ mzComStringC rememberedName(m3dFeatGenC& feature, bool cut) {
   return m3dFeatDrillingC(drilling, 0).getName();
 }
 
-// The creation options of the document the part belongs to: the nearest "CREAOPTS" up the tree,
-// else the part's own (created).
-metaTreePtrT creationOptions(metaTreePtrT partNode) {
-  for (metaTreePtrT at = partNode; at; at = metaObjectC(at, 0).getParentNode())
-    if (const metaTreePtrT opts = metaObjectC(at, 0).findChild(mDocumentCreationOptionsC::keyName())) return opts;
-  return metaObjectC(partNode, 0).getOrCreateChild("CREAOPTS");
-}
-
 void buildThreads(invPartC& part, m3dFeatGenC& feature, const PartFeaturePtr& built, invNamedFeatureS& entry) {
   m3dAnnotationSetThreadC set = feature.getThreadAnnotationSet();
   if (!set.isValid()) return;
-  mDocumentCreationOptionsC options(creationOptions(part.getNode()), 0);
+  mDocumentCreationOptionsC options(partCreationOptions(part.getNode()), 0);
   invThreadFeatureC builder(part.componentDefinition.Application(), options.getSettings());
   if (part.sketchMatrixValid == 1) set.transform(part.sketchMatrix);
   const double unitBase = metaObjDoubleC(part.getPartPrefs().getOrCreateChild("UNITBASE"), 0).get();
@@ -52,7 +39,7 @@ void buildThreads(invPartC& part, m3dFeatGenC& feature, const PartFeaturePtr& bu
 
 // One body feature; `cut` selects the operation, the failure text and the remembered name.
 void executeBody(metaTreePtrT node, void* data, bool cut) {
-  invPartC& part = partOf(data);
+  invPartC& part = itemBuildPart(data);
   if (!node) _com_issue_error(E_INVALIDARG);  // a feature without content names no sketch
   const metaTreePtrT featureNode = metaObjectC(node, 0).getParentNode();
   m3dFeatBodyC feature(featureNode, 0);

@@ -20,8 +20,7 @@ struct placementRestoreS {
 }  // namespace
 
 void meta3dComNegSketchC::execute(metaReaderC* reader, metaTreePtrT node, void* data) {
-  if (!data) _com_issue_error(E_INVALIDARG);
-  invPartC& part = *static_cast<invPartC*>(data);
+  invPartC& part = itemBuildPart(data);
   if (!node) throw errorC(mzComStringC("Could not create sketch \"\""));
   const metaTreePtrT sketchNode = metaObjectC(node, 0).getParentNode();
   m3dSketchC view(sketchNode, 0);

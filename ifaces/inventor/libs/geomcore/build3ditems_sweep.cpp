@@ -32,8 +32,7 @@ void warnSweep(const mzComStringC& message) {
 }
 
 void buildSweep(metaTreePtrT node, void* data) {
-  if (!data) _com_issue_error(E_INVALIDARG);
-  invPartC& part = *static_cast<invPartC*>(data);
+  invPartC& part = itemBuildPart(data);
   if (!node) throw errorC(mzComStringC("Could not create sweep \"\": the sweep has no content"));
   m3dFeatSweepC view(metaObjectC(node, 0).getParentNode(), 0);
   const mzComStringC name = view.getName();
