@@ -183,3 +183,45 @@ class meta3dComFeatDrillingHistoryC : public metaComC {
   meta3dComFeatDrillingHistoryC() : metaComC(mzComStringC("HISTORY")) {}
   void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
 };
+
+// ---- custom dimensions: linear model dimensions between two points (build3ditems_dims.cpp)
+#include "KorvCore/loader/mzbuildprofile.h"
+#include "KorvMetaApi/model3d/m3dannotation.h"
+#include "KorvMetaApi/model3d/m3dcustomdim.h"
+
+// Host orientation codes of a linear model dimension.
+inline constexpr int32_t kHostDimensionAligned = 0xEB01;
+inline constexpr int32_t kHostDimensionHorizontal = 0xEB02;
+inline constexpr int32_t kHostDimensionVertical = 0xEB03;
+
+// "ANNOTATIONSETCUSTOMDIM": each "ANNOCUSTDIMP2P" child of the set becomes a linear model
+// dimension of the document being built (`data`: its IDispatch), part or assembly, measured
+// between two new fixed work points at its reference points and lying in a fixed work plane of the
+// chosen view. Children of other keys are passed over; other document types get nothing. Host
+// errors leave the handler; dimensions made before stay.
+class meta3dComCustomDimC : public metaComC {
+ public:
+  meta3dComCustomDimC() : metaComC(mzComStringC("ANNOTATIONSETCUSTOMDIM")) {}
+  void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
+};
+// Registers the handler in a build whose release offers custom dimensions; true when it did.
+bool registerCustomDimensionHandler(metaReaderC& reader, const mzBuildProfileS& profile = mzBuildProfile());
+
+// "HORIZONTAL" and "VERTICAL" (exact) give their host codes; any other text the aligned one.
+int32_t dimensionTypeOf(const mzComStringC& text);
+// The view a dimension is shown in: the first of the smallest "VIEWNR" below 6; -1 when none is.
+int32_t chooseDimensionView(const m3dAnnotationCustomDimViewListC& views);
+// Whether the whole text is one plain decimal value ("12", "12.5", ".5"), which the host shows
+// as its measured value; any other text is shown as it stands.
+bool isPlainDimensionValue(const mzComStringC& text);
+
+void createPartDimensions(m3dAnnotationSetCustomDimC& set, const inventor::PartDocumentPtr& partDocument,
+                          const inventor::TransientGeometryPtr& transientGeometry);
+void createAssemblyDimensions(m3dAnnotationSetCustomDimC& set, const inventor::AssemblyDocumentPtr& assemblyDocument,
+                              const inventor::TransientGeometryPtr& transientGeometry);
+// One dimension between the two intents; false, with nothing made, when it has no usable view.
+bool createCustomDimension(m3dAnnotationCustomDimP2PC& dimension, const inventor::TransientGeometryPtr& transientGeometry,
+                           const inventor::WorkPlanesPtr& workPlanes, const inventor::ModelAnnotationsPtr& annotations,
+                           const inventor::LinearModelDimensionsPtr& linearDimensions, const inventor::hostPtrC& intent1,
+                           const inventor::hostPtrC& intent2);
+// ---- end of custom dimensions ----
