@@ -93,6 +93,26 @@ class invPartC : public m3dPartC {
   // caller warns the user; later dimensions are then left fixed. True otherwise.
   bool checkAndMakeAdjustable(m3dFeatExtrudeC& argMetaExtFeature, inventor::PartFeaturePtr& argInvExtFeature);
 
+  // ---- materials and appearance of the host part (invtools_material.cpp)
+  // Each works on partDocument (E_POINTER without one); host failures leave as host errors.
+  // The document's material of that name, else a copy of the first asset library's that has it,
+  // else a new material whose "structural_Density" is `density` as given (created: true). A found
+  // material keeps its own density; a new one whose density the host refuses is taken back.
+  inventor::MaterialAssetPtr createMaterial(const mzComStringC& name, double density, bool& created);
+  // Assigns the material of that name (createMaterial), then its appearance: the library
+  // appearance of that name when one is given, else for a new material the colour of the meta
+  // part's "MATERIAL" ("RGBCOLOR" 0..1 times 255, "MATTRANSPARENCY"); an existing material keeps
+  // its own. 1.
+  int setMaterial(const mzComStringC& name, double density, const mzComStringC& appearanceName);
+  // The first asset library's appearance of that name, copied in, as the document material's
+  // appearance; errorC "Appearance was not found" when no library has it. 1.
+  int setAppearanceByName(const mzComStringC& appearanceName);
+  // The colour appearance of the colour (0..255) and transparency as the document material's. 1.
+  int setAppearanceByColor(double red, double green, double blue, double transparency);
+  // The document material's "structural_Density".
+  void setDensity(double density);
+  // ---- end of materials and appearance ----
+
  private:
   using indexT = std::unordered_map<std::u16string, int32_t>;
   indexT m_planeIndex, m_sketchIndex, m_featureIndex;
