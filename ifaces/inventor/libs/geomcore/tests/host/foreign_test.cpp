@@ -196,7 +196,13 @@ TEST_F(Foreign, AStepOrIgesFileReplacesThePartAndTheBuildGoesOnInTheOpenedPart) 
     EXPECT_EQ(fx().host().documents().size(), documentsBefore);
     EXPECT_EQ(stepTranslator(fx()).opened.size() - opensBefore, static_cast<size_t>(c.translatorOpens));
     if (c.translatorOpens) {
-      EXPECT_EQ(stepTranslator(fx()).opened.back().contextType, 13058);
+      const auto& opened = stepTranslator(fx()).opened.back();
+      EXPECT_EQ(opened.contextType, 13058);
+      ASSERT_EQ(opened.options.size(), 2u);
+      EXPECT_EQ(opened.options[0].first, u"ImportAASP");
+      EXPECT_EQ(static_cast<LONG>(opened.options[0].second), 1);
+      EXPECT_EQ(opened.options[1].first, u"ImportAASPIndex");
+      EXPECT_EQ(static_cast<LONG>(opened.options[1].second), 0);
       EXPECT_TRUE(fx().host().importUsesTranslator());
       EXPECT_EQ(hostTools::countOf(lines, u"Export using STP translator Add-In"), 1);
     }
