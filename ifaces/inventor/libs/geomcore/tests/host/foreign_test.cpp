@@ -11,6 +11,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KorvMetaApi/metaread/metabinary.h"
@@ -66,8 +67,10 @@ class Foreign : public ::testing::Test {
     m_fx.emplace();
     temp = m_fx->target("temp");
     fs::create_directory(temp);
-    setenv("TMP", temp.c_str(), 1);
-    setenv("TEMP", temp.c_str(), 1);
+    for (auto& [name, value] : m_saved) {
+      if (const char* v = getenv(name)) value = v;
+      setenv(name, temp.c_str(), 1);
+    }
     hostPartKit::partS p(*m_fx);
     p.extrude(p.rectangle(p.plane(3), 0, 0, 4, 3), 2.0);
     p.doc.SaveAs(m_fx->target("Source.ipt").u16string(), false);
@@ -75,8 +78,12 @@ class Foreign : public ::testing::Test {
     p.doc.Close(false);
   }
   void TearDown() override {
-    unsetenv("TMP");
-    unsetenv("TEMP");
+    for (const auto& [name, value] : m_saved) {
+      if (value)
+        setenv(name, value->c_str(), 1);
+      else
+        unsetenv(name);
+    }
     m_fx.reset();
   }
   hostFixtureC& fx() { return *m_fx; }
@@ -99,6 +106,7 @@ class Foreign : public ::testing::Test {
 
  private:
   std::optional<hostFixtureC> m_fx;
+  std::pair<const char*, std::optional<std::string>> m_saved[2] = {{"TMP", std::nullopt}, {"TEMP", std::nullopt}};
 };
 
 // A part whose items are the foreign feature (file name and bytes) and whatever follows it.
