@@ -106,6 +106,9 @@ void hostPlanarSketchesC::Add(hostCallC& call) {
   hostObjectC* o = call.object<hostObjectC>(0);
   auto& m = part().model;
   hostIdT id = 0;
+  // A plane or face of another part (one that was closed included) names nothing of this one.
+  if (auto* p = dynamic_cast<hostPartObjectC*>(o); p && &p->doc() != &doc())
+    throw hostErrorC(E_INVALIDARG, "The sketch plane belongs to another document");
   if (o && &o->hostClass() == &kHostClass_WorkPlane) {
     id = hostCheck(m.addSketchOnPlane(static_cast<hostWorkPlaneC*>(o)->id()));
   } else if (auto* f = dynamic_cast<hostFaceC*>(o)) {

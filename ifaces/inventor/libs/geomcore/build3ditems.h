@@ -225,3 +225,21 @@ bool createCustomDimension(m3dAnnotationCustomDimP2PC& dimension, const inventor
                            const inventor::LinearModelDimensionsPtr& linearDimensions, const inventor::hostPtrC& intent1,
                            const inventor::hostPtrC& intent2);
 // ---- end of custom dimensions ----
+// ---- foreign features: a file of another exchange format embedded in the part
+// (build3ditems_foreign.cpp)
+// "FOEFEAT": the embedded file written under a new name of its own in the temporary folder (made
+// from the plain file name, so that the stored name reaches no other folder and no existing file),
+// then brought in by its extension, case ignored: IGES ("igs") and STEP ("stp", "ste", "step")
+// files are opened as part documents that take the place of the part being built (STEP through the
+// host's STEP translator where it has one), and the build goes on in the opened part; ACIS ("sat",
+// "sab") and DWG ("dwg") bodies become one base feature with the feature's face colour. Any other
+// extension is a creation warning only. The file is removed on every path. Data that cannot be
+// written (none, or not what its size says), an unusable file name, and any failure of the import
+// are a creation warning and errorC ("Error foreign feature export failed" / "Exception foreign
+// feature export failed"). A foreign feature is not remembered by name.
+class meta3dComFeatForeignC : public metaComC {
+ public:
+  meta3dComFeatForeignC() : metaComC(mzComStringC("FOEFEAT")) {}
+  void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
+};
+// ---- end of foreign features ----

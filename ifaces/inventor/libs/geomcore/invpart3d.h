@@ -112,6 +112,12 @@ class invPartC : public m3dPartC {
   // The document material's "structural_Density".
   void setDensity(double density);
   // ---- end of materials and appearance ----
+  // ---- foreign features (build3ditems_foreign.cpp)
+  // Makes `document` the part the build goes on in, in place of a part an import replaced: its
+  // component definition, no current sketch, the registries emptied of the replaced part's objects
+  // and the new part's own work planes registered.
+  void continueInDocument(const inventor::PartDocumentPtr& document);
+  // ---- end of foreign features
 
  private:
   using indexT = std::unordered_map<std::u16string, int32_t>;
