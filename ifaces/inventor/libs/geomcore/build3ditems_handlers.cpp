@@ -1,4 +1,5 @@
 // The item handlers of a part build: items, work planes, sketches and their loops.
+#include "KorvMetaApi/metaread/metaenum.h"
 #include "KorvMetaApi/model3d/m3dplane.h"
 #include "KorvMetaApi/model3d/m3dsketch.h"
 #include "KorvMetaApi/modelexchange/mcreaopts.h"
@@ -56,9 +57,13 @@ void groundAll(const GeometricConstraintsPtr& constraints, const C& items) {
 }  // namespace
 
 void meta3dComPartItemsC::execute(metaReaderC* reader, metaTreePtrT node, void* data) {
-  for (metaTreePtrT child = node; child; child = metaTreeGetNextSibling(child)) {
-    if (isItemKey(metaObjectC(child, 0).getKeyName())) reader->exeNode(child, data, 0);
-  }
+  // The enumerator follows changes of the list: a pattern rolled back replaces itself by copies
+  // of its base feature, which are built next.
+  metaObjEnumC items(node);
+  if (items.isValid()) do {
+      const metaTreePtrT child = items.current();
+      if (isItemKey(metaObjectC(child, 0).getKeyName())) reader->exeNode(child, data, 0);
+    } while (items.next());
 }
 
 void meta3dComPlaneC::execute(metaReaderC*, metaTreePtrT node, void* data) {
