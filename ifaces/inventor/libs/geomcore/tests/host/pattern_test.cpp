@@ -96,9 +96,9 @@ struct buildS {
   invPartC part;
   patternReaderS reader;
   int32_t axesBefore;
-  buildS(const hostFixtureC& fx, const std::string& items)
+  buildS(const hostFixtureC& fx, const std::string& items, const std::string& rest = "")
       : p(fx),
-        tree("PART { NAME { \"Plate\" } PARTPREFS { UNITBASE { 1 } } ITEMS { " + items + " } }"),
+        tree("PART { NAME { \"Plate\" } PARTPREFS { UNITBASE { 1 } } " + rest + " ITEMS { " + items + " } }"),
         part(tree.node()) {
     part.partDocument = p.doc;
     part.componentDefinition = p.def;
@@ -301,6 +301,36 @@ TEST_F(Pattern, ACutIsPatternedWithItsSketch) {
   EXPECT_EQ(rollbacks(log), 0);
   ASSERT_EQ(b.p.def.Features().RectangularPatternFeatures().Count(), 1);
   EXPECT_NEAR(b.savedVolume(fx, "Pockets.ipt"), kBlockVolume - 5, 1e-9);
+}
+
+// A threaded bore is patterned with its thread: both are the pattern's parents.
+TEST_F(Pattern, TheThreadsOfTheBaseArePatternedWithIt) {
+  // A bore of radius 0.25 about (2, 2) through the block with an M6x1 thread along its wall.
+  const std::string top = "2.25 2 2", bottom = "2.25 2 0";
+  const std::string thread =
+      "ANNOTATIONSETS { ANNOTATIONSETTHREAD { ANNOTATIONTHREAD { THSTDNAME { \"ISO\" } THDESC { \"M6x1\" } "
+      "THTYPE { \"Metric\" } DESIGNUNITBASE { 1 } ANNOTATIONTHREADSPEC { ANNOTATIONCYLTHREADSPEC { THDIA { 0.6 } "
+      "THFEATDIA { 0.5 } THPITCH { 1.0 } THLEN { 1.5 } THDIR { 0 } ANNOTHAXISDIR { 0.0 0.0 1.0 } "
+      "ANNOTHDIASTARTPNT { " + top + " } ANNOTHDIAENDPNT { " + bottom + " } ANNOFTDIASTARTPNT { " + top +
+      " } ANNOFTDIAENDPNT { " + bottom + " } } } } } }";
+  const std::string bore =
+      "SKETCH { NAME { \"Bore\" } MAT { 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1 } LOOP { CIRCLE { POINT { 2 2 } RAD { 0.25 } "
+      "} } } CUT { NAME { \"Bore\" } USED { \"Bore\" } TYP { EXTRUDE } PARAM { 2 0 0 } " + thread + " }";
+  const std::string options =
+      "CREAOPTS { CREAOPTSETS { CREAOPTSET { KEY { \"threadgrouprx_m\" } VAL { \"M[0-9]+x[0-9]+\" } } "
+      "CREAOPTSET { KEY { \"ThreadGroupTable_m\" } VAL { \"ISO Metric profile\" } } } }";
+  hostFixtureC fx;
+  buildS b(fx, kBlock + " " + bore + " " + pattern("Bore", {2, 2}, kGridWithoutMiddle), options);
+  commtest::LogCapture log;
+  b.run();
+  EXPECT_EQ(rollbacks(log), 0);
+  ASSERT_EQ(b.p.def.Features().RectangularPatternFeatures().Count(), 1);
+  const RectangularPatternFeaturePtr made(b.p.def.Features().RectangularPatternFeatures().Item(1));
+  ASSERT_EQ(made.ParentFeatures().Count(), 2);
+  EXPECT_EQ(PartFeaturePtr(made.ParentFeatures().Item(1)), b.part.namedFeatures[1].feature);
+  EXPECT_EQ(PartFeaturePtr(made.ParentFeatures().Item(2)), b.part.namedFeatures[1].threads[0]);
+  // 96 - 5 π 0.25² 2.
+  EXPECT_NEAR(b.savedVolume(fx, "Threaded.ipt"), kBlockVolume - 5 * kPi * 0.0625 * 2, 1e-9);
 }
 
 // Malformed patterns: clear errors or a rollback, never a crash.
