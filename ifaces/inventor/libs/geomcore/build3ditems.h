@@ -210,9 +210,20 @@ bool createRectangularPattern(m3dFeatGenC& pattern, featPatternGeomLinearC& line
 // explicit copies of its base feature among the items, which the item walk goes on to build. A
 // pattern that cannot be rolled back (no base feature in the part, not among the part's items)
 // leaves as errorC ("Could not create feature pattern: " + name).
+// The patterns rolled back leave the items but stay alive with the handler, since the reader still
+// reads a node when its handler returns.
 class meta3dComFeatPatC : public metaComC {
  public:
   meta3dComFeatPatC() : metaComC(mzComStringC("FEATPATTERN")) {}
+  ~meta3dComFeatPatC() override;
+  meta3dComFeatPatC(const meta3dComFeatPatC&) = delete;
+  meta3dComFeatPatC& operator=(const meta3dComFeatPatC&) = delete;
   void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
+
+ private:
+  // Puts copies of the base feature in the pattern's place; false (nothing changed) when the
+  // pattern cannot be expanded.
+  bool rollBack(metaTreePtrT pattern);
+  pageMemC<metaTreePtrT> m_rolledBack;
 };
 // ---- end of feature patterns ----

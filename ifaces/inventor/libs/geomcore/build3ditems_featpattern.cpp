@@ -75,6 +75,26 @@ bool buildHostPattern(m3dFeatPatternC& pattern, invPartC& part, const invNamedFe
 
 }  // namespace
 
+meta3dComFeatPatC::~meta3dComFeatPatC() {
+  for (int32_t i = 0; i < m_rolledBack.count(); ++i) metaTreeReleaseNode(m_rolledBack[i]);
+}
+
+bool meta3dComFeatPatC::rollBack(metaTreePtrT pattern) {
+  const metaTreePtrT list = metaTreeGetParent(pattern);
+  if (!list) return false;
+  // A copy beside the pattern is expanded in its place; the pattern itself then leaves the list.
+  const metaTreePtrT stand = metaTreeCopyNode(pattern);
+  metaObjectC(list, 0).insertChild(nullptr, pattern, stand, 0);
+  if (m3dFeatPatternC(stand, 0).expand() == 0) {
+    metaTreeDetach(stand);
+    metaTreeReleaseNode(stand);
+    return false;
+  }
+  metaTreeDetach(pattern);
+  m_rolledBack.add(pattern);
+  return true;
+}
+
 void meta3dComFeatPatC::execute(metaReaderC*, metaTreePtrT node, void* data) {
   invPartC& part = itemBuildPart(data);
   if (!node) throw errorC(mzComStringC("Could not create feature pattern: it has no content"));
@@ -94,7 +114,7 @@ void meta3dComFeatPatC::execute(metaReaderC*, metaTreePtrT node, void* data) {
   if (!patternFailure) return;
 
   // The copies take the pattern's place among the items; the walk goes on over them.
-  const bool expanded = pattern.expand() != 0;
+  const bool expanded = rollBack(pattern.getNode());
   patternFailure = 0;
   const mzComStringC partName = mDocumentC(part.getNode(), 0).getName();
   KorvCadXchg::displayCreationWarningI(

@@ -116,6 +116,14 @@ struct buildS {
     return p.def.Features().RectangularPatternFeatures().Count() + p.def.Features().CircularPatternFeatures().Count();
   }
   int32_t holes() const { return p.def.Features().HoleFeatures().Count(); }
+  // The items of that key left in the document.
+  int itemsOf(const char* key) const {
+    int n = 0;
+    const metaTreePtrT items = metaObjectC(tree.node(), 0).findChild(mzComStringC("ITEMS"));
+    for (metaTreePtrT at = metaTreeGetFirstChild(items); at; at = metaTreeGetNextSibling(at))
+      n += metaObjectC(at, 0).getKeyName() == mzComStringC(key) ? 1 : 0;
+    return n;
+  }
   // The indices of the suppressed elements of the only pattern.
   std::vector<int32_t> suppressed(FeaturePatternElementsPtr elements) const {
     std::vector<int32_t> out;
@@ -261,6 +269,9 @@ TEST_F(Pattern, WhatTheHostCannotPatternIsRolledBackIntoCopiesTheWalkBuilds) {
     EXPECT_EQ(b.p.def.WorkAxes().Count(), b.axesBefore);
     EXPECT_EQ(b.holes(), c.holes);
     EXPECT_NEAR(b.savedVolume(fx, "Rolled.ipt"), kBlockVolume - c.holes * kHole, 1e-9);
+    // The document holds the copies in the pattern's place.
+    EXPECT_EQ(b.itemsOf("FEATPATTERN"), 0);
+    EXPECT_EQ(b.itemsOf("DRILLING"), c.holes);
   }
 }
 
