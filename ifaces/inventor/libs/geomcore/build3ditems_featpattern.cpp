@@ -46,7 +46,8 @@ bool buildHostPattern(m3dFeatPatternC& pattern, invPartC& part, const invNamedFe
   for (int32_t i = 0; i < base.threads.count(); ++i) parents.Add(base.threads[i]);
 
   m3dFeatPatternSketchC sketch = pattern.getPatternSketch();
-  const matrixC4x4<double> m = sketch.getMatrix();
+  // In a negative build the base feature stands where the placement put it; so does the pattern.
+  const matrixC4x4<double> m = part.sketchMatrixValid ? part.sketchMatrix * sketch.getMatrix() : sketch.getMatrix();
   featPatternGeomLinearC linear(pattern, 1);
   featPatternGeomCircleC circle(pattern, 1, kCircleTolerance);
 
@@ -109,13 +110,10 @@ void meta3dComFeatPatC::execute(metaReaderC*, metaTreePtrT node, void* data) {
   invNamedFeatureS base;
   // A base feature that was not built (not yet, or not by a builder that remembers it) cannot be
   // patterned by the host; its copies can still be built, so it is rolled back like a refusal.
-  int32_t patternFailure = part.findFeatureByName(baseName, base) && base.feature ? 0 : 1;
-  if (!patternFailure && !buildHostPattern(pattern, part, base, tg)) patternFailure = 1;
-  if (!patternFailure) return;
+  if (part.findFeatureByName(baseName, base) && base.feature && buildHostPattern(pattern, part, base, tg)) return;
 
   // The copies take the pattern's place among the items; the walk goes on over them.
   const bool expanded = rollBack(pattern.getNode());
-  patternFailure = 0;
   const mzComStringC partName = mDocumentC(part.getNode(), 0).getName();
   KorvCadXchg::displayCreationWarningI(
       KorvCadXchg::warnMinor, mzComStringC("Geometry engine; part '") + partName + mzComStringC("'"),

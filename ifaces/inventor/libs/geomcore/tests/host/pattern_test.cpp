@@ -314,6 +314,24 @@ TEST_F(Pattern, ACutIsPatternedWithItsSketch) {
   EXPECT_NEAR(b.savedVolume(fx, "Pockets.ipt"), kBlockVolume - 5, 1e-9);
 }
 
+// A negative build places the pattern with its base feature: a circle of holes drawn 3 beside the
+// block, moved onto it by the placement, turns about the placed centre.
+TEST_F(Pattern, ANegativeBuildPlacesThePatternByThePlacement) {
+  pointsT beside;
+  for (const auto& [x, y] : pentagon()) beside.push_back({x + 3, y + 3});
+  hostFixtureC fx;
+  buildS b(fx, drilling(9, 6) + " " + pattern("Drilling 3", {9, 6}, beside));
+  b.p.extrude(b.p.rectangle(b.p.plane(3), 0, 0, 8, 6), 2.0);
+  b.part.sketchMatrixValid = 1;
+  b.part.sketchMatrix[12] = -3;
+  b.part.sketchMatrix[13] = -3;
+  commtest::LogCapture log;
+  b.run();
+  EXPECT_EQ(rollbacks(log), 0);
+  ASSERT_EQ(b.p.def.Features().CircularPatternFeatures().Count(), 1);
+  EXPECT_NEAR(b.savedVolume(fx, "Placed.ipt"), kBlockVolume - 5 * kHole, 1e-9);
+}
+
 // A threaded bore is patterned with its thread: both are the pattern's parents.
 TEST_F(Pattern, TheThreadsOfTheBaseArePatternedWithIt) {
   // A bore of radius 0.25 about (2, 2) through the block with an M6x1 thread along its wall.
