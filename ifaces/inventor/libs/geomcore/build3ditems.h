@@ -205,13 +205,13 @@ bool createRectangularPattern(m3dFeatGenC& pattern, featPatternGeomLinearC& line
                               const inventor::TransientGeometryPtr& tg, inventor::FeaturePatternElementsPtr& out);
 // "FEATPATTERN": a host pattern of the built base feature (with its threads) at the positions of
 // the pattern sketch, a grid tried before a circle; the host elements without a catalogue
-// position are suppressed. An arrangement neither recognises, a pattern the host does not make,
-// or a base feature that was not built is rolled back with a warning: the pattern is replaced by
-// explicit copies of its base feature among the items, which the item walk goes on to build. A
-// pattern that cannot be rolled back (no base feature in the part, not among the part's items)
-// leaves as errorC ("Could not create feature pattern: " + name).
-// The patterns rolled back leave the items but stay alive with the handler, since the reader still
-// reads a node when its handler returns.
+// position are suppressed; a negative build places the pattern sketch by the build's placement.
+// An arrangement neither recognises, a pattern the host does not make, or a base feature that was
+// not built is rolled back with a warning: the pattern is replaced by explicit copies of its base
+// feature among the items, which the item walk goes on to build. A pattern that cannot be rolled
+// back (no base feature in the part, not among the part's items) leaves as errorC ("Could not
+// create feature pattern: " + name). The patterns rolled back leave the items but stay alive with
+// the handler, since the reader still reads a node when its handler returns.
 class meta3dComFeatPatC : public metaComC {
  public:
   meta3dComFeatPatC() : metaComC(mzComStringC("FEATPATTERN")) {}
