@@ -243,3 +243,46 @@ class meta3dComFeatForeignC : public metaComC {
   void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
 };
 // ---- end of foreign features ----
+// ---- feature patterns: host patterns of recognised arrangements (build3ditems_pattern.cpp,
+// build3ditems_featpattern.cpp)
+class featPatternGeomCircleC;
+class featPatternGeomLinearC;
+// A host circular pattern of the parents about a fixed work axis through the detected centre
+// (mapped by m) along m's third axis: the detector's position count, its angular step (0 without a
+// valid one) in its sense. A rectangular pattern along two fixed work axes through the first
+// position, by the detector's directions (mapped by m), spacings and counts. Each tries the host's
+// compute types in turn until one gives a feature, gives it the pattern's face colour (else the
+// first parent's appearance), and hands its elements to `out`: true. False after any failure or an
+// unhealthy pattern, with the pattern and the work axes deleted again and `out` untouched.
+bool createCircularPattern(m3dFeatGenC& pattern, featPatternGeomCircleC& circle, const matrixC4x4<double>& m,
+                           const inventor::ObjectCollectionPtr& parents,
+                           const inventor::PartComponentDefinitionPtr& def,
+                           const inventor::TransientGeometryPtr& tg, inventor::FeaturePatternElementsPtr& out);
+bool createRectangularPattern(m3dFeatGenC& pattern, featPatternGeomLinearC& linear, const matrixC4x4<double>& m,
+                              const inventor::ObjectCollectionPtr& parents,
+                              const inventor::PartComponentDefinitionPtr& def,
+                              const inventor::TransientGeometryPtr& tg, inventor::FeaturePatternElementsPtr& out);
+// "FEATPATTERN": a host pattern of the built base feature (with its threads) at the positions of
+// the pattern sketch, a grid tried before a circle; the host elements without a catalogue
+// position are suppressed; a negative build places the pattern sketch by the build's placement.
+// An arrangement neither recognises, a pattern the host does not make, or a base feature that was
+// not built is rolled back with a warning: the pattern is replaced by explicit copies of its base
+// feature among the items, which the item walk goes on to build. A pattern that cannot be rolled
+// back (no base feature in the part, not among the part's items) leaves as errorC ("Could not
+// create feature pattern: " + name). The patterns rolled back leave the items but stay alive with
+// the handler, since the reader still reads a node when its handler returns.
+class meta3dComFeatPatC : public metaComC {
+ public:
+  meta3dComFeatPatC() : metaComC(mzComStringC("FEATPATTERN")) {}
+  ~meta3dComFeatPatC() override;
+  meta3dComFeatPatC(const meta3dComFeatPatC&) = delete;
+  meta3dComFeatPatC& operator=(const meta3dComFeatPatC&) = delete;
+  void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
+
+ private:
+  // Puts copies of the base feature in the pattern's place; false (nothing changed) when the
+  // pattern cannot be expanded.
+  bool rollBack(metaTreePtrT pattern);
+  pageMemC<metaTreePtrT> m_rolledBack;
+};
+// ---- end of feature patterns ----

@@ -1,4 +1,6 @@
 // The item handlers of a part build: items, work planes, sketches and their loops.
+#include <unordered_set>
+
 #include "KorvMetaApi/model3d/m3dplane.h"
 #include "KorvMetaApi/model3d/m3dsketch.h"
 #include "KorvMetaApi/modelexchange/mcreaopts.h"
@@ -56,8 +58,26 @@ void groundAll(const GeometricConstraintsPtr& constraints, const C& items) {
 }  // namespace
 
 void meta3dComPartItemsC::execute(metaReaderC* reader, metaTreePtrT node, void* data) {
-  for (metaTreePtrT child = node; child; child = metaTreeGetNextSibling(child)) {
+  // A handler may replace its own item by others (a pattern rolled back into copies of its base
+  // feature) and add items after it; the items before it stay. After a change of the tree the walk
+  // goes on behind the last item handled that is still there, past those already handled.
+  const metaTreePtrT list = node ? metaTreeGetParent(node) : nullptr;
+  std::unordered_set<uint32_t> handled;
+  metaTreePtrT previous = nullptr;
+  for (metaTreePtrT child = node; child;) {
+    handled.insert(metaTreeGetIdentity(child));
+    const uint32_t before = metaTreeGetChangeCounter();
     if (isItemKey(metaObjectC(child, 0).getKeyName())) reader->exeNode(child, data, 0);
+    if (metaTreeGetChangeCounter() == before) {
+      previous = child;
+      child = metaTreeGetNextSibling(child);
+      continue;
+    }
+    child = previous ? metaTreeGetNextSibling(previous) : metaTreeGetFirstChild(list);
+    while (child && handled.count(metaTreeGetIdentity(child))) {
+      previous = child;
+      child = metaTreeGetNextSibling(child);
+    }
   }
 }
 
