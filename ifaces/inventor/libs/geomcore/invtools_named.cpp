@@ -79,12 +79,14 @@ bool anyFace(const ComponentDefinitionPtr& definition, F&& visit) {
 }
 
 // The same over the occurrences of an assembly, down through sub-assemblies: each face of a
-// placed part seen through its occurrence (a proxy in assembly space), occurrences in order.
+// placed part seen through its occurrence (a proxy in assembly space), occurrences in order;
+// suppressed occurrences are passed over.
 template <class F>
 bool anyOccurrenceFace(const ComponentOccurrencesPtr& occurrences, F& visit) {
   const int32_t n = occurrences.Count();
   for (int32_t i = 1; i <= n; ++i) {
     ComponentOccurrencePtr occurrence(occurrences.Item(i));
+    if (occurrence.Suppressed()) continue;  // its geometry is not in the assembly
     ComponentOccurrencesPtr below = occurrence.SubOccurrences();
     if (below && below.Count() > 0) {
       if (anyOccurrenceFace(below, visit)) return true;

@@ -179,7 +179,7 @@ TEST_F(Connect, APointCentredOnACircularEdgeGetsTheInsertIMateOnTheEdgeBeforeThe
   EXPECT_TRUE(s.data->imates[0].aligned);
 }
 
-TEST_F(Connect, AnAssemblyGetsItsWorkGeometryAndIMatesOnItsOccurrencesGeometry) {
+TEST_F(Connect, AnAssemblyGetsItsWorkGeometryAndIMatesOnItsPlacedOccurrencesGeometry) {
   hostFixtureC fx;
   bossS part(fx);
   const FacePtr boxTop = part.planarFace(2);
@@ -192,6 +192,8 @@ TEST_F(Connect, AnAssemblyGetsItsWorkGeometryAndIMatesOnItsOccurrencesGeometry) 
   MatrixPtr placed = part.tg.CreateMatrix();
   placed.SetCoordinateSystem(part.tg.CreatePoint(10, 0, 5), part.tg.CreateVector(1, 0, 0),
                              part.tg.CreateVector(0, 0, 1), part.tg.CreateVector(0, -1, 0));
+  // Placed twice at the same place, the first suppressed: its geometry is not there to take.
+  assembly.ComponentDefinition().Occurrences().Add(file, placed).putSuppressed(true);
   assembly.ComponentDefinition().Occurrences().Add(file, placed);
   // Frames with Z = (0, -1, 0), X = (1, 0, 0), Y = Z x X = (0, 0, 1). The box top point (0.5, 0.5,
   // 2) lies at (10.5, -2, 5.5); the boss's top centre (2, 1.5, 3) at (12, -3, 6.5).
@@ -210,10 +212,10 @@ TEST_F(Connect, AnAssemblyGetsItsWorkGeometryAndIMatesOnItsOccurrencesGeometry) 
   EXPECT_EQ(s.data->imates[0].kind, "mate");
   EXPECT_EQ(s.data->imates[0].entity, "face");
   EXPECT_EQ(s.data->imates[0].key, boxTopKey);  // the face in its part
-  EXPECT_EQ(s.data->imates[0].occurrence, "Boss:1");
+  EXPECT_EQ(s.data->imates[0].occurrence, "Boss:2");
   EXPECT_EQ(s.data->imates[1].name, "Pin");
   EXPECT_EQ(s.data->imates[1].kind, "insert");
-  EXPECT_EQ(s.data->imates[1].occurrence, "Boss:1");
+  EXPECT_EQ(s.data->imates[1].occurrence, "Boss:2");
 }
 
 TEST_F(Connect, AFailedIMateIsAWarningAndTheNextPointIsStillBuilt) {
