@@ -63,8 +63,8 @@ int32_t creationOption(metaTreePtrT node, const char* key) {
 }
 
 // The frame spans work geometry: its three axes are finite, not of length 0 and pairwise not
-// parallel, and its origin is finite. A frame that fails would leave part of the point's geometry
-// made when the host refuses the rest.
+// parallel, and its origin is finite. Checked before anything of the point is made, so that a bad
+// frame leaves none of its work geometry behind.
 bool usableFrame(const matrixC4x4<double>& m) {
   for (int i = 0; i < 16; ++i)
     if (!std::isfinite(m[i])) return false;
@@ -125,7 +125,7 @@ void meta3dComConnectC::execute(metaReaderC* reader, metaTreePtrT node, void* da
     bool named = false;
     const mzComStringC raw = point.getName(&named);
     if (!named || raw.isEmpty())
-      throw errorC(mzComStringC("A connection point has no name: connection point ") + mzComStringC::number(i + 1));
+      throw errorC(mzComStringC("Connection point ") + mzComStringC::number(i + 1) + u" of the list has no name");
     const mzComStringC n = sanitizeName(raw);
     app.putStatusBarText(n.toBstr());
     if (isKnownName(n)) continue;
