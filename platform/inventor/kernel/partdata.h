@@ -67,6 +67,9 @@ struct hostImateS {
   double offset = 0.0;              // cm
   bool aligned = true;              // insert: the flag of its creation
   std::optional<vectorC3d<double>> point;  // the point given with it, when one was
+  // An assembly's iMate on its occurrences' geometry: the occurrence the entity is seen through
+  // (names along its path joined by "/"); `entity.key` is then the key in the occurrence's part.
+  std::string occurrence;
 };
 
 // A geometry intent: the entity and, when given, where on it.

@@ -2,6 +2,7 @@
 #include "platform/inventor/model/partdata.h"
 
 #include "platform/inventor/model/application.h"
+#include "platform/inventor/model/assembly.h"
 #include "platform/inventor/model/brep.h"
 
 extern const hostClassS kHostClass_UserCoordinateSystems;
@@ -222,12 +223,45 @@ double offsetArg(hostCallC& call, size_t i) {
   return d.dblVal;
 }
 
+// ---- iMates of an assembly on its occurrences' geometry ----
+// The entity of an iMate: in an assembly, a face or edge proxy of one of its occurrences gives the
+// native entity's key and the occurrence's name path; anything else is taken as in a part. The
+// result is the kernel that holds the entity.
+hostKernelC& imateEntityOf(hostDocumentC& doc, hostKernelC& own, hostObjectC* o, hostImateS& m) {
+  hostDocumentC* top = nullptr;
+  hostOccPathT path;
+  hostObjectC* native = nullptr;
+  if (o && hostProxyOf(o, &top, &path, &native)) {
+    hostRefT<hostObjectC> release = hostRefT<hostObjectC>::adopt(native);
+    if (top != &doc) throw hostErrorC(E_INVALIDARG, "The entity belongs to another document");
+    auto* entity = dynamic_cast<hostPartObjectC*>(o);
+    if (auto* f = dynamic_cast<hostFaceC*>(o)) {
+      m.entity.kind = hostEntityRefS::kindE::face;
+      m.entity.key = f->handle().key;
+    } else if (auto* e = dynamic_cast<hostEdgeC*>(o)) {
+      m.entity.kind = hostEntityRefS::kindE::edge;
+      m.entity.key = e->handle().key;
+    } else {
+      throw hostErrorC(E_INVALIDARG, "An iMate of an assembly needs a face or an edge of an occurrence");
+    }
+    for (size_t n = 1; n <= path.size(); ++n) {
+      const hostOccurrenceS* occ = hostFindOccurrence(*top, hostOccPathT(path.begin(), path.begin() + n));
+      if (!occ) throw hostErrorC(E_FAIL, kHostDeletedText);
+      m.occurrence += (n > 1 ? "/" : "") + hostUtf8(occ->name);
+    }
+    return entity->kernel();
+  }
+  m.entity = hostEntityRefOf(doc, o);
+  return own;
+}
+// ---- end of iMates of an assembly ----
+
 }  // namespace
 
 void hostiMateDefinitionsC::AddMateiMateDefinition(hostCallC& call) {
   hostImateS m;
   m.kind = hostImateKindE::mate;
-  m.entity = hostEntityRefOf(doc(), call.object<hostObjectC>(0));
+  imateEntityOf(doc(), *part().kernel, call.object<hostObjectC>(0), m);
   if (m.entity.kind != hostEntityRefS::kindE::face && m.entity.kind != hostEntityRefS::kindE::edge)
     throw hostErrorC(E_INVALIDARG, "A mate iMate needs a face or an edge");
   m.offset = offsetArg(call, 1);
@@ -241,10 +275,10 @@ void hostiMateDefinitionsC::AddMateiMateDefinition(hostCallC& call) {
 void hostiMateDefinitionsC::AddInsertiMateDefinition(hostCallC& call) {
   hostImateS m;
   m.kind = hostImateKindE::insert;
-  m.entity = hostEntityRefOf(doc(), call.object<hostObjectC>(0));
+  hostKernelC& kernel = imateEntityOf(doc(), *part().kernel, call.object<hostObjectC>(0), m);
   if (m.entity.kind != hostEntityRefS::kindE::edge) throw hostErrorC(E_INVALIDARG, "An insert iMate needs a circular edge");
-  if (part().kernel->hasGeometry()) {
-    const int32_t type = hostCheck(part().kernel->edgeCurveType(hostEdgeH{m.entity.key, 0}));
+  if (kernel.hasGeometry()) {
+    const int32_t type = hostCheck(kernel.edgeCurveType(hostEdgeH{m.entity.key, 0}));
     if (type != hostCurveCircle && type != hostCurveCircularArc)
       throw hostErrorC(E_INVALIDARG, "An insert iMate needs a circular edge");
   }

@@ -113,6 +113,7 @@ std::string hostPartDataXml(const hostPartModelC& m, const std::function<bool(ui
     n.append_attribute("offset") = hostShortestNumber(i.offset).c_str();
     n.append_attribute("aligned") = i.aligned;
     if (i.point) n.append_attribute("point") = vec3(*i.point).c_str();
+    if (!i.occurrence.empty()) n.append_attribute("occurrence") = i.occurrence.c_str();
   }
   for (const hostModelDimensionS& dim : d.dimensions) {
     pugi::xml_node n = root.append_child("dimension");
@@ -188,7 +189,8 @@ std::optional<hostSavedPartDataS> hostParsePartData(const std::string& text) {
   }
   for (pugi::xml_node n : root.children("imate"))
     d.imates.push_back({n.attribute("name").as_string(), n.attribute("kind").as_string(), n.attribute("entity").as_string(),
-                        n.attribute("key").as_uint(), n.attribute("offset").as_double(), n.attribute("aligned").as_bool(true)});
+                        n.attribute("key").as_uint(), n.attribute("offset").as_double(), n.attribute("aligned").as_bool(true),
+                        n.attribute("occurrence").as_string()});
   for (pugi::xml_node n : root.children("dimension")) {
     hostSavedPartDataS::dimensionS dim;
     dim.name = n.attribute("name").as_string();

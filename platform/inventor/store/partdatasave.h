@@ -7,7 +7,7 @@
 //       <color name="generic_diffuse" rgb="r g b" opacity=/> <float name="generic_transparency" value=/>
 //     </asset>
 //     <ucs name= visible= values="x y z ax ay az" parameters="d0 ... d5"/>        (cm, radians)
-//     <imate name= kind="mate|insert" entity="face|edge" key= offset= aligned= [point="x y z"]/>
+//     <imate name= kind="mate|insert" entity="face|edge" key= offset= aligned= [point="x y z"] [occurrence=]/>
 //     <dimension name= type= hideValue= text= plane= textPoint="x y z"><intent .../><intent .../></dimension>
 //     <leaderNote name= text= plane=><intent entity="face|edge|workPoint|...|point" ref= key= point=/>...</leaderNote>
 //     <faceAppearance key= asset=/> <featureAppearance feature= asset=/>
@@ -40,6 +40,7 @@ struct hostSavedPartDataS {
     uint32_t key = 0;
     double offset = 0.0;
     bool aligned = true;
+    std::string occurrence;  // an assembly's iMate on an occurrence's face or edge
   };
   struct intentS {
     std::string entity, ref;

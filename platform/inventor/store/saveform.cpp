@@ -22,6 +22,7 @@
 
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/store/partdatasave.h"
+#include "platform/inventor/store/worksave.h"  // the work geometry
 
 namespace fs = std::filesystem;
 
@@ -238,7 +239,9 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
                                    doc.partState(),
                                    {hostPartThreadsXml(doc), doc.partState() ? partDataOf(*doc.partState()) : std::string(),
                                     hostPartParametersXml(doc), hostPartTableXml(doc), hostAssemblyOccurrencesXml(doc),
-                                    hostAssemblyConstraintsXml(doc), hostDrawingXml(doc)},
+                                    hostAssemblyConstraintsXml(doc), hostDrawingXml(doc),
+                                    // the work geometry of parts and assemblies
+                                    doc.partState() ? hostWorkGeometryXml(doc.partState()->model) : std::string()},
                                    &doc, kind);
     std::ofstream out(xmlTemp, std::ios::binary | std::ios::trunc);
     out << text;
@@ -383,6 +386,11 @@ std::optional<hostSavedDocS> hostReadSavedDocument(const fs::path& file, std::st
     std::ostringstream out;
     data.print(out, "", pugi::format_raw);
     doc.partDataXml = out.str();
+  }
+  if (pugi::xml_node work = root.child("workGeometry")) {  // parts and assemblies: their work geometry
+    std::ostringstream out;
+    work.print(out, "", pugi::format_raw);
+    doc.workGeometryXml = out.str();
   }
   if (pugi::xml_node step = root.child("step")) {
     doc.stepName = step.attribute("name").as_string();

@@ -130,6 +130,7 @@ struct hostSavedDocS {
   std::vector<hostSavedOccurrenceS> occurrences;  // assemblies
   std::vector<hostSavedConstraintS> constraints;  // assemblies
   std::string occurrencePatternsXml;  // assemblies: the <occurrencePatterns> element as text; empty when none
+  std::string workGeometryXml;  // parts and assemblies: the <workGeometry> element as text (store/worksave.h)
 };
 
 // Writes `doc` to `target` atomically. Throws hostErrorC(E_FAIL, text) on failure; the target and

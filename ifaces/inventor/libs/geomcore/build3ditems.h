@@ -286,3 +286,26 @@ class meta3dComFeatPatC : public metaComC {
   pageMemC<metaTreePtrT> m_rolledBack;
 };
 // ---- end of feature patterns ----
+// ---- connection points: named work geometry where other parts attach (build3ditems_connect.cpp)
+// "CONNECT": for every connection point of the list, in order, fixed hidden work geometry named
+// after the point's cleaned-up name N (sanitizeName): the planes N_XY, N_YZ, N_ZX, the axes N_X,
+// N_Y, N_Z and the point N_Center, in that order, from the frame of its "MAT"; then, when the
+// creation option "createimates" has its bit 2 set (value & 2), its iMate (inviMateC). A point
+// whose N came earlier in the same list, in any letter case, is skipped. `data` is the host
+// Document (a part or an assembly; any other type gets nothing). A point without a name, or whose
+// frame has an axis of length 0 or two parallel axes, is an errorC; host errors pass out. Work
+// geometry made for earlier points stays either way.
+#include <unordered_set>
+
+class meta3dComConnectC : public metaComC {
+ public:
+  meta3dComConnectC() : metaComC(mzComStringC("CONNECT")) {}
+  void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
+  // True when the name, in any letter case, was given since the list began; otherwise it is
+  // remembered and the result is false. Forgotten when a call of execute ends, however it ends.
+  bool isKnownName(const mzComStringC& name);
+
+ private:
+  std::unordered_set<std::u16string> knownNames;  // lowered once, when remembered
+};
+// ---- end of connection points ----

@@ -162,6 +162,7 @@ inventor::WorkPointPtr getPointByName(const inventor::DocumentPtr& doc, const mz
 inventor::WorkAxisPtr findWorkAxisByName(const inventor::DocumentPtr& doc, const mzComStringC& name);
 inventor::WorkPlanePtr findWorkPlaneByName(const inventor::DocumentPtr& doc, const mzComStringC& name);
 // The face through connection point N (work point N_Center) whose normal is parallel to its axis N_Z.
+// In an assembly the faces and edges searched are its occurrences' (proxies in assembly space).
 bool findFaceAtConnectionPoint(const inventor::DocumentPtr& doc, const mzComStringC& name, inventor::FacePtr& out);
 // The circular edge centred at connection point N, on a face normal to its axis: 1 found, 0 not.
 int findCircularEdgeAtConnectionPoint(const inventor::DocumentPtr& doc, const mzComStringC& name,

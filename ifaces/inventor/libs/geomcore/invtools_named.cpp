@@ -78,6 +78,37 @@ bool anyFace(const ComponentDefinitionPtr& definition, F&& visit) {
   return false;
 }
 
+// The same over the occurrences of an assembly, down through sub-assemblies: each face of a
+// placed part seen through its occurrence (a proxy in assembly space), occurrences in order;
+// suppressed occurrences are passed over.
+template <class F>
+bool anyOccurrenceFace(const ComponentOccurrencesPtr& occurrences, F& visit) {
+  const int32_t n = occurrences.Count();
+  for (int32_t i = 1; i <= n; ++i) {
+    ComponentOccurrencePtr occurrence(occurrences.Item(i));
+    if (occurrence.Suppressed()) continue;  // its geometry is not in the assembly
+    ComponentOccurrencesPtr below = occurrence.SubOccurrences();
+    if (below && below.Count() > 0) {
+      if (anyOccurrenceFace(below, visit)) return true;
+      continue;
+    }
+    const bool found = anyFace(occurrence.Definition(), [&](const FacePtr& native) {
+      outValueC proxy;
+      occurrence.CreateGeometryProxy(native, &proxy);
+      return visit(FacePtr(proxy.object()));
+    });
+    if (found) return true;
+  }
+  return false;
+}
+
+// Every face a connection point of the document can lie on: a part's own, an assembly's placed ones.
+template <class F>
+bool anyDocumentFace(const DocumentPtr& doc, F&& visit) {
+  if (doc.DocumentType() == kAssemblyDocument) return anyOccurrenceFace(definitionOf(doc).Occurrences(), visit);
+  return anyFace(definitionOf(doc), visit);
+}
+
 }  // namespace
 
 WorkPointPtr getPointByName(const DocumentPtr& doc, const mzComStringC& name) {
@@ -105,7 +136,7 @@ bool findFaceAtConnectionPoint(const DocumentPtr& doc, const mzComStringC& name,
   if (!point) return false;
   const vectorC3d<double> position = vec3Of(point.Point());
   const vectorC3d<double> direction = vec3Of(connectionDirection(doc, name));
-  return anyFace(definitionOf(doc), [&](const FacePtr& face) {
+  return anyDocumentFace(doc, [&](const FacePtr& face) {
     vectorC3d<double> p, n;
     if (!findEvaluatorPointAndNormal(face.Evaluator(), p, n)) return false;  // no normal to compare
     if (parallel(n, direction) && isPointOnEntity(position, face, 0)) {
@@ -122,7 +153,7 @@ int findCircularEdgeAtConnectionPoint(const DocumentPtr& doc, const mzComStringC
   PointPtr position = point.Point();
   UnitVectorPtr direction = connectionDirection(doc, name);
   const vectorC3d<double> axis = vec3Of(direction);
-  const bool found = anyFace(definitionOf(doc), [&](const FacePtr& face) {
+  const bool found = anyDocumentFace(doc, [&](const FacePtr& face) {
     vectorC3d<double> p, n;
     if (!findEvaluatorPointAndNormal(face.Evaluator(), p, n) || !parallel(n, axis)) return false;
     EdgesPtr edges = face.Edges();
