@@ -2,7 +2,8 @@
 // the part handlers in the host stand-in, and one blend over its top face's edges, selected twice
 // over: an intersection of the top and bottom faces (N edges each, none shared, the worst case of
 // the shared-edge search) and the top face itself. Once as a chamfer with one distance, once with
-// two (the grouping of reference faces).
+// two (the grouping of reference faces), and the intersection entry alone (the search without the
+// host's chamfer).
 //
 // Counters: host_calls_per_edge (dispatch calls into the host made by the blend handler alone;
 // it stays flat when the edge search is linear in N, and would grow with N if every edge of one
@@ -34,7 +35,7 @@ std::string num(double v) { return std::to_string(v); }
 
 // A star of n corners (n even) alternating between radius 10 and 9, extruded 2 high; the top face
 // has n edges, and so has the bottom.
-std::string partText(int n, const std::string& size) {
+std::string partText(int n, const std::string& size, bool faceEntry) {
   std::string loop = "LOOP { ";
   const auto corner = [n](int i) {
     const double r = i % 2 ? 9.0 : 10.0, a = 2 * kPi * i / n;
@@ -46,7 +47,8 @@ std::string partText(int n, const std::string& size) {
   const std::string bottom = "BLENDSURREF { POINT3D { 0 0 0 } VEC3D { 0 0 -1 } }";
   return "PART { PARTPREFS { UNITBASE { 1 } } ITEMS { SKETCH { NAME { \"Star\" } MAT { 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1 } " +
          loop + " } BASE { NAME { \"Star\" } USED { \"Star\" } TYP { EXTRUDE } PARAM { 2 0 0 } } BLEND { NAME { \"Edge\" } " +
-         size + " BLENDSEL { BLENDFACESINTER { " + top + " " + bottom + " } BLENDFACES { " + top + " } } } } }";
+         size + " BLENDSEL { BLENDFACESINTER { " + top + " " + bottom + " } " + (faceEntry ? "BLENDFACES { " + top + " } " : "") +
+         "} } } }";
 }
 
 // The blend handler, timed and counted.
@@ -63,11 +65,11 @@ struct countedBlendC : meta3dComFeatBlendC {
   }
 };
 
-void runBlend(benchmark::State& state, const std::string& size) {
+void runBlend(benchmark::State& state, const std::string& size, bool faceEntry = true) {
   setenv("BRELLIX", KORV_TEST_BRELLIX_DIR, 1);
   setenv("BRELLIX_NOSTARTENV", "1", 1);
   const int n = static_cast<int>(state.range(0));
-  const std::string text = partText(n, size);
+  const std::string text = partText(n, size, faceEntry);
   hostFixtureC fx;
   auto* blend = new countedBlendC;
   blend->fx = &fx;
@@ -86,11 +88,11 @@ void runBlend(benchmark::State& state, const std::string& size) {
       part.registerWorkPlanes();
       reader.execute(metaTreeGetFirstChild(tree), &part);
     }
-    ok = ok && p.def.Features().ChamferFeatures().Count() == 1;
+    ok = ok && p.def.Features().ChamferFeatures().Count() == (faceEntry ? 1 : 0);
     metaTreeReleaseNode(tree);
     p.doc.Close(true);
   }
-  if (!ok) state.SkipWithError("the chamfer was not made");
+  if (!ok) state.SkipWithError(faceEntry ? "the chamfer was not made" : "a chamfer was made");
   const double perEdge = static_cast<double>(state.iterations()) * n;
   state.counters["host_calls_per_edge"] = static_cast<double>(blend->calls) / perEdge;
   state.counters["ms_per_edge"] = blend->seconds * 1e3 / perEdge;
@@ -102,6 +104,11 @@ void BM_ChamferOneDistance(benchmark::State& state) {
 void BM_ChamferTwoDistances(benchmark::State& state) {
   runBlend(state, "BLENDCHAMFER { BLENDCHAMFEROFF1 { 0.05 } BLENDCHAMFEROFF2 { 0.08 } }");
 }
+// The shared-edge search alone: the intersection of the top and bottom faces, no chamfer.
+void BM_SharedEdgeSearch(benchmark::State& state) {
+  runBlend(state, "BLENDCHAMFER { BLENDCHAMFEROFF1 { 0.05 } BLENDCHAMFEROFF2 { 0.05 } }", false);
+}
+BENCHMARK(BM_SharedEdgeSearch)->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ChamferOneDistance)->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ChamferTwoDistances)->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
 
