@@ -12,6 +12,7 @@ struct mzBuildProfileS {
   const char16_t* osSize;        // "64" or "32"
   bool customDimensions;     // the release offers custom-dimension annotations
   const char16_t* variantName;   // the build's file name without extension, e.g. "hostbridge2021_64"
+  bool faceTexts = false;        // face texts: the release offers leader notes on faces (2018 on)
 };
 
 const mzBuildProfileS& mzBuildProfile();

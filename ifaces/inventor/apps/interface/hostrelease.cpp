@@ -29,6 +29,7 @@ constexpr mzBuildProfileS kProfile{
     KORV_POINTER_BITS == 64 ? u"64" : u"32",
     KORV_HOST_RELEASE >= 2018,
     KORV_VARIANT_NAME,
+    KORV_HOST_RELEASE >= 2018,  // face texts
 };
 }  // namespace
 

@@ -309,3 +309,56 @@ class meta3dComConnectC : public metaComC {
   std::unordered_set<std::u16string> knownNames;  // lowered once, when remembered
 };
 // ---- end of connection points ----
+// ---- blends: fillets and chamfers along the edges of faces found by reference surfaces
+// (build3ditems_blend.cpp) and the face attributes of a part: colours and texts
+// (build3ditems_faceattr.cpp)
+#include <unordered_set>
+
+// "BLEND": one host fillet ("BLENDROUND"), one host chamfer with one distance, or one host
+// chamfer with two distances per reference face ("BLENDCHAMFER", offsets that differ by 1e-8 or
+// more); a chamfer wins over a round. The edges come from the host faces the reference surfaces
+// ("BLENDSURREF": a point and a direction) hit: every edge of a "BLENDFACES" face, the shared
+// edges of a "BLENDFACESINTER" pair; an edge is taken once per blend (per group of reference
+// faces for two distances). A reference surface that hits no face is a creation warning (level 50)
+// and the blend is left out; host errors pass to the reader.
+class meta3dComFeatBlendC : public metaComC {
+ public:
+  meta3dComFeatBlendC() : metaComC(mzComStringC("BLEND")) {}
+  void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
+
+  // The faces and edge collections of one collection pass: edgeSets[i] holds the edges grouped
+  // under faces[i] (faceKeys[i] its key, read once); usedEdges the keys already taken.
+  struct blendEdgesS {
+    std::vector<inventor::FacePtr> faces;
+    std::vector<int32_t> faceKeys;
+    std::vector<inventor::EdgeCollectionPtr> edgeSets;
+    std::unordered_set<int32_t> usedEdges = std::unordered_set<int32_t>(8);
+  };
+  // Adds the edges of one selection entry; false when a reference face was not found (reported).
+  // An entry of another kind, or one that adds no edge, is true.
+  static bool CollectEdgesAndFacesForBlending(metaTreePtrT entry, invPartC& part, const inventor::ApplicationPtr& app,
+                                              blendEdgesS& pass, bool groupUnderSecondFace);
+};
+// The entry kinds of a blend selection (the node's name token, case-sensitive).
+bool isBlendFacesNode(metaTreePtrT node);
+bool isBlendFacesIntersectionNode(metaTreePtrT node);
+
+// "ANNOTATIONSETS": the face attributes of the part's "ANNOTATIONSETFACE" sets:
+// "sys_faceattributecolor" colours the face its point and direction hit; "sys_faceattributetext"
+// places a leader note with each "text" at it, where the release has leader notes (`faceTexts`,
+// from the build's profile unless given), and is skipped otherwise like any other attribute. The
+// changes are made inside the build's global transaction when the build permits one; the handler
+// ends it when it opened it, also when it fails, and leaves one it found open alone.
+class meta3dComAnnotationSetsC : public metaComC {
+ public:
+  meta3dComAnnotationSetsC();
+  explicit meta3dComAnnotationSetsC(bool faceTexts) : metaComC(mzComStringC("ANNOTATIONSETS")), m_faceTexts(faceTexts) {}
+  void execute(metaReaderC* reader, metaTreePtrT node, void* data) override;
+
+ private:
+  bool m_faceTexts;
+};
+// The direction across d that spans a face text's plane with it: (1, 0, 0) when d has no x part
+// and no y or no z part, else (0, 0, 1) when it has no z part, else (1, 0, -dx/dz).
+vectorC3d<double> faceTextAcross(const vectorC3d<double>& d);
+// ---- end of blends and face attributes ----

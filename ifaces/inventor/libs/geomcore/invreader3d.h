@@ -14,8 +14,12 @@
 #include "KorvMetaApi/metaread/reader.h"
 
 // The part of a build's per-build data that the 3D reader reads.
+class invLocalData3dC;
 struct invReaderDataS {
   mzIDispatchC watchdog;  // empty: no keep-alive calls
+  // The build's local data with its global transaction, for the handlers that open it; none: the
+  // handlers build without a global transaction.
+  invLocalData3dC* localData = nullptr;
 };
 
 class invReader3dC : public metaReaderC {
