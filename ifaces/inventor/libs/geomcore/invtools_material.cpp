@@ -31,7 +31,7 @@ AssetPtr libraryAsset(const ApplicationPtr& app, const mzComStringC& name, Pick 
   invtoolsValues::requireObject(libraries);
   const int32_t n = libraries.Count();
   for (int32_t i = 1; i <= n; ++i) {
-    const AssetLibraryPtr library(libraries.Item(_variant_t(static_cast<long>(i))));
+    const AssetLibraryPtr library(libraries.Item(_variant_t(i)));
     AssetsPtr assets;
     try {
       assets = pick(library);
