@@ -11,7 +11,6 @@
 // time of the blend handler, the host's chamfer included).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <time.h>
 
 #include <cmath>
 #include <string>
@@ -20,16 +19,11 @@
 #include "ifaces/inventor/libs/geomcore/build3ditems.h"
 #include "ifaces/inventor/libs/geomcore/invreader3d.h"
 #include "platform/inventor/testing/part_kit.h"
+#include "bench/cpu_time.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 std::string num(double v) { return std::to_string(v); }
 

@@ -10,7 +10,6 @@
 // 1,000 and 100,000 names: flat when it does not depend on the names seen.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <time.h>
 
 #include <string>
 #include <vector>
@@ -19,14 +18,9 @@
 #include "ifaces/inventor/libs/geomcore/build3ditems.h"
 #include "ifaces/inventor/libs/geomcore/invreader3d.h"
 #include "platform/inventor/testing/part_kit.h"
+#include "bench/cpu_time.h"
 
 namespace {
-
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 std::string num(double v) { return std::to_string(v); }
 

@@ -10,13 +10,13 @@
 // no dearer than the holes one by one.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/inventor/geom/floor.h"
 #include "platform/inventor/kernel/kernel.h"
+#include "bench/cpu_time.h"
 
 namespace {
 
@@ -24,12 +24,6 @@ struct gridS {
   int cols, rows;
 };
 gridS gridOf(int64_t n) { return n == 10 ? gridS{5, 2} : n == 100 ? gridS{10, 10} : gridS{40, 25}; }
-
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 std::string stepFile(const char* what) {
   return (std::filesystem::temp_directory_path() / (std::string("korv_bench_hostplate_") + what + ".stp")).string();

@@ -10,7 +10,6 @@
 // into the host, the saving included).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <time.h>
 
 #include <filesystem>
 #include <string>
@@ -21,14 +20,9 @@
 #include "platform/inventor/geom/floor.h"
 #include "platform/inventor/model/part.h"
 #include "platform/inventor/testing/part_kit.h"
+#include "bench/cpu_time.h"
 
 namespace {
-
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 std::string num(double v) { return std::to_string(v); }
 

@@ -5,17 +5,9 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "platform/inventor/store/vectext.h"
+
 namespace {
-
-std::string vec3(const hostVec3& v) {
-  return hostShortestNumber(v.x) + " " + hostShortestNumber(v.y) + " " + hostShortestNumber(v.z);
-}
-
-hostVec3 vec3Of(const char* text) {
-  hostVec3 v{};
-  std::sscanf(text, "%lf %lf %lf", &v.x, &v.y, &v.z);
-  return v;
-}
 
 const char* entityName(hostEntityRefS::kindE k) {
   switch (k) {
@@ -41,8 +33,8 @@ void writeIntent(const hostPartModelC& m, pugi::xml_node parent, const hostInten
   n.append_attribute("entity") = entityName(e.kind);
   if (e.kind == hostEntityRefS::kindE::face || e.kind == hostEntityRefS::kindE::edge) n.append_attribute("key") = e.key;
   if (e.work) n.append_attribute("ref") = workName(m, e.work).c_str();
-  if (e.kind == hostEntityRefS::kindE::point) n.append_attribute("point") = vec3(e.point).c_str();
-  if (intent.at) n.append_attribute("at") = vec3(*intent.at).c_str();
+  if (e.kind == hostEntityRefS::kindE::point) n.append_attribute("point") = hostVec3Text(e.point).c_str();
+  if (intent.at) n.append_attribute("at") = hostVec3Text(*intent.at).c_str();
 }
 
 hostSavedPartDataS::intentS readIntent(pugi::xml_node n) {
@@ -112,7 +104,7 @@ std::string hostPartDataXml(const hostPartModelC& m, const std::function<bool(ui
     n.append_attribute("key") = i.entity.key;
     n.append_attribute("offset") = hostShortestNumber(i.offset).c_str();
     n.append_attribute("aligned") = i.aligned;
-    if (i.point) n.append_attribute("point") = vec3(*i.point).c_str();
+    if (i.point) n.append_attribute("point") = hostVec3Text(*i.point).c_str();
     if (!i.occurrence.empty()) n.append_attribute("occurrence") = i.occurrence.c_str();
   }
   for (const hostModelDimensionS& dim : d.dimensions) {
@@ -122,7 +114,7 @@ std::string hostPartDataXml(const hostPartModelC& m, const std::function<bool(ui
     n.append_attribute("hideValue") = dim.hideValue;
     n.append_attribute("text") = dim.text.c_str();
     n.append_attribute("plane") = workName(m, dim.plane).c_str();
-    n.append_attribute("textPoint") = vec3(dim.textPoint).c_str();
+    n.append_attribute("textPoint") = hostVec3Text(dim.textPoint).c_str();
     for (const hostIntentS& i : dim.intents) writeIntent(m, n, i);
   }
   for (const hostLeaderNoteS& note : d.leaderNotes) {
@@ -198,7 +190,7 @@ std::optional<hostSavedPartDataS> hostParsePartData(const std::string& text) {
     dim.plane = n.attribute("plane").as_string();
     dim.type = n.attribute("type").as_int();
     dim.hideValue = n.attribute("hideValue").as_bool();
-    dim.textPoint = vec3Of(n.attribute("textPoint").as_string());
+    dim.textPoint = hostVec3FromText(n.attribute("textPoint").as_string());
     for (pugi::xml_node i : n.children("intent")) dim.intents.push_back(readIntent(i));
     d.dimensions.push_back(std::move(dim));
   }

@@ -7,18 +7,9 @@
 #include <sstream>
 
 #include "platform/inventor/kernel/expr.h"
+#include "platform/inventor/store/vectext.h"
 
 namespace {
-
-std::string vec3(const hostVec3& v) {
-  return hostShortestNumber(v.x) + " " + hostShortestNumber(v.y) + " " + hostShortestNumber(v.z);
-}
-
-hostVec3 vec3Of(const char* text) {
-  hostVec3 v{};
-  std::sscanf(text, "%lf %lf %lf", &v.x, &v.y, &v.z);
-  return v;
-}
 
 const char* definitionName(hostWorkDefE d) {
   switch (d) {
@@ -49,17 +40,17 @@ std::string hostWorkGeometryXml(const hostPartModelC& m) {
     n.append_attribute("definition") = definitionName(w->definition);
     if (w->kind == hostWorkKindE::plane) {
       if (const auto f = m.workPlaneFrame(id)) {
-        n.append_attribute("origin") = vec3(f.value.origin).c_str();
-        n.append_attribute("x") = vec3(f.value.xAxis).c_str();
-        n.append_attribute("y") = vec3(f.value.yAxis).c_str();
+        n.append_attribute("origin") = hostVec3Text(f.value.origin).c_str();
+        n.append_attribute("x") = hostVec3Text(f.value.xAxis).c_str();
+        n.append_attribute("y") = hostVec3Text(f.value.yAxis).c_str();
       }
     } else if (w->kind == hostWorkKindE::axis) {
       if (const auto f = m.workAxis(id)) {
-        n.append_attribute("origin") = vec3(f.value.origin).c_str();
-        n.append_attribute("direction") = vec3(f.value.xAxis).c_str();
+        n.append_attribute("origin") = hostVec3Text(f.value.origin).c_str();
+        n.append_attribute("direction") = hostVec3Text(f.value.xAxis).c_str();
       }
     } else if (const auto p = m.workPoint(id)) {
-      n.append_attribute("origin") = vec3(p.value).c_str();
+      n.append_attribute("origin") = hostVec3Text(p.value).c_str();
     }
   }
   std::ostringstream out;
@@ -77,10 +68,10 @@ std::vector<hostSavedWorkS> hostParseWorkGeometry(const std::string& text) {
     w.name = n.attribute("name").as_string();
     w.definition = n.attribute("definition").as_string();
     w.visible = n.attribute("visible").as_bool(true);
-    w.origin = vec3Of(n.attribute("origin").as_string());
-    w.xAxis = vec3Of(n.attribute("x").as_string());
-    w.yAxis = vec3Of(n.attribute("y").as_string());
-    w.direction = vec3Of(n.attribute("direction").as_string());
+    w.origin = hostVec3FromText(n.attribute("origin").as_string());
+    w.xAxis = hostVec3FromText(n.attribute("x").as_string());
+    w.yAxis = hostVec3FromText(n.attribute("y").as_string());
+    w.direction = hostVec3FromText(n.attribute("direction").as_string());
     out.push_back(std::move(w));
   }
   return out;
