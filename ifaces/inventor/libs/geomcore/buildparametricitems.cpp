@@ -120,12 +120,30 @@ InvParametricFeature::InvParametricFeature(const m3dParamFeatureC& feature, Tran
 
 InvParametricFeature::~InvParametricFeature() = default;
 
+m3dParamFeatureInstanceC featureInstanceFor(variantIndexC& variants, m3dParamFeatureC& feature,
+                                            const mzComStringC& name, int32_t variant) {
+  m3dParamFeatureInstanceC found = variants.featureInstance(variant, name);
+  if (found.getNode()) return found;
+  found = variants.featureInstance(0, name);
+  if (found.getNode()) return found;
+  return feature.getInstance(0);
+}
+
+variantColumnC parameterColumn(variantIndexC& variants, m3dParamFeatureC& feature, const _bstr_t& header,
+                               const mzComStringC& element, const mzComStringC& unit, double factor) {
+  variantColumnC column;
+  column.add(header);
+  const _bstr_t unitText = unit.isEmpty() ? _bstr_t(u"") : _bstr_t(u" ") + bstrOf(unit);
+  const mzComStringC name = feature.getName();
+  for (int32_t i = 0; i < variants.count(); ++i) {
+    m3dParamFeatureVectorC v = featureInstanceFor(variants, feature, name, i).getFeatureVectorByRef();
+    column.add(numberText(v.getDouble(element) * factor) + unitText);
+  }
+  return column;
+}
+
 m3dParamFeatureInstanceC InvParametricFeature::instanceFor(int32_t variant) {
-  m3dParamFeatureInstanceC found = m_variants->featureInstance(variant, m_name);
-  if (found.getNode()) return found;
-  found = m_variants->featureInstance(0, m_name);
-  if (found.getNode()) return found;
-  return m_feature.getInstance(0);
+  return featureInstanceFor(*m_variants, m_feature, m_name, variant);
 }
 
 void InvParametricFeature::scaleBack() {
@@ -187,13 +205,7 @@ Point2dPtr InvParametricFeature::point2d(double x, double y) { return m_geometry
 
 void InvParametricFeature::writeParameterColumn(excelWrapperC& table, const _bstr_t& name, const mzComStringC& element,
                                                 const mzComStringC& unit, double factor) {
-  variantColumnC column;
-  column.add(name);
-  const _bstr_t unitText = unit.isEmpty() ? _bstr_t(u"") : _bstr_t(u" ") + bstrOf(unit);
-  for (int32_t i = 0; i < m_variants->count(); ++i) {
-    m3dParamFeatureVectorC v = instanceFor(i).getFeatureVectorByRef();
-    column.add(numberText(v.getDouble(element) * factor) + unitText);
-  }
+  variantColumnC column = parameterColumn(*m_variants, m_feature, name, element, unit, factor);
   if (valuesDiffer(column)) table.appendColumn(column);
 }
 

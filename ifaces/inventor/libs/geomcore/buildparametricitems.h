@@ -47,6 +47,15 @@ class variantIndexC {
   std::vector<std::unordered_map<std::u16string, metaTreePtrT>> m_features, m_attributes;
 };
 
+// The instance variant i holds of the feature (by its name), else that of the first variant, else
+// the feature's first instance.
+m3dParamFeatureInstanceC featureInstanceFor(variantIndexC& variants, m3dParamFeatureC& feature,
+                                            const mzComStringC& name, int32_t variant);
+// The column [header, value of the element in variant 1, ...]: the value times the factor as the
+// platform's number text, then " " and the unit when there is one. One indexed look-up per cell.
+variantColumnC parameterColumn(variantIndexC& variants, m3dParamFeatureC& feature, const _bstr_t& header,
+                               const mzComStringC& element, const mzComStringC& unit, double factor);
+
 // The host length of one document unit and the unit text of a document.
 struct documentUnitS {
   mzComStringC unit;  // "mm", "in" or empty

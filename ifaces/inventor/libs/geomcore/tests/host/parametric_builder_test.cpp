@@ -149,3 +149,35 @@ TEST_F(ParametricBuilder, AFailedCallbackStopsTheBuild) {
 }
 
 }  // namespace
+
+namespace {
+
+// A feature placed differently in one variant sketches on a coordinate system whose offsets are
+// table columns: only the X offset differs, so it is the one column, and B's member is moved.
+TEST_F(ParametricBuilder, AMovedVariantIsPlacedThroughACoordinateSystem) {
+  docS d;
+  d.variants = {"A", "B"};
+  d.features.push_back({"Body", "Cuboid", {"Width", "Height", "Depth"},
+                        {std::vector<double>{40, 20, 10}, std::vector<double>{40, 20, 10}},
+                        {posS{0, 0, 0}, posS{50, 0, 0}}});
+  ASSERT_EQ(build(d), 1);
+  savedDocC saved(fx().target("block.ipt"));
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  const auto& rows = saved.doc().tableRows;
+  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(rows[0].size(), 3u);
+  EXPECT_EQ(rows[1][2], u"0 mm");
+  EXPECT_EQ(rows[2][2], u"50 mm");
+  ASSERT_TRUE(saved.geometry());
+  EXPECT_NEAR(saved.geometry()->box.min.x, -2.0, 1e-9);  // 4 cm wide about x = 0
+
+  PartDocumentPtr made(part().ComponentDefinition().iPartFactory().CreateMember(_variant_t(2L)));
+  savedDocC member(fs::path(str(made.FullFileName())));
+  ASSERT_TRUE(member.ok()) << member.error();
+  ASSERT_TRUE(member.geometry());
+  EXPECT_NEAR(member.geometry()->box.min.x, 3.0, 1e-9);  // about x = 5 cm
+  EXPECT_NEAR(member.geometry()->box.max.x, 7.0, 1e-9);
+  EXPECT_TRUE(nearRel(member.geometry()->volume, 8.0, 1e-9));
+}
+
+}  // namespace
