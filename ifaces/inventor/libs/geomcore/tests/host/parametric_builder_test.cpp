@@ -181,3 +181,40 @@ TEST_F(ParametricBuilder, AMovedVariantIsPlacedThroughACoordinateSystem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Both callbacks run in order around the build; one that renames the part (its "FileName") makes
+// the renamed file the build's last result, in the same pool folder.
+TEST_F(ParametricBuilder, ACallbackRenamingThePartChangesTheLastResultFile) {
+  using namespace script_fixture;
+  docS d = blockWithPin();
+  d.pool = fx().targetDir().string();
+  std::string text = d.text();
+  const std::string at = "CREAOPTSETS { ";
+  text.insert(text.find(at) + at.size(),
+              "CREAOPTSET { KEY { \"AppBeforeCreate\" } VAL { \"Module.Before\" } } "
+              "CREAOPTSET { KEY { \"AppAfterCreate\" } VAL { \"Module.After\" } } ");
+  hostTools::treeC tree(text);
+  std::vector<std::string> codes;
+  std::vector<bool> interactionOff;
+  korvScriptClassH exchange = api().defineClass("iface.xchgservice");
+  api().setCreatable(exchange, korvSCRIPT_SHARED_INSTANCE);
+  addFunction(exchange, "ExecuteCallback", korvSCRIPT_CALL, 2, [&](korvScriptCallS& call) -> uint32_t {
+    codes.push_back((*call.arguments)[0].asString().toStdString());
+    interactionOff.push_back(fx().application().InputSettings().InteractionOff());
+    if (codes.back() == "Module.After") {
+      mDocumentCreationOptionsC options(metaObjectC(tree.node(), 0).findChild(mDocumentCreationOptionsC::keyName()), 0);
+      options.getSetting(mzComStringC("FileName"), false).setValue(mzComStringC("renamed.ipt"));
+    }
+    return 0;
+  });
+  ASSERT_EQ(InvParametric::InvParametricBuilder().build3d(tree.node(), m_context), 1);
+  EXPECT_EQ(codes, (std::vector<std::string>{"Module.Before", "Module.After"}));
+  EXPECT_EQ(interactionOff, (std::vector<bool>{false, false}));
+  ASSERT_EQ(m_context.builtFiles.count(), 1);
+  EXPECT_EQ(fs::path(m_context.builtFiles[0].toStdString()), fx().target("renamed.ipt"));
+  EXPECT_TRUE(fs::exists(fx().target("block.ipt")));  // saved before the rename
+}
+
+}  // namespace
