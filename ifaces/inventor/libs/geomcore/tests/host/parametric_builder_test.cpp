@@ -218,3 +218,19 @@ TEST_F(ParametricBuilder, ACallbackRenamingThePartChangesTheLastResultFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A feature of a type without a primitive is left out; the rest is built.
+TEST_F(ParametricBuilder, AFeatureOfAnotherTypeIsSkipped) {
+  docS d = blockWithPin();
+  d.features[1].type = "Spline";
+  ASSERT_EQ(build(d), 1);
+  savedDocC saved(fx().target("block.ipt"));
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  ASSERT_TRUE(saved.geometry());
+  EXPECT_TRUE(nearRel(saved.geometry()->volume, 8.0, 1e-9));  // the block alone
+  EXPECT_EQ(saved.doc().tableRows[0].size(), 3u);              // the width; no suppression column
+}
+
+}  // namespace
