@@ -264,6 +264,16 @@ hostResolvedFeatureS hostResolveFeature(const hostPartModelC& part, const hostFe
         hostResolvedSectionS sec;
         if (s.profile) {
           if (!resolveProfile(part, s.profile, sec.profile, e)) break;
+        } else if (s.sketchPoint) {
+          // Parametric parts: a sketch point section, where its sketch puts it now.
+          const auto at = part.sketchPointPosition(s.sketch, s.sketchPoint);
+          const auto p = part.sketchToModel(s.sketch, at.value);
+          if (!at || !p) {
+            e = "a section point was deleted";
+            break;
+          }
+          sec.isPoint = true;
+          sec.point = p.value;
         } else {
           const auto p = part.workPoint(s.workPoint);
           if (!p) {

@@ -981,6 +981,10 @@ hostResultT<hostIdT> hostPartModelC::addLoft(const std::vector<hostLoftSectionS>
     if (s.profile) {
       if (!profile(s.profile)) return resultT::failure(hostStatusE::invalidArgument, "not a profile");
       ++profilesSeen;
+    } else if (s.sketchPoint) {
+      // Parametric parts: a sketch point section, first or last.
+      if (!sketchPointPosition(s.sketch, s.sketchPoint) || (i != 0 && i + 1 != sections.size()))
+        return resultT::failure(hostStatusE::invalidArgument, "a point section must be a sketch point, first or last");
     } else if (!workPoint(s.workPoint) || (i != 0 && i + 1 != sections.size())) {
       return resultT::failure(hostStatusE::invalidArgument, "a point section must be a work point, first or last");
     }

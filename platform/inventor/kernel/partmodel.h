@@ -170,6 +170,9 @@ struct hostAxisRefS {
 struct hostLoftSectionS {
   hostIdT profile = 0;
   hostIdT workPoint = 0;
+  // Parametric parts: a sketch point as a point section (the apex of a cone on its offset plane).
+  hostIdT sketch = 0;
+  hostIdT sketchPoint = 0;
 };
 
 // Recorded point mapping of a loft: sets of (1-based section, model point).

@@ -471,7 +471,12 @@ void hostLoftFeaturesC::CreateLoftDefinition(hostCallC& call) {
     hostLoftSectionS s;
     if (&o->hostClass() == &kHostClass_WorkPoint) s.workPoint = static_cast<hostWorkPointC*>(o.get())->id();
     else if (auto* p = dynamic_cast<hostProfileC*>(o.get())) s.profile = p->id();
-    else throw hostErrorC(E_INVALIDARG, "A loft section must be a profile or a work point");
+    // Parametric parts: a sketch point as a point section.
+    else if (auto* sp = dynamic_cast<hostSketchPointC*>(o.get())) {
+      s.sketch = sp->sketch();
+      s.sketchPoint = sp->entity();
+    }
+    else throw hostErrorC(E_INVALIDARG, "A loft section must be a profile, a work point or a sketch point");
     sections.push_back(s);
   }
   call.setResultObject(new hostLoftDefinitionC(doc(), std::move(sections), call.i4(1)));

@@ -1,0 +1,184 @@
+// The parametric builder: callbacks and user interaction around the build of the table-driven part.
+#include "ifaces/inventor/libs/geomcore/buildParametric.h"
+
+#include "KorvCadComm/xchgcallbacks.h"
+#include "KorvCadSystem/korvcadsystem.h"
+#include "KorvCore/loader/mzexception.h"
+#include "KorvCore/loader/mzlog.h"
+#include "KorvCore/loader/mzpath.h"
+#include "KorvMetaApi/modelparam/m3dparamdocument.h"
+#include "ifaces/inventor/libs/geomcore/builderror.h"
+#include "ifaces/inventor/libs/geomcore/buildparametricitems.h"
+
+using namespace inventor;
+
+namespace {
+
+constexpr int32_t kPartDocument = 12290;
+constexpr const char16_t* kDesignTrackingSet = u"{32853F0F-3444-11D1-9E93-0060B03C1CA6}";
+constexpr int32_t kPartNumberId = 5;
+
+mzComStringC setting(mDocumentCreationOptionsC& options, const char* key) {
+  return options.getSetting(mzComStringC(key), false).getValue();
+}
+
+// Runs the callback of the point; a false answer stops the build with the callback's error or
+// "Stop in <point>".
+void runCallback(mDocumentCreationOptionsC& options, const char* point, metaTreePtrT node) {
+  mzComVariantC value;
+  mzComPtrT<mzIException> exp;
+  if (KorvCadXchg::executeCallback(setting(options, point), node, mzIDispatchC(), value, mzComVariantC(), exp)) return;
+  mzComStringC text;
+  if (exp) exp->getDescription(text);  // the callback's own error
+  if (!text.isEmpty()) throw errorC(text);
+  throw errorC(mzComStringC("Stop in ") + mzComStringC(point));
+}
+
+// The host's user interaction off for the scope, on again however the scope ends.
+class interactionOffC {
+ public:
+  explicit interactionOffC(const ApplicationPtr& app) : m_settings(app.InputSettings()) {
+    m_settings.putInteractionOff(true);
+  }
+  ~interactionOffC() {
+    if (m_restored) return;
+    try {
+      m_settings.putInteractionOff(false);
+    } catch (...) {
+      // The build's own error is the one reported.
+    }
+  }
+  // On again; a host error here is the caller's.
+  void restore() {
+    m_restored = true;
+    m_settings.putInteractionOff(false);
+  }
+
+ private:
+  InputSettingsPtr m_settings;
+  bool m_restored = false;
+};
+
+mzComStringC poolPathOf(mDocumentCreationOptionsC& options) {
+  return KorvCadSystem::resolveEnvironment(setting(options, "poolPath"));
+}
+
+// The host part document of the build (the default part template).
+DocumentPtr createPartDocument(invCreation3dS& context) {
+  if (!context.application) _com_issue_error(E_POINTER);
+  return context.application.Documents().Add(kPartDocument, u"", true);
+}
+
+// Saves the part under the pool folder and its file name (when it has one) and records it.
+void finishPartDocument(invCreation3dS& context, const DocumentPtr& doc, mDocumentCreationOptionsC& options) {
+  const mzComStringC fileName = setting(options, "FileName");
+  if (fileName.isEmpty()) return;
+  const mzComStringC full = mzComPathC(poolPathOf(options)).join(fileName).toString();
+  doc.SaveAs(full.toBstr(), false);
+  context.builtFiles.add(full);
+}
+
+}  // namespace
+
+int buildParametricPart(metaTreePtrT node, invCreation3dS& context, mDocumentCreationOptionsC& options) {
+  m3dParamDocumentC document(node, 0);
+  m3dParamModelC root = document.getRootModel();
+  InvParametric::variantIndexC variants(root);
+  // The part number and the member names come from the first instance.
+  if (variants.count() == 0) throw errorC(mzComStringC("The parametric part has no variants (its root model has no instances)"));
+
+  DocumentPtr doc = createPartDocument(context);
+  if (doc.DocumentType() != kPartDocument) throw errorC(mzComStringC("The created document is not a part document"));
+  PartDocumentPtr part(doc);
+  PartComponentDefinitionPtr def = part.ComponentDefinition();
+
+  InvParametric::variantColumnC names;
+  for (int32_t i = 0; i < variants.count(); ++i) names.add(variants.instance(i).getName().toBstr());
+  doc.putDisplayName(setting(options, "FileName").toBstr());
+  PropertySetsPtr sets = doc.PropertySets();
+  PropertySetPtr(sets.Item(_variant_t(kDesignTrackingSet))).ItemByPropId(kPartNumberId).putValue(_variant_t(names[0]));
+  names[0] = names[0] + _bstr_t(u"-01");
+
+  iPartFactoryPtr factory = def.CreateFactory();
+  {
+    excelWrapperC table(IDispatchPtr(factory.ExcelWorkSheet().GetInterfacePtr()));
+    InvParametric::variantColumnC members(names), numbers(names);
+    table.setFirstColumn(members);
+    table.setSecondColumn(numbers);
+    InvParametric::writeDocumentAttributes(def, table, document, sets, variants);
+    sets.FlushToFile();
+
+    TransientGeometryPtr geometry = context.application.TransientGeometry();
+    TransientObjectsPtr transientObjects = context.application.TransientObjects();
+    const int32_t features = root.getFeatureCount();
+    for (int32_t i = 0; i < features; ++i) {
+      m3dParamFeatureC feature = root.getFeature(i);
+      m3dParamFeatureC typed = feature.getInstance(0).getFeatureByRef();
+      if (!typed.getNode()) typed = feature;
+      auto primitive = InvParametric::makeParametricPrimitive(typed, geometry, transientObjects, &variants);
+      if (primitive) primitive->create(def, table);
+    }
+    table.close();
+  }
+
+  // The default row: the one of the selected instance.
+  const mzComStringC selected = document.getDocumentPreferences().getSelectedInstanceName();
+  CollectionPtr rows = factory.TableRows();
+  const int32_t count = rows.Count();
+  for (int32_t r = 1; r <= count; ++r) {
+    iPartTableRowPtr row(rows.Item(r));
+    const _bstr_t text = iPartTableCellPtr(row.Item(1)).Value();
+    if (mzComStringC::fromBstr(text) == selected) {
+      factory.putDefaultRow(row);
+      break;
+    }
+  }
+  finishPartDocument(context, doc, options);
+  return 1;
+}
+
+namespace InvParametric {
+
+int InvParametricBuilder::build3d(metaTreePtrT node, invCreation3dS& context) {
+  MZ_LOG(mzComLogLevel, 5000, "InvParametric::build3d");
+  return InvParametricBuilderImpl().build3d(node, context);
+}
+
+int InvParametricBuilderImpl::build3d(metaTreePtrT node, invCreation3dS& context) {
+  mzComPtrT<mzIException> exp;
+  if (!KorvCadXchg::setupMetaCreationOptions(node, mzComStringC("hostbridge"), exp)) {
+    KorvCadXchg::displayCreationWarningI(KorvCadXchg::warnInfo, mzComStringC("ERROR"),
+                                         mzComStringC("setupMetaCreationOptions failed"), mzComStringC(), __FILE__,
+                                         __PRETTY_FUNCTION__, __LINE__);
+    throw errorC(mzComStringC("setupMetaCreationOptions failed"));
+  }
+  context.document = m3dDocumentC(node, 0);
+  mDocumentCreationOptionsC options(metaObjectC(node, 0).getOrCreateChild(mDocumentCreationOptionsC::keyName()), 0);
+  const mzComStringC fileName = setting(options, "FileName");
+  const mzComStringC poolPath = poolPathOf(options);
+
+  runCallback(options, "AppBeforeCreate", node);
+  {
+    interactionOffC off(context.application);
+    buildParametricPart(node, context, options);
+    off.restore();
+  }
+  runCallback(options, "AppAfterCreate", node);
+
+  const mzComStringC newFileName = setting(options, "FileName");
+  mzComStringC newPoolPath = poolPathOf(options);
+  if (!(newPoolPath == poolPath) || !(newFileName == fileName)) {
+    newPoolPath = mzComPathC(newPoolPath).toString();
+    if (mzComLogAdmits(&mzComLogLevel, 5000))
+      mzComLogWrite(&mzComLogLevel, 5000, __FILE__, __PRETTY_FUNCTION__, __LINE__,
+                    "pname=" + newFileName + "  pool = " + newPoolPath);
+    const mzComStringC full = mzComPathC(newPoolPath).join(newFileName).toString();
+    if (context.builtFiles.isEmpty())
+      context.builtFiles.add(full);
+    else
+      context.builtFiles.last() = full;
+  }
+  return 1;
+}
+
+}  // namespace InvParametric
