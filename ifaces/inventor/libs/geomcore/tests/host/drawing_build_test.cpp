@@ -283,4 +283,24 @@ TEST_F(DrawingBuild, MalformedDocumentsAndMissingHostsAreClearErrors) {
   }
 }
 
+TEST_F(DrawingBuild, ShapesTheSketchCannotTakeFailWithTheHostsError) {
+  // Each shape alone in a figure: the host refuses it with a description, and the build passes
+  // that error on.
+  for (const char* shape : {"ARC { POINT { 0 0 } POINT { 1 1 } POINT { 2 2 } }",  // collinear
+                            "CIRCLE { POINT { 0 0 } RAD { 0 } }",                   // no radius
+                            "ICRV2D { POINT { 1 1 } }",                             // one fit point
+                            "ICRV2D { }"}) {
+    SCOPED_TRACE(shape);
+    treeC tree(std::string("FIGURE { NAME { \"Bad\" } FIGURITEMS { ") + shape + " } }");
+    invCreation2dS ctx = invCreation2dS::createForLocal(1);
+    try {
+      build2d(tree.node(), ctx);
+      ADD_FAILURE() << "no error";
+    } catch (const _com_error& e) {
+      EXPECT_TRUE(FAILED(e.Error()));
+      EXPECT_GT(e.Description().length(), 0u);
+    }
+  }
+}
+
 }  // namespace
