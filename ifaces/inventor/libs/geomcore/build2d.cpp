@@ -20,7 +20,7 @@ namespace {
 constexpr int32_t kDrawingDocument = 12292;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kLineTolerance = 0.000001;
-// Tessellation step and tolerance of the shapes that are drawn as splines.
+// Tessellation step (radians) of the shape kinds that are drawn as splines.
 constexpr double kNormalizeStep = 0.01;
 
 // Leaf values of a node's child, read without creating it (a missing child reads 0 or "").
@@ -171,8 +171,7 @@ bool justification(int32_t code, int32_t& horizontal, int32_t& vertical) {
   return true;
 }
 
-// The figure's items with every shape kind the sketch cannot take replaced by an interpolated
-// curve through its tessellation; a detached copy, so the document is left as it was.
+// The item kinds the sketch draws as they stand.
 const char* const kDrawnKinds[] = {"SHAPEATTR", "LINE", "ICRV2D", "ARC", "ELLIPSEARC", "CIRCLE", "ELLIPSE", "TEXT"};
 
 bool isDrawnKind(const mzComStringC& key) {
@@ -181,6 +180,8 @@ bool isDrawnKind(const mzComStringC& key) {
   return false;
 }
 
+// The figure's items with every other shape kind replaced by an interpolated curve through its
+// tessellation; a detached copy, so the document is left as it was.
 m2dFigurItemsC normalizedItems(metaTreePtrT items) {
   m2dFigurItemsC out = m2dFigurItemsC::createDetached(1);
   metaObjectC list(out.getNode(), 0);
@@ -198,7 +199,8 @@ m2dFigurItemsC normalizedItems(metaTreePtrT items) {
   return out;
 }
 
-// Rotation about the origin by `degrees`, then translation by the insert point.
+// Rotation about the origin by the insert point's "ROTATION" (degrees), then translation by its
+// "POINT".
 void placeItems(m2dFigurItemsC& items, metaTreePtrT insertPoint) {
   const double a = doubleOf(insertPoint, "ROTATION") * kPi / 180.0;
   int32_t ok = 0;
