@@ -218,7 +218,7 @@ struct figureDrawS {
 
   Point2dPtr point(const vectorC2d& p) const { return tg.CreatePoint2d(p.x, p.y); }
 
-  void curve(const pageMemC<vectorC2d>& points) const {
+  void drawTessellatedCurve(const pageMemC<vectorC2d>& points) const {
     ObjectCollectionPtr fit = app.TransientObjects().CreateObjectCollection(hostMissing());
     for (int32_t i = 0; i < points.count(); ++i) fit.Add(point(points[i]));
     SketchSplinesPtr splines = sketch.SketchSplines();
@@ -274,11 +274,11 @@ struct figureDrawS {
         list.getPoint(i, p.x, p.y, ok);
         points.add(p);
       }
-      curve(points);
+      drawTessellatedCurve(points);
     } else if (key == "ELLIPSEARC") {
       pageMemC<vectorC2d> points;
       mBaseEllipseArc2dC(node, 0).tessellate(points, kShape2dDefaultStep);
-      curve(points);
+      drawTessellatedCurve(points);
     } else if (key == "TEXT") {
       text(node);
     }
