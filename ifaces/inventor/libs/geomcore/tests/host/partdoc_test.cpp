@@ -38,11 +38,14 @@ const char* kBoxItems =
 
 using optionsT = std::vector<std::pair<std::string, std::string>>;
 
-std::string partText(const optionsT& options, const std::string& rest = kBoxItems) {
+// A part of the options, the rest of the part node and, when given, the pairs of the attribute map.
+std::string partText(const optionsT& options, const std::string& rest = kBoxItems, const std::string& attrMap = "") {
   std::string t = "PART { CREAOPTS { CREAOPTSETS { ";
   for (const auto& [key, value] : options)
     t += "CREAOPTSET { KEY { \"" + key + "\" } VAL { \"" + value + "\" } } ";
-  return t + "} } " + rest + " }";
+  t += "} ";
+  if (!attrMap.empty()) t += "CREAOPTATTRMAP { " + attrMap + " } ";
+  return t + "} " + rest + " }";
 }
 
 class PartDoc : public commtest::CommTest {
@@ -191,6 +194,47 @@ TEST_F(PartDoc, UnsetValuesLeaveTheTemplatesSettings) {
   EXPECT_NE(std::find(calls.begin(), calls.end(), "AllowSectioning=false"), calls.end());
   EXPECT_FALSE(fs::exists(fx().target("plain.dwf")));
   EXPECT_EQ(builtFiles(), std::vector<std::string>{fx().target("plain.ipt").string()});
+}
+
+// A catalogue part carries the marker and the part builder's property set, written from the first
+// attribute-map pair of its key only; the template's model state flags are reset after the save.
+TEST_F(PartDoc, ACatalogPartIsMarkedAndGetsTheFirstListOfItsPropertySet) {
+  const std::string set = "{B9600981-DEE8-4547-8D7C-E525B3A1727A}";
+  const std::string pairs = "PAIR { CREAOPTATTRMAPKEY { \"" + set +
+                            "\" } EXTATTRLIST { EXTATTRSTR { NAME { \"Norm\" } VALUE { \"first\" } } } } "
+                            "PAIR { CREAOPTATTRMAPKEY { \"" + set +
+                            "\" } EXTATTRLIST { EXTATTRSTR { NAME { \"Norm\" } VALUE { \"second\" } } "
+                            "EXTATTRSTR { NAME { \"Extra\" } VALUE { \"x\" } } } }";
+  run(partText(options("cat.ipt", {{"catalogParts", "1"}}), kBoxItems, pairs));
+  savedDocC saved(fx().target("cat.ipt"));
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_EQ(saved.doc().marker, u"{9C88D3AF-C3EB-11d3-B79E-0060B0F159EF}");
+  const std::u16string set16(set.begin(), set.end());
+  EXPECT_EQ(std::u16string(_bstr_t(saved.property(set16, u"Norm"))), u"first");
+  EXPECT_EQ(saved.property(set16, u"Extra").vt, VT_EMPTY);
+}
+
+// Colour and material steps that fail are warnings: the part is still saved, and the build's
+// message tells what was left out.
+TEST_F(PartDoc, AMissingAppearanceIsAWarningOfItsStepAndThePartIsStillSaved) {
+  const struct {
+    const char* file;
+    optionsT more;
+    const char* source;
+  } cases[] = {{"noappearance.ipt", {{"MATERIAL_DEFAULT_APPEARANCE", "No Such Appearance"}}, "Farbe einstellen"},
+               {"nomaterial.ipt", {{"Material", "Steel"}, {"MATERIAL_DEFAULT_APPEARANCE", "No Such Appearance"}},
+                "Property Mapping"}};
+  for (const auto& c : cases) {
+    m_context.message = mzComStringC();
+    commtest::LogCapture log;
+    run(partText(options(c.file, c.more)));
+    EXPECT_TRUE(fs::exists(fx().target(c.file))) << c.file;
+    const std::string message = m_context.message.toStdString();
+    EXPECT_EQ(message.rfind(std::string(c.source) + ": ", 0), 0u) << c.file << ": " << message;
+    const auto lines = hostTools::entries(log);
+    const std::string src = std::string("Source=") + c.source;
+    EXPECT_EQ(hostTools::countOf(lines, std::u16string(src.begin(), src.end())), 1) << c.file;
+  }
 }
 
 // ---- parts that are not built again ----
