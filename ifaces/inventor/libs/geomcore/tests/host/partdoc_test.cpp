@@ -237,6 +237,43 @@ TEST_F(PartDoc, AMissingAppearanceIsAWarningOfItsStepAndThePartIsStillSaved) {
   }
 }
 
+// A handler that counts the nodes of its key it is handed.
+struct countingC : metaComC {
+  explicit countingC(const char* key, int& calls) : metaComC(mzComStringC(key)), m_calls(calls) {}
+  void execute(metaReaderC*, metaTreePtrT, void*) override { ++m_calls; }
+  int& m_calls;
+};
+
+// Connection points run when there is one, annotation sets when asked for and present, the custom
+// dimensions when asked for, even without annotation sets.
+TEST_F(PartDoc, ConnectionPointsAnnotationsAndDimensionsRunOnlyWhenPresentAndAskedFor) {
+  int connect = 0, annotations = 0, dimensions = 0;
+  m_reader.registerHandler(new countingC("CONNECT", connect));
+  m_reader.registerHandler(new countingC("ANNOTATIONSETS", annotations));
+  m_reader.registerHandler(new countingC("ANNOTATIONSETCUSTOMDIM", dimensions));
+  const struct {
+    const char* file;
+    optionsT more;
+    const char* rest;
+    int connect, annotations, dimensions;
+  } cases[] = {
+      {"none.ipt", {}, "CONNECT { } ANNOTATIONSETS { ANNOTATIONSET { } }", 0, 0, 0},
+      {"point.ipt", {}, "CONNECT { CONNPOINT { } }", 1, 0, 0},
+      {"faces.ipt", {{"faceAttributes", "1"}}, "ANNOTATIONSETS { ANNOTATIONSET { } }", 0, 1, 0},
+      {"nofaces.ipt", {{"faceAttributes", "1"}}, "ANNOTATIONSETS { }", 0, 0, 0},
+      {"dims.ipt", {{"CreateDimensions", "1"}}, "", 0, 0, 1},
+      {"nodims.ipt", {{"CreateDimensions", "2"}}, "", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    connect = annotations = dimensions = 0;
+    run(partText(options(c.file, c.more), std::string(kBoxItems) + " " + c.rest));
+    EXPECT_EQ(connect, c.connect) << c.file;
+    EXPECT_EQ(annotations, c.annotations) << c.file;
+    EXPECT_EQ(dimensions, c.dimensions) << c.file;
+    EXPECT_TRUE(fs::exists(fx().target(c.file))) << c.file;
+  }
+}
+
 // ---- parts that are not built again ----
 
 TEST_F(PartDoc, AnOpenOrSavedPartIsNotBuiltAgainAndIsListedOnce) {
