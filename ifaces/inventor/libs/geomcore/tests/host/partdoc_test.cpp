@@ -183,6 +183,25 @@ TEST_F(PartDoc, APartIsBuiltCompletedAndSavedInTheHostsCallOrder) {
   EXPECT_NEAR(saved.geometry()->box.max.z, 3.0, 1e-9);
 }
 
+// Templates in metres, kilometres and the other two units the build switches become millimetres;
+// any other unit stays.
+TEST_F(PartDoc, OnlyTheSwitchedLengthUnitsOfATemplateBecomeMillimetres) {
+  const struct {
+    int32_t templ, saved;
+  } cases[] = {{11268, 11269}, {11270, 11269}, {11271, 11269}, {11269, 11269}, {11266, 11266}, {11272, 11272}};
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.templ);
+    DocumentPtr t = fx().application().Documents().Add(hostPartKit::kPart, u"", true);
+    t.UnitsOfMeasure().putLengthUnits(c.templ);
+    t.SaveAs(fx().target(name + ".tpl").u16string(), false);
+    t.Close(true);
+    run(partText({{"FileName", name + ".ipt"}, {"poolPath", pool()}, {"TemplateFile", fx().target(name + ".tpl").string()}}));
+    savedDocC saved(fx().target(name + ".ipt"));
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(saved.doc().lengthUnits, c.saved) << c.templ;
+  }
+}
+
 // Mass and volume 0 leave the mass properties alone; "nosection" other than 0 turns sectioning
 // off; no "BomStructureType" leaves the structure; no DWF unless asked.
 TEST_F(PartDoc, UnsetValuesLeaveTheTemplatesSettings) {
