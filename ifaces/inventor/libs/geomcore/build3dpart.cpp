@@ -1,9 +1,16 @@
-// The part document builder's preparation of the meta tree.
+// The part document builder: the preparation of the meta tree and the walk over one part.
 #include "ifaces/inventor/libs/geomcore/build3dpart.h"
 
+#include "KorvCadComm/korvcadcomm.h"
 #include "KorvCore/loader/mzlog.h"
 #include "KorvMetaApi/model3d/m3dpartitems.h"
 #include "KorvMetaApi/model3d/m3dpatterndetect.h"
+#include "KorvMetaApi/modelexchange/mclassinfo.h"
+#include "ifaces/inventor/libs/geomcore/build3dmates_support.h"
+#include "ifaces/inventor/libs/geomcore/build3dpart_steps.h"
+#include "ifaces/inventor/libs/geomcore/builderror.h"
+#include "ifaces/inventor/libs/geomcore/invimate.h"
+#include "ifaces/inventor/libs/geomcore/invreader3d.h"
 
 namespace {
 
@@ -46,14 +53,6 @@ void meta3dComPartC::splitFeaturePatterns(invPartC& part) {
 }
 
 // ---- part document builder: the walk over one part ----
-#include "KorvCadComm/korvcadcomm.h"
-#include "KorvCadSystem/korvcadsystem.h"
-#include "KorvMetaApi/modelexchange/mclassinfo.h"
-#include "ifaces/inventor/libs/geomcore/build3dmates_support.h"
-#include "ifaces/inventor/libs/geomcore/build3dpart_steps.h"
-#include "ifaces/inventor/libs/geomcore/builderror.h"
-#include "ifaces/inventor/libs/geomcore/invimate.h"
-#include "ifaces/inventor/libs/geomcore/invreader3d.h"
 
 using namespace inventor;
 
