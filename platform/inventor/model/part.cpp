@@ -552,10 +552,12 @@ void hostPartFeatureC::getSuppressed(hostCallC& call) { call.setResult(model().f
 
 hostMassPropertiesC::hostMassPropertiesC(hostDocumentC& doc) : hostPartObjectC(kHostClass_MassProperties, doc) {}
 void hostMassPropertiesC::getVolume(hostCallC& call) {
+  if (m_volume) return call.setResult(*m_volume);  // the part builder's override
   if (doc().assemblyState()) return call.setResult(hostAssemblyMass(doc()).volume);  // over the placed bodies
   call.setResult(hostCheck(kernel().massProperties(1.0)).volume);
 }
 void hostMassPropertiesC::getMass(hostCallC& call) {
+  if (m_mass) return call.setResult(*m_mass);  // the part builder's override
   if (doc().assemblyState()) return call.setResult(hostAssemblyMass(doc()).mass);
   call.setResult(hostCheck(kernel().massProperties(model().materialDensity())).mass);
 }
@@ -563,6 +565,18 @@ void hostMassPropertiesC::getAccuracy(hostCallC& call) { call.setResult(m_accura
 void hostMassPropertiesC::putAccuracy(hostCallC& call) { m_accuracy = call.i4(0); }
 void hostMassPropertiesC::getCacheResultsOnCompute(hostCallC& call) { call.setResult(m_cache); }
 void hostMassPropertiesC::putCacheResultsOnCompute(hostCallC& call) { m_cache = call.flag(0); }
+// ---- overrides of the part builder ----
+void hostMassPropertiesC::putVolume(hostCallC& call) {
+  const double v = call.r8(0);
+  if (!(v >= 0)) throw hostErrorC(E_INVALIDARG, "The volume must be a number of at least 0");
+  m_volume = v;
+}
+void hostMassPropertiesC::putMass(hostCallC& call) {
+  const double m = call.r8(0);
+  if (!(m >= 0)) throw hostErrorC(E_INVALIDARG, "The mass must be a number of at least 0");
+  m_mass = m;
+}
+// ---- end of overrides ----
 
 // ---- measure ----
 

@@ -8,6 +8,7 @@
 // later feature removed fails every call with E_FAIL "The object has been deleted".
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/inventor/kernel/kernel.h"
 #include "platform/inventor/model/document.h"
@@ -443,10 +444,15 @@ class hostMassPropertiesC final : public hostPartObjectC {
   void putAccuracy(hostCallC& call);
   void getCacheResultsOnCompute(hostCallC& call);
   void putCacheResultsOnCompute(hostCallC& call);
+  // ---- overrides of the part builder: a value put is what this object reads back ----
+  void putVolume(hostCallC& call);
+  void putMass(hostCallC& call);
+  // ---- end of overrides ----
 
  private:
   int32_t m_accuracy = 25603;  // "medium"
   bool m_cache = true;
+  std::optional<double> m_volume, m_mass;  // overrides put through this object
 };
 
 class hostMeasureToolsC final : public hostObjectC {
