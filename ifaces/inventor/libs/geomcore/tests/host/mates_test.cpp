@@ -248,22 +248,26 @@ TEST_F(Mates, OffsetsAreWrittenInTheDocumentsLengthUnit) {
 }
 
 // A rotation of 0 limited to 10 .. 30 degrees: with the z axes the same way (flush, "top" on
-// "base") the limits are negated and swapped; against each other they stay.
+// "base") the limits are negated and swapped; against each other they stay. Member 2 sits turned
+// to the limit the host holds the angle at (-10 and 10 degrees about z), so nothing moves.
 TEST_F(Mates, AngleLimitsFollowTheAlignment) {
   hostFixtureC fx;
   const auto block = saveBlock(fx, "Block.ipt");
   const struct {
     const char* second;
+    double turn;
     const char* kind;
     const char* maximum;
     const char* minimum;
-  } cases[] = {{"base@2", "flush", "-10 grd", "-30 grd"}, {"bottom@2", "mate", "30 grd", "10 grd"}};
+  } cases[] = {{"base@2", -10, "flush", "-10 grd", "-30 grd"}, {"bottom@2", 10, "mate", "30 grd", "10 grd"}};
   for (const auto& c : cases) {
     assemblyS a(fx);
     a.place(block, hostPlacement(0));
-    a.place(block, hostPlacement(2));
-    a.run(blockMember(0) + blockMember(2), mate("TRANSZ", "top@1", c.second, "VALUE { 0 }") +
-                                               mate("ROTATEZ", "top@1", c.second, "VALUE { 0 } MINVAL { 10 } MAXVAL { 30 }"));
+    a.place(block, hostPlacement(2, c.turn));
+    commtest::LogCapture log;
+    a.run(blockMember(0) + blockMember(2, "Block.ipt", c.turn),
+          mate("TRANSZ", "top@1", c.second, "VALUE { 0 }") +
+              mate("ROTATEZ", "top@1", c.second, "VALUE { 0 } MINVAL { 10 } MAXVAL { 30 }"));
     const hostSavedDocS saved = a.save("Limits.iam");
     ASSERT_EQ(saved.constraints.size(), 3u) << c.kind;
     EXPECT_EQ(saved.constraints[0].kind, c.kind);
@@ -272,6 +276,8 @@ TEST_F(Mates, AngleLimitsFollowTheAlignment) {
     EXPECT_TRUE(angle.maximumEnabled && angle.minimumEnabled) << c.kind;
     EXPECT_EQ(angle.maximumExpression, c.maximum);
     EXPECT_EQ(angle.minimumExpression, c.minimum);
+    expectUnmoved(saved, {hostPlacement(0), hostPlacement(2, c.turn)}, c.kind);
+    EXPECT_EQ(warnings(log), std::vector<std::string>{}) << c.kind;
   }
 }
 
@@ -285,7 +291,8 @@ TEST_F(Mates, AWrongMateIsUndoneAndOnlyItsOwnConstraintsGo) {
   a.place(block, hostPlacement(0));
   a.place(block, hostPlacement(2));
   a.place(block, hostPlacement(4));
-  // Held before: the third block's "bottom" plane on the second's "top" plane.
+  // Held before, between the grounded first and third blocks: the third's "bottom" 2 cm above the
+  // first's "top".
   auto planeProxy = [&](const ComponentOccurrencePtr& o, const char16_t* name) {
     PartComponentDefinitionPtr def(o.Definition());
     WorkPlanePtr plane(def.WorkPlanes().Item(_variant_t(name)));
@@ -294,8 +301,8 @@ TEST_F(Mates, AWrongMateIsUndoneAndOnlyItsOwnConstraintsGo) {
     o.CreateGeometryProxy(plane, &made);
     return hostPtrC(_variant_t(made, false));
   };
-  AssemblyConstraintPtr(a.constraints().AddMateConstraint(planeProxy(a.occ[1], u"top_XY"),
-                                                          planeProxy(a.occ[2], u"bottom_XY"), u"0 mm"))
+  AssemblyConstraintPtr(a.constraints().AddMateConstraint(planeProxy(a.occ[0], u"top_XY"),
+                                                          planeProxy(a.occ[2], u"bottom_XY"), u"20 mm"))
       .putName(u"Held");
   commtest::LogCapture log;
   a.run(blockMember(0) + blockMember(2) + blockMember(4),
