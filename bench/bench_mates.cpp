@@ -71,8 +71,7 @@ void BM_Mates(benchmark::State& state) {
       connectReaderS reader;
       reader.execute(metaTreeGetFirstChild(part), p.doc.GetInterfacePtr());
       files.push_back(fx.target(("M" + std::to_string(m) + ".ipt").c_str()));
-      p.doc.SaveAs(files.back().u16string(), false);
-      p.doc.Close(true);
+      p.doc.SaveAs(files.back().u16string(), false);  // left open: the occurrences use it
     }
     metaTreeReleaseNode(part);
   }

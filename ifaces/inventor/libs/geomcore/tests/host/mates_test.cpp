@@ -45,9 +45,10 @@ hostMatrixT hostPlacement(double z, double deg = 0) {
 }
 
 // A block member of the meta assembly: its part with the file name and the points.
-std::string blockMember(double z, const std::string& fileName = "Block.ipt", double deg = 0) {
+std::string blockMember(double z, const std::string& fileName = "Block.ipt", double deg = 0,
+                        const std::string& morePoints = "") {
   return "MEMBER { " + placement(z, deg) + " PART { CREAOPTS { CREAOPTSETS { CREAOPTSET { KEY { \"FileName\" } VAL { \"" +
-         fileName + "\" } } } } CONNECT { " + kPoints + " } } } ";
+         fileName + "\" } } } } CONNECT { " + kPoints + " " + morePoints + " } } } ";
 }
 std::string mate(const char* key, const std::string& ref1, const std::string& ref2, const std::string& values) {
   return std::string(key) + " { MEMBER { \"" + ref1 + "\" \"" + ref2 + "\" } " + values + " } ";
@@ -367,6 +368,28 @@ TEST_F(Mates, LeftOutMembersShiftNoLaterConstraints) {
   EXPECT_TRUE(saved.occurrences[0].grounded);
   EXPECT_TRUE(saved.occurrences[1].grounded == false);
   EXPECT_EQ(warnings(log), std::vector<std::string>{});
+}
+
+// A point the meta part has but the host part lacks: the group warns, makes nothing and leaves
+// member 2 grounded as it was placed; the next group is still made.
+TEST_F(Mates, MissingWorkGeometryWarnsAndKeepsMemberTwoGrounded) {
+  hostFixtureC fx;
+  const auto block = saveBlock(fx, "Block.ipt");
+  assemblyS a(fx);
+  a.place(block, hostPlacement(0));
+  a.place(block, hostPlacement(2));
+  commtest::LogCapture log;
+  const std::string extra = "CONNPOINT { NAME { \"extra\" } MAT { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 1 1 } }";
+  a.run(blockMember(0) + blockMember(2, "Block.ipt", 0, extra),
+        mate("TRANSZ", "top@1", "extra@2", "VALUE { 0 }") + mate("TRANSZ", "top@1", "bottom@2", "VALUE { 0 }"));
+  const hostSavedDocS saved = a.save("Missing.iam");
+  EXPECT_EQ(kindsAndNames(saved), std::vector<std::string>{"mate top_XY@1 <-> bottom_XY@2"});
+  EXPECT_EQ(warnings(log), std::vector<std::string>{"50 Constraints failed: Not all proxies are available !"});
+  EXPECT_FALSE(saved.occurrences[1].grounded) << "freed by the group that was made";
+  // The failing group alone leaves it grounded.
+  a.occ[1].putGrounded(true);
+  a.run(blockMember(0) + blockMember(2, "Block.ipt", 0, extra), mate("TRANSZ", "top@1", "extra@2", "VALUE { 0 }"));
+  EXPECT_TRUE(a.occ[1].Grounded());
 }
 
 }  // namespace
