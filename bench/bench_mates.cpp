@@ -8,7 +8,7 @@
 // Counters (process CPU time): us_per_mate and host_calls_per_mate (dispatch calls into the host:
 // the progress text, the member lookups, the grounded flag and matrices, seven proxies, the flush
 // with its name and the matrix put back, the final check's matrices): about 120 in the stand-in,
-// of which about 15 are the one-time indexing of each part's work features.
+// of which about 10 are the one-time indexing of each part's work features.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
