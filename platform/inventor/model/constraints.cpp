@@ -30,7 +30,12 @@ hostAssemblyS& stateOf(hostDocumentC& top) {
   return *top.assemblyState();
 }
 
-hostDocUnitsS unitsOf(hostDocumentC& top) { return top.partState() ? top.partState()->model.units() : hostDocUnitsS{}; }
+hostDocUnitsS unitsOf(hostDocumentC& top) {
+  hostDocUnitsS units = top.partState() ? top.partState()->model.units() : hostDocUnitsS{};
+  // An assembly reads bare lengths in the length unit of its units of measure.
+  if (top.assemblyState() && hostLengthUnitFactor(top.model().lengthUnits) > 0) units.lengthUnit = top.model().lengthUnits;
+  return units;
+}
 
 hostAsmMatrixT asmMatrix(const hostMatrixT& m) {
   hostAsmMatrixT out;
