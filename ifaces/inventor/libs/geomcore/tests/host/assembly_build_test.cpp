@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "ifaces/inventor/libs/geomcore/builderror.h"
 #include "ifaces/inventor/libs/geomcore/invreader3d.h"
 #include "ifaces/inventor/libs/geomcore/tests/host/hosttools.h"
+#include "KorvMetaApi/modelexchange/mclassinfo.h"
 
 using namespace inventor;
 
@@ -116,8 +118,12 @@ class AssemblyBuild : public ::testing::Test {
     return "ASSEMBLY { ASMPREFS { UNITBASE { 10 } } CREAOPTS { CREAOPTSETS { " + option("FileName", file) +
            option("poolPath", pool()) + extra + "} } " + members + "}";
   }
-  void run(const std::string& text) {
+  void run(const std::string& text, const std::function<void(m3dAsmC&)>& prepare = {}) {
     tree = std::make_unique<hostTools::treeC>(text);
+    if (prepare) {
+      m3dAsmC view(tree->node(), 0);
+      prepare(view);
+    }
     reader.exeNode(tree->node(), nullptr, 0);
   }
   std::vector<std::string> built() const {
@@ -287,6 +293,33 @@ TEST_F(AssemblyBuild, AFailureAfterTheDocumentExistsClosesItAndLetsTheHostSolveA
   for (int32_t i = 1; i <= fx.application().Documents().Count(); ++i)
     EXPECT_NE(DocumentPtr(fx.application().Documents().Item(i)).DocumentType(), 12291);
   EXPECT_FALSE(fx.application().AssemblyOptions().DeferUpdate());
+}
+
+TEST_F(AssemblyBuild, AMassTheHostRefusesIsAWarningAndOnlyAPositiveNumberIsSet) {
+  // Every put of the mass is refused; only a mass that is a number above 0 tries one.
+  fx.host().faults().add("MassProperties.Mass#*=E_FAIL \"refused\"");
+  struct caseS {
+    const char* mass;
+    bool warned;
+  };
+  for (const caseS c : {caseS{"2.5", true}, caseS{"0", false}, caseS{"-1", false}, caseS{"abc", false}}) {
+    SCOPED_TRACE(c.mass);
+    context.builtFiles.clear();
+    context.message = mzComStringC();
+    std::filesystem::remove(fx.target("top.iam"));
+    run(assembly(part("a.ipt", translation(0, 0, 0))), [&](m3dAsmC& a) {
+      m3dDocAttrC attrs = a.getAttributes();
+      setClassificationInfo(attrs, mzComStringC((std::string("DOCCLASSIFYLIST { DOCCLASSIFYINFO { NAME { \"brx\" } "
+                                                             "DOCCLASSIFYIDLIST { DOCCLASSIFYIDINFO { CLASSID { "
+                                                             "\"BRXPHYPROP\" } DOCCLASSIFYVARLIST { DOCCLASSIFYVARINFO "
+                                                             "{ VARNAME { \"BRXMASSEXACT\" } VALUE { \"") +
+                                                 c.mass + "\" } } } } } } }")
+                                                    .c_str()));
+    });
+    EXPECT_TRUE(savedDocC(fx.target("top.iam")).ok());
+    EXPECT_EQ(context.message.toStdString().find("could not be set") != std::string::npos, c.warned)
+        << context.message.toStdString();
+  }
 }
 
 TEST_F(AssemblyBuild, AVirtualComponentMaterialIsTheDocumentsOrALibraryCopyOrMadeNew) {
