@@ -410,6 +410,7 @@ void meta3dComAssC::execute(metaReaderC* reader, metaTreePtrT node, void* data) 
   pageMemC<matrixC4x4<double>> memberMatrices;
   std::vector<int32_t> memberIndices;
   createAssemblyMembers(members, memberFiles, memberMatrices, *reader, local, &memberIndices);
+  m_poolFolder = mzComPathC(pool);  // a sub-assembly built on the way set its own
 
   const mzComStringC templateFile = KorvCadSystem::resolveEnvironment(setting(options, "TemplateFile"));
   if (templateFile.isEmpty()) warnUser(&context, text("No template"));

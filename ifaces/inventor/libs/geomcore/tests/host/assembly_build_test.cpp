@@ -114,9 +114,9 @@ class AssemblyBuild : public ::testing::Test {
            option("poolPath", pool()) + option("BoxSize", "1 2 3") + extra + "} } } } ";
   }
   std::string assembly(const std::string& members, const std::string& extra = "",
-                       const std::string& file = "top.iam") const {
+                       const std::string& file = "top.iam", const std::string& poolFolder = "") const {
     return "ASSEMBLY { ASMPREFS { UNITBASE { 10 } } CREAOPTS { CREAOPTSETS { " + option("FileName", file) +
-           option("poolPath", pool()) + extra + "} } " + members + "}";
+           option("poolPath", poolFolder.empty() ? pool() : poolFolder) + extra + "} } " + members + "}";
   }
   void run(const std::string& text, const std::function<void(m3dAsmC&)>& prepare = {}) {
     tree = std::make_unique<hostTools::treeC>(text);
@@ -181,6 +181,30 @@ TEST_F(AssemblyBuild, MembersAreBuiltFirstThenPlacedGroundedAndSavedWithTheAssem
   EXPECT_NEAR(box.MaxPoint().Y(), 1.0, 1e-6);
   EXPECT_NEAR(box.MinPoint().Z(), 7.0, 1e-6);
   EXPECT_NEAR(box.MaxPoint().Z(), 10.0, 1e-6);
+}
+
+TEST_F(AssemblyBuild, ASubAssemblyIsBuiltByTheSameHandlerAndPlacedAsAMember) {
+  // The sub-assembly holds p1 at (1, 0, 0) and sits at (0, 0, 5); the top's own p2 at (3, 0, 0).
+  const std::string sub = assembly(part("p1.ipt", translation(1, 0, 0)), "", "sub.iam");
+  run(assembly("MEMBER { MAT { " + translation(0, 0, 5) + " } " + sub + " } " + part("p2.ipt", translation(3, 0, 0))));
+  EXPECT_EQ(built(), (std::vector<std::string>{"p1.ipt", "sub.iam", "p2.ipt", "top.iam"}));
+  const std::vector<hostSavedOccurrenceS> top = occurrences();
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(fileOf(top[0]), "sub.iam");
+  EXPECT_DOUBLE_EQ(top[0].matrix[2][3], 5.0);
+  EXPECT_EQ(fileOf(top[1]), "p2.ipt");
+  const std::vector<hostSavedOccurrenceS> inner = occurrences("sub.iam");
+  ASSERT_EQ(inner.size(), 1u);
+  EXPECT_DOUBLE_EQ(inner[0].matrix[0][3], 1.0);
+}
+
+TEST_F(AssemblyBuild, TheDwfOfAnAssemblyGoesToItsOwnPoolFolderNotItsSubAssemblys) {
+  std::filesystem::create_directories(fx.target("sub"));
+  const std::string sub = assembly(part("p1.ipt", translation(0, 0, 0)), "", "sub.iam", fx.target("sub").string());
+  run(assembly("MEMBER { MAT { " + translation(0, 0, 0) + " } " + sub + " } ", option("CreateDWFOutput", "1")));
+  EXPECT_TRUE(std::filesystem::exists(fx.target("sub/sub.iam")));
+  EXPECT_TRUE(std::filesystem::exists(fx.target("top.dwf")));
+  EXPECT_FALSE(std::filesystem::exists(fx.target("sub/top.dwf")));
 }
 
 TEST_F(AssemblyBuild, ARefusedMatrixIsCleanedAndTriedOnceMoreAndTheCleanedOneIsKept) {
