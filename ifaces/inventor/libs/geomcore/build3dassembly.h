@@ -6,10 +6,13 @@
 // mass, virtual-component material, constraints ("MATES"), connection points and custom dimensions,
 // and is saved under the pool folder and closed.
 //
-// What a member's handler must do: build, save and close the member document (or find it open or
-// existing) and append its full file name to the creation context's built files (the reader's build
-// data -> localData -> context). A member whose handler appends nothing is not placed. The pool
-// folder and file name come from the member's own "CREAOPTS".
+// What a member's handler must do: it is called through the reader with no data pointer, and
+// finds the build through the reader's build data (invReader3dC::getBuildData() -> localData ->
+// context). It builds, saves and closes the member document (or finds it open or existing) and
+// appends the full file name (its "poolPath" joined with its "FileName") to the context's built
+// files, once. A member whose handler appends nothing is not placed; an entry it overwrote instead
+// is put back, so that the member before it keeps its file. The whole assembly, members included,
+// is in unit base 10 (cm) when the members are built.
 #include <cstdint>
 #include <vector>
 
