@@ -360,7 +360,6 @@ TEST_F(AssemblyBuild, AVirtualComponentMaterialIsTheDocumentsOrALibraryCopyOrMad
   EXPECT_EQ(std::u16string(builder.createMaterial(mzComStringC("Steel"), assembly).Name()), u"Steel");
   builder.createMaterial(mzComStringC("KorvTestAlloy"), assembly);
   EXPECT_EQ(assembly.MaterialAssets().Count(), before + 2);
-  assembly.ComponentDefinition().putVirtualComponentMaterial(made);
   doc.Close(true);
 }
 
