@@ -149,3 +149,31 @@ bool saveAsDWF(const mzComStringC& fileName, const DocumentPtr& doc, const Appli
     return false;
   }
 }
+
+namespace {
+
+bool climbs(const std::u16string& path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of(u"/\\", start);
+    if (end == std::u16string::npos) end = path.size();
+    if (path.compare(start, end - start, u"..") == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+void checkDocumentPath(const mzComStringC& poolFolder, const mzComStringC& fileName, const mzComStringC& what) {
+  if (fileName.trimmed().isEmpty())
+    throw errorC(mzComStringC("The file name of the ") + what + " is refused: the creation option \"FileName\" is empty");
+  const std::u16string name = fileName.toStdWString();
+  const bool absolute = name[0] == u'/' || name[0] == u'\\';
+  if (absolute || name.find(u':') != std::u16string::npos || climbs(name))
+    throw errorC(mzComStringC("The file name \"") + fileName + "\" of the " + what +
+                 " is refused: it must name a file inside the pool folder (no drive, no absolute path, no \"..\")");
+  if (climbs(poolFolder.toStdWString()))
+    throw errorC(mzComStringC("The pool folder \"") + poolFolder + "\" of the " + what +
+                 " is refused: it must not climb out of a folder with \"..\"");
+}

@@ -8,6 +8,7 @@
 #include "KorvCore/loader/mzstring.h"
 #include "KorvMetaApi/metaread/metadocument.h"
 #include "KorvMetaApi/metaread/pagemem.h"
+#include "ifaces/inventor/libs/geomcore/builderror.h"
 #include "inventor/wrappers.h"
 
 // The watchdog object of a conversion request, kept alive by "ping".
@@ -82,3 +83,8 @@ int IsDocLoaded(const inventor::DocumentsPtr& docs, const mzComStringC& fullName
 // warning "Save as DWF" and gives false, so the caller knows that no DWF was written; failures
 // while finding or activating the add-in pass to the caller as host errors.
 bool saveAsDWF(const mzComStringC& fileName, const inventor::DocumentPtr& doc, const inventor::ApplicationPtr& app);
+
+// Refuses (errorC) a document's file name that is empty, absolute, names a drive (any ":") or climbs
+// with "..", and a pool folder that climbs with "..": the saved file would leave its pool folder.
+// `what` names the document ("part", "assembly").
+void checkDocumentPath(const mzComStringC& poolFolder, const mzComStringC& fileName, const mzComStringC& what);

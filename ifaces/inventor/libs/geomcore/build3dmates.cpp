@@ -162,10 +162,13 @@ const matesLookupC::levelS& matesLookupC::level(const m3dAsmC& assembly, const C
   const int32_t count = members.getCount();
   const int32_t occurrenceCount = occurrences.Count();
   int32_t next = 1;
+  const bool recorded = m_placed && m_placed->hasMemberRecords() && occurrences == m_occurrences;
   for (int32_t i = 0; i < count; ++i) {
     m3dDocumentC doc = members.getMember(i).getDocument();
     int32_t taken = 0;
-    if (!doc.isNegative() && next <= occurrenceCount) {
+    if (recorded) {
+      taken = m_placed->occurrencePositionOfMember(i);
+    } else if (!doc.isNegative() && next <= occurrenceCount) {
       const std::u16string wanted = memberFileStem(doc);
       if (wanted.empty() || wanted == occurrenceFileStem(ComponentOccurrencePtr(occurrences.Item(next)))) taken = next++;
     }
@@ -358,16 +361,16 @@ void meta3dComMatesC::execute(metaReaderC* reader, metaTreePtrT content, void* d
   invAsmC* assembly = static_cast<invAsmC*>(data);
   const auto* build = reader ? static_cast<const invReaderDataS*>(reader->userData) : nullptr;
   const invLocalData3dC* run = build ? build->localData : nullptr;
-  if (!assembly || !assembly->document || !run || !run->context || !run->context->application)
+  if (!assembly || !assembly->assemblyDocument || !run || !run->context || !run->context->application)
     throw _com_error(E_POINTER);
   if (!content) return;
   const ApplicationPtr app = run->context->application;
   const m3dMatesC mates(metaObjectC(content, 0).getParentNode(), 0);
-  const AssemblyComponentDefinitionPtr def = assembly->document.ComponentDefinition();
+  const AssemblyComponentDefinitionPtr def = assembly->assemblyDocument.ComponentDefinition();
   const ComponentOccurrencesPtr occurrences = def.Occurrences();
   const AssemblyConstraintsPtr constraints = def.Constraints();
-  const int32_t lengthUnit = assembly->document.UnitsOfMeasure().LengthUnits();
-  matesLookupC lookup(*assembly, occurrences);
+  const int32_t lengthUnit = assembly->assemblyDocument.UnitsOfMeasure().LengthUnits();
+  matesLookupC lookup(*assembly, occurrences, assembly);
 
   const pageMemC<pageMemC<m3dMateC>> groups = mates.groupMatesByJoint();
   std::vector<checkEntryS> checks;

@@ -25,18 +25,9 @@
 #include "KorvMetaApi/metaread/pagemem.h"
 #include "KorvMetaApi/model3d/m3dasm.h"
 #include "KorvMetaApi/model3d/m3dmate.h"
+#include "ifaces/inventor/libs/geomcore/build3dassembly.h"
 #include "inventor/wrappers.h"
 
-// ---- the host-side assembly of a build (shared with the assembly builder) ----
-// The assembly's meta view and the host assembly document built for it.
-class invAsmC : public m3dAsmC {
- public:
-  invAsmC(metaTreePtrT node, const inventor::AssemblyDocumentPtr& doc)
-      : metaObjectVirtualDataBaseC(node, 0), m3dAsmC(node, 0), document(doc) {}
-  ~invAsmC() override { document = inventor::AssemblyDocumentPtr(); }
-  inventor::AssemblyDocumentPtr document;
-};
-// ---- end of the host-side assembly ----
 
 // Length unit codes of a host document and the unit text an offset in that unit is written with.
 enum : int32_t {
@@ -65,8 +56,11 @@ struct matesMemberS {
 // of each part document, each indexed once.
 class matesLookupC {
  public:
-  matesLookupC(const m3dAsmC& assembly, const inventor::ComponentOccurrencesPtr& occurrences)
-      : m_assembly(assembly), m_occurrences(occurrences) {}
+  // `placed`: the assembly builder's record of the occurrence each top-level member became; without
+  // one (or an empty one) the top level is matched by file name as the levels below are.
+  matesLookupC(const m3dAsmC& assembly, const inventor::ComponentOccurrencesPtr& occurrences,
+               const invAsmC* placed = nullptr)
+      : m_assembly(assembly), m_occurrences(occurrences), m_placed(placed) {}
   // Resolves the member path ("a@b@c", consumed from its right); false when a position lies
   // outside its level's members, names a member left out, or the chain breaks.
   bool findMemberOccurrence(const mzComStringC& path, matesMemberS& out);
@@ -87,6 +81,7 @@ class matesLookupC {
     bool isPart = false;
   };
   const levelS& level(const m3dAsmC& assembly, const inventor::ComponentOccurrencesPtr& occurrences);
+  const invAsmC* m_placed = nullptr;
   workS& work(const inventor::ComponentOccurrencePtr& occ);
   inventor::hostPtrC proxy(const inventor::ComponentOccurrencePtr& occ, const mzComStringC& name, bool plane);
 

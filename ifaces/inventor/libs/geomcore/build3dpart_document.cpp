@@ -18,19 +18,6 @@ constexpr int32_t kPartDocumentType = 12290;
 constexpr int32_t kMillimetre = 11269;
 constexpr const char16_t* kCatalogPartMarker = u"{9C88D3AF-C3EB-11d3-B79E-0060B0F159EF}";
 
-// True when a path part of the text (split at "/" and "\") is "..".
-bool hasParentStep(const mzComStringC& text) {
-  const std::u16string t = text.toStdWString();
-  size_t start = 0;
-  for (size_t i = 0; i <= t.size(); ++i) {
-    if (i == t.size() || t[i] == u'/' || t[i] == u'\\') {
-      if (t.compare(start, i - start, u"..") == 0 && i - start == 2) return true;
-      start = i + 1;
-    }
-  }
-  return false;
-}
-
 mzComStringC setting(mDocumentCreationOptionsC& options, const char* key) {
   return options.getSetting(mzComStringC(key), false).getValue();
 }
@@ -84,13 +71,7 @@ bool fileInHost(invCreation3dS& context, const mzComStringC& file) {
 }  // namespace
 
 mzComStringC meta3dComPartC::confinedFileName(const mzComStringC& poolFolder, const mzComStringC& name) {
-  if (name.trimmed().isEmpty()) throw errorC(mzComStringC("The part's file name is refused: the creation option \"FileName\" is empty"));
-  const bool absolute = name.startsWith(mzComCharC('/')) || name.startsWith(mzComCharC('\\'));
-  if (absolute || name.contains(mzComCharC(':')) || hasParentStep(name))
-    throw errorC(mzComStringC("The part's file name \"") + name +
-                 "\" is refused: it must name a file inside the pool folder (no \"..\", no absolute path, no drive)");
-  if (hasParentStep(poolFolder))
-    throw errorC(mzComStringC("The pool folder \"") + poolFolder + "\" is refused: it must not contain \"..\"");
+  checkDocumentPath(poolFolder, name, mzComStringC("part"));
   return mzComPathC(poolFolder).join(name).toString();
 }
 
