@@ -1,5 +1,6 @@
 // Assembly constraints from mates against host assemblies: blocks saved with connection-point work
 // geometry, placed as occurrences, mated through the "MATES" handler, saved and read back.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,9 @@ struct assemblyS {
   AssemblyConstraintsPtr constraints() const { return doc.ComponentDefinition().Constraints(); }
   // Runs "MATES" of the meta assembly text as the assembly builder does: updates deferred while
   // the constraints are made.
-  void run(const std::string& members, const std::string& mates) {
+  // `record`: what the assembly builder recorded of its members, if it built them.
+  void run(const std::string& members, const std::string& mates,
+           const std::function<void(invAsmC&)>& record = nullptr) {
     treeC tree("ASSEMBLY { " + members + " MATES { " + mates + " } }");
     invCreation3dS context;
     context.application = app;
@@ -104,6 +107,7 @@ struct assemblyS {
     reader.registerHandler(new meta3dComMatesC);
     reader.setBuildData(&build);
     invAsmC assembly(tree.node(), doc);
+    if (record) record(assembly);
     app.AssemblyOptions().putDeferUpdate(true);
     reader.exeNode(metaObjectC(tree.node(), 0).findChild(mzComStringC("MATES")), &assembly, 1);
   }
@@ -368,6 +372,28 @@ TEST_F(Mates, LeftOutMembersShiftNoLaterConstraints) {
   EXPECT_TRUE(saved.occurrences[0].grounded);
   EXPECT_TRUE(saved.occurrences[1].grounded == false);
   EXPECT_EQ(warnings(log), std::vector<std::string>{});
+}
+
+// Members the assembly builder placed: its record decides, not the file names. Three blocks, the
+// second refused by the host: by file name it would take the second occurrence and leave the third
+// without one.
+TEST_F(Mates, TheAssemblyBuildersRecordNamesTheMembersOccurrences) {
+  hostFixtureC fx;
+  const auto block = saveBlock(fx, "Block.ipt");
+  assemblyS a(fx);
+  a.place(block, hostPlacement(0));
+  a.place(block, hostPlacement(2));
+  a.run(blockMember(0) + blockMember(9) + blockMember(2), mate("TRANSZ", "top@1", "bottom@3", "VALUE { 0 }"),
+        [&](invAsmC& placed) {
+          placed.setMemberOccurrence(0, a.occ[0], 1);
+          placed.setMemberOccurrence(1, ComponentOccurrencePtr(), 0);
+          placed.setMemberOccurrence(2, a.occ[1], 2);
+        });
+  const hostSavedDocS saved = a.save("Recorded.iam");
+  ASSERT_EQ(saved.constraints.size(), 1u);
+  EXPECT_EQ(saved.constraints[0].occurrence1, u"Block:1");
+  EXPECT_EQ(saved.constraints[0].occurrence2, u"Block:2");
+  expectUnmoved(saved, {hostPlacement(0), hostPlacement(2)}, "recorded");
 }
 
 // A point the meta part has but the host part lacks: the group warns, makes nothing and leaves
