@@ -375,6 +375,7 @@ HRESULT STDMETHODCALLTYPE hostObjectC::Invoke(DISPID id, REFIID, LCID, WORD flag
       if (exception) exception->scode = action->hr;
       entry.hr = action->hr;
       a.setLastError(action->hr, errorText);
+      a.reportError(hostUtf16(errorText));  // an operation the host failed: its message is kept
     } else if (action) {
       if (result) {
         VariantClear(result);

@@ -48,6 +48,27 @@ hostWindowsC& hostApplicationC::windows() {
   return *m_windows;
 }
 
+void hostApplicationC::reportError(const std::u16string& text) {
+  static const std::u16string kOpen = u"<Errors>", kClose = u"</Errors>";
+  if (m_errorReport.size() < kOpen.size() + kClose.size() || m_errorReport.rfind(kClose) == std::u16string::npos)
+    m_errorReport = kOpen + kClose;
+  size_t entries = 0;
+  for (size_t at = m_errorReport.find(u"<Error "); at != std::u16string::npos; at = m_errorReport.find(u"<Error ", at + 1))
+    ++entries;
+  if (entries >= static_cast<size_t>(kErrorReportEntries)) return;
+  std::u16string escaped;
+  for (char16_t c : text) {
+    switch (c) {
+      case u'&': escaped += u"&amp;"; break;
+      case u'<': escaped += u"&lt;"; break;
+      case u'>': escaped += u"&gt;"; break;
+      case u'"': escaped += u"&quot;"; break;
+      default: escaped += c;
+    }
+  }
+  m_errorReport.insert(m_errorReport.rfind(kClose), u"<Error Message=\"" + escaped + u"\"/>");
+}
+
 void hostApplicationC::registerRunning() {
   if (SUCCEEDED(korvRegisterProgID(u"Inventor.Application", CLSID_hostApplication))) m_progIdRegistered = true;
   DWORD cookie = 0;

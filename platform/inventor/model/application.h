@@ -130,6 +130,12 @@ class hostApplicationC final : public hostObjectC {
   const std::u16string& statusText() const noexcept { return m_status; }
   bool silent() const noexcept { return m_silent; }
   std::u16string& errorReport() noexcept { return m_errorReport; }
+  // Adds a failed operation's text to the error report (<Errors><Error Message="..."/>...</Errors>),
+  // as the host's error manager collects them until a caller clears LastMessage; the first
+  // kErrorReportEntries are kept. Failures a fault rule injects are reported; a lookup that finds
+  // nothing is not an operation the host failed.
+  void reportError(const std::u16string& text);
+  static constexpr int kErrorReportEntries = 32;
   // The import options' translator switch (recorded).
   bool& importUsesTranslator() noexcept { return m_importUsesTranslator; }
   // Assembly options: constraints are recorded without moving anything while updates are deferred.

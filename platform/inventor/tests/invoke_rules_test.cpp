@@ -395,4 +395,19 @@ TEST_F(InvokeRules, FaultActions) {
   EXPECT_EQ(failed, 1);
 }
 
+// A failure the host reports is kept in its error report, in markup, until a caller clears it; the
+// report keeps its first entries only.
+TEST_F(InvokeRules, AnInjectedFailureIsKeptInTheErrorReport) {
+  ASSERT_TRUE(app->faults().add("InvokeProbe.Sum#*=E_FAIL \"a<b & c>d\""));
+  EXPECT_EQ(call(kSum, DISPATCH_METHOD, {1.0}, nullptr), DISP_E_EXCEPTION);
+  EXPECT_EQ(app->errorReport(), u"<Errors><Error Message=\"a&lt;b &amp; c&gt;d\"/></Errors>");
+  app->errorReport().clear();
+  for (int i = 0; i < hostApplicationC::kErrorReportEntries + 5; ++i) call(kSum, DISPATCH_METHOD, {1.0}, nullptr);
+  size_t entries = 0;
+  for (size_t at = app->errorReport().find(u"<Error "); at != std::u16string::npos;
+       at = app->errorReport().find(u"<Error ", at + 1))
+    ++entries;
+  EXPECT_EQ(entries, static_cast<size_t>(hostApplicationC::kErrorReportEntries));
+}
+
 }  // namespace

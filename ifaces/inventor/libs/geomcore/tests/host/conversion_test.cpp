@@ -143,7 +143,7 @@ TEST_F(Conversion, EachCommandByModeGivesItsResultErrorTextOrException) {
       {"command in another letter case", "meta3dv2", good, "", 0, unknown, 0, "ERROR"},
       {"unreadable source", "META3DV2", pool() + "/missing.meta", "", 0, unreadable, 0, "ERROR"},
       {"a callback stops the build", "META3DV2", stopped, "", 0, "Stop in AppBeforeCreate", 1, "ERROR"},
-      {"the host refuses the document", "META3DV2", good, "Documents.Add#*=E_FAIL \"refused\"", 0, unknown, 1,
+      {"the host refuses the document", "META3DV2", good, "Documents.Add#*=E_FAIL \"refused\"", 0, "refused\n", 1,
        "COM ERROR"},
   };
   for (const auto& c : cases) {
