@@ -345,3 +345,31 @@ TEST_F(InvProxies, CommandManagerSingletonIsMadeOnce) {
 }
 
 }  // namespace
+
+// ---- objects outliving the catalogue connection ----------------------------------------------
+
+#include "KorvCadWin/tests/engine_log.h"
+#include "KorvCore/loader/mzengine.h"
+#include "KorvCore/loader/tests/engine_fixture.h"
+
+namespace {
+
+class idleCommandC final : public InvCommandProxyC {
+ protected:
+  unsigned executeImpl() override { return 0; }
+};
+
+TEST(InvProxiesLifetime, CommandsAndEventsAliveAtEngineStopAreReported) {
+  engine_fixture::runWithEngine([] {
+    CHILD_CHECK(mzComEngineStart(0) == 0);
+    engine_log::record(mzLOG_TRACE);
+    mzComObjPtrT<idleCommandC> command(new idleCommandC());
+    mzComObjPtrT<InvModelSavedEventProxyC> event(new InvModelSavedEventProxyC());
+    CHILD_CHECK(mzComEngineStop() == 0);
+    CHILD_CHECK(engine_log::contains(u"Bad thing will happen soon: C++ CadCommand not destructed before KorvCadCommTerm"));
+    CHILD_CHECK(engine_log::contains(u"Bad thing will happen soon: C++ CadEvent not destructed before KorvCadCommTerm"));
+    CHILD_CHECK(command->refCount() == 1 && event->refCount() == 1);  // reported, not released
+  });
+}
+
+}  // namespace
