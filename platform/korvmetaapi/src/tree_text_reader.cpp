@@ -1,10 +1,16 @@
 // The text form's reader (the general readers, with the fast paths of tree_text_fast.h for the
 // common node forms) and the file form's reading.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -714,30 +720,42 @@ Node* parseTextGeneral(std::u16string_view utf16, ParseError* error) { return pa
 Node* parseFile(std::string_view bytes, ParseError* error) { return parseFileForm(bytes, error); }
 
 Node* loadFile(const std::string& path, ParseError* error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
+  auto failWith = [error](const char* message) -> Node* {
     if (error) {
       error->line = 0;
       error->column = 0;
-      error->message = "cannot open the file";
+      error->message = message;
     }
     return nullptr;
-  }
-  std::string bytes;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-  bool readError = std::ferror(f) != 0;
-  std::fclose(f);
-  if (readError) {
-    if (error) {
-      error->line = 0;
-      error->column = 0;
-      error->message = "cannot read the file";
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failWith("cannot open the file");
+  // One read into a buffer of the file's size; a file that grows meanwhile is read on to its end.
+  struct stat info {};
+  size_t capacity = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) + 1 : 65536;
+  std::unique_ptr<char[]> bytes(new char[capacity]);
+  size_t size = 0;
+  bool readError = false;
+  for (;;) {
+    if (size == capacity) {
+      std::unique_ptr<char[]> larger(new char[2 * capacity]);
+      std::memcpy(larger.get(), bytes.get(), size);
+      bytes = std::move(larger);
+      capacity *= 2;
     }
-    return nullptr;
+    const ssize_t n = ::read(fd, bytes.get() + size, capacity - size);
+    if (n > 0) {
+      size += static_cast<size_t>(n);
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      readError = true;
+      break;
+    }
   }
-  return parseFile(bytes, error);
+  ::close(fd);
+  if (readError) return failWith("cannot read the file");
+  return parseFile(std::string_view(bytes.get(), size), error);
 }
 
 const std::string& lastLoadError() { return tlLastError; }
