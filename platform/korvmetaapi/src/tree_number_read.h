@@ -1,8 +1,10 @@
 #pragma once
 // Numbers of the text form as the reader reads them, from UTF-8 bytes and UTF-16 units alike: short
-// decimals in one vector step, longer ones exact in 64 bits, the rest correctly rounded; what these
+// decimals in one vector step, longer ones of the fast paths by std::from_chars over a window, and
+// for the general reader decimals of up to 19 digits whose value is exact in 64 bits; what these
 // paths do not take is left to std::from_chars by the reader.
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -78,38 +80,7 @@ inline unsigned digitsAndPoints(__m128i u) {
   const __m128i point = _mm_cmpeq_epi16(u, _mm_set1_epi16('.'));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(digit, point)));
 }
-// The digit values of eight units, one a byte, the first in the lowest (other units give other
-// bytes).
-inline uint64_t digitBytes(__m128i u) {
-  uint64_t x;
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(&x), _mm_packus_epi16(_mm_sub_epi16(u, _mm_set1_epi16('0')), u));
-  return x;
-}
 #endif
-
-// The value of the first n (1..8) digit values in x, combined in three multiplications.
-__attribute__((always_inline)) inline uint64_t eightDigits(uint64_t x, int n) {
-  x <<= 8 * (8 - n);  // the digits past n are shifted out, leaving leading zeros
-  x = x * 10 + (x >> 8);
-  x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-       (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
-      32;
-  return static_cast<uint32_t>(x);
-}
-
-// The value of n (0..19) digit values, one a byte from b on (b[0] the first).
-__attribute__((always_inline)) inline uint64_t digitsValue(const unsigned char* b, int n) {
-  const auto at = [b](int i) {
-    uint64_t x;
-    std::memcpy(&x, b + i, sizeof x);
-    return x;
-  };
-  if (n == 0) return 0;
-  if (n <= 8) return eightDigits(at(0), n);
-  if (n <= 16) return eightDigits(at(0), n - 8) * 100000000ull + eightDigits(at(n - 8), 8);
-  return (eightDigits(at(0), n - 16) * 100000000ull + eightDigits(at(n - 16), 8)) * 100000000ull +
-         eightDigits(at(n - 8), 8);
-}
 
 // The decimal digits at q, at most eight: returns their count and sets *value to their value.
 template <typename C>
@@ -208,54 +179,29 @@ const C* simpleDecimal(const C* q, const C* end, double* out) {
   return q;
 }
 
-// The decimals longDecimal takes directly (see there); null for the others.
+// Decimals at q longer than eight units, ending within 24 units: read by std::from_chars (the
+// correctly rounded value the general reader's conversions give too) from the window's bytes (UTF-16
+// units narrowed: units above 0xFF become 0xFF, which no number holds). Null when the number does
+// not end within the window or does not convert.
 template <typename C>
-const C* windowDecimal(const C* q, double* out) {
-#if defined(__SSE2__) && defined(__SIZEOF_INT128__)
-  const __m128i u0 = eightUnits(q), u1 = eightUnits(q + 8), u2 = eightUnits(q + 16);
-  const uint32_t m0 = digitsAndPoints(u0), m1 = digitsAndPoints(u1), m2 = digitsAndPoints(u2);
-  const uint32_t digits = (m0 & 0xFF) | (m1 & 0xFF) << 8 | (m2 & 0xFF) << 16;
-  const uint32_t points = (m0 >> 8) | (m1 >> 8) << 8 | (m2 >> 8) << 16;
-  const int whole = __builtin_ctz(~digits);  // 1..24
-  int fraction = 0, length = whole;
-  if ((points >> whole) & 1) {
-    fraction = __builtin_ctz(~(digits >> (whole + 1)));
-    length = whole + 1 + fraction;
-  }
-  const bool leadingZero = whole == 1 && *q == '0';
-  if (length >= 24 || fraction > 19 || (whole + fraction > 19 && !leadingZero) || (unitOf(q[length]) | 0x20) == 'e') {
-    return nullptr;
-  }
-  uint64_t bytes[4] = {digitBytes(u0), digitBytes(u1), digitBytes(u2), 0};
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-  const uint64_t mantissa = digitsValue(b, whole) * kTenPowers[fraction] + digitsValue(b + whole + 1, fraction);
-  if (mantissa <= (uint64_t{1} << 53)) {
-    *out = static_cast<double>(mantissa) / kExactPowers[fraction];
-  } else {
-    *out = lemireDecimal(mantissa, -fraction);
-  }
-  return q + length;
+__attribute__((noinline)) const C* longDecimal(const C* q, bool negative, double* out) {
+  const char* from = reinterpret_cast<const char*>(q);
+  char narrow[32];
+  if constexpr (sizeof(C) == 2) {
+#if defined(__SSE2__)
+    const __m128i* u = reinterpret_cast<const __m128i*>(q);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(narrow), _mm_packus_epi16(_mm_loadu_si128(u), _mm_loadu_si128(u + 1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(narrow + 16), _mm_packus_epi16(_mm_loadu_si128(u + 2), _mm_setzero_si128()));
 #else
-  (void)q;
-  (void)out;
-  return nullptr;
+    for (int i = 0; i < 24; ++i) narrow[i] = static_cast<char>(unitOf(q[i]) > 0xFF ? 0xFF : unitOf(q[i]));
 #endif
-}
-
-// Decimals at q longer than eight units: digits with at most one point, ending within 24 units,
-// with up to 19 significant digits (a leading "0." aside). Their value is exact in 64 bits and is
-// rounded as simpleDecimal rounds; others (and numbers with an exponent) go to simpleDecimal,
-// where they end within the window too.
-template <typename C>
-__attribute__((noinline)) const C* longDecimal(const C* q, const C* end, bool negative, double* out) {
-  double d;
-  const C* stop = windowDecimal(q, &d);
-  if (!stop) {
-    stop = simpleDecimal(q, end, &d);
-    if (!stop || stop - q > 24) return nullptr;
+    from = narrow;
   }
+  double d;
+  const auto r = std::from_chars(from, from + 24, d, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr - from >= 24) return nullptr;
   *out = negative ? -d : d;
-  return stop;
+  return q + (r.ptr - from);
 }
 
 // The decimal at q (q starts with a digit): digits with at most one point. A number that ends
@@ -265,7 +211,7 @@ __attribute__((noinline)) const C* longDecimal(const C* q, const C* end, bool ne
 // the end of the number, or null when the text is not for these paths. The value is negated
 // when `negative`.
 template <typename C>
-__attribute__((always_inline)) inline const C* decimalAt(const C* q, const C* end, bool negative, double* out) {
+__attribute__((always_inline)) inline const C* decimalAt(const C* q, bool negative, double* out) {
 #if defined(__SSE2__)
   const __m128i u = eightUnits(q);
   const unsigned marks = digitsAndPoints(u);
@@ -274,7 +220,7 @@ __attribute__((always_inline)) inline const C* decimalAt(const C* q, const C* en
   const unsigned point = (marks >> (8 + whole)) & 1;
   const unsigned fraction = static_cast<unsigned>(__builtin_ctz(~(digits >> (whole + 1)))) & (0u - point);
   const unsigned length = whole + point + fraction;
-  if (length >= 8 || (unitOf(q[length]) | 0x20) == 'e') return longDecimal(q, end, negative, out);
+  if (length >= 8 || (unitOf(q[length]) | 0x20) == 'e') return longDecimal(q, negative, out);
   // Each digit times its power of ten: pairs of units by 1 or 10 (0 for the point and what
   // follows the number), then each pair by its power.
   const ShortWeights& w = kShortWeights.rows[whole * 8 + fraction];
@@ -288,7 +234,7 @@ __attribute__((always_inline)) inline const C* decimalAt(const C* q, const C* en
   *out = negative ? -d : d;
   return q + length;
 #else
-  return longDecimal(q, end, negative, out);
+  return longDecimal(q, negative, out);
 #endif
 }
 

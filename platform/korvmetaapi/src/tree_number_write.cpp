@@ -39,7 +39,7 @@ inline int digitCount(uint64_t v) {
 }
 
 // Writes the n digits of v < 10^17 at `text` with stores of eight bytes (text has room for 24).
-inline void writeDigits(char* text, uint64_t v, int n) {
+[[gnu::always_inline]] inline void writeDigits(char* text, uint64_t v, int n) {
   auto store = [](char* at, uint64_t word) { std::memcpy(at, &word, sizeof word); };
   if (n <= 8) {
     store(text, eightDigits(static_cast<uint32_t>(v)) >> (8 * (8 - n)));
@@ -81,7 +81,10 @@ char* writeShortest(char* at, double d) {
   const double magnitude = std::fabs(d);
   const double scaled = magnitude * 1e8;
   const uint64_t m = scaled < 1e15 ? static_cast<uint64_t>(scaled + 0.5) : 0;
-  if (m != 0 && static_cast<double>(m) / 1e8 == magnitude) {
+  // A value that reads as m * 10^-8 has |d| * 10^8 within a few units in the last place of m (a
+  // relative 2^-52 at most), so others are told apart without the division.
+  if (m != 0 && std::fabs(scaled - static_cast<double>(m)) <= scaled * 0x1p-50 &&
+      static_cast<double>(m) / 1e8 == magnitude) {
     const auto whole = static_cast<uint32_t>(m / 100000000);  // below 10^7
     const auto fraction = static_cast<uint32_t>(m % 100000000);
     // With decimals and a whole part, or at most two zeros after the point, fixed notation is the
@@ -139,8 +142,8 @@ char* writeShortest(char* at, double d) {
   // |d| >= 2^53, and fixed notation (by the shortest digits, or by the exact whole value, which
   // may have one digit less) not clearly longer.
   if (((bits >> 52) & 0x7FF) >= 1075 && fixedLength <= sciLength + 1) return nullptr;
-  char text[48];
-  writeDigits(text, digits, n);
+  // The digits are written in place (a copy through a buffer would read back stores it cannot
+  // take whole, a stall per number).
   char* o = at;
   if (bits >> 63) *o++ = '-';
   if (fixedLength <= sciLength) {
@@ -149,26 +152,38 @@ char* writeShortest(char* at, double d) {
       *o++ = '.';
       for (int i = -sci - 1; i > 0; --i) *o++ = '0';
     }
-    // The point goes after digit sci when it falls inside the digits. The copies are of a fixed
-    // 24 bytes (the caller's room covers them); only n characters are kept.
     if (exponent < 0 && sci >= 0) {
-      const int whole = sci + 1;
-      std::memcpy(o, text, 24);
+      // The point falls inside the digits: the whole part and the fraction (its leading zeros
+      // included) are written on either side of it.
+      const int whole = sci + 1, fraction = n - whole;
+      // The whole part from |d|, which lies within one of it (d and the decimal differ by less
+      // than a unit in the last place), corrected by the digits.
+      const uint64_t scale = kTenPowers[fraction];
+      auto high = static_cast<uint64_t>(magnitude);
+      if (high * scale > digits) {
+        --high;
+      } else if ((high + 1) * scale <= digits) {
+        ++high;
+      }
+      writeDigits(o, high, whole);
       o += whole;
       *o++ = '.';
-      std::memcpy(o, text + whole, 24);
-      o += n - whole;
+      writeDigits(o, digits - high * scale, fraction);
+      o += fraction;
     } else {
-      std::memcpy(o, text, 24);
+      writeDigits(o, digits, n);
       o += n;
     }
     for (int i = exponent; i > 0; --i) *o++ = '0';
   } else {
-    *o++ = text[0];
+    // The digits one place on; the first moves in front of the point.
+    writeDigits(o + 1, digits, n);
+    o[0] = o[1];
     if (n > 1) {
-      *o++ = '.';
-      std::memcpy(o, text + 1, 24);
-      o += n - 1;
+      o[1] = '.';
+      o += n + 1;
+    } else {
+      o += 1;
     }
     *o++ = 'e';
     *o++ = sci < 0 ? '-' : '+';

@@ -226,14 +226,14 @@ class FastReader {
     return stop;
   }
 
-  // A number at p (p lies before fastEnd) in the forms decimalAt and simpleDecimal take, maybe
+  // A number at p (p lies before fastEnd) in the forms decimalAt takes, maybe
   // negative: returns its end, or null. The caller checks what follows it. A '+' (which the
   // writer never writes) is left to the general reader.
   __attribute__((always_inline)) const C* numberAt(const C* p, double* out) const {
     const bool negative = *p == '-';
     const C* q = p + negative;
     if (!isDigit(unit(*q))) return nullptr;
-    return decimalAt(q, end_, negative, out);
+    return decimalAt(q, negative, out);
   }
 
 #if defined(__SSE2__)
