@@ -20,7 +20,6 @@ constexpr bool isIdentStart(uint32_t c) {
 constexpr bool isIdentChar(uint32_t c) {
   return isIdentStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
-inline bool isSpace(uint32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // Characters after an identifier's first one, by ASCII code.
 constexpr std::array<bool, 128> makeIdentChars() {
   std::array<bool, 128> t{};
