@@ -1,6 +1,8 @@
 // Subtree checksum over a generated document of about one million nodes: the checksum (what storing
 // or verifying one costs) beside a plain walk of the same tree, the CRC-32 alone over the
-// checksummed text's bytes, and the checksum node's store pass.
+// checksummed text's bytes, and the checksum node's store pass. Beside them, the write of a deep
+// tree whose last level holds many empty checksum nodes, against the same tree with plain nodes in
+// their place: the write's preparation stays in proportion to the tree's size.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -106,5 +108,36 @@ void BM_ChecksumStorePass(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * d.nodes);
 }
 BENCHMARK(BM_ChecksumStorePass)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A chain of `levels` nodes whose last one holds `count` children named `leaf`.
+metaTreePtrT deepTree(int levels, int count, const char* leaf) {
+  const mzComStringC level("L"), name(leaf);
+  metaTreePtrT root = metaTreeNewElementNode(level);
+  metaTreePtrT node = root;
+  for (int i = 1; i < levels; ++i) node = metaTreeCreateChildAt(node, level, -1);
+  for (int i = 0; i < count; ++i) metaTreeCreateChildAt(node, name, -1);
+  return root;
+}
+
+// The written text of the tree with checksum nodes beside that with plain nodes, in turns; the
+// fastest turn of each counts. "plain_ratio" is the checksummed write's time over the plain one's.
+void BM_DeepChecksumsWrite(benchmark::State& state) {
+  document();  // the engine set up
+  const int levels = static_cast<int>(state.range(0)), count = static_cast<int>(state.range(1));
+  metaTreePtrT checksummed = deepTree(levels, count, "MOCRC"), plain = deepTree(levels, count, "LEAF");
+  double withChecksums = 1e9, withoutChecksums = 1e9;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    withChecksums = std::min(withChecksums, secondsOf([&] { bytes = metaObjectC(checksummed, 0).toString().length(); }));
+    withoutChecksums = std::min(withoutChecksums, secondsOf([&] { benchmark::DoNotOptimize(metaObjectC(plain, 0).toString()); }));
+  }
+  state.counters["text_bytes"] = static_cast<double>(bytes);
+  state.counters["checksums_ms"] = withChecksums * 1e3;
+  state.counters["plain_ms"] = withoutChecksums * 1e3;
+  state.counters["plain_ratio"] = withChecksums / withoutChecksums;
+  metaTreeReleaseNode(checksummed);
+  metaTreeReleaseNode(plain);
+}
+BENCHMARK(BM_DeepChecksumsWrite)->Args({3000, 1200})->Args({12000, 4800})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Meta tree library beside pugixml on one document of part-like content (features, sketches,
-// mostly numbers), written in both forms with the same nodes and values: a named node is an XML
-// element, a value node is the element's text. Each benchmark runs the pair in turns in this process
+// Meta tree library beside pugixml on documents of part-like content (features, sketches, mostly
+// numbers), written in both forms with the same nodes and values: a named node is an XML element, a
+// value node is the element's text. The document comes in two kinds (the benchmark's argument):
+// 0 with short decimals, 1 with numbers of all 16-17 significant digits. Each benchmark runs the pair in turns in this process
 // and reports the time of each side (median of the turns) and "speed_ratio", pugixml's time divided
 // by ours: 1.0 or more means the meta tree library is at least as fast.
 //
@@ -11,6 +12,8 @@
 //   storage of both sides is new.
 // - WriteText: text form into an engine string (position 13) against xml_document::save into a
 //   string that keeps its capacity.
+// - LoadFile: the file form from a file (position 7) against xml_document::load_file, both files
+//   written once before the turns (warm in the page cache); our tree is released after each load.
 // Before any timing, the document is checked to survive a round trip through the text and the file
 // form byte for byte.
 #include <benchmark/benchmark.h>
@@ -25,6 +28,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -86,9 +90,12 @@ class Str {
   mzStringHandle h_ = nullptr;
 };
 
-const partDocumentS& document() {
-  static const partDocumentS d;
-  return d;
+// The document of the kind: 0 short decimals, 1 full-precision numbers.
+const partDocumentS& document(int kind = 0) {
+  static const partDocumentS shortNumbers(false);
+  if (kind == 0) return shortNumbers;
+  static const partDocumentS fullPrecision(true);
+  return fullPrecision;
 }
 
 double seconds(const std::function<void()>& f) {
@@ -102,12 +109,13 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void report(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& pugi) {
+void report(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& pugi,
+            int kind = 0) {
   const double o = median(ours), p = median(pugi);
   state.counters["ours_ms"] = o * 1e3;
   state.counters["pugixml_ms"] = p * 1e3;
   state.counters["speed_ratio"] = o > 0 ? p / o : 0;
-  state.counters["nodes"] = static_cast<double>(document().nodes);
+  state.counters["nodes"] = static_cast<double>(document(kind).nodes);
 }
 
 // Time of one load in a child process that has loaded nothing before; negative on failure.
@@ -159,15 +167,16 @@ void BM_FirstLoad(benchmark::State& state) {
 BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // The text form and the file form give the document back byte for byte.
-bool roundTripIdentical() {
+bool roundTripIdentical(int kind) {
+  const partDocumentS& d = document(kind);
   const iKorvMetaApi* api = libs().api;
-  Str text(document().meta16);
+  Str text(d.meta16);
   mzMetaNodeH root = nullptr;
   api->fromText(text.p(), &root);
   if (!root) return false;
   Str written;
   api->treeText(root, written.p(), 1, 0);
-  bool same = written.units() == document().meta16;
+  bool same = written.units() == d.meta16;
   const std::string path = "/tmp/korv-bench-compare-" + std::to_string(getpid()) + ".meta";
   const std::u16string path16(path.begin(), path.end());
   Str file(path16);
@@ -185,22 +194,24 @@ bool roundTripIdentical() {
   }
   std::remove(path.c_str());
   same = same && saved == 1 && again &&
-         bytes == "!KORVMETA 1\n" + document().meta + "!END " + std::to_string(document().nodes) + "\n";
+         bytes == "!KORVMETA 1\n" + d.meta + "!END " + std::to_string(d.nodes) + "\n";
   Str rewritten;
   if (again) api->treeText(again, rewritten.p(), 1, 0);
-  same = same && rewritten.units() == document().meta16;
+  same = same && rewritten.units() == d.meta16;
   api->releaseNode(root);
   if (again) api->releaseNode(again);
   return same;
 }
 
 void BM_LoadText(benchmark::State& state) {
-  if (!roundTripIdentical()) {
+  const int kind = static_cast<int>(state.range(0));
+  const partDocumentS& d = document(kind);
+  if (!roundTripIdentical(kind)) {
     state.SkipWithError("the document does not survive the round trip byte for byte");
     return;
   }
   const iKorvMetaApi* api = libs().api;
-  Str text(document().meta16);
+  Str text(d.meta16);
   pugi::xml_document doc;
   std::vector<double> ours, pugi;
   for (auto _ : state) {
@@ -210,21 +221,23 @@ void BM_LoadText(benchmark::State& state) {
       api->releaseNode(root);
     }));
     pugi::xml_parse_result r;
-    pugi.push_back(seconds([&] { r = doc.load_buffer(document().xml.data(), document().xml.size()); }));
+    pugi.push_back(seconds([&] { r = doc.load_buffer(d.xml.data(), d.xml.size()); }));
     if (!root || !r) state.SkipWithError("a load failed");
   }
-  report(state, ours, pugi);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document().meta.size()));
+  report(state, ours, pugi, kind);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * d.meta.size()));
 }
-BENCHMARK(BM_LoadText)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_LoadText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void BM_WriteText(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const partDocumentS& d = document(kind);
   const iKorvMetaApi* api = libs().api;
-  Str text(document().meta16);
+  Str text(d.meta16);
   mzMetaNodeH root = nullptr;
   api->fromText(text.p(), &root);
   pugi::xml_document doc;
-  doc.load_buffer(document().xml.data(), document().xml.size());
+  doc.load_buffer(d.xml.data(), d.xml.size());
   struct StringWriter : pugi::xml_writer {
     std::string out;
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
@@ -238,12 +251,45 @@ void BM_WriteText(benchmark::State& state) {
       doc.save(writer);
     }));
   }
-  if (out.length() != static_cast<int32_t>(document().meta.size()) || writer.out != document().xml) {
+  if (out.units() != d.meta16 || writer.out != d.xml) {
     state.SkipWithError("a write differs from the document");
   }
   api->releaseNode(root);
-  report(state, ours, pugi);
+  report(state, ours, pugi, kind);
 }
-BENCHMARK(BM_WriteText)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_WriteText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+void BM_LoadFile(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const partDocumentS& d = document(kind);
+  const iKorvMetaApi* api = libs().api;
+  const std::string base = "/tmp/korv-bench-compare-" + std::to_string(getpid());
+  const std::string metaPath = base + ".meta", xmlPath = base + ".xml";
+  const std::string fileText = "!KORVMETA 1\n" + d.meta + "!END " + std::to_string(d.nodes) + "\n";
+  bool written = true;
+  for (const auto& [path, bytes] : {std::pair{&metaPath, &fileText}, std::pair{&xmlPath, &d.xml}}) {
+    std::FILE* f = std::fopen(path->c_str(), "wb");
+    written = f && std::fwrite(bytes->data(), 1, bytes->size(), f) == bytes->size() && written;
+    if (f) written = std::fclose(f) == 0 && written;
+  }
+  const std::u16string path16(metaPath.begin(), metaPath.end());
+  Str file(path16);
+  pugi::xml_document doc;
+  std::vector<double> ours, pugi;
+  for (auto _ : state) {
+    mzMetaNodeH root = nullptr;
+    ours.push_back(seconds([&] {
+      api->loadFile(file.p(), &root);
+      api->releaseNode(root);
+    }));
+    pugi::xml_parse_result r;
+    pugi.push_back(seconds([&] { r = doc.load_file(xmlPath.c_str()); }));
+    if (!written || !root || !r) state.SkipWithError("a load failed");
+  }
+  std::remove(metaPath.c_str());
+  std::remove(xmlPath.c_str());
+  report(state, ours, pugi, kind);
+}
+BENCHMARK(BM_LoadFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace

@@ -2,7 +2,10 @@
 // The benchmarks' document of part-like content (features, sketches, mostly numbers), about 1.73
 // million nodes, in the tree text form as the writer writes it and as XML with the same nodes and
 // values (a named node is an element, a value node the element's text), as pugixml saves it.
+// Its numbers are short decimals, or, in the full-precision form, computed values that carry all
+// 16-17 significant digits (as computed coordinates and matrices do).
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -40,7 +43,7 @@ struct partDocumentS {
     leaf(name, std::string(buf, r.ptr), false);
   }
 
-  partDocumentS() {
+  explicit partDocumentS(bool fullPrecision = false) {
     meta.reserve(64u << 20);
     xml.reserve(64u << 20);
     xml = "<?xml version=\"1.0\"?>\n";
@@ -52,15 +55,22 @@ struct partDocumentS {
       leaf("TYPE", f % 3 ? "extrude" : "revolve", true);
       number("DEPTH", f * 0.125 + 1.0 / 3.0);
       open("DIRECTION");
-      number("X", 0);
-      number("Y", f % 2 ? -1 : 0);
-      number("Z", 1);
+      const double a = fullPrecision ? 0.001 * f + 0.1 : 0;
+      number("X", fullPrecision ? std::sin(a) * std::cos(2 * a) : 0);
+      number("Y", fullPrecision ? -std::sin(a) * std::sin(2 * a) : f % 2 ? -1 : 0);
+      number("Z", fullPrecision ? std::cos(a) : 1);
       close("DIRECTION");
       open("SKETCH");
       for (int p = 0; p < 24; ++p) {
         open("POINT");
-        number("X", f * 1.5 + p * 0.1);
-        number("Y", p * -2.25 + 1e-3 * f);
+        if (fullPrecision) {
+          const double t = 0.2617993877991494 * p + 0.01 * f;
+          number("X", 25.4 * std::cos(t) + f * 1.5);
+          number("Y", -25.4 * std::sin(t) / 3.0);
+        } else {
+          number("X", f * 1.5 + p * 0.1);
+          number("Y", p * -2.25 + 1e-3 * f);
+        }
         close("POINT");
       }
       close("SKETCH");

@@ -11,6 +11,63 @@ bool isCustomStorageNode(metaTreePtrT node, mzComStringC& nameScratch) {
   return metaObjectCustomStorageC::findByKey(nameScratch) != nullptr;
 }
 
+// Whether the node is a reference's binary data: "REFTRGPTR" under a custom-storage node.
+bool isReferenceData(metaTreePtrT node, metaTreePtrT parent, mzComStringC& nameScratch) {
+  static const mzComStringC kTarget("REFTRGPTR");
+  if (!parent || !metaTreeHasName(node)) return false;
+  metaTreeReadNameInto(node, nameScratch);
+  return nameScratch == kTarget && isCustomStorageNode(parent, nameScratch);
+}
+
+// The same question asked of the node and each of its ancestors.
+bool insideByAncestors(metaTreePtrT node, mzComStringC& nameScratch) {
+  for (metaTreePtrT n = node; n; n = metaTreeGetParent(n)) {
+    const metaTreePtrT parent = metaTreeGetParent(n);
+    if (isReferenceData(n, parent, nameScratch)) return true;
+  }
+  return false;
+}
+
+// A pass's walk in progress on this thread. Its frames are the visited node and its ancestors up
+// to the walk's start; whether each lies inside a reference's data is found once per frame, from
+// the frame below it, so the checksums a pass stores cost no walk up the tree each.
+struct PassFrame {
+  metaTreePtrT node;
+  bool single;
+  int8_t inside = -1;  // unknown until asked
+};
+struct PassWalk {
+  std::vector<PassFrame>* frames;
+  PassWalk* outer;
+};
+thread_local PassWalk* tlPassWalk = nullptr;
+
+// Whether frame i lies inside a reference's data; false in `known` when the frames no longer form
+// a line of parents (a pass moved nodes), so the caller asks the tree instead.
+bool insideAtFrame(std::vector<PassFrame>& frames, size_t i, bool* known) {
+  *known = true;
+  if (frames[i].inside >= 0) return frames[i].inside > 0;
+  size_t first = i;
+  while (first > 0 && frames[first - 1].inside < 0) --first;
+  mzComStringC name;
+  bool above = false;
+  if (first == 0) {
+    above = insideByAncestors(metaTreeGetParent(frames[0].node), name);
+  } else {
+    above = frames[first - 1].inside > 0;
+  }
+  for (size_t k = first; k <= i; ++k) {
+    const metaTreePtrT parent = metaTreeGetParent(frames[k].node);
+    if (k > 0 && parent != frames[k - 1].node) {
+      *known = false;
+      return false;
+    }
+    above = above || isReferenceData(frames[k].node, parent, name);
+    frames[k].inside = above ? 1 : 0;
+  }
+  return frames[i].inside > 0;
+}
+
 // Releases a copy when the scope ends, unless it was handed on.
 struct ChainGuard {
   metaTreePtrT chain = nullptr;
@@ -81,18 +138,20 @@ int32_t metaTreeCallCustomStorage(metaTreePtrT root, metaTreePtrT start, bool on
   metaObjectCustomStorageC view;
   int32_t sum = 0;
   // Post-order: a frame is visited once every frame above it (its first-child chain) is done.
-  struct Frame {
-    metaTreePtrT node;
-    bool single;
-  };
-  std::vector<Frame> stack;
+  std::vector<PassFrame> stack;
   auto descend = [&stack](metaTreePtrT node, bool single) {
     stack.push_back({node, single});
     for (metaTreePtrT c = metaTreeGetFirstChild(node); c; c = metaTreeGetFirstChild(c)) stack.push_back({c, false});
   };
+  PassWalk walk{&stack, tlPassWalk};
+  tlPassWalk = &walk;
+  struct Restore {
+    PassWalk* outer;
+    ~Restore() { tlPassWalk = outer; }
+  } restore{walk.outer};
   descend(start, onlyThis);
   while (!stack.empty()) {
-    const Frame frame = stack.back();
+    const PassFrame frame = stack.back();
     view.setNode(frame.node, 0);
     sum += (view.*pass)(root);
     // The next sibling is read after the pass, which may have changed the node's children.
@@ -102,6 +161,24 @@ int32_t metaTreeCallCustomStorage(metaTreePtrT root, metaTreePtrT start, bool on
   }
   view.setNode(nullptr, 0);
   return sum;
+}
+
+bool metaTreeInsideReferenceData(metaTreePtrT node) {
+  if (!node) return false;
+  if (PassWalk* walk = tlPassWalk) {
+    std::vector<PassFrame>& frames = *walk->frames;
+    // The visited node or its parent (a checksum's default node).
+    for (size_t back = 1; back <= 2 && back <= frames.size(); ++back) {
+      const size_t i = frames.size() - back;
+      if (frames[i].node != node) continue;
+      bool known = false;
+      const bool inside = insideAtFrame(frames, i, &known);
+      if (known) return inside;
+      break;
+    }
+  }
+  mzComStringC name;
+  return insideByAncestors(node, name);
 }
 
 void metaTreeAfterLoad(metaTreePtrT root, bool onlyThis) {

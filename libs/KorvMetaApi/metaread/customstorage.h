@@ -66,6 +66,11 @@ bool metaTreeHasCustomStorage(metaTreePtrT start, bool onlyThis);
 // the results.
 int32_t metaTreeCallCustomStorage(metaTreePtrT root, metaTreePtrT start, bool onlyThis, metaCustomStoragePassF pass);
 
+// Whether the node is the binary data of a reference ("REFTRGPTR" under a custom-storage node) or
+// lies inside it. Asked during a pass of the visited node or its parent, the answer comes from
+// what the walk learnt on its way down, found once per node.
+bool metaTreeInsideReferenceData(metaTreePtrT node);
+
 // The load passes (beforeLoad, afterLoad, loadDone) over the tree, when it has custom-storage nodes.
 void metaTreeAfterLoad(metaTreePtrT root, bool onlyThis);
 

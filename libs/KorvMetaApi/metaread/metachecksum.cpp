@@ -172,24 +172,6 @@ const mzComStringC& keyValue() {
   return k;
 }
 
-// Whether the node is the binary data of a reference ("REFTRGPTR" under a custom-storage node) or
-// lies inside it: every write and load rewrites that data.
-bool insideReferenceData(metaTreePtrT node) {
-  static const mzComStringC kTarget("REFTRGPTR");
-  mzComStringC name;
-  for (metaTreePtrT n = node; n; n = metaTreeGetParent(n)) {
-    if (!metaTreeHasName(n)) continue;
-    metaTreeReadNameInto(n, name);
-    if (name != kTarget) continue;
-    const metaTreePtrT parent = metaTreeGetParent(n);
-    if (parent && metaTreeHasName(parent)) {
-      metaTreeReadNameInto(parent, name);
-      if (metaObjectCustomStorageC::findByKey(name)) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 META_REGISTER_HELPER(metaObjectCRCC, metaObjectCustomStorageC, "metaObjectCustomStorageC")
@@ -202,7 +184,7 @@ uint32_t metaTreeCrcC::crc32(const void* bytes, uint32_t count) {
 }
 
 metaTreeCrcC::metaTreeCrcC(metaTreePtrT start, int32_t topOnly) : m_topOnly(topOnly), m_start(start) {
-  if (insideReferenceData(start)) {  // the empty text: CRC 0
+  if (metaTreeInsideReferenceData(start)) {  // the empty text: CRC 0
     m_textFormed = true;
     return;
   }

@@ -1,6 +1,7 @@
 // Text and file forms (round trip, errors, damaged input) and the matching rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -256,6 +259,45 @@ TEST(TreeFile, SaveAndLoadRoundTrip) {
 
   EXPECT_EQ(loadFile("/nonexistent/dir/file.meta", &error), nullptr);
   EXPECT_FALSE(saveFile("/nonexistent/dir/file.meta", tree.n));
+}
+
+// A file is read whole whatever its kind: a regular file of its size, a pipe whose length is not
+// known beforehand (read on past the first buffer), a directory (a read error).
+TEST(TreeFile, LoadReadsTheWholeFile) {
+  std::string text = "DOC {\n";
+  for (int i = 0; i < 20000; ++i) text += "  P { " + std::to_string(i) + ".25 }\n";
+  text += "}\n";
+  Owned tree(parseText(text, nullptr));
+  ASSERT_NE(tree.n, nullptr);
+  const std::string file = fileForm(tree.n);
+  ASSERT_GT(file.size(), 3u * 65536);
+
+  char dir[] = "/tmp/korvtree-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string regular = std::string(dir) + "/doc.meta", fifo = std::string(dir) + "/pipe.meta";
+  ASSERT_TRUE(saveFile(regular, tree.n));
+  ParseError error;
+  Owned back(loadFile(regular, &error));
+  ASSERT_NE(back.n, nullptr) << error.text();
+  expectIdentical(tree.n, back.n);
+
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::FILE* f = std::fopen(fifo.c_str(), "wb");
+    if (!f) return;
+    for (size_t at = 0; at < file.size(); at += 1000) std::fwrite(file.data() + at, 1, std::min<size_t>(1000, file.size() - at), f);
+    std::fclose(f);
+  });
+  Owned piped(loadFile(fifo, &error));
+  writer.join();
+  ASSERT_NE(piped.n, nullptr) << error.text();
+  expectIdentical(tree.n, piped.n);
+
+  EXPECT_EQ(loadFile(dir, &error), nullptr);
+  EXPECT_EQ(error.message, "cannot read the file");
+  std::remove(regular.c_str());
+  std::remove(fifo.c_str());
+  rmdir(dir);
 }
 
 TEST(TreeFile, EveryTruncationIsRejected) {

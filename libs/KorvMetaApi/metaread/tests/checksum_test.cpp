@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "KorvMetaApi/metaread/metachecksum.h"
 #include "KorvMetaApi/metaread/metaleaf.h"
@@ -139,6 +140,30 @@ TEST_F(Checksum, DeepTreeIsWalkedWithoutRecursion) {
   const metaTreeCrcC crc(root, 1);
   EXPECT_EQ(crc.text().length(), 3 + 100000);
   EXPECT_EQ(metaObjectCRCC(child(root, 0), 0).beforeWrite(nullptr), 1);
+}
+
+// Checksums stored deep in a tree, in plain data and inside a reference's data: each checksum is
+// that of the text worked out by hand (the reference's data gives the empty text, CRC 0).
+TEST_F(Checksum, DeepChecksumsStoredBeforeWriting) {
+  constexpr int kLevels = 3000, kChecksums = 1200;
+  for (const bool inReference : {false, true}) {
+    metaTreePtrT root = parse(inReference ? "DOC { MOREF { REFTRGPTR } }" : "DOC");
+    metaTreePtrT node = inReference ? child(child(root, 0), 0) : root;
+    std::vector<metaTreePtrT> checksums;
+    for (int level = 1; level <= kLevels; ++level) {
+      node = metaTreeCreateChildAt(node, mzComStringC("L"), -1);
+      if (level > kLevels - kChecksums) checksums.push_back(metaTreeCreateChildAt(node, mzComStringC("MOCRC"), -1));
+    }
+    metaObjectC(root, 0).toString();  // the write preparation stores every checksum
+    for (int k = 0; k < kChecksums; ++k) {
+      // The checksum's parent and the levels below it: one "L" each; the checksums are left out.
+      const std::string text(static_cast<size_t>(kChecksums - k), 'L');
+      const uint32_t expected = inReference ? 0u : metaTreeCrcC::crc32(text.data(), uint32_t(text.size()));
+      int32_t found = 0;
+      ASSERT_EQ(uint32_t(metaObjectCRCC(checksums[size_t(k)], 0).getCrcValue(found)), expected) << inReference << k;
+      ASSERT_EQ(found, 1);
+    }
+  }
 }
 
 }  // namespace
