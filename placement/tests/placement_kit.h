@@ -19,6 +19,7 @@
 #include "KorvCadComm/xchgcallbacks.h"
 #include "KorvMetaApi/metaread/metatree.h"
 #include "platform/inventor/model/scripteduser.h"
+#include "platform/inventor/model/uistate.h"
 #include "platform/inventor/testing/part_kit.h"
 #include "placement/invstrategies.h"
 
