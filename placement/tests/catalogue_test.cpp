@@ -229,7 +229,9 @@ TEST_F(Catalogue, AnAdjustableAssemblyMakesOnlyTheOccurrencesItAddedAdjustable) 
   const std::u16string warning =
       u"Creation Warning: " + tr("Konnte das Flexible Flag nicht aktivieren").toStdWString();
   const auto texts = log.texts();
-  EXPECT_EQ(std::count(texts.begin(), texts.end(), warning), 1) << "the part occurrence refuses; the others go on";
+  // The part occurrences refuse, the added one and the one inside the added sub-assembly; the
+  // others go on.
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), warning), 2);
   EXPECT_EQ(target.doc.SelectionPriority(), kNormalSelectionPriority);
 
   // Not adjustable: the mass properties are updated instead.
