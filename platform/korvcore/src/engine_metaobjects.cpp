@@ -114,10 +114,22 @@ class MetaObjectC final : public DispatchObjectC, public mzEngineMetaBaseI {
     return DispatchObjectC::invokeByName(name, flags, arguments, result, exception);
   }
 
+  ~MetaObjectC() override { releaseOwned(); }
+
+  // Flag 1 hands the object a whole tree (a root): it is released with the object, so a tree the
+  // build hands to the catalogue lives exactly as long as the catalogue holds it. Other nodes stay
+  // their tree's.
   int32_t bindNode(void* node, int32_t flag) override {
     std::lock_guard<std::mutex> guard(m_lock);
+    releaseOwned();
     m_node = static_cast<mzMetaNodeH>(node);
     m_flag = node ? flag : 0;
+    m_owned = false;
+    if (m_node && m_flag == 1) {
+      const iKorvMetaApi* api = tree();
+      mzMetaNodeH parent = nullptr;
+      m_owned = api && api->parent(m_node, &parent) == 0 && !parent;
+    }
     return 0;
   }
   int32_t boundNode(void*& node, int32_t& flag) override {
@@ -152,8 +164,16 @@ class MetaObjectC final : public DispatchObjectC, public mzEngineMetaBaseI {
  private:
   std::u16string m_keyName;
   std::mutex m_lock;
+  void releaseOwned() {
+    if (m_owned && m_node) {
+      if (const iKorvMetaApi* api = tree()) api->releaseNode(m_node);
+    }
+    m_owned = false;
+  }
+
   mzMetaNodeH m_node = nullptr;
   int32_t m_flag = 0;
+  bool m_owned = false;  // the bound root is this object's to release
 };
 
 class MetaObjectFactoryC final : public DispatchObjectC {

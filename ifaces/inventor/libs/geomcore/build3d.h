@@ -88,3 +88,104 @@ bool saveAsDWF(const mzComStringC& fileName, const inventor::DocumentPtr& doc, c
 // with "..", and a pool folder that climbs with "..": the saved file would leave its pool folder.
 // `what` names the document ("part", "assembly").
 void checkDocumentPath(const mzComStringC& poolFolder, const mzComStringC& fileName, const mzComStringC& what);
+
+// ---- the build runs (build3d_runs.cpp) ----
+#include "KorvMetaApi/metaread/reader.h"
+#include "KorvMetaApi/model3d/m3dpart.h"
+#include "KorvMetaApi/modelexchange/mcreaopts.h"
+
+// Lets the engine's option service prepare the node's creation options for this add-in; a failure
+// is a creation warning (level 0, "ERROR") and errorC "setupMetaCreationOptions failed".
+void prepareCreationOptions(metaTreePtrT node);
+// Runs the creation callback of `point` ("AppBeforeCreate", "AppAfterCreate") from the options
+// through the exchange service; a false answer stops the build with the callback's own error text,
+// else errorC "Stop in <point>".
+void runCreationCallback(mDocumentCreationOptionsC& options, const char* point, metaTreePtrT node);
+// After "AppAfterCreate": when the callback changed "FileName" or "poolPath" (the values read
+// before are given), the last built file becomes the new pool folder joined with the new name
+// (appended when none was built). The new name is checked as every document's is, and a file that
+// does not exist is not reported: a level-25 warning says so and the list stays as it was.
+void updateRenamedResult(invCreation3dS& context, mDocumentCreationOptionsC& options, const mzComStringC& fileName,
+                         const mzComStringC& poolPath);
+
+// The host's user interaction off for the scope, on again however the scope ends.
+class interactionLockC {
+ public:
+  explicit interactionLockC(const inventor::ApplicationPtr& app);
+  ~interactionLockC();
+  interactionLockC(const interactionLockC&) = delete;
+  interactionLockC& operator=(const interactionLockC&) = delete;
+  // On again now; a host error here is the caller's.
+  void restore();
+
+ private:
+  inventor::InputSettingsPtr m_settings;
+  bool m_restored = false;
+};
+
+// The handlers of a document build in their lookup order: assemblies, parts and every item of a
+// part (the custom dimensions only where the build's release offers them).
+void registerBuild3dHandlers(metaReaderC& reader);
+// The handlers of a negative build: the items of one part built into an existing host part.
+void registerNegativeBuild3dHandlers(metaReaderC& reader);
+
+// Builds the meta document `root` (a part or an assembly with its members) into host documents:
+// creation options prepared, units converted to centimetres, "AppBeforeCreate", the walk with
+// user interaction off, "AppAfterCreate", the renamed result. 1 when the run completed; failures
+// are exceptions (host errors, errorC), after which the run's own objects are gone.
+int build3d(metaTreePtrT root, invCreation3dS& ctx);
+// Builds the items of the negative part into the host part document `doc`, placed by `matrix`,
+// inside the document's global transaction. E_POINTER when `doc` is no part document. The form
+// without a context attaches to the running host.
+int buildNegativ3d(const m3dPartC& part, const inventor::DocumentPtr& doc, const matrixC4x4<double>& matrix);
+int buildNegativ3d(invCreation3dS& ctx, const m3dPartC& part, const inventor::DocumentPtr& doc,
+                   const matrixC4x4<double>& matrix);
+// ---- end of the build runs ----
+
+// ---- the conversion entry (build3d_start.cpp) ----
+// The host's model events ("ModelChanged", "ModelSaved") that a conversion holds back while it
+// builds. The add-in's event manager provides them once it exists; until then none are held.
+class conversionEventsI {
+ public:
+  // Each enabled event off and marked for resumption; a disabled one is left alone.
+  virtual void suspend() = 0;
+  // The marked events on again.
+  virtual void resume() = 0;
+
+ protected:
+  ~conversionEventsI() = default;
+};
+// The provider of the events (null: none). Not owned.
+void setConversionEvents(conversionEventsI* events);
+conversionEventsI* conversionEvents();
+
+// The conversion entry: a catalogue request (a "scripting.dictionary" of "command", "source",
+// "target", "mode", "batched", "watchdog") turned into host documents. Results go back into the
+// request ("targetfilename", "adjustedmetadocument"); failures are thrown to the caller
+// (proxyExecuteExceptionC, the engine's exception) or, with "mode" "offline", written as
+// "errormessage". A host that is not attached is the host error E_POINTER on every road. Whatever
+// the outcome, the model events, the numeric locale, the host's user interaction and the
+// process-wide settings of a batched run are as they were before.
+class BuildStarter {
+ public:
+  static int Start(mzComVariantC& args, invCreation3dS& ctrl, metaTreePtrT& node);
+  // A 3D meta file built into host part or assembly documents saved in `targetDir` (every
+  // document's pool folder when given). 1 on success; 0 with `argErrorMsg` when nothing was built
+  // or the file cannot be read.
+  static int ConvertMeta(mzComStringC sourceFile, mzComStringC targetDir, int mode, PWatchDogPollObj& watchdog,
+                         mzComVariantC& args, mzComStringC& argErrorMsg);
+  // The same for a parametric description.
+  static int ConvertParametric(mzComStringC sourceFile, mzComStringC targetDir, int mode,
+                               PWatchDogPollObj& watchdog, mzComVariantC& args, mzComStringC& argErrorMsg);
+  // A 2D meta file ("DRAWING", "FIGURE") drawn into the host's active drawing. 1 when it was
+  // drawn; 0 with `argErrorMsg` when the file cannot be read, is no drawing, or no drawing is active.
+  static int ConvertDrawing(mzComStringC sourceFile, mzComStringC targetDir, int mode, PWatchDogPollObj& watchdog,
+                            mzComVariantC& args, mzComStringC& argErrorMsg);
+
+  // The batched clean-up of the request's target folder (the folder itself, or the folder of the
+  // file it names): "lockfile.lck" and "OldVersions" directly inside it are deleted, never
+  // through a link (a target that is a link, or an empty target, is left alone). Failures are
+  // ignored.
+  static void cleanUpTarget(const mzComStringC& target);
+};
+// ---- end of the conversion entry ----

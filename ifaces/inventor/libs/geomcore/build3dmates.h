@@ -81,12 +81,12 @@ class matesLookupC {
     bool isPart = false;
   };
   const levelS& level(const m3dAsmC& assembly, const inventor::ComponentOccurrencesPtr& occurrences);
-  const invAsmC* m_placed = nullptr;
   workS& work(const inventor::ComponentOccurrencePtr& occ);
   inventor::hostPtrC proxy(const inventor::ComponentOccurrencePtr& occ, const mzComStringC& name, bool plane);
 
   m3dAsmC m_assembly;
   inventor::ComponentOccurrencesPtr m_occurrences;
+  const invAsmC* m_placed = nullptr;
   std::unordered_map<IDispatch*, levelS> m_levels;  // by occurrences collection
   std::vector<inventor::hostPtrC> m_keep;           // keeps the collections keyed above alive
   std::unordered_map<IDispatch*, workS> m_work;     // by part document

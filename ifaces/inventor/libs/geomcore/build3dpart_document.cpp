@@ -64,10 +64,6 @@ mzIDispatchC scriptingProxyOf(const DocumentPtr& doc) {
   return KorvCadWin::createScriptingProxy(static_cast<IDispatch*>(doc.GetInterfacePtr()));
 }
 
-bool fileInHost(invCreation3dS& context, const mzComStringC& file) {
-  return IsDocLoaded(context.application.Documents(), file) != 0;
-}
-
 }  // namespace
 
 mzComStringC meta3dComPartC::confinedFileName(const mzComStringC& poolFolder, const mzComStringC& name) {

@@ -22,42 +22,6 @@ mzComStringC setting(mDocumentCreationOptionsC& options, const char* key) {
   return options.getSetting(mzComStringC(key), false).getValue();
 }
 
-// Runs the callback of the point; a false answer stops the build with the callback's error or
-// "Stop in <point>".
-void runCallback(mDocumentCreationOptionsC& options, const char* point, metaTreePtrT node) {
-  mzComVariantC value;
-  mzComPtrT<mzIException> exp;
-  if (KorvCadXchg::executeCallback(setting(options, point), node, mzIDispatchC(), value, mzComVariantC(), exp)) return;
-  mzComStringC text;
-  if (exp) exp->getDescription(text);  // the callback's own error
-  if (!text.isEmpty()) throw errorC(text);
-  throw errorC(mzComStringC("Stop in ") + mzComStringC(point));
-}
-
-// The host's user interaction off for the scope, on again however the scope ends.
-class interactionOffC {
- public:
-  explicit interactionOffC(const ApplicationPtr& app) : m_settings(app.InputSettings()) {
-    m_settings.putInteractionOff(true);
-  }
-  ~interactionOffC() {
-    if (m_restored) return;
-    try {
-      m_settings.putInteractionOff(false);
-    } catch (...) {
-      // The build's own error is the one reported.
-    }
-  }
-  // On again; a host error here is the caller's.
-  void restore() {
-    m_restored = true;
-    m_settings.putInteractionOff(false);
-  }
-
- private:
-  InputSettingsPtr m_settings;
-  bool m_restored = false;
-};
 
 mzComStringC poolPathOf(mDocumentCreationOptionsC& options) {
   return KorvCadSystem::resolveEnvironment(setting(options, "poolPath"));
@@ -145,39 +109,21 @@ int InvParametricBuilder::build3d(metaTreePtrT node, invCreation3dS& context) {
 }
 
 int InvParametricBuilderImpl::build3d(metaTreePtrT node, invCreation3dS& context) {
-  mzComPtrT<mzIException> exp;
-  if (!KorvCadXchg::setupMetaCreationOptions(node, mzComStringC("hostbridge"), exp)) {
-    KorvCadXchg::displayCreationWarningI(KorvCadXchg::warnInfo, mzComStringC("ERROR"),
-                                         mzComStringC("setupMetaCreationOptions failed"), mzComStringC(), __FILE__,
-                                         __PRETTY_FUNCTION__, __LINE__);
-    throw errorC(mzComStringC("setupMetaCreationOptions failed"));
-  }
+  prepareCreationOptions(node);
   context.document = m3dDocumentC(node, 0);
   mDocumentCreationOptionsC options(metaObjectC(node, 0).getOrCreateChild(mDocumentCreationOptionsC::keyName()), 0);
   const mzComStringC fileName = setting(options, "FileName");
   const mzComStringC poolPath = poolPathOf(options);
 
-  runCallback(options, "AppBeforeCreate", node);
+  runCreationCallback(options, "AppBeforeCreate", node);
   {
-    interactionOffC off(context.application);
+    interactionLockC off(context.application);
     buildParametricPart(node, context, options);
     off.restore();
   }
-  runCallback(options, "AppAfterCreate", node);
+  runCreationCallback(options, "AppAfterCreate", node);
 
-  const mzComStringC newFileName = setting(options, "FileName");
-  mzComStringC newPoolPath = poolPathOf(options);
-  if (!(newPoolPath == poolPath) || !(newFileName == fileName)) {
-    newPoolPath = mzComPathC(newPoolPath).toString();
-    if (mzComLogAdmits(&mzComLogLevel, 5000))
-      mzComLogWrite(&mzComLogLevel, 5000, __FILE__, __PRETTY_FUNCTION__, __LINE__,
-                    "pname=" + newFileName + "  pool = " + newPoolPath);
-    const mzComStringC full = mzComPathC(newPoolPath).join(newFileName).toString();
-    if (context.builtFiles.isEmpty())
-      context.builtFiles.add(full);
-    else
-      context.builtFiles.last() = full;
-  }
+  updateRenamedResult(context, options, fileName, poolPath);
   return 1;
 }
 

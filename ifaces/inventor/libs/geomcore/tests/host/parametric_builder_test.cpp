@@ -185,7 +185,7 @@ TEST_F(ParametricBuilder, AMovedVariantIsPlacedThroughACoordinateSystem) {
 namespace {
 
 // Both callbacks run in order around the build; one that renames the part (its "FileName") makes
-// the renamed file the build's last result, in the same pool folder.
+// the renamed file, which it made, the build's last result, in the same pool folder.
 TEST_F(ParametricBuilder, ACallbackRenamingThePartChangesTheLastResultFile) {
   using namespace script_fixture;
   docS d = blockWithPin();
@@ -204,6 +204,7 @@ TEST_F(ParametricBuilder, ACallbackRenamingThePartChangesTheLastResultFile) {
     codes.push_back((*call.arguments)[0].asString().toStdString());
     interactionOff.push_back(fx().application().InputSettings().InteractionOff());
     if (codes.back() == "Module.After") {
+      fs::copy_file(fx().target("block.ipt"), fx().target("renamed.ipt"));  // as a renaming script does
       mDocumentCreationOptionsC options(metaObjectC(tree.node(), 0).findChild(mDocumentCreationOptionsC::keyName()), 0);
       options.getSetting(mzComStringC("FileName"), false).setValue(mzComStringC("renamed.ipt"));
     }
