@@ -105,7 +105,6 @@ uint32_t executeNegative(InventorPlacementStrategyBaseC& strategy, cadPlacementC
   TransientGeometryPtr tg = application.TransientGeometry();
   invCreation3dS session = manager->getHostSession();
   PartComponentDefinitionPtr definition = PartDocumentPtr(document).ComponentDefinition();
-  std::vector<matrixC4x4<double>> built;
   for (const pickS& pick : picks) {
     placementPickS record;
     record.object = pick.entity;
@@ -126,19 +125,14 @@ uint32_t executeNegative(InventorPlacementStrategyBaseC& strategy, cadPlacementC
     } catch (const errorC&) {
       continue;  // the pick spans no frame
     }
-    negativeModelC model(placed);
-    buildNegativ3d(session, model.part(), document, frame * inverse);
-    built.push_back(frame);
-  }
-  // One invisible coordinate system at each built surface pick. Made after the builds: each build
-  // indexes the part's work planes, and every coordinate system brings three.
-  if (onSurface) {
-    for (const matrixC4x4<double>& frame : built) {
+    if (onSurface) {
       UserCoordinateSystemDefinitionPtr ucs = definition.UserCoordinateSystems().CreateDefinition();
       ucs.putTransformation(matrixToHostMatrix(frame, tg));
       UserCoordinateSystemPtr made = definition.UserCoordinateSystems().Add(ucs);
       made.putVisible(false);
     }
+    negativeModelC model(placed);
+    buildNegativ3d(session, model.part(), document, frame * inverse);
   }
   manager->UnlockUI();
   manager->NotifyPlacementFinished(1);
