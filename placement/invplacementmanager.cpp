@@ -509,7 +509,6 @@ ComponentOccurrencePtr InventorPlacementStrategyBaseC::walkComponentPath(const K
     if (!subs || subs.Count() == 0) continue;
     int entry = 0;
     placement.GetComponentPathEntry(k, entry);
-    if (entry < 0 || entry >= subs.Count()) return ComponentOccurrencePtr();  // a path the model does not have
     occurrence = ComponentOccurrencePtr(subs.Item(entry + 1));
   }
   return occurrence;
