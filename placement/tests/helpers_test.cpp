@@ -117,6 +117,21 @@ TEST_F(Helpers, AFamilyMemberIsMadeInTheCacheAndTheUsersDocumentStaysOpen) {
   EXPECT_EQ(app.Documents().Count(), open);
 }
 
+TEST_F(Helpers, AMemberCacheThatCannotBeReadIsAnErrorNotTheFamilysFile) {
+  familyS family(*fx);
+  ApplicationPtr app = fx->application();
+  const int open = app.Documents().Count();
+  ASSERT_TRUE(fx->host().faults().add("iPartFactory.MemberCacheDir#*=E_FAIL \"no cache\""));
+  EXPECT_THROW(InventorPlacementStrategyBaseC::getFamilyMemberFile(app, _bstr_t(family.file.u16string().c_str()),
+                                                                   mzComStringC("Pin-20")),
+               _com_error);
+  EXPECT_EQ(app.Documents().Count(), open);
+  // Placing it fails as a whole: the family's own file is not inserted in the member's place.
+  placed(family.file);
+  request->values["FamilyInstanceName"] = mzComVariantC("Pin-20");
+  EXPECT_THROW(InventorPlacementStrategyBaseC::getInsertFileName(request->placement()), _com_error);
+}
+
 TEST_F(Helpers, APartThatIsNoFamilyGivesNoMemberAndIsClosedAgain) {
   const std::filesystem::path bolt = makeBolt(*fx);
   ApplicationPtr app = fx->application();
