@@ -6,6 +6,7 @@
 #include "KorvMetaApi/modelparam/m3dparamlocation.h"
 #include "ifaces/inventor/libs/geomcore/build3d.h"
 #include "ifaces/inventor/libs/geomcore/builderror.h"
+#include "ifaces/inventor/libs/geomcore/invpart3d.h"
 #include "ifaces/inventor/libs/geomcore/invtools.h"
 #include "ifaces/libs/KorvCadProxies/cadnativevalues.h"
 #include "placement/invstrategies.h"
@@ -105,6 +106,7 @@ uint32_t executeNegative(InventorPlacementStrategyBaseC& strategy, cadPlacementC
   TransientGeometryPtr tg = application.TransientGeometry();
   invCreation3dS session = manager->getHostSession();
   PartComponentDefinitionPtr definition = PartDocumentPtr(document).ComponentDefinition();
+  invTargetPlanesS targetPlanes;  // read once for all picks, then only the planes each cut adds
   for (const pickS& pick : picks) {
     placementPickS record;
     record.object = pick.entity;
@@ -132,7 +134,7 @@ uint32_t executeNegative(InventorPlacementStrategyBaseC& strategy, cadPlacementC
       made.putVisible(false);
     }
     negativeModelC model(placed);
-    buildNegativ3d(session, model.part(), document, frame * inverse);
+    buildNegativ3d(session, model.part(), document, frame * inverse, targetPlanes);
   }
   manager->UnlockUI();
   manager->NotifyPlacementFinished(1);

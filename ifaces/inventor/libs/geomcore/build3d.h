@@ -140,6 +140,11 @@ int build3d(metaTreePtrT root, invCreation3dS& ctx);
 int buildNegativ3d(const m3dPartC& part, const inventor::DocumentPtr& doc, const matrixC4x4<double>& matrix);
 int buildNegativ3d(invCreation3dS& ctx, const m3dPartC& part, const inventor::DocumentPtr& doc,
                    const matrixC4x4<double>& matrix);
+// The same for one build of a run into one part: `known` keeps the part's work planes between the
+// builds (empty at the run's start), so that each build reads only the planes the one before added.
+struct invTargetPlanesS;
+int buildNegativ3d(invCreation3dS& ctx, const m3dPartC& part, const inventor::DocumentPtr& doc,
+                   const matrixC4x4<double>& matrix, invTargetPlanesS& known);
 // ---- end of the build runs ----
 
 // ---- the conversion entry (build3d_start.cpp) ----

@@ -175,6 +175,12 @@ int build3d(metaTreePtrT root, invCreation3dS& ctx) {
 
 int buildNegativ3d(invCreation3dS& ctx, const m3dPartC& part, const DocumentPtr& doc,
                    const matrixC4x4<double>& matrix) {
+  invTargetPlanesS once;
+  return buildNegativ3d(ctx, part, doc, matrix, once);
+}
+
+int buildNegativ3d(invCreation3dS& ctx, const m3dPartC& part, const DocumentPtr& doc,
+                   const matrixC4x4<double>& matrix, invTargetPlanesS& known) {
   MZ_LOG(mzComLogLevel, 5000, "buildNegativ3d");
   invLocalData3dC local(&ctx);
   invReaderDataS buildData;
@@ -192,7 +198,8 @@ int buildNegativ3d(invCreation3dS& ctx, const m3dPartC& part, const DocumentPtr&
   target.componentDefinition = target.partDocument.ComponentDefinition();
   target.sketchMatrix = matrix;
   target.sketchMatrixValid = 1;
-  target.registerWorkPlanes();
+  if (!(known.document == doc)) known = invTargetPlanesS{doc, {}};
+  target.registerWorkPlanes(known);
 
   m3dPartItemsC items = target.getItems();
   prepareCreationOptions(part.getNode());

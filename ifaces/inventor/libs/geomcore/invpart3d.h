@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "KorvCore/loader/mzmathtypes.h"
 #include "KorvCore/loader/mzstring.h"
@@ -25,6 +26,17 @@ struct invNamedPlaneS {
   double origin[3] = {0, 0, 0};
   int32_t placedByMatrix = 0;
 };
+
+// The work planes of a host part by position, as a run of negative builds into that part keeps
+// them: read once, then only the planes each build adds, so that many builds into one part do not
+// read every plane again each time. A part whose plane count went down is read whole again.
+struct invTargetPlanesS {
+  inventor::DocumentPtr document;  // the part the planes belong to
+  std::vector<invNamedPlaneS> planes;
+};
+// Appends the planes first .. last (1-based) of the collection, by position.
+void readWorkPlanes(const inventor::WorkPlanesPtr& planes, int32_t first, int32_t last,
+                    std::vector<invNamedPlaneS>& out);
 
 struct invNamedSketchS {
   inventor::PlanarSketchPtr sketch;
@@ -64,6 +76,9 @@ class invPartC : public m3dPartC {
   invNamedFeatureS& addNamedFeature(const inventor::PartFeaturePtr& feature, const mzComStringC& name);
   // One entry by position for every work plane of the host part, from the first.
   void registerWorkPlanes();
+  // The same through the run's record of the part's planes: only the planes the record does not
+  // hold yet are read (and added to it).
+  void registerWorkPlanes(invTargetPlanesS& known);
 
   // ---- lookups; the first entry made under a name wins
   inventor::WorkPlanePtr findPlaneByName(const mzComStringC& name) const;

@@ -65,20 +65,37 @@ invNamedFeatureS& invPartC::addNamedFeature(const PartFeaturePtr& feature, const
   return entry;
 }
 
-void invPartC::registerWorkPlanes() {
-  WorkPlanesPtr planes = componentDefinition.WorkPlanes();
-  const int32_t count = planes.Count();
-  for (int32_t i = 1; i <= count; ++i) {
+void readWorkPlanes(const WorkPlanesPtr& planes, int32_t first, int32_t last, std::vector<invNamedPlaneS>& out) {
+  for (int32_t i = first; i <= last; ++i) {
     WorkPlanePtr plane(planes.Item(i));
     _variant_t point, axis1, axis2;
     plane.GetPosition(&point, &axis1, &axis2);
     const PointPtr o{hostPtrC(point)};
     const UnitVectorPtr a{hostPtrC(axis1)}, b{hostPtrC(axis2)};
     const double ax = a.X(), ay = a.Y(), az = a.Z(), bx = b.X(), by = b.Y(), bz = b.Z();
-    const double normal[3] = {ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
-    const double origin[3] = {o.X(), o.Y(), o.Z()};
-    addPlaneByPosition(normal, origin, plane);
+    invNamedPlaneS& entry = out.emplace_back();
+    entry.plane = plane;
+    entry.normal[0] = ay * bz - az * by;
+    entry.normal[1] = az * bx - ax * bz;
+    entry.normal[2] = ax * by - ay * bx;
+    entry.origin[0] = o.X();
+    entry.origin[1] = o.Y();
+    entry.origin[2] = o.Z();
+    entry.placedByMatrix = 1;
   }
+}
+
+void invPartC::registerWorkPlanes() {
+  invTargetPlanesS once;
+  registerWorkPlanes(once);
+}
+
+void invPartC::registerWorkPlanes(invTargetPlanesS& known) {
+  WorkPlanesPtr planes = componentDefinition.WorkPlanes();
+  const int32_t count = planes.Count();
+  if (static_cast<size_t>(count) < known.planes.size()) known.planes.clear();
+  readWorkPlanes(planes, static_cast<int32_t>(known.planes.size()) + 1, count, known.planes);
+  for (const invNamedPlaneS& p : known.planes) addPlaneByPosition(p.normal, p.origin, p.plane);
 }
 
 WorkPlanePtr invPartC::findPlaneByName(const mzComStringC& name) const {
