@@ -134,16 +134,27 @@ TEST_F(CallAllocations, AThreadThatEndsKeepsNothing) {
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-  g_news.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
+// The whole unaligned family, so that every pair matches (the sanitizers check that it does).
 namespace {
+void* countedAlloc(std::size_t size) noexcept {
+  g_news.fetch_add(1, std::memory_order_relaxed);
+  return malloc(size ? size : 1);
+}
 void countedFree(void* p) noexcept {
   if (p) g_deletes.fetch_add(1, std::memory_order_relaxed);
   free(p);
 }
 }  // namespace
+void* operator new(std::size_t size) {
+  if (void* p = countedAlloc(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size); }
 void operator delete(void* p) noexcept { countedFree(p); }
+void operator delete[](void* p) noexcept { countedFree(p); }
 void operator delete(void* p, std::size_t) noexcept { countedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { countedFree(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { countedFree(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { countedFree(p); }
