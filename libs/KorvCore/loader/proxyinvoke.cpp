@@ -162,9 +162,12 @@ uint32_t proxyObjectC::invokeByName(const mzComStringC& name, uint32_t flags, co
   }
   if (locked) unlockObject();
 
-  // The failure texts, made only when a call fails.
+  // The failure texts, made only when a call fails. They show the arguments as the call received
+  // them: with out-parameters to write back, the arguments' text is taken before the write-back.
   const auto nameText = [&] { return name.isEmpty() ? mzComStringC("defcall") : name; };
-  const auto callText = [&] { return nameText() + argumentText(arguments); };
+  const bool writesBack = found && parameters.hasWriteBack();
+  const mzComStringC received = writesBack ? argumentText(arguments) : mzComStringC();
+  const auto callText = [&] { return nameText() + (writesBack ? received : argumentText(arguments)); };
   const auto onObject = [&] { return mzComStringC("'") + callText() + "' on object '" + className() + "'"; };
 
   if (found) {

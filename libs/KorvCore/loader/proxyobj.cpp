@@ -64,7 +64,13 @@ proxyAutoParaListC::proxyAutoParaListC(const mzComVariantArrayC& arguments) {
 }
 
 void proxyAutoParaListC::destroyInline(int32_t count) {
-  for (int32_t i = 0; i < count; ++i) reinterpret_cast<proxyAutoTypeCastC*>(m_inline)[i].~proxyAutoTypeCastC();
+  for (int32_t i = 0; i < count; ++i) std::launder(reinterpret_cast<proxyAutoTypeCastC*>(m_inline))[i].~proxyAutoTypeCastC();
+}
+
+bool proxyAutoParaListC::hasWriteBack() const {
+  for (int32_t i = 0; i < m_count; ++i)
+    if (entry(i).hasWriteBack()) return true;
+  return false;
 }
 
 proxyAutoParaListC::~proxyAutoParaListC() {

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <new>
 #include <tuple>
 #include <type_traits>
 #include <typeinfo>
@@ -133,6 +134,8 @@ class proxyAutoParaListC {
   int32_t count() const { return m_count; }
   // Records the index as the last index; throws proxyAutoTypeCastExceptionC outside 0..count-1.
   proxyAutoTypeCastC& at(int32_t index);
+  // True when an entry has a write-back to run.
+  bool hasWriteBack() const;
   // The index of the latest at(), -1 when there was none.
   int32_t lastIndex() const { return m_lastIndex; }
   // Copies of the entries' values, in order.
@@ -147,7 +150,7 @@ class proxyAutoParaListC {
   // lists in m_more.
   static constexpr int32_t kInline = 4;
   proxyAutoTypeCastC& entry(int32_t index) {
-    return m_count <= kInline ? reinterpret_cast<proxyAutoTypeCastC*>(m_inline)[index]
+    return m_count <= kInline ? std::launder(reinterpret_cast<proxyAutoTypeCastC*>(m_inline))[index]
                               : m_more[static_cast<std::size_t>(index)];
   }
   const proxyAutoTypeCastC& entry(int32_t index) const { return const_cast<proxyAutoParaListC*>(this)->entry(index); }
