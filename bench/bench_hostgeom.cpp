@@ -1,13 +1,15 @@
 // The host's geometry kernel on a part of ten features (block, four holes, a boss, a revolved
 // collar, a loft, a tapered pad, a slot): building the model, evaluating it and saving it, with
 // and without the STEP file; and the geometry library's own operations for the same part as the
-// floor. Each kernel benchmark reports "x_floor": its time over the floor's.
+// floor. Each kernel benchmark runs the floor in the same iteration, right after the kernel (process
+// CPU time of both, timed in turns, so that the ratio does not follow the machine's load), and
+// reports "x_floor": its time over the floor's.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
+#include "cpu_time.h"
 #include "platform/inventor/geom/floor.h"
 #include "platform/inventor/kernel/kernel.h"
 #include "platform/inventor/testing/host_fixture.h"
@@ -48,20 +50,6 @@ void buildPart(hostPartModelC& p) {
 
 std::string stepFile() { return (std::filesystem::temp_directory_path() / "korv_bench_hostgeom.stp").string(); }
 
-double floorSeconds(bool step) {
-  static double seconds[2] = {0, 0};
-  double& s = seconds[step ? 1 : 0];
-  if (s == 0) {
-    hostPartModelC p;
-    buildPart(p);
-    const int runs = 20;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i) benchmark::DoNotOptimize(hostRunOcctFloor(p, step ? stepFile() : std::string()));
-    s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / runs;
-  }
-  return s;
-}
-
 // True when every feature of the part builds.
 bool partIsHealthy() {
   hostPartModelC p;
@@ -78,20 +66,29 @@ void kernelRun(benchmark::State& state, bool step) {
     return;
   }
   const std::string file = stepFile();
-  const double floor = floorSeconds(step);
-  const auto t0 = std::chrono::steady_clock::now();
+  hostPartModelC floorPart;
+  buildPart(floorPart);
+  double kernel = 0, floor = 0;
   for (auto _ : state) {
-    hostPartModelC p;
-    buildPart(p);
-    const auto k = hostMakeOcctKernel(p);
-    benchmark::DoNotOptimize(k->massProperties(1.0).value.volume);
-    benchmark::DoNotOptimize(k->summary().value.faces);
-    if (step && !k->writeStep(file).ok()) state.SkipWithError("the STEP file was not written");
+    const double t0 = cpuSeconds();
+    {
+      hostPartModelC p;
+      buildPart(p);
+      const auto k = hostMakeOcctKernel(p);
+      benchmark::DoNotOptimize(k->massProperties(1.0).value.volume);
+      benchmark::DoNotOptimize(k->summary().value.faces);
+      if (step && !k->writeStep(file).ok()) state.SkipWithError("the STEP file was not written");
+    }
+    const double t1 = cpuSeconds();
+    benchmark::DoNotOptimize(hostRunOcctFloor(floorPart, step ? file : std::string()).volume);
+    const double t2 = cpuSeconds();
+    kernel += t1 - t0;
+    floor += t2 - t1;
   }
-  const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
-                      static_cast<double>(state.iterations());
-  state.counters["x_floor"] = each / floor;
-  state.counters["floor_ms"] = floor * 1e3;
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["kernel_ms"] = kernel * 1e3 / iterations;
+  state.counters["floor_ms"] = floor * 1e3 / iterations;
+  state.counters["x_floor"] = floor > 0 ? kernel / floor : 0;
 }
 
 void BM_KernelBuildEvaluate(benchmark::State& state) { kernelRun(state, false); }

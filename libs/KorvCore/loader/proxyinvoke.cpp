@@ -162,9 +162,13 @@ uint32_t proxyObjectC::invokeByName(const mzComStringC& name, uint32_t flags, co
   }
   if (locked) unlockObject();
 
-  const mzComStringC nameText = name.isEmpty() ? mzComStringC("defcall") : name;
-  const mzComStringC callText = nameText + argumentText(arguments);
-  const mzComStringC onObject = mzComStringC("'") + callText + "' on object '" + className() + "'";
+  // The failure texts, made only when a call fails. They show the arguments as the call received
+  // them: with out-parameters to write back, the arguments' text is taken before the write-back.
+  const auto nameText = [&] { return name.isEmpty() ? mzComStringC("defcall") : name; };
+  const bool writesBack = found && parameters.hasWriteBack();
+  const mzComStringC received = writesBack ? argumentText(arguments) : mzComStringC();
+  const auto callText = [&] { return nameText() + (writesBack ? received : argumentText(arguments)); };
+  const auto onObject = [&] { return mzComStringC("'") + callText() + "' on object '" + className() + "'"; };
 
   if (found) {
     // Out-parameters are written back before the call counts as done; a failed write-back fails
@@ -178,8 +182,9 @@ uint32_t proxyObjectC::invokeByName(const mzComStringC& name, uint32_t flags, co
     result.clear();
     const mzComStringC description =
         mzComStringC("write-back failed on parameter ") + mzComStringC::number(failedWriteBack + 1);
-    exception = newException(onObject, description);
-    PROXY_TRACE(10000, mzComStringC("invokebyname failed: %1, %2").arg(onObject).arg(description));
+    const mzComStringC source = onObject();
+    exception = newException(source, description);
+    PROXY_TRACE(10000, mzComStringC("invokebyname failed: %1, %2").arg(source).arg(description));
     return 1;
   }
 
@@ -195,16 +200,16 @@ uint32_t proxyObjectC::invokeByName(const mzComStringC& name, uint32_t flags, co
   mzComStringC source;
   mzComStringC description;
   if (errorKind == -1) {
-    source = onObject;
+    source = onObject();
     description = mzComStringC("type mismatch on parameter ") + mzComStringC::number(parameters.lastIndex() + 1) +
-                  candidateListing(record, name, nameText);
+                  candidateListing(record, name, nameText());
   } else if (errorKind == 0) {
     const char* prefix = (flags & proxyKindSet) ? "set " : (flags & proxyKindGet) ? "get " : "";
-    source = mzComStringC(prefix) + "'" + callText + "' is not member of object '" + className() + "'";
+    source = mzComStringC(prefix) + "'" + callText() + "' is not member of object '" + className() + "'";
     code = proxyResultNoMember;
-    description = candidateListing(record, name, nameText);
+    description = candidateListing(record, name, nameText());
   } else {
-    source = onObject;
+    source = onObject();
     description = mzComStringC("runtime error");
   }
   if (description.isEmpty()) description = mzComStringC("Object call error");

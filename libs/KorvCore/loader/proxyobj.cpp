@@ -3,6 +3,7 @@
 #include "KorvCore/loader/proxyobj.h"
 
 #include <atomic>
+#include <new>
 
 #include "KorvCore/loader/mzlog.h"
 
@@ -37,35 +38,66 @@ bool proxyAutoTypeCastC::writeBack() {
 }
 
 proxyAutoParaListC::proxyAutoParaListC(const mzComVariantArrayC& arguments) {
-  const uint32_t size = arguments.size();
-  m_entries.reserve(size);
-  for (uint32_t i = 0; i < size; ++i) m_entries.emplace_back(static_cast<const mzComVariantC&>(arguments[i]));
+  const int32_t size = static_cast<int32_t>(arguments.size());
+  // The element's own copy becomes the entry's value.
+  if (size > kInline) {
+    m_more.reserve(static_cast<std::size_t>(size));
+    for (int32_t i = 0; i < size; ++i) {
+      mzComVariantArrayElementC element = arguments[static_cast<uint32_t>(i)];
+      m_more.emplace_back(std::move(static_cast<mzComVariantC&>(element)));
+    }
+    m_count = size;
+    return;
+  }
+  int32_t made = 0;
+  try {
+    for (; made < size; ++made) {
+      mzComVariantArrayElementC element = arguments[static_cast<uint32_t>(made)];
+      ::new (static_cast<void*>(m_inline + made * sizeof(proxyAutoTypeCastC)))
+          proxyAutoTypeCastC(std::move(static_cast<mzComVariantC&>(element)));
+    }
+  } catch (...) {
+    destroyInline(made);
+    throw;
+  }
+  m_count = size;
+}
+
+void proxyAutoParaListC::destroyInline(int32_t count) {
+  for (int32_t i = 0; i < count; ++i) std::launder(reinterpret_cast<proxyAutoTypeCastC*>(m_inline))[i].~proxyAutoTypeCastC();
+}
+
+bool proxyAutoParaListC::hasWriteBack() const {
+  for (int32_t i = 0; i < m_count; ++i)
+    if (entry(i).hasWriteBack()) return true;
+  return false;
 }
 
 proxyAutoParaListC::~proxyAutoParaListC() {
   if (!m_writtenBack) writeBack();
+  if (m_count <= kInline) destroyInline(m_count);
 }
 
 proxyAutoTypeCastC& proxyAutoParaListC::at(int32_t index) {
   m_lastIndex = index;
   if (index < 0 || index >= count()) throwProxyTypeCastException();
-  return m_entries[static_cast<std::size_t>(index)];
+  return entry(index);
 }
 
 mzComVariantArrayC proxyAutoParaListC::toVariantArray() const {
   mzComVariantArrayC out;
-  for (const proxyAutoTypeCastC& entry : m_entries) out.append(entry.value);
+  for (int32_t i = 0; i < m_count; ++i) out.append(entry(i).value);
   return out;
 }
 
 int32_t proxyAutoParaListC::writeBack() {
   m_writtenBack = true;
   int32_t failed = -1;
-  for (std::size_t i = 0; i < m_entries.size(); ++i) {
+  for (int32_t i = 0; i < m_count; ++i) {
     if (failed >= 0) {
-      m_entries[i].setWriteBack(nullptr);  // dropped unrun
-    } else if (!m_entries[i].writeBack()) {
-      failed = static_cast<int32_t>(i);
+      entry(i).setWriteBack(nullptr);  // dropped unrun
+    } else if (!entry(i).writeBack()) {
+      failed = i;
     }
   }
   return failed;
@@ -341,43 +373,55 @@ mzIIDS proxyClassIdOf(const proxyClassInfoS& record) {
 
 namespace {
 
-mzComVariantC readable(const proxyAutoTypeCastC& entry) {
-  if (entry.value.isObjectType()) return entry.value.derefSymbol();
-  return entry.value;
+// The entry's value, or for an object the value a symbol reference refers to (kept in `held`).
+// A value without a handle is read as the copy it would give (an empty value).
+const mzComVariantC& readable(const proxyAutoTypeCastC& entry, mzComVariantC& held) {
+  if (entry.value.isObjectType())
+    held = entry.value.derefSymbol();
+  else if (entry.value.isNullHandle())
+    held = mzComVariantC(entry.value);
+  else
+    return entry.value;
+  return held;
 }
 
 }  // namespace
 
 int32_t proxyParamToInt(proxyAutoTypeCastC& entry, bool lenient) {
-  const mzComVariantC v = readable(entry);
+  mzComVariantC held = mzComVariantC::fromHandle(nullptr);
+  const mzComVariantC& v = readable(entry, held);
   int out = 0;
   if ((lenient ? v.toInt(out) : v.getInt(out)) != 0) throwProxyTypeCastException();
   return out;
 }
 
 double proxyParamToDouble(proxyAutoTypeCastC& entry, bool lenient) {
-  const mzComVariantC v = readable(entry);
+  mzComVariantC held = mzComVariantC::fromHandle(nullptr);
+  const mzComVariantC& v = readable(entry, held);
   double out = 0;
   if ((lenient ? v.toDouble(out) : v.getDouble(out)) != 0) throwProxyTypeCastException();
   return out;
 }
 
 bool proxyParamToBool(proxyAutoTypeCastC& entry, bool lenient) {
-  const mzComVariantC v = readable(entry);
+  mzComVariantC held = mzComVariantC::fromHandle(nullptr);
+  const mzComVariantC& v = readable(entry, held);
   bool out = false;
   if ((lenient ? v.toBool(out) : v.getBool(out)) != 0) throwProxyTypeCastException();
   return out;
 }
 
 mzComStringC proxyParamToString(proxyAutoTypeCastC& entry, bool lenient) {
-  const mzComVariantC v = readable(entry);
+  mzComVariantC held = mzComVariantC::fromHandle(nullptr);
+  const mzComVariantC& v = readable(entry, held);
   mzComStringC out;
   if ((lenient ? v.toString(out) : v.getString(out)) != 0) throwProxyTypeCastException();
   return out;
 }
 
 mzComPtrT<mzIUnknown> proxyParamToUnknown(proxyAutoTypeCastC& entry, bool lenient) {
-  const mzComVariantC v = readable(entry);
+  mzComVariantC held = mzComVariantC::fromHandle(nullptr);
+  const mzComVariantC& v = readable(entry, held);
   mzComPtrT<mzIUnknown> out;
   if (v.getObject(out) == 0) return out;
   if (lenient && v.typeCode() <= mzVT_NULL) return {};
@@ -385,7 +429,8 @@ mzComPtrT<mzIUnknown> proxyParamToUnknown(proxyAutoTypeCastC& entry, bool lenien
 }
 
 mzComPtrT<mzIDispatch> proxyParamToDispatch(proxyAutoTypeCastC& entry, bool lenient) {
-  const mzComVariantC v = readable(entry);
+  mzComVariantC held = mzComVariantC::fromHandle(nullptr);
+  const mzComVariantC& v = readable(entry, held);
   mzComPtrT<mzIUnknown> object;
   if (v.getObject(object) == 0 && object) {
     mzComPtrT<mzIDispatch> dispatch(object);
@@ -396,7 +441,8 @@ mzComPtrT<mzIDispatch> proxyParamToDispatch(proxyAutoTypeCastC& entry, bool leni
 }
 
 mzComVariantArrayC proxyParamToArray(proxyAutoTypeCastC& entry, bool lenient) {
-  const mzComVariantC v = readable(entry);
+  mzComVariantC held = mzComVariantC::fromHandle(nullptr);
+  const mzComVariantC& v = readable(entry, held);
   mzComVariantArrayC out;
   if ((lenient ? v.toArray(out) : v.getArray(out)) != 0) throwProxyTypeCastException();
   return out;

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <new>
 #include <tuple>
 #include <type_traits>
 #include <typeinfo>
@@ -96,6 +97,7 @@ class proxyAutoTypeCastC : public PMemManager {
  public:
   proxyAutoTypeCastC() = default;
   explicit proxyAutoTypeCastC(const mzComVariantC& v) : value(v) {}
+  explicit proxyAutoTypeCastC(mzComVariantC&& v) noexcept : value(std::move(v)) {}
   proxyAutoTypeCastC(proxyAutoTypeCastC&& other) noexcept
       : value(std::move(other.value)), m_writeBack(std::exchange(other.m_writeBack, nullptr)) {}
   proxyAutoTypeCastC(const proxyAutoTypeCastC&) = delete;
@@ -129,9 +131,11 @@ class proxyAutoParaListC {
   // writeBack() where the outcome matters). Never throws.
   ~proxyAutoParaListC();
 
-  int32_t count() const { return static_cast<int32_t>(m_entries.size()); }
+  int32_t count() const { return m_count; }
   // Records the index as the last index; throws proxyAutoTypeCastExceptionC outside 0..count-1.
   proxyAutoTypeCastC& at(int32_t index);
+  // True when an entry has a write-back to run.
+  bool hasWriteBack() const;
   // The index of the latest at(), -1 when there was none.
   int32_t lastIndex() const { return m_lastIndex; }
   // Copies of the entries' values, in order.
@@ -142,7 +146,19 @@ class proxyAutoParaListC {
   int32_t writeBack();
 
  private:
-  std::vector<proxyAutoTypeCastC> m_entries;
+  // Up to kInline entries live in the list itself (no allocation for the common calls); longer
+  // lists in m_more.
+  static constexpr int32_t kInline = 4;
+  proxyAutoTypeCastC& entry(int32_t index) {
+    return m_count <= kInline ? std::launder(reinterpret_cast<proxyAutoTypeCastC*>(m_inline))[index]
+                              : m_more[static_cast<std::size_t>(index)];
+  }
+  const proxyAutoTypeCastC& entry(int32_t index) const { return const_cast<proxyAutoParaListC*>(this)->entry(index); }
+  void destroyInline(int32_t count);
+
+  alignas(proxyAutoTypeCastC) unsigned char m_inline[kInline * sizeof(proxyAutoTypeCastC)];
+  std::vector<proxyAutoTypeCastC> m_more;
+  int32_t m_count = 0;
   int32_t m_lastIndex = -1;
   bool m_writtenBack = false;
 };

@@ -4,6 +4,7 @@
 #include "korvcore/engine.h"
 #include "korvcore/resources.h"
 
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -71,7 +72,18 @@ EngineStateC& state() {
   return *instance;
 }
 
-uint32_t currentThreadId() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
+namespace {
+// Read from the kernel once per thread (0: not yet); a forked child's thread reads its own again.
+thread_local uint32_t t_threadId = 0;
+void forgetThreadIdInChild() { t_threadId = 0; }
+const int g_forkHandler = pthread_atfork(nullptr, nullptr, &forgetThreadIdInChild);
+}  // namespace
+
+uint32_t currentThreadId() {
+  uint32_t id = t_threadId;
+  if (id == 0) t_threadId = id = static_cast<uint32_t>(syscall(SYS_gettid));
+  return id;
+}
 
 int32_t runEvents(int32_t milliseconds) {
   EngineStateC& s = state();

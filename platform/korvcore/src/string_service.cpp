@@ -5,6 +5,7 @@
 // handles can run concurrently without locks.
 #include "korvcore/string_service.h"
 #include "korvcore/string_units.h"
+#include "handle_cache.h"
 
 #include <algorithm>
 #include <charconv>
@@ -24,6 +25,7 @@
 
 struct mzStringObjectS {
   std::u16string text;
+  KORV_HANDLE_CACHED(mzStringObjectS)
 };
 
 namespace {

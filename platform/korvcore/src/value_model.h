@@ -11,6 +11,7 @@
 #include "korvcore/data_stream_service.h"
 #include "korvcore/string_service.h"
 #include "korvcore/value_types.h"
+#include "handle_cache.h"
 
 namespace korv::values {
 
@@ -147,9 +148,12 @@ int32_t guarded(F&& f) noexcept {
 
 struct mzVariantObjS {
   korv::values::Value value;
+  KORV_HANDLE_CACHED(mzVariantObjS)
 };
 struct mzVariantArrayObjS {
   korv::values::ArrayValue array;
+  ~mzVariantArrayObjS() { korv::engine::SpareListsT<std::vector<korv::values::Value>>::keep(array.items); }
+  KORV_HANDLE_CACHED(mzVariantArrayObjS)
 };
 struct mzBinaryObjS {
   std::vector<uint8_t> bytes;

@@ -89,6 +89,7 @@ const mzVariantArrayServiceS kService = {
     [](mzVariantArrayH h, mzVariantH value) {
       return guarded([&] {
         if (!h || sizeOf(h) >= UINT32_MAX) return 1;
+        korv::engine::SpareListsT<std::vector<Value>>::lend(h->array.items);
         h->array.items.push_back(valueOf(value));
         return 0;
       });

@@ -2,6 +2,9 @@
 // stopped with module records attached, and its registries, components and event queues.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -474,6 +477,26 @@ TEST_F(EngineTest, EventWaitRunsTheCallsPostedToTheWaitingThread) {
   waiter.join();
   EXPECT_TRUE(done);
   EXPECT_EQ(lib().post(1, nullptr, nullptr), 1);
+}
+
+// The engine's thread id (the key of its event queues) is each thread's own: also in threads that
+// start after others ended, and in a forked child (its process id), not the forking thread's.
+TEST_F(EngineTest, ThreadIdsAreEachThreadsOwn) {
+  const auto kernelId = [] { return static_cast<uint32_t>(syscall(SYS_gettid)); };
+  const uint32_t mine = lib().threadId();
+  EXPECT_EQ(mine, kernelId());
+  for (int i = 0; i < 4; ++i) {
+    bool right = false;
+    std::thread([&] { right = lib().threadId() == kernelId() && lib().threadId() != mine; }).join();
+    EXPECT_TRUE(right) << "thread " << i;
+  }
+  const pid_t child = fork();
+  if (child == 0) _exit(lib().threadId() == static_cast<uint32_t>(getpid()) ? 0 : 1);
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(lib().threadId(), mine);
 }
 
 }  // namespace

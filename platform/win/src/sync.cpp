@@ -32,5 +32,18 @@ void Sleep(DWORD milliseconds) {
   }
 }
 
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+namespace {
+// The calling thread's id, read from the kernel once per thread (0: not read yet; no thread has
+// id 0). A forked child's one thread keeps the forking thread's cell but has an id of its own:
+// the child handler empties the cell.
+thread_local DWORD t_threadId = 0;
+void forgetThreadIdInChild() { t_threadId = 0; }
+const int g_forkHandler = pthread_atfork(nullptr, nullptr, &forgetThreadIdInChild);
+}  // namespace
+
+DWORD GetCurrentThreadId() {
+  DWORD id = t_threadId;
+  if (id == 0) t_threadId = id = static_cast<DWORD>(syscall(SYS_gettid));
+  return id;
+}
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
