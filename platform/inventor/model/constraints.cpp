@@ -219,8 +219,10 @@ hostAsmValueS valueOf(hostCallC& call, size_t i, hostUnitKindE kind, const hostD
   return hostAsmValueOf(d, kind, units);
 }
 
-// A bias point (a point in assembly space, or missing) in the space of entity `e`'s occurrence.
-std::optional<hostAsmVec3> biasOf(hostCallC& call, size_t i, hostDocumentC& top, const hostAsmEntityS& e) {
+// A bias point, or missing. It is given, and kept, in the space of the part that holds entity `e`
+// (the coordinates of `e`'s occurrence's definition), as callers compute it from a pick by the
+// inverse of that occurrence's transformation.
+std::optional<hostAsmVec3> biasOf(hostCallC& call, size_t i, hostDocumentC&, const hostAsmEntityS&) {
   if (call.isMissing(i)) return std::nullopt;
   const VARIANT& v = call.arg(i);
   if (v.vt == VT_EMPTY || v.vt == VT_ERROR) return std::nullopt;
@@ -230,8 +232,7 @@ std::optional<hostAsmVec3> biasOf(hostCallC& call, size_t i, hostDocumentC& top,
   } catch (const hostErrorC&) {
     throw hostErrorC(E_INVALIDARG, "A bias point must be a point");
   }
-  const hostOccPathT& path = stateOf(top).constraintPaths[e.occurrence - 1];
-  return hostApplyPoint(hostRigidInverse(hostOccurrenceTransform(top, path)), p);
+  return p;
 }
 
 hostObjectC* constraintObject(hostDocumentC& top, const hostAsmConstraintS& c) {

@@ -161,10 +161,12 @@ TEST(AssemblyConstraintMembers, MateOffsetMovesTheFreeMemberAlongTheNormal) {
   }
   EXPECT_EQ(a.constraints.Count(), 0);
 
-  // Bias points (in assembly space) slide the free block within the plane on the first solve: its
-  // point over (3, 2) lands over the grounded block's (1, 1), so it moves by (−2, −1).
+  // Bias points (each in the space of its entity's part) slide the free block within the plane on
+  // the first solve: its point over (3, 2) lands over the grounded block's (1, 1), so it moves by
+  // (−2, −1). The free block stands translated along z only, so its part's x and y are the
+  // assembly's.
   MateConstraintPtr biased = a.constraints.AddMateConstraint(a.top(base), a.bottom(free), 0.0, 24833, 24833,
-                                                             a.block.tg.CreatePoint(1, 1, 2), a.block.tg.CreatePoint(3, 2, 3));
+                                                             a.block.tg.CreatePoint(1, 1, 2), a.block.tg.CreatePoint(3, 2, 0));
   const hostMatrixT slid{{{1, 0, 0, -2}, {0, 1, 0, -1}, {0, 0, 1, 2}, {0, 0, 0, 1}}};
   const hostMatrixT m = matrixOf(free);
   for (int r = 0; r < 4; ++r)
