@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: first with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then in the plain build (which also holds the 32-bit variants), then,
-# with clang, the fuzz targets: once over their corpora and then fuzzing each for a while.
+# UndefinedBehaviorSanitizer, then in the plain build (which also holds the 32-bit variants), then
+# the 64-bit suite with ThreadSanitizer, then, with clang, the fuzz targets: once over their corpora
+# and then fuzzing each for a while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -19,6 +20,11 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
+
+# The 64-bit suite under ThreadSanitizer: a race it reports fails its test.
+cmake -S . -B build-tsan -G Ninja -DKORV_TSAN=ON -DKORV_BUILD_BENCH=OFF >/dev/null
+cmake --build build-tsan -j "$jobs"
+ctest --test-dir build-tsan -j "$jobs" --output-on-failure --timeout 600
 
 if command -v clang++ >/dev/null; then
   CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKORV_FUZZ=ON -DKORV_BUILD_TESTS=OFF -DKORV_BUILD_BENCH=OFF >/dev/null
