@@ -150,6 +150,12 @@ class RecordStrategyC : public KorvCadXchg::cadPlacementStrategyC {
   uint32_t EndExecute() override { return 0; }
 };
 
+// A host command with nothing of its own but the run step: it keeps the record of the host command.
+class RecordCommandC : public KorvCadProxies::Inv::InvCommandProxyC {
+ protected:
+  unsigned executeImpl() override { return 0; }
+};
+
 TEST(ProxyRecords, QueriesAnswerTheClassIdsOfTheBaseChain) {
   engine_fixture::runWithEngine([] {
     struct CaseS {
@@ -158,9 +164,7 @@ TEST(ProxyRecords, QueriesAnswerTheClassIdsOfTheBaseChain) {
       bool answered;
     };
     mzComObjPtrT<proxyObjectC> arc(new KorvCadProxies::cadArcEdgeVBST<KorvCadProxies::cadArcEdgeC>(mzIDispatchC()));
-    // The host command is abstract until its implementation comes: a forwarder level completes it.
-    mzComObjPtrT<proxyObjectC> command(
-        new KorvCadProxies::cadCommandVBST<KorvCadProxies::Inv::InvCommandProxyC>(mzIDispatchC()));
+    mzComObjPtrT<proxyObjectC> command(new RecordCommandC());
     mzComObjPtrT<proxyObjectC> strategy(new RecordStrategyC());
     mzComObjPtrT<proxyObjectC> app(new myAppProxy());
     const CaseS cases[] = {
