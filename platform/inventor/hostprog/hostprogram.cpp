@@ -37,9 +37,15 @@ constexpr int kExitFailed = 1;
 constexpr int kExitNotLoaded = 2;
 constexpr int kExitUsage = 3;
 
-// Under AddressSanitizer the library stays mapped after dlclose: the leak checker runs at exit and
-// cannot see what an unloaded library's globals still point to.
-#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizers the library stays mapped after dlclose: the leak checker runs at exit and
+// cannot see what an unloaded library's globals still point to, and the thread checker runs the exit
+// hooks a library registered at process exit, after the library would be gone.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KORV_KEEP_ADDIN_MAPPED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(KORV_KEEP_ADDIN_MAPPED)
 constexpr int kDlopenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
 #else
 constexpr int kDlopenFlags = RTLD_NOW | RTLD_LOCAL;

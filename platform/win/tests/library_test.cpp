@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <gnu/libc-version.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -62,10 +63,11 @@ TEST(LoadLibrary, AlteredSearchPathFindsDependenciesNextToTheLibrary) {
   EXPECT_TRUE(FreeLibrary(module));
 }
 
+// The C library's own function, which no sanitizer runtime replaces (they do replace dlopen).
 TEST(LoadLibrary, FindsExportsOfModulesLoadedOtherwise) {
   Dl_info info{};
-  ASSERT_NE(dladdr(reinterpret_cast<void*>(&dlopen), &info), 0);
-  EXPECT_NE(GetProcAddress(reinterpret_cast<HMODULE>(info.dli_fbase), "dlsym"), nullptr);
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&gnu_get_libc_version), &info), 0);
+  EXPECT_NE(GetProcAddress(reinterpret_cast<HMODULE>(info.dli_fbase), "gnu_get_libc_version"), nullptr);
 }
 
 TEST(CurrentDirectory, SetAndGetWithWindowsSeparators) {

@@ -99,19 +99,19 @@ void interactionLockC::restore() {
   m_settings.putInteractionOff(false);
 }
 
-void registerBuild3dHandlers(metaReaderC& reader) {
-  reader.registerHandler(new meta3dComAssC);
-  reader.registerHandler(new meta3dComPartC);
-  reader.registerHandler(new meta3dComPartItemsC);
-  reader.registerHandler(new meta3dComPlaneC);
-  reader.registerHandler(new meta3dComSketchC);
-  reader.registerHandler(new meta3dComLoopC);
+namespace {
+
+// The body features, in their lookup order; both runs register them alike.
+void registerBodyFeatureHandlers(metaReaderC& reader) {
   reader.registerHandler(new meta3dComFeatBaseC);
   reader.registerHandler(new meta3dComFeatCutC);
   reader.registerHandler(new meta3dComFeatSweepC);
   reader.registerHandler(new meta3dComFeatPatC);
-  reader.registerHandler(new meta3dComConnectC);
-  reader.registerHandler(new meta3dComMatesC);
+}
+
+// Foreign features, drillings, annotations and blends, after the body features and what a
+// document build adds between them.
+void registerFeatureDetailHandlers(metaReaderC& reader) {
   reader.registerHandler(new meta3dComFeatForeignC);
   reader.registerHandler(new meta3dComFeatDrillingC);
   reader.registerHandler(new meta3dComFeatDrillingHistoryC);
@@ -120,20 +120,27 @@ void registerBuild3dHandlers(metaReaderC& reader) {
   registerCustomDimensionHandler(reader);
 }
 
+}  // namespace
+
+void registerBuild3dHandlers(metaReaderC& reader) {
+  reader.registerHandler(new meta3dComAssC);
+  reader.registerHandler(new meta3dComPartC);
+  reader.registerHandler(new meta3dComPartItemsC);
+  reader.registerHandler(new meta3dComPlaneC);
+  reader.registerHandler(new meta3dComSketchC);
+  reader.registerHandler(new meta3dComLoopC);
+  registerBodyFeatureHandlers(reader);
+  reader.registerHandler(new meta3dComConnectC);
+  reader.registerHandler(new meta3dComMatesC);
+  registerFeatureDetailHandlers(reader);
+}
+
 void registerNegativeBuild3dHandlers(metaReaderC& reader) {
   reader.registerHandler(new meta3dComPartItemsC);
   reader.registerHandler(new meta3dComNegSketchC);
   reader.registerHandler(new meta3dComLoopC);
-  reader.registerHandler(new meta3dComFeatBaseC);
-  reader.registerHandler(new meta3dComFeatCutC);
-  reader.registerHandler(new meta3dComFeatSweepC);
-  reader.registerHandler(new meta3dComFeatPatC);
-  reader.registerHandler(new meta3dComFeatForeignC);
-  reader.registerHandler(new meta3dComFeatDrillingC);
-  reader.registerHandler(new meta3dComFeatDrillingHistoryC);
-  reader.registerHandler(new meta3dComAnnotationSetsC);
-  reader.registerHandler(new meta3dComFeatBlendC);
-  registerCustomDimensionHandler(reader);
+  registerBodyFeatureHandlers(reader);
+  registerFeatureDetailHandlers(reader);
 }
 
 int build3d(metaTreePtrT root, invCreation3dS& ctx) {

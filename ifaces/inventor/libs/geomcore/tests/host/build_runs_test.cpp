@@ -84,22 +84,8 @@ const char* kBoxItemsMm =
     "LINE { POINT { 40 20 } POINT { 0 20 } } LINE { POINT { 0 20 } POINT { 0 0 } } } } "
     "BASE { NAME { \"B\" } USED { \"S\" } TYP { EXTRUDE } PARAM { 30 0 0 } } }";
 
-class BuildRun : public commtest::CommTest {
+class BuildRun : public hostTools::buildTestC {
  protected:
-  void SetUp() override {
-    CommTest::SetUp();
-    hostTools::useEngine();
-    hostOptionsS options;
-    options.callLogCapacity = 1u << 20;
-    m_fx = std::make_unique<hostFixtureC>(options);
-    m_context.application = m_fx->application();
-  }
-  void TearDown() override {
-    m_context = invCreation3dS();
-    m_fx.reset();
-    CommTest::TearDown();
-  }
-  hostFixtureC& fx() { return *m_fx; }
   std::string pool() const { return m_fx->targetDir().string(); }
   optionsT options(const std::string& file, const optionsT& more = {}) const {
     optionsT o{{"FileName", file},
@@ -146,8 +132,6 @@ class BuildRun : public commtest::CommTest {
     return out;
   }
 
-  std::unique_ptr<hostFixtureC> m_fx;
-  invCreation3dS m_context;
   std::unique_ptr<hostTools::treeC> m_tree;
   std::vector<std::string> m_codes;
   std::vector<bool> m_interactionOff;

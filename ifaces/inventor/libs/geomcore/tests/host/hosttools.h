@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "KorvCadComm/tests/commtest.h"
+#include "ifaces/inventor/libs/geomcore/build3d.h"
 #include "KorvMetaApi/metaread/metatree.h"
 #include "platform/inventor/testing/part_kit.h"
 
@@ -43,5 +45,28 @@ inline int countOf(const std::vector<std::u16string>& lines, const std::u16strin
   for (const std::u16string& l : lines) n += l == text ? 1 : 0;
   return n;
 }
+
+// A build against a host: the engine (option service, callbacks) and a fresh host whose call log
+// keeps a million calls, with a creation context attached to it.
+class buildTestC : public commtest::CommTest {
+ protected:
+  void SetUp() override {
+    CommTest::SetUp();
+    useEngine();
+    hostOptionsS options;
+    options.callLogCapacity = 1u << 20;
+    m_fx = std::make_unique<hostFixtureC>(options);
+    m_context.application = m_fx->application();
+  }
+  void TearDown() override {
+    m_context = invCreation3dS();
+    m_fx.reset();
+    CommTest::TearDown();
+  }
+  hostFixtureC& fx() { return *m_fx; }
+
+  std::unique_ptr<hostFixtureC> m_fx;
+  invCreation3dS m_context;
+};
 
 }  // namespace hostTools

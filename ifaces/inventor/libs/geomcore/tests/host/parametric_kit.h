@@ -108,35 +108,19 @@ struct docS {
 };
 
 // The engine (for the option service and the callbacks) and a host.
-class ParametricTest : public commtest::CommTest {
+class ParametricTest : public hostTools::buildTestC {
  protected:
-  void SetUp() override {
-    CommTest::SetUp();
-    hostTools::useEngine();
-    hostOptionsS options;
-    options.callLogCapacity = 1u << 20;
-    m_fx = std::make_unique<hostFixtureC>(options);
-    m_context.application = m_fx->application();
-  }
-  void TearDown() override {
-    m_context = invCreation3dS();
-    m_fx.reset();
-    CommTest::TearDown();
-  }
   // Builds the document into the target folder; the builder's result.
   int build(docS doc) {
     doc.pool = m_fx->targetDir().string();
     m_tree = std::make_unique<hostTools::treeC>(doc.text());
     return InvParametric::InvParametricBuilder().build3d(m_tree->node(), m_context);
   }
-  hostFixtureC& fx() { return *m_fx; }
   // The built part (the one open document).
   inventor::PartDocumentPtr part() {
     return inventor::PartDocumentPtr(m_fx->application().Documents().Item(1));
   }
 
-  std::unique_ptr<hostFixtureC> m_fx;
-  invCreation3dS m_context;
   std::unique_ptr<hostTools::treeC> m_tree;
 };
 

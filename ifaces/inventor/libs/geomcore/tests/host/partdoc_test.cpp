@@ -48,26 +48,18 @@ std::string partText(const optionsT& options, const std::string& rest = kBoxItem
   return t + "} " + rest + " }";
 }
 
-class PartDoc : public commtest::CommTest {
+class PartDoc : public hostTools::buildTestC {
  protected:
   void SetUp() override {
-    CommTest::SetUp();
-    hostTools::useEngine();
-    hostOptionsS options;
-    options.callLogCapacity = 1u << 20;
-    m_fx = std::make_unique<hostFixtureC>(options);
-    m_context.application = m_fx->application();
+    buildTestC::SetUp();
     m_local = std::make_unique<invLocalData3dC>(&m_context);
     m_data.localData = m_local.get();
     m_reader.setBuildData(&m_data);
   }
   void TearDown() override {
     m_local.reset();
-    m_context = invCreation3dS();
-    m_fx.reset();
-    CommTest::TearDown();
+    buildTestC::TearDown();
   }
-  hostFixtureC& fx() { return *m_fx; }
   std::string pool() const { return m_fx->targetDir().string(); }
   std::string templ() const { return (m_fx->templatesDir() / "Standard.ipt").string(); }
   // The usual options: the file in the pool folder, the standard template, and `more`.
@@ -98,8 +90,6 @@ class PartDoc : public commtest::CommTest {
   }
   int openDocuments() { return m_fx->application().Documents().Count(); }
 
-  std::unique_ptr<hostFixtureC> m_fx;
-  invCreation3dS m_context;
   std::unique_ptr<invLocalData3dC> m_local;
   invReaderDataS m_data;
   partReaderS m_reader;
