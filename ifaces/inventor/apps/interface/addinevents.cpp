@@ -70,10 +70,6 @@ struct depthS {
 
 }  // namespace
 
-// What a change does to the catalogue: fire "ModelChanged", or not (and what an in-place edit's
-// begin or end asks for).
-enum class changeDecisionE { none, fire, beginEdit, endEdit };
-
 changeDecisionE decideDocumentChange(const std::u16string& name, const std::vector<std::u16string>& names) {
   if (name == u"CompositeChange") {
     for (const std::u16string& n : names) {

@@ -4,6 +4,8 @@
 // (the member ids of the host's add-in server interface) and calls its event sinks; all of it runs
 // on the host's user-interface thread.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "KorvCadComm/korvcadcommmenu.h"
 #include "KorvCadWin/dragdrop.h"
@@ -58,6 +60,11 @@ mzComVariantC invokeWithTextArgument(const mzIDispatchC& object, const mzComStri
 mzComStringC addinServiceName();
 // "11.0.0 Build 194809".
 mzComStringC addinVersionText();
+
+// What a document change does to the catalogue: fire "ModelChanged", begin or end watching an
+// in-place edit, or nothing; `names` is the change's list of command names.
+enum class changeDecisionE { none, fire, beginEdit, endEdit };
+changeDecisionE decideDocumentChange(const std::u16string& name, const std::vector<std::u16string>& names);
 
 class CKorvAdeskinvAddin;
 
