@@ -172,6 +172,49 @@ TEST_F(AppProxy, AFaceOfAPartIsTessellated) {
   EXPECT_FALSE(proxy->CreateMeshFromFace(mzComPtrT<mzIDispatch>()));  // not a scripting proxy: empty
 }
 
+// A dictionary argument as the catalogue passes it.
+mzComVariantC dictionary(std::initializer_list<std::pair<const char*, mzComVariantC>> entries) {
+  mzIDispatchC dict = mzIDispatchC::createObject("scripting.dictionary");
+  for (const auto& [key, value] : entries) {
+    mzComVariantArrayC a;
+    a.append(mzComVariantC(key));
+    a.append(value);
+    mzComVariantC ignored;
+    mzComInvokeByName(dict, mzComStringC("Add"), 1, a, ignored);
+  }
+  return mzComVariantC(dict.get());
+}
+
+TEST_F(AppProxy, ReplaceLeavesOccurrencesThatKeepTheirNamesAlone) {
+  hostFixtureC fx;
+  ownerS owner(fx);
+  mzComObjPtrT<myAppProxy> proxy(new myAppProxy(&owner));
+  ApplicationPtr app = fx.application();
+  for (const char* name : {"Bolt", "Nut"}) {
+    hostPartKit::partS part(fx);
+    part.extrude(part.rectangle(part.plane(3), 0, 0, 1, 1), _variant_t(1.0));
+    part.doc.SaveAs(fx.target(std::string(name) + ".ipt").u16string(), false);
+  }
+  AssemblyDocumentPtr assembly(app.Documents().Add(12291, u"", true));
+  ComponentOccurrencesPtr occurrences = assembly.ComponentDefinition().Occurrences();
+  const std::u16string bolt = fx.target("Bolt.ipt").u16string();
+  ComponentOccurrencePtr first = occurrences.Add(bolt, app.TransientGeometry().CreateMatrix());
+  ComponentOccurrencePtr second = occurrences.Add(bolt, app.TransientGeometry().CreateMatrix());
+  const mzIDispatchC handle = KorvCadWin::createScriptingProxy(first.GetInterfacePtr());
+  const mzComVariantC args = dictionary({{"componenttoreplace", mzComVariantC(handle.get())},
+                                         {"isMakingAdjustable", mzComVariantC(1)},
+                                         {"newcomponentfilename", mzComVariantC(fx.target("Nut.ipt").string().c_str())}});
+  EXPECT_EQ(proxy->Replace(args), 0);
+  // The host keeps the occurrences' names on a replace: none is new, so none is made adjustable.
+  ASSERT_EQ(occurrences.Count(), 2);
+  EXPECT_FALSE(first.Adjustable());
+  EXPECT_FALSE(second.Adjustable());
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(first.Definition().Document().FullFileName())),
+            fx.target("Nut.ipt").u16string());
+  // Something that is no occurrence is refused.
+  EXPECT_THROW(proxy->Replace(dictionary({{"isMakingAdjustable", mzComVariantC(0)}})), _com_error);
+}
+
 TEST_F(AppProxy, BusyPeriodsGoToTheOwnerAndAMissingOwnerFails) {
   hostFixtureC fx;
   ownerS owner(fx);
