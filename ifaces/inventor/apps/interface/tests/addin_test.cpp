@@ -17,6 +17,7 @@
 #include "platform/inventor/core/hostobject.h"
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/model/scripteduser.h"
+#include "platform/inventor/model/uistate.h"
 #include "platform/inventor/model/uitree.h"
 #include "platform/inventor/testing/host_fixture.h"
 #include "win/cursor.h"
@@ -307,7 +308,7 @@ TEST(AddinEvents, ContextMenuEntriesOnlyInTheAssemblyEnvironment) {
   EXPECT_TRUE(addin->handler(9)->definition().Enabled());
 }
 
-TEST(AddinEvents, DocumentActivationMovesTheDropTargetAndTellsTheCataloguePane) {
+TEST(AddinEvents, DocumentActivationMovesTheDropTargetAndChecksItsArguments) {
   hostFixtureC fx;
   addinC addin(fx);
   ASSERT_EQ(addin.activate(), S_OK);
@@ -319,6 +320,25 @@ TEST(AddinEvents, DocumentActivationMovesTheDropTargetAndTellsTheCataloguePane) 
   EXPECT_EQ(addin->onDocumentActivated(doc.GetInterfacePtr(), kEventBefore, nullptr, &handling), E_NOTIMPL);
   EXPECT_EQ(addin->onDocumentActivated(doc.GetInterfacePtr(), kEventAfter, nullptr, nullptr), E_POINTER);
   EXPECT_EQ(addin->OnReady(kEventAfter, nullptr, nullptr), E_POINTER);
+}
+
+// Only the control of the pane named like the catalogue menu hears which document is active.
+TEST(AddinEvents, DocumentActivationTellsOnlyTheCataloguePane) {
+  hostFixtureC fx;
+  const std::u16string control = u"{C77B4DAF-3992-47FF-A25E-EBA0557E11FF}";
+  hostRegisterPaneControl(fx.host(), control, {{u"setActiveWindowForCad", [](const std::vector<_variant_t>&) {
+                                                  return _variant_t(1);
+                                                }}});
+  addinC addin(fx);
+  ASSERT_EQ(addin.activate(), S_OK);
+  ApplicationPtr app = fx.application();
+  DocumentPtr first = app.Documents().Add(12290, u"", true);
+  first.BrowserPanes().Add(u"Other", control.c_str());
+  first.BrowserPanes().Add(u"KORVA", control.c_str());
+  DocumentPtr second = app.Documents().Add(12290, u"", true);
+  fx.host().ui().paneCalls.clear();
+  first.Activate();
+  EXPECT_EQ(fx.host().ui().paneCalls, (std::vector<std::u16string>{control + u".setActiveWindowForCad"}));
 }
 
 }  // namespace
