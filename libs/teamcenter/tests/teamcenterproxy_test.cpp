@@ -224,6 +224,13 @@ TEST_F(TeamcenterProxy, PreferenceReadsAndTheirErrors) {
     EXPECT_EQ(callByName(*proxy, "getLastErrorCode", {}).result.isString(), true);
     EXPECT_EQ(proxy->getLastErrorCode().toStdWString(), c.error);
   }
+  // Natively: the execution exception with code 1.
+  try {
+    proxy->getSitePreference2(mzComStringC("TC_cad_folder"));
+    ADD_FAILURE() << "no exception";
+  } catch (const proxyExecuteExceptionC& e) {
+    EXPECT_EQ(e.code, 1);
+  }
   // A later success leaves the recorded error.
   state->answers.clear();
   EXPECT_EQ(proxy->getPreference2(mzComStringC("TC_site")).toStdWString(), u"Munich");
