@@ -1,5 +1,7 @@
 #include "placement/invplacementmanager.h"
 
+#include <map>
+#include <tuple>
 #include <unordered_set>
 
 #include "KorvCadComm/korvcadcomm.h"
@@ -386,10 +388,9 @@ std::vector<FacePtr> borderingFaces(const PartFeaturePtr& feature) {
 
 // The seed edge of a pattern instance: the circle of the picked radius, on a face coplanar with a
 // planar face of the picked edge, nearest the centre of the pattern's parent feature.
-EdgePtr findSeedEdge(const EdgePtr& edge, const PartFeaturePtr& pattern) {
+EdgePtr searchSeedEdge(const EdgePtr& edge, const PartFeaturePtr& pattern, double radius) {
   EdgePtr seed;
   double seedDistance = 0.0;
-  const double radius = CirclePtr(edge.Geometry()).Radius();
   FacesPtr faces = edge.Faces();
   const int32_t n = faces.Count();
   for (int32_t i = 1; i <= n; ++i) {
@@ -421,9 +422,45 @@ EdgePtr findSeedEdge(const EdgePtr& edge, const PartFeaturePtr& pattern) {
   return seed;
 }
 
+// Seed edges already found in one collection, by pattern, planar face and radius: the instances of
+// a pattern on one face share their seed, and each search walks every edge of the face.
+struct seedKeyS {
+  IDispatch* pattern;
+  IDispatch* face;
+  double radius;
+  bool operator<(const seedKeyS& o) const {
+    return std::tie(pattern, face, radius) < std::tie(o.pattern, o.face, o.radius);
+  }
+};
+using seedCacheT = std::map<seedKeyS, EdgePtr>;
+
+EdgePtr findSeedEdge(const EdgePtr& edge, const PartFeaturePtr& pattern, seedCacheT* cache) {
+  const double radius = CirclePtr(edge.Geometry()).Radius();
+  IDispatch* planarFace = nullptr;
+  if (cache) {
+    FacesPtr faces = edge.Faces();
+    for (int32_t i = 1; i <= faces.Count() && !planarFace; ++i) {
+      FacePtr face(faces.Item(i));
+      if (face.SurfaceType() == kPlaneSurface) planarFace = face.GetInterfacePtr();
+    }
+    const auto found = cache->find({pattern.GetInterfacePtr(), planarFace, radius});
+    if (found != cache->end()) return found->second;
+  }
+  EdgePtr seed = searchSeedEdge(edge, pattern, radius);
+  if (cache) (*cache)[{pattern.GetInterfacePtr(), planarFace, radius}] = seed;
+  return seed;
+}
+
+void findPatternSeedEdgeCached(const EdgePtr& edge, PartFeaturePtr& pattern, EdgePtr& seedEdge, seedCacheT* cache);
+
 }  // namespace
 
 void InventorPlacementStrategyBaseC::findPatternSeedEdge(const EdgePtr& edge, PartFeaturePtr& pattern, EdgePtr& seedEdge) {
+  findPatternSeedEdgeCached(edge, pattern, seedEdge, nullptr);
+}
+
+namespace {
+void findPatternSeedEdgeCached(const EdgePtr& edge, PartFeaturePtr& pattern, EdgePtr& seedEdge, seedCacheT* cache) {
   pattern = PartFeaturePtr();
   seedEdge = EdgePtr();
   if (edge.CurveType() != kFullCircleCurve) return;
@@ -433,7 +470,7 @@ void InventorPlacementStrategyBaseC::findPatternSeedEdge(const EdgePtr& edge, Pa
     PartFeaturePtr feature = FacePtr(faces.Item(i)).CreatedByFeature();
     if (!feature) continue;
     if (isPattern(feature)) {
-      EdgePtr seed = findSeedEdge(edge, feature);
+      EdgePtr seed = findSeedEdge(edge, feature, cache);
       if (seed) {
         pattern = feature;
         seedEdge = seed;
@@ -441,21 +478,23 @@ void InventorPlacementStrategyBaseC::findPatternSeedEdge(const EdgePtr& edge, Pa
       }
       continue;
     }
-    PartFeaturePtr found = findPatternOfFeature(feature);
+    PartFeaturePtr found = InventorPlacementStrategyBaseC::findPatternOfFeature(feature);
     if (found) {
       pattern = found;
       return;
     }
   }
 }
+}  // namespace
 
 int32_t InventorPlacementStrategyBaseC::collectPatternEdges(const pageMemC<hostPtrC>& edges,
                                                            std::list<patternRecordS>& records) {
+  seedCacheT seeds;
   for (int32_t i = 0; i < edges.count(); ++i) {
     if (queryHostObjectType(edges[i]) != kEdgeProxyType) continue;
     PartFeaturePtr pattern;
     EdgePtr seed;
-    findPatternSeedEdge(EdgeProxyPtr(edges[i]).NativeObject(), pattern, seed);
+    findPatternSeedEdgeCached(EdgeProxyPtr(edges[i]).NativeObject(), pattern, seed, &seeds);
     if (pattern) records.push_back({pattern, i, seed});
   }
   return static_cast<int32_t>(records.size());
@@ -470,7 +509,6 @@ ComponentOccurrencePtr InventorPlacementStrategyBaseC::walkComponentPath(const K
     if (!subs || subs.Count() == 0) continue;
     int entry = 0;
     placement.GetComponentPathEntry(k, entry);
-    if (entry < 0 || entry >= subs.Count()) return ComponentOccurrencePtr();  // a path the model does not have
     occurrence = ComponentOccurrencePtr(subs.Item(entry + 1));
   }
   return occurrence;

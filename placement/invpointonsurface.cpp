@@ -65,13 +65,10 @@ uint32_t executePointOnSurface(PointOnSurfaceStrategy& strategy, cadPlacementC& 
   for (int32_t i = 0; i < faces.count(); ++i) {
     double offset = 0.0;
     manager->CalculatePartConnectionPlacementOffset(placement, 10.0, offset);
-    // The click in the coordinates of the part that holds the face.
+    // The host takes bias points in assembly space: the click as it came brings the part there.
     FaceProxyPtr face(faces[i]);
-    MatrixPtr toPart = face.ContainingOccurrence().Transformation();
-    toPart.Invert();
     PointPtr click(clicks[i]);
     PointPtr bias = tg.CreatePoint(click.X(), click.Y(), click.Z());
-    bias.TransformBy(toPart);
 
     ComponentOccurrencePtr placed = occurrences.Add(file, identity);
     ComponentOccurrencePtr reached = strategy.walkComponentPath(placement, placed);

@@ -121,7 +121,14 @@ uint32_t ManualPlaceStrategy::Execute(cadPlacementC placement, mzComStringC& pOu
   }
   const _bstr_t file = getInsertFileName(placement);
   manager->LockUI();
-  Place(file);
+  try {
+    Place(file);
+  } catch (...) {
+    // The host's error goes on to the dialog; the dialog does not stay locked behind it.
+    manager->UnlockUI();
+    manager->NotifyPlacementFinished(0);
+    throw;
+  }
   manager->UnlockUI();
   manager->NotifyPlacementFinished(1);
   return 0;

@@ -190,6 +190,18 @@ TEST_F(Catalogue, ManualPlacementRunsThePlaceCommandOfTheFilesExtension) {
   ASSERT_EQ(fx->host().ui().iFeatureInserts.size(), 1u);
 }
 
+TEST_F(Catalogue, AHostFailureOfTheManualPlacementLeavesTheDialogUnlocked) {
+  const std::filesystem::path bolt = makeBolt(*fx);
+  placed(bolt);
+  targetS target(*fx, bolt);
+  ASSERT_TRUE(fx->host().faults().add("CommandManager.PostPrivateEvent#*=E_FAIL \"busy\""));
+  mzComObjPtrT<ManualPlaceStrategy> manual(new ManualPlaceStrategy());
+  mzComStringC errors;
+  EXPECT_THROW(manual->Execute(request->placement(), errors), _com_error);
+  EXPECT_FALSE(manager->IsPlaceManagerLocked());
+  EXPECT_EQ(lastNotified(), "Set:Success=0");
+}
+
 TEST_F(Catalogue, ManualPlacementNeedsAnAssembly) {
   const std::filesystem::path bolt = makeBolt(*fx);  // the bolt part is active
   placed(bolt);

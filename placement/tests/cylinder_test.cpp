@@ -196,3 +196,34 @@ TEST_F(CylinderPlacement, WithoutAnAssemblyNothingIsPlaced) {
 
 }  // namespace
 }  // namespace placementKit
+
+namespace placementKit {
+namespace {
+
+TEST_F(CylinderPlacement, AnAssemblyIsConstrainedThroughTheMemberItsComponentPathNames) {
+  // The placed assembly holds the bolt 2 cm along x; the request names that member.
+  ApplicationPtr app = fx->application();
+  const std::filesystem::path sub = fx->target("Bolt set.iam");
+  {
+    AssemblyDocumentPtr set(app.Documents().Add(kAssembly, u"", true));
+    MatrixPtr at = app.TransientGeometry().CreateMatrix();
+    at.SetCell(1, 4, 2.0);
+    set.ComponentDefinition().Occurrences().Add(bolt.u16string(), at);
+    set.SaveAs(sub.u16string(), false);
+  }
+  target->doc.Activate();
+  placed(sub, "ASSEMBLY { }");
+  request->connection("Z", 1);
+  request->path = {0};
+  fillPatternAnswer("No");
+  pickHoles({{15, 13}});
+  mzComStringC errors;
+  ASSERT_EQ(execute(errors), 0u) << errors.toStdString();
+  ComponentOccurrencePtr set = target->occurrence(u"Bolt set:1");
+  ComponentOccurrencePtr member(set.SubOccurrences().Item(1));
+  expectSeated(matrixOf(member.Transformation()), 15, 13, -1.0, "the member through the path");
+  EXPECT_EQ(target->def.Occurrences().Count(), 2);
+}
+
+}  // namespace
+}  // namespace placementKit

@@ -225,15 +225,43 @@ struct targetS {
   AssemblyDocumentPtr doc;
   AssemblyComponentDefinitionPtr def;
   ComponentOccurrencePtr plate;
-  targetS(const hostFixtureC& fx, const std::filesystem::path& plateFile) {
+  targetS(const hostFixtureC& fx, const std::filesystem::path& plateFile, const hostMatrixT* at = nullptr) {
     ApplicationPtr app = fx.application();
     doc = AssemblyDocumentPtr(app.Documents().Add(kAssembly, u"", true));
     def = doc.ComponentDefinition();
-    plate = def.Occurrences().Add(plateFile.u16string(), app.TransientGeometry().CreateMatrix());
+    MatrixPtr m = app.TransientGeometry().CreateMatrix();
+    if (at)
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) m.SetCell(r + 1, c + 1, (*at)[r][c]);
+    plate = def.Occurrences().Add(plateFile.u16string(), m);
     plate.putGrounded(true);
   }
   ComponentOccurrencePtr occurrence(const char16_t* name) const { return ComponentOccurrencePtr(def.Occurrences().Item(name)); }
 };
+
+// A ball of the radius about the origin (a half disc turned about the y axis), saved and kept open.
+inline std::filesystem::path makeBall(const hostFixtureC& fx, const std::string& name, double radius) {
+  const std::filesystem::path file = fx.target(name);
+  partS ball(fx);
+  PlanarSketchPtr s = ball.sketch(ball.plane(3));
+  SketchPointsPtr points = s.SketchPoints();
+  SketchPointPtr centre = points.Add(ball.tg.CreatePoint2d(0, 0), false);
+  SketchPointPtr bottom = points.Add(ball.tg.CreatePoint2d(0, -radius), false);
+  SketchPointPtr top = points.Add(ball.tg.CreatePoint2d(0, radius), false);
+  s.SketchArcs().AddByCenterStartEndPoint(centre, bottom, top, true);
+  SketchLinePtr axis = s.SketchLines().AddByTwoPoints(bottom, top);
+  ball.def.Features().RevolveFeatures().AddFull(s.Profiles().AddForSolid(), axis, hostPartKit::kJoin);
+  ball.doc.SaveAs(file.u16string(), false);
+  return file;
+}
+
+// The 1-based index of the first face of the part's first body with the surface type.
+inline int faceOfType(const PartComponentDefinitionPtr& def, int32_t type) {
+  FacesPtr faces = SurfaceBodyPtr(def.SurfaceBodies().Item(1)).Faces();
+  for (int32_t i = 1; i <= faces.Count(); ++i)
+    if (FacePtr(faces.Item(i)).SurfaceType() == type) return i;
+  return 0;
+}
 
 inline hostMatrixT matrixOf(const MatrixPtr& m) {
   hostMatrixT out{};
