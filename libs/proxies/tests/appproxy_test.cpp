@@ -215,6 +215,18 @@ TEST_F(AppProxy, ReplaceLeavesOccurrencesThatKeepTheirNamesAlone) {
   EXPECT_THROW(proxy->Replace(dictionary({{"isMakingAdjustable", mzComVariantC(0)}})), _com_error);
 }
 
+// The conversion entry attaches the build to the running host itself: a request without a tree
+// reaches it and is answered, never an unattached host's error.
+TEST_F(AppProxy, ConvertFileReachesTheConversionEntryAttachedToTheHost) {
+  hostFixtureC fx;
+  ownerS owner(fx);
+  mzComObjPtrT<myAppProxy> proxy(new myAppProxy(&owner));
+  EXPECT_EQ(proxy->ConvertFile(dictionary({{"command", mzComVariantC("METATREEPTR")}, {"mode", mzComVariantC("offline")}})), 0);
+  EXPECT_EQ(proxy->ConvertFile(dictionary({{"command", mzComVariantC("META3DV2")}, {"mode", mzComVariantC("offline")},
+                                           {"source", mzComVariantC("/nowhere/absent.m3d")}})),
+            0);
+}
+
 TEST_F(AppProxy, BusyPeriodsGoToTheOwnerAndAMissingOwnerFails) {
   hostFixtureC fx;
   ownerS owner(fx);
