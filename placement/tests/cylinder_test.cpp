@@ -3,6 +3,7 @@
 // read back, the bolts measured against the hole centres.
 #include <functional>
 
+#include "KorvCadWin/scriptingproxy.h"
 #include "placement/tests/placement_kit.h"
 
 namespace placementKit {
@@ -223,6 +224,41 @@ TEST_F(CylinderPlacement, AnAssemblyIsConstrainedThroughTheMemberItsComponentPat
   ComponentOccurrencePtr member(set.SubOccurrences().Item(1));
   expectSeated(matrixOf(member.Transformation()), 15, 13, -1.0, "the member through the path");
   EXPECT_EQ(target->def.Occurrences().Count(), 2);
+}
+
+}  // namespace
+}  // namespace placementKit
+
+namespace placementKit {
+namespace {
+
+TEST_F(CylinderPlacement, PreselectedEdgesAreUsedInsteadOfPicks) {
+  request->connection("Z", 1);
+  fillPatternAnswer("No");
+  // The catalogue's selection of one hole: an object whose "GetInvEdge" answers the host edge.
+  VARIANT made;
+  VariantInit(&made);
+  target->plate.CreateGeometryProxy(
+      SurfaceBodyPtr(plate->part.def.SurfaceBodies().Item(1)).Edges().Item(plate->circleAt(15, 5, 10)), &made);
+  const hostPtrC edge(_variant_t(made, false));
+  korvScriptClassH objectClass = api().defineClass("Test.HostEdge");
+  const mzIDispatchC wrapped = KorvCadWin::createScriptingProxy(edge.GetInterfacePtr());
+  ASSERT_TRUE(wrapped);
+  addValue(objectClass, "GetObjectType", korvSCRIPT_CALL, 0, mzComVariantC("cadObjectC"));
+  addValue(objectClass, "GetInvEdge", korvSCRIPT_CALL, 0, mzComVariantC(wrapped.get()));
+  korvScriptClassH selectionClass = api().defineClass("Test.Selection");
+  addValue(selectionClass, "GetObject", korvSCRIPT_CALL, 0, mzComVariantC(newObject(objectClass).get()));
+  mzComVariantArrayC preselections;
+  preselections.append(mzComVariantC(newObject(selectionClass).get()));
+  strategy->memberSetPreselections(preselections);
+
+  int ignored = 0;
+  strategy->GetDoExecuteImmediate(ignored);
+  mzComStringC errors;
+  ASSERT_EQ(strategy->Execute(request->placement(), errors), 0u) << errors.toStdString();
+  strategy->EndExecute();
+  ASSERT_EQ(target->def.Occurrences().Count(), 2);
+  expectSeated(matrixOf(target->occurrence(u"Bolt:1").Transformation()), 15, 5, -1.0, "at the preselected hole");
 }
 
 }  // namespace
