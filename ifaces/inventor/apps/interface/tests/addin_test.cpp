@@ -127,6 +127,36 @@ TEST(Addin, ActivatesOnlyOnTheHostReleaseOfItsBuild) {
   }
 }
 
+// Without the catalogue's script packages the proxies cannot start: the ready event and a button
+// press each try, the failure is logged, and neither the host nor the catalogue entry sees it.
+TEST(Addin, AFailedStartOfTheProxiesIsRetriedAndNeverReachesTheHost) {
+  hostOptionsS options;
+  options.readyAfter = 5;
+  hostFixtureC fx(options);
+  addinC addin(fx);
+  ASSERT_EQ(addin.activate(), S_OK);
+  commtest::LogCapture log;
+  auto failures = [&] {
+    int n = 0;
+    for (const std::u16string& t : log.texts()) n += t == u"the catalogue proxies could not be started";
+    return n;
+  };
+  EXPECT_EQ(failures(), 0);  // not ready at activation: no start yet
+  LONG handling = 0;
+  EXPECT_EQ(addin->OnReady(kEventBefore, nullptr, &handling), S_OK);
+  EXPECT_EQ(failures(), 0);
+  EXPECT_EQ(addin->OnReady(kEventAfter, nullptr, &handling), S_OK);
+  EXPECT_EQ(failures(), 1);
+  hostScriptHooksS hooks;
+  std::string message;
+  EXPECT_EQ(hostRunScriptLine(fx.host(), "press KORV:CustomUI:CMD:2", hooks, message), S_OK) << message;
+  EXPECT_EQ(failures(), 2);
+  EXPECT_FALSE(addin->proxiesStarted());
+  bool ran = false;
+  for (const auto& m : commtest::shownMessages()) ran |= m.text == u"Menu 2: Seamless dialog";
+  EXPECT_TRUE(ran);
+}
+
 TEST(Addin, EntryPointsOfTheServerInterface) {
   hostFixtureC fx;
   addinC addin(fx);
