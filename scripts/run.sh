@@ -10,7 +10,7 @@ ctest --test-dir build -R '^(Smoke|AllBuilds)' --output-on-failure
 # The host program loads an add-in from its manifest and takes it through activation, the ready
 # notice and deactivation: the fixture add-in goes the whole road.
 build/bin/korvhost --addin build/fixtures/korv_fixture_addin.addin --ready-after 2
-# The add-in builds do not export their class factory yet: the host reports "not loaded" (exit 2).
-status=0
-build/bin/korvhost --addin build/lib/hostbridge2021_64.addin || status=$?
-[ "$status" -eq 2 ]
+# The add-in itself: activated from its manifest, it builds its menus, command bars and ribbon from
+# the install tree's menu description; a press runs a catalogue entry; then it is deactivated.
+printf 'press KORV:CustomUI:CMD:1\n' > build/press.txt
+build/bin/korvhost --addin build/lib/hostbridge2021_64.addin --ready-after 2 --script build/press.txt

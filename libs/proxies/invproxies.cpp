@@ -317,6 +317,3 @@ ProxyPtrT<InvScriptingRootProxyC>& invScriptingRootInstance() { return g_scripti
 
 }  // namespace KorvCadProxies::Inv
 
-// myAppProxy: 12 members.
-PROXY_DEFINE_CLASS(myAppProxy, KorvCadComm::cadApplicationProxyC, "myAppProxy", proxyReservedMembers<12>())
-static proxyAutoRegisterT<myAppProxy> s_register_myAppProxy;

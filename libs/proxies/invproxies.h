@@ -286,7 +286,4 @@ ProxyPtrT<InvScriptingRootProxyC>& invScriptingRootInstance();
 
 }  // namespace KorvCadProxies::Inv
 
-// The add-in's application proxy; it keeps the interfaces of the catalogue connection's one.
-class myAppProxy : public KorvCadComm::cadApplicationProxyC {
-  PROXY_DECLARE_CLASS(myAppProxy)
-};
+#include "libs/proxies/appproxy.h"

@@ -94,12 +94,12 @@ TEST_F(HostProgram, RefusesWhatItCannotLoad) {
   }
 }
 
-TEST_F(HostProgram, TheAddInBuildIsNotLoadableYet) {
+TEST_F(HostProgram, TheAddInBuildIsActivated) {
   const fs::path built = fs::path(KORV_TEST_ADDIN_DIR) / "hostbridge2021_64.addin";
   if (!fs::exists(built)) GTEST_SKIP() << "no add-in build manifest at " << built;
   const runS r = korvhost("--addin '" + built.string() + "'");
-  EXPECT_EQ(r.code, 2) << r.out;
-  EXPECT_NE(r.out.find("not loaded"), std::string::npos) << r.out;
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("Activate(site, true): S_OK"), std::string::npos) << r.out;
 }
 
 TEST_F(HostProgram, UsageAndFaultRules) {
