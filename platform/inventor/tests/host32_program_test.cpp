@@ -50,8 +50,7 @@ TEST_F(Host32, ActivatesThe32BitFixtureForItsVersionOnly) {
 }
 
 // Each 32-bit build passes the version check of its own release and no other; its library then
-// loads into the 32-bit host (not into the 64-bit one). The builds export no class factory yet, so
-// loading ends there.
+// loads into the 32-bit host (not into the 64-bit one), which activates and deactivates it.
 TEST_F(Host32, TheAddInBuildsBindToTheirOwnVersion) {
   const struct {
     const char* build;
@@ -69,11 +68,13 @@ TEST_F(Host32, TheAddInBuildsBindToTheirOwnVersion) {
     const fs::path library = fs::path(KORV_TEST_ADDIN_DIR) / (std::string(c.build) + ".so");
     if (!fs::exists(library)) GTEST_SKIP() << "the add-in build " << library << " is not built";
     const runS r = korvhost32("--release " + std::to_string(c.release) + " --addin " + quoted(manifest));
-    EXPECT_EQ(r.code, 2) << r.out;
     if (c.accepted) {
+      EXPECT_EQ(r.code, 0) << r.out;
       EXPECT_NE(r.out.find("library: " + library.string()), std::string::npos) << r.out;
-      EXPECT_NE(r.out.find("the library exports no DllGetClassObject"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("result: loaded and activated"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("Deactivate: S_OK"), std::string::npos) << r.out;
     } else {
+      EXPECT_EQ(r.code, 2) << r.out;
       EXPECT_NE(r.out.find("is not supported"), std::string::npos) << r.out;
     }
   }
