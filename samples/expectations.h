@@ -18,7 +18,10 @@
 //   constraint <kind> <n>           assembly constraints by kind ("mate", "flush", "angle", "insert")
 //   rows <n>                        rows of a table-driven part's table
 //   symbols <n>                     a drawing's sketched symbol definitions
-//   warnings <n>                    creation warnings the conversion gives (whole sample)
+//   cut <target> <result>           (whole sample) after the conversion, the assembly's negative
+//                                   member is cut into the saved part <target> at the member's
+//                                   placement, as a placement does, and the part saved as <result>;
+//                                   a later "document <result>" says what it must give
 // An <expr> is a number or an arithmetic expression without blanks of numbers, "pi", + - * / and
 // parentheses, so that a value stands as it was derived ("384-3+0.75*pi").
 #include <cctype>
@@ -43,9 +46,13 @@ struct documentExpectS {
   std::optional<std::string> material;
 };
 
+struct cutS {
+  std::string target, result;
+};
+
 struct sampleExpectS {
   std::vector<documentExpectS> documents;
-  std::optional<int> warnings;
+  std::vector<cutS> cuts;
 };
 
 // Evaluates an expression of numbers, "pi", + - * / and parentheses; none for anything else.
@@ -145,10 +152,9 @@ inline std::optional<sampleExpectS> parseExpectations(const std::string& text, s
       if (!v || *v < 0 || *v != std::floor(*v) || *v > 1e6) return std::nullopt;
       return static_cast<int>(*v);
     };
-    if (key == "warnings") {
-      const auto n = count(1);
-      if (!n || w.size() != 2) return fail("warnings takes a count");
-      out.warnings = n;
+    if (key == "cut") {
+      if (w.size() != 3) return fail("cut takes a target and a result");
+      out.cuts.push_back({w[1], w[2]});
       continue;
     }
     if (key == "document") {
@@ -203,7 +209,7 @@ inline std::optional<sampleExpectS> parseExpectations(const std::string& text, s
       return fail("unknown statement " + key);
     }
   }
-  if (out.documents.empty() && !out.warnings) return fail("no document");
+  if (out.documents.empty()) return fail("no document");
   return out;
 }
 

@@ -17,6 +17,7 @@
 #include "KorvCadComm/tests/commtest.h"
 #include "KorvCore/loader/proxyobj.h"
 #include "ifaces/inventor/libs/geomcore/build3d.h"
+#include "ifaces/inventor/libs/geomcore/invtools.h"
 #include "platform/inventor/testing/host_fixture.h"
 #include "samples/expectations.h"
 
@@ -117,6 +118,7 @@ inline void checkDocument(const korvSamples::documentExpectS& e, const fs::path&
   savedDocC saved(file);
   ASSERT_TRUE(saved.ok()) << saved.error();
   const hostSavedDocS& doc = saved.doc();
+  if (getenv("SAMPLES_DUMP")) printf("%s\n%s\n", hostDescribeSavedDocument(doc).c_str(), doc.workGeometryXml.c_str());
   EXPECT_EQ(doc.type, e.type);
   if (e.volume || e.box) {
     const auto g = saved.geometry();
@@ -160,6 +162,42 @@ inline void checkDocument(const korvSamples::documentExpectS& e, const fs::path&
   }
   if (e.rows) EXPECT_EQ(doc.tableRows.empty() ? 0 : static_cast<int>(doc.tableRows.size()) - 1, *e.rows);
   if (e.symbols) EXPECT_EQ(static_cast<int>(doc.drawing.definitions.size()), *e.symbols);
+}
+
+// Cuts the negative member of the sample's assembly into the saved part `target`, at the member's
+// placement (the target's occurrence sits at the origin), as a placement does, and saves the part
+// as `result`.
+inline void cutNegativeMember(conversionC& c, const std::string& sample, const korvSamples::cutS& cut) {
+  SCOPED_TRACE("cut into " + cut.target);
+  m3dDocumentC document(metaObjectC::loadFromFile(mzComStringC(sampleFile(sample).c_str()), 0).getNode(), 1);
+  ASSERT_TRUE(document.getNode());
+  pageMemC<negMemberS> members;
+  ASSERT_EQ(getNegativeMembers(m3dAsmC(document.getNode(), 0), members), 1);
+  const inventor::ApplicationPtr app = c.fx().application();
+  inventor::DocumentPtr part = app.Documents().Open(c.fx().target(cut.target).u16string(), true);
+  invCreation3dS ctx = invCreation3dS::createForLocal(120);
+  ctx.application = app;
+  const metaTreePtrT partNode = metaObjectC(members[0].document.getNode(), 0).findChild(mzComStringC("PART"));
+  ASSERT_EQ(buildNegativ3d(ctx, m3dPartC(partNode, 0), part, members[0].matrix), 1);
+  part.SaveAs(c.fx().target(cut.result).u16string(), false);
+  part.Close(true);
+}
+
+// Converts the sample, makes its cuts and holds every document it names against its expectations.
+inline void convertAndCheck(const std::string& sample, const char* command = "META3DV2") {
+  SCOPED_TRACE(sample);
+  conversionC c;
+  commtest::LogCapture log;
+  const korvSamples::sampleExpectS expect = expectationsOf(sample);
+  ASSERT_FALSE(expect.documents.empty());
+  const outcomeS o = c.convert(sampleFile(sample), command);
+  ASSERT_FALSE(o.threw) << o.thrown;
+  ASSERT_EQ(o.result, 1) << o.errorMessage;
+  for (const korvSamples::cutS& cut : expect.cuts) cutNegativeMember(c, sample, cut);
+  for (const auto& d : expect.documents) checkDocument(d, c.fx().target(d.file));
+  if (getenv("SAMPLES_DUMP"))
+    for (const std::u16string& t : log.texts())
+      if (t.rfind(u"Enter Frame", 0) != 0 && t.rfind(u"Leave Frame", 0) != 0) printf("log: %s\n", mzComStringC(t.c_str()).toStdString().c_str());
 }
 
 }  // namespace samplesKit

@@ -12,13 +12,10 @@ namespace {
 
 class Samples : public commtest::CommTest {};
 
-TEST_F(Samples, ThePartGivesItsVolumeBoxFeaturesThreadsMaterialAndColour) {
-  conversionC c;
-  const auto expect = samplesKit::expectationsOf("flange");
-  const auto o = c.convert(samplesKit::sampleFile("flange"));
-  ASSERT_FALSE(o.threw) << o.thrown;
-  ASSERT_EQ(o.result, 1) << o.errorMessage;
-  for (const auto& d : expect.documents) samplesKit::checkDocument(d, c.fx().target(d.file));
+TEST_F(Samples, ThePartGivesItsVolumeBoxFeaturesThreadsMaterialAndColour) { samplesKit::convertAndCheck("flange"); }
+
+TEST_F(Samples, TheAssemblyPlacesAndMatesItsPartsAndItsNegativeMemberCutsThePlate) {
+  samplesKit::convertAndCheck("rack");
 }
 
 }  // namespace
