@@ -18,6 +18,8 @@
 //   constraint <kind> <n>           assembly constraints by kind ("mate", "flush", "angle", "insert")
 //   rows <n>                        rows of a table-driven part's table
 //   symbols <n>                     a drawing's sketched symbol definitions
+//   shapes <kind> <n>               shapes of a kind in them all ("lines", "arcs", "circles",
+//                                   "ellipses", "splines", "textBoxes")
 //   cut <target> <result>           (whole sample) after the conversion, the assembly's negative
 //                                   member is cut into the saved part <target> at the member's
 //                                   placement, as a placement does, and the part saved as <result>;
@@ -41,7 +43,7 @@ struct documentExpectS {
   double volumeTolerance = 1e-9;  // relative
   std::optional<std::vector<double>> box;
   double boxTolerance = 1e-9;  // absolute, cm
-  std::map<std::string, int> features, holes, constraints;
+  std::map<std::string, int> features, holes, constraints, shapes;
   std::optional<int> threads, faceColours, occurrences, rows, symbols;
   std::optional<std::string> material;
 };
@@ -190,10 +192,10 @@ inline std::optional<sampleExpectS> parseExpectations(const std::string& text, s
         if (!t || !(*t > 0)) return fail("not a tolerance: " + w[7]);
         d.boxTolerance = *t;
       }
-    } else if (key == "feature" || key == "hole" || key == "constraint") {
+    } else if (key == "feature" || key == "hole" || key == "constraint" || key == "shapes") {
       const auto n = count(2);
       if (w.size() != 3 || !n) return fail(key + " takes a kind and a count");
-      (key == "feature" ? d.features : key == "hole" ? d.holes : d.constraints)[w[1]] = *n;
+      (key == "feature" ? d.features : key == "hole" ? d.holes : key == "constraint" ? d.constraints : d.shapes)[w[1]] = *n;
     } else if (key == "material") {
       if (w.size() != 2) return fail("material takes a name");
       d.material = w[1];

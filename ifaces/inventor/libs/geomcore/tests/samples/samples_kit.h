@@ -162,6 +162,14 @@ inline void checkDocument(const korvSamples::documentExpectS& e, const fs::path&
   }
   if (e.rows) EXPECT_EQ(doc.tableRows.empty() ? 0 : static_cast<int>(doc.tableRows.size()) - 1, *e.rows);
   if (e.symbols) EXPECT_EQ(static_cast<int>(doc.drawing.definitions.size()), *e.symbols);
+  for (const auto& [kind, n] : e.shapes) {
+    int got = 0;
+    for (const auto& definition : doc.drawing.definitions) {
+      const auto at = definition.counts.find(kind);
+      got += at == definition.counts.end() ? 0 : at->second;
+    }
+    EXPECT_EQ(got, n) << "shapes of kind " << kind;
+  }
 }
 
 // Cuts the negative member of the sample's assembly into the saved part `target`, at the member's
@@ -190,9 +198,15 @@ inline void convertAndCheck(const std::string& sample, const char* command = "ME
   commtest::LogCapture log;
   const korvSamples::sampleExpectS expect = expectationsOf(sample);
   ASSERT_FALSE(expect.documents.empty());
+  // A drawing is inserted into the active drawing document, which the user saves.
+  const bool drawing = std::string(command) == "META2DV2";
+  if (drawing) c.fx().application().Documents().Add(12292, u"", true);
   const outcomeS o = c.convert(sampleFile(sample), command);
   ASSERT_FALSE(o.threw) << o.thrown;
   ASSERT_EQ(o.result, 1) << o.errorMessage;
+  if (drawing)
+    inventor::DocumentPtr(c.fx().application().ActiveDocument())
+        .SaveAs(c.fx().target(expect.documents[0].file).u16string(), false);
   for (const korvSamples::cutS& cut : expect.cuts) cutNegativeMember(c, sample, cut);
   for (const auto& d : expect.documents) checkDocument(d, c.fx().target(d.file));
   if (getenv("SAMPLES_DUMP"))
