@@ -59,7 +59,7 @@ int creationWarnings(const commtest::LogCapture& log) {
   return n;
 }
 
-class Sweep : public commtest::CommTest {
+class FaultSweep : public commtest::CommTest {
  protected:
   void TearDown() override {
     setConversionEvents(nullptr);
@@ -199,8 +199,8 @@ class Sweep : public commtest::CommTest {
   }
 };
 
-TEST_F(Sweep, EveryHostCallOfThePartSampleFailsCleanly) { sweep("flange", 1); }
+TEST_F(FaultSweep, EveryHostCallOfThePartSampleFailsCleanly) { sweep("flange", 1); }
 
-TEST_F(Sweep, EveryFifthHostCallOfTheAssemblySampleFailsCleanly) { sweep("rack", 5); }
+TEST_F(FaultSweep, EveryFifthHostCallOfTheAssemblySampleFailsCleanly) { sweep("rack", 5); }
 
 }  // namespace
