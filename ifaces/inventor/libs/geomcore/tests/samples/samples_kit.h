@@ -118,7 +118,7 @@ inline void checkDocument(const korvSamples::documentExpectS& e, const fs::path&
   savedDocC saved(file);
   ASSERT_TRUE(saved.ok()) << saved.error();
   const hostSavedDocS& doc = saved.doc();
-  if (getenv("SAMPLES_DUMP")) printf("%s\n%s\n", hostDescribeSavedDocument(doc).c_str(), doc.workGeometryXml.c_str());
+  SCOPED_TRACE(hostDescribeSavedDocument(doc));  // the saved summary, shown with any failure below
   EXPECT_EQ(doc.type, e.type);
   if (e.volume || e.box) {
     const auto g = saved.geometry();
@@ -195,7 +195,6 @@ inline void cutNegativeMember(conversionC& c, const std::string& sample, const k
 inline void convertAndCheck(const std::string& sample, const char* command = "META3DV2") {
   SCOPED_TRACE(sample);
   conversionC c;
-  commtest::LogCapture log;
   const korvSamples::sampleExpectS expect = expectationsOf(sample);
   ASSERT_FALSE(expect.documents.empty());
   // A drawing is inserted into the active drawing document, which the user saves.
@@ -209,9 +208,6 @@ inline void convertAndCheck(const std::string& sample, const char* command = "ME
         .SaveAs(c.fx().target(expect.documents[0].file).u16string(), false);
   for (const korvSamples::cutS& cut : expect.cuts) cutNegativeMember(c, sample, cut);
   for (const auto& d : expect.documents) checkDocument(d, c.fx().target(d.file));
-  if (getenv("SAMPLES_DUMP"))
-    for (const std::u16string& t : log.texts())
-      if (t.rfind(u"Enter Frame", 0) != 0 && t.rfind(u"Leave Frame", 0) != 0) printf("log: %s\n", mzComStringC(t.c_str()).toStdString().c_str());
 }
 
 }  // namespace samplesKit

@@ -202,7 +202,7 @@ class FaultSweep : public commtest::CommTest {
 // The plain build fails every host call of the part and every fifth of the assembly. Under the
 // sanitizers one conversion takes seconds, so there a fixed sample of the calls is failed.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr size_t kPartStride = 37, kAssemblyStride = 101;
+constexpr size_t kPartStride = 17, kAssemblyStride = 31;
 #else
 constexpr size_t kPartStride = 1, kAssemblyStride = 5;
 #endif
