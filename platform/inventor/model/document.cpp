@@ -13,6 +13,7 @@
 #include "platform/inventor/model/part.h"
 #include "platform/inventor/model/views.h"
 #include "platform/inventor/store/saveform.h"
+#include "platform/inventor/store/worksave.h"
 
 extern const hostClassS kHostClass_PartDocument;
 extern const hostClassS kHostClass_AssemblyDocument;
@@ -324,6 +325,26 @@ void hostDocumentsC::Add(hostCallC& call) {
   call.setResultObject(doc.detach());
 }
 
+namespace {
+
+// A reopened part's own work geometry (every element but the origin's), fixed where it was saved,
+// with its name and visibility: what assembly constraints and later features find by name.
+void restoreWorkGeometry(hostPartModelC& model, const std::string& xml) {
+  for (const hostSavedWorkS& w : hostParseWorkGeometry(xml)) {
+    if (w.definition == "origin") continue;
+    hostResultT<hostIdT> made;
+    if (w.kind == "plane") made = model.addWorkPlaneFixed(w.origin, w.xAxis, w.yAxis);
+    else if (w.kind == "axis") made = model.addWorkAxisFixed(w.origin, w.direction);
+    else if (w.kind == "point") made = model.addWorkPointFixed(w.origin);
+    else continue;
+    if (!made) throw hostErrorC(E_FAIL, "Cannot open the work geometry " + w.name + ": " + made.message);
+    model.setWorkFeatureName(made.value, w.name);
+    model.setWorkFeatureVisible(made.value, w.visible);
+  }
+}
+
+}  // namespace
+
 void hostDocumentsC::Open(hostCallC& call) {
   const fs::path file = fs::path(call.text(0));
   const bool visible = call.flag(1);
@@ -347,6 +368,7 @@ void hostDocumentsC::Open(hostCallC& call) {
   auto doc = hostRefT<hostDocumentC>::adopt(new hostDocumentC(app(), hostDocumentTypeOf(saved->type), {}));
   doc->model() = modelFromSaved(*saved, doc.get());
   if (std::string why; !hostApplySavedDrawing(*doc, saved->drawing, &why)) throw hostErrorC(E_FAIL, "Cannot open " + why);
+  if (hostPartS* part = doc->partState()) restoreWorkGeometry(part->model, saved->workGeometryXml);
   if (doc->assemblyState()) hostRestoreOccurrences(*doc, saved->occurrences);  // reopens their definitions
   // Assembly constraints, rebuilt on the restored occurrences.
   if (doc->assemblyState()) {

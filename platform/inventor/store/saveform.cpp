@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -107,8 +108,21 @@ std::string xmlOf(const hostDocModelS& model, const char* type, int release, con
       prop.append_attribute("value") = text.c_str();
     }
   }
-  // Non-parametric base features, with their body counts.
+  // Every feature in order, by kind; non-parametric base features with their body counts.
   if (part) {
+    pugi::xml_node list = root.append_child("features");
+    int position = 0;
+    for (const auto& f : part->model.featureRecords()) {
+      pugi::xml_node e = list.append_child("feature");
+      e.append_attribute("index") = ++position;
+      e.append_attribute("kind") = hostFeatureKindName(f->kind);
+      e.append_attribute("name") = f->name.c_str();
+      if (f->suppressed) e.append_attribute("suppressed") = true;
+      if (f->kind == hostFeatureKindE::hole) {
+        e.append_attribute("hole") = hostHoleKindName(f->holeKind);
+        if (f->thread) e.append_attribute("tapped") = true;
+      }
+    }
     int index = 0;
     for (const auto& f : part->model.featureRecords()) {
       ++index;
@@ -280,6 +294,15 @@ std::optional<hostSavedDocS> hostReadSavedDocument(const fs::path& file, std::st
   doc.lengthUnits = root.attribute("lengthUnit").as_int(kUnitsCentimeter);
   doc.angleUnits = root.attribute("angleUnit").as_int(kUnitsRadian);
   doc.features = end.attribute("features").as_int();
+  for (pugi::xml_node e : root.child("features").children("feature")) {
+    hostSavedFeatureS feature;
+    feature.kind = e.attribute("kind").as_string();
+    feature.name = e.attribute("name").as_string();
+    feature.hole = e.attribute("hole").as_string();
+    feature.tapped = e.attribute("tapped").as_bool();
+    feature.suppressed = e.attribute("suppressed").as_bool();
+    doc.featureList.push_back(std::move(feature));
+  }
   pugi::xml_node f = root.child("file");
   doc.fullName = hostUtf16(f.attribute("fullName").as_string());
   doc.displayName = hostUtf16(f.attribute("displayName").as_string());
@@ -449,6 +472,14 @@ std::string hostDescribeSavedDocument(const hostSavedDocS& doc) {
     }
   }
   out << "features: " << doc.features << "\n";
+  // By kind, in the order the kinds first appear.
+  std::vector<std::pair<std::string, int>> kinds;
+  for (const hostSavedFeatureS& f : doc.featureList) {
+    const std::string kind = f.kind == "hole" ? f.hole + (f.tapped ? " tapped" : "") + " hole" : f.kind;
+    auto at = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == kind; });
+    if (at == kinds.end()) kinds.emplace_back(kind, 1); else ++at->second;
+  }
+  for (const auto& [kind, count] : kinds) out << "  " << kind << ": " << count << "\n";
   for (const auto& b : doc.baseFeatures)
     out << "  base feature " << b.index << ": " << b.name << " (" << b.bodies << " bodies)\n";
   if (!doc.threads.empty()) out << "threads: " << doc.threads.size() << "\n";
@@ -524,4 +555,29 @@ void hostWriteTemplate(const fs::path& file, int32_t type, int release) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << text;
   if (!out) throw hostErrorC(E_FAIL, "Cannot write " + file.string());
+}
+
+const char* hostFeatureKindName(hostFeatureKindE kind) {
+  switch (kind) {
+    case hostFeatureKindE::extrude: return "extrude";
+    case hostFeatureKindE::revolve: return "revolve";
+    case hostFeatureKindE::loft: return "loft";
+    case hostFeatureKindE::fillet: return "fillet";
+    case hostFeatureKindE::chamfer: return "chamfer";
+    case hostFeatureKindE::base: return "base";
+    case hostFeatureKindE::hole: return "hole";
+    case hostFeatureKindE::thread: return "thread";
+    case hostFeatureKindE::circularPattern: return "circularPattern";
+    case hostFeatureKindE::rectangularPattern: return "rectangularPattern";
+  }
+  return "unknown";
+}
+
+const char* hostHoleKindName(hostHoleKindE kind) {
+  switch (kind) {
+    case hostHoleKindE::drilled: return "drilled";
+    case hostHoleKindE::counterbore: return "counterbore";
+    case hostHoleKindE::countersink: return "countersink";
+  }
+  return "unknown";
 }

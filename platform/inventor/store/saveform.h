@@ -35,6 +35,7 @@
 #include <string>
 
 #include "platform/inventor/kernel/kernel.h"
+#include "platform/inventor/kernel/partmodel.h"
 #include "platform/inventor/kernel/shapes.h"
 #include "platform/inventor/model/document.h"
 #include "platform/inventor/store/docstate.h"
@@ -93,6 +94,19 @@ struct hostSavedConstraintS {
   bool aligned = false, inside = false;
 };
 
+// A feature of a saved part (<features><feature .../></features>), in the part's order: its kind
+// ("extrude", "revolve", "loft", "fillet", "chamfer", "base", "hole", "thread", "circularPattern",
+// "rectangularPattern") and name; holes also their kind ("drilled", "counterbore", "countersink")
+// and whether they are tapped.
+struct hostSavedFeatureS {
+  std::string kind, name, hole;
+  bool tapped = false, suppressed = false;
+};
+
+// The save form's names of the feature and hole kinds.
+const char* hostFeatureKindName(hostFeatureKindE kind);
+const char* hostHoleKindName(hostHoleKindE kind);
+
 struct hostSavedDocS {
   std::string type;  // "part", "assembly", "drawing"
   int release = 0;
@@ -106,6 +120,7 @@ struct hostSavedDocS {
   uint64_t stepSize = 0;
   uint32_t stepCrc = 0;
   int features = 0;
+  std::vector<hostSavedFeatureS> featureList;  // parts: every feature by kind, in order
   // Non-parametric base features of a part.
   struct baseFeatureS {
     int index = 0;

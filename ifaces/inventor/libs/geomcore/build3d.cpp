@@ -97,7 +97,13 @@ void invLocalData3dC::endGlobalTransaction() {
   if (transaction) {
     TransactionPtr open = transaction;
     transaction = TransactionPtr();
-    open.End();
+    try {
+      open.End();
+    } catch (...) {
+      // Kept, so that the end of the build tries once more instead of leaving it open.
+      transaction = open;
+      throw;
+    }
   }
   allowed = false;
 }

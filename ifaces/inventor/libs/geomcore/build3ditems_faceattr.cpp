@@ -146,11 +146,17 @@ invLocalData3dC* localDataOf(metaReaderC* reader) {
   return build ? build->localData : nullptr;
 }
 
-// Ends the global transaction and forgets it; the permission stays.
+// Ends the global transaction and forgets it; the permission stays. One the host refuses to end
+// stays with the build, whose end tries once more instead of leaving it open.
 void endTransaction(invLocalData3dC& local) {
   TransactionPtr open = local.transaction;
   local.transaction = TransactionPtr();
-  open.End();
+  try {
+    open.End();
+  } catch (...) {
+    local.transaction = open;
+    throw;
+  }
 }
 
 void buildFaceAttributes(metaReaderC* reader, metaTreePtrT node, void* data, bool faceTexts) {

@@ -152,8 +152,8 @@ void meta3dComPartC::execute(metaReaderC* reader, metaTreePtrT node, void* data)
     metaObjectC partView(partNode, 0);
     metaObjectC connect(partView.getOrCreateChild(mzComStringC("CONNECT")), 0);
     if (connect.findChild(mzComStringC("CONNPOINT"))) {
-      PartDocumentPtr partDocument = part.partDocument;
-      reader->exeNode(connect.getNode(), &partDocument, 0);
+      // The handler takes the host document's own interface, not a wrapper of it.
+      reader->exeNode(connect.getNode(), static_cast<IDispatch*>(part.partDocument.GetInterfacePtr()), 0);
     }
     metaObjectC annotations(partView.getOrCreateChild(mzComStringC("ANNOTATIONSETS")), 0);
     if (optionInt(options, "faceAttributes") != 0 && metaTreeGetFirstChild(annotations.getNode()))

@@ -571,7 +571,7 @@ HoleTapInfoPtr invThreadFeatureC::createTappedHoleInfo(const HoleFeaturesPtr& ho
     ThreadInfoPtr info = getThreadData(v.standardName, v.description, v.type, pitch, v.diameter * v.factor, internal,
                                        designation, threadClass, table, data);
     designationText = mzComStringC(designation);
-    if (!info) return HoleTapInfoPtr();
+    if (!info) throw errorC("no thread information");  // reported below, as every lookup failure
     requireObject(holes);
     return holes.CreateTapInfo(data.hand != VARIANT_FALSE, table.toBstr(), designation, threadClass, fullDepth,
                                _variant_t(depth));

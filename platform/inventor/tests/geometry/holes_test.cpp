@@ -73,11 +73,19 @@ TEST(PartHoles, TappedThroughHoleCutsItsTapDrillAndSavesItsThread) {
   EXPECT_EQ(t.face, static_cast<uint32_t>(wall.TransientKey()));
   EXPECT_TRUE(t.internal && t.rightHanded && t.fullLength);
   EXPECT_TRUE(nearRel(saved.geometry()->volume, expected, 1e-9));
+  // The features by kind, in order.
+  ASSERT_EQ(saved.doc().featureList.size(), 2u);
+  EXPECT_EQ(saved.doc().featureList[0].kind, "extrude");
+  EXPECT_EQ(saved.doc().featureList[1].kind, "hole");
+  EXPECT_EQ(saved.doc().featureList[1].name, "Hole1");
+  EXPECT_EQ(saved.doc().featureList[1].hole, "drilled");
+  EXPECT_TRUE(saved.doc().featureList[1].tapped);
 
   // korvhost inspect counts them.
   const inspectS inspect = inspectSaved(KORV_TEST_KORVHOST, fx.target("Tapped.ipt"));
   ASSERT_TRUE(inspect.ran);
   EXPECT_NE(inspect.output.find("threads: 1\n"), std::string::npos) << inspect.output;
+  EXPECT_NE(inspect.output.find("  drilled tapped hole: 1\n"), std::string::npos) << inspect.output;
 }
 
 TEST(PartHoles, KindsTakeTheirArgumentsInTheCallersOrder) {
@@ -209,6 +217,9 @@ TEST(PartHoles, CosmeticThreadOnACylinderIsSavedAndCountedAndCutsNothing) {
   savedDocC saved(fx.target("Threaded.ipt"));
   ASSERT_TRUE(saved.ok()) << saved.error();
   EXPECT_EQ(saved.doc().features, 3);
+  ASSERT_EQ(saved.doc().featureList.size(), 3u);
+  EXPECT_EQ(saved.doc().featureList[2].kind, "thread");
+  EXPECT_TRUE(saved.doc().featureList[2].hole.empty());
   ASSERT_EQ(saved.doc().threads.size(), 1u);
   const hostSavedThreadS& t = saved.doc().threads[0];
   EXPECT_EQ(t.designation, "M10x1.5");

@@ -50,6 +50,24 @@ TEST(WorkGeometry, IsSavedInCreationOrderWithNameVisibilityAndFrame) {
   EXPECT_EQ(work[9].origin.z, 3.0);
   EXPECT_EQ(work[10].definition, "derived");
   EXPECT_EQ(work[10].origin.z, 2.0);  // the offset plane where it lies
+
+  // Reopened, the part has its own elements again where they were, fixed, by name.
+  p.doc.Close(true);
+  DocumentPtr reopened = p.app.Documents().Open(file.u16string(), false);
+  EXPECT_EQ(std::u16string(WorkPlanePtr(PartDocumentPtr(reopened).ComponentDefinition().WorkPlanes().Item(u"A_YZ")).Name()),
+            u"A_YZ");
+  reopened.SaveAs(fx.target("Again.ipt").u16string(), false);
+  savedDocC again(fx.target("Again.ipt"));
+  ASSERT_TRUE(again.ok()) << again.error();
+  const std::vector<hostSavedWorkS> back = hostParseWorkGeometry(again.doc().workGeometryXml);
+  ASSERT_EQ(back.size(), work.size());
+  for (size_t i = 7; i < work.size(); ++i) {
+    EXPECT_EQ(back[i].kind, work[i].kind) << i;
+    EXPECT_EQ(back[i].name, work[i].name) << i;
+    EXPECT_EQ(back[i].visible, work[i].visible) << i;
+    EXPECT_EQ(back[i].definition, "fixed") << i;
+    EXPECT_EQ(back[i].origin.z, work[i].origin.z) << i;
+  }
 }
 
 // A block [0,4] x [0,2] x [0,1] with a bore of radius 0.5 about (2, 1), placed in a new assembly

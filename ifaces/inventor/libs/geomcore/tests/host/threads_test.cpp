@@ -336,9 +336,14 @@ TEST_F(Threads, TappedHoleInfoForSupportedThreadsOnly) {
   treeC good(threadSet("M6x1", 1, 0.6, 0.5, 1.0, "0 0 0", "0 0 1"));
   m3dAnnotationSetThreadC goodSet(good.node(), 0);
   EXPECT_TRUE(env.builder.createTappedHoleInfo(holes, 1.0, goodSet, 0.3));
+  // A thread no table has is reported, as the host leaves the hole untapped.
   treeC bad(threadSet("M6x9", 1, 0.6, 0.5, 1.0, "0 0 0", "0 0 1"));
   m3dAnnotationSetThreadC badSet(bad.node(), 0);
-  EXPECT_FALSE(env.builder.createTappedHoleInfo(holes, 1.0, badSet, 0.3));
+  {
+    commtest::LogCapture log;
+    EXPECT_FALSE(env.builder.createTappedHoleInfo(holes, 1.0, badSet, 0.3));
+    EXPECT_EQ(hostTools::countOf(hostTools::entries(log), u"Source=Thread creation"), 1);
+  }
   treeC noBase(threadSet("M6x1", 0, 0.6, 0.5, 1.0, "0 0 0", "0 0 1"));
   m3dAnnotationSetThreadC noBaseSet(noBase.node(), 0);
   EXPECT_FALSE(env.builder.createTappedHoleInfo(holes, 1.0, noBaseSet, 0.3));
