@@ -44,16 +44,10 @@ void preselectedEdges(KorvCadXchg::cadPlacementStrategyC& strategy, pageMemC<hos
 }  // namespace
 
 uint32_t ConstrainByCylinderStrategy::Execute(cadPlacementC placement, mzComStringC& pOutPlaceErrors) {
-  return KorvCadXchg::cadTracedCall(__FILE__, __PRETTY_FUNCTION__, __LINE__, "Execute(placement, pOutPlaceErrors)",
-                                    [&]() -> uint32_t {
-                                      MZ_LOG(mzComLogLevel, mzLOG_TRACE, "Enter PlaceComponent");
-                                      try {
-                                        return executeSteps(placement, pOutPlaceErrors);
-                                      } catch (...) {
-                                        return placementFailed(pOutPlaceErrors, __FILE__, __PRETTY_FUNCTION__,
-                                                               __LINE__);
-                                      }
-                                    });
+  return tracedExecute(pOutPlaceErrors, __FILE__, __PRETTY_FUNCTION__, __LINE__, [&] {
+    MZ_LOG(mzComLogLevel, mzLOG_TRACE, "Enter PlaceComponent");
+    return executeSteps(placement, pOutPlaceErrors);
+  });
 }
 
 uint32_t ConstrainByCylinderStrategy::executeSteps(cadPlacementC& placement, mzComStringC& pOutPlaceErrors) {

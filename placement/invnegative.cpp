@@ -141,26 +141,16 @@ uint32_t executeNegative(InventorPlacementStrategyBaseC& strategy, cadPlacementC
   return 0;
 }
 
-uint32_t tracedNegative(InventorPlacementStrategyBaseC& strategy, cadPlacementC& placement, mzComStringC& errors,
-                        bool onSurface) {
-  return KorvCadXchg::cadTracedCall(__FILE__, __PRETTY_FUNCTION__, __LINE__, "Execute(placement, pOutPlaceErrors)",
-                                    [&]() -> uint32_t {
-                                      try {
-                                        return executeNegative(strategy, placement, errors, onSurface);
-                                      } catch (...) {
-                                        return placementFailed(errors, __FILE__, __PRETTY_FUNCTION__, __LINE__);
-                                      }
-                                    });
-}
-
 }  // namespace
 
 uint32_t NegOnSurfaceStrategy::Execute(cadPlacementC placement, mzComStringC& pOutPlaceErrors) {
-  return tracedNegative(*this, placement, pOutPlaceErrors, true);
+  return tracedExecute(pOutPlaceErrors, __FILE__, __PRETTY_FUNCTION__, __LINE__,
+                       [&] { return executeNegative(*this, placement, pOutPlaceErrors, true); });
 }
 
 uint32_t NegOnEdgeStrategy::Execute(cadPlacementC placement, mzComStringC& pOutPlaceErrors) {
-  return tracedNegative(*this, placement, pOutPlaceErrors, false);
+  return tracedExecute(pOutPlaceErrors, __FILE__, __PRETTY_FUNCTION__, __LINE__,
+                       [&] { return executeNegative(*this, placement, pOutPlaceErrors, false); });
 }
 
 }  // namespace PlacementStrategies

@@ -96,21 +96,18 @@ uint32_t executePointOnSurface(PointOnSurfaceStrategy& strategy, cadPlacementC& 
 }  // namespace
 
 uint32_t PointOnSurfaceStrategy::Execute(cadPlacementC placement, mzComStringC& pOutPlaceErrors) {
-  return KorvCadXchg::cadTracedCall(__FILE__, __PRETTY_FUNCTION__, __LINE__, "Execute(placement, pOutPlaceErrors)",
-                                    [&]() -> uint32_t {
-                                      try {
-                                        return executePointOnSurface(*this, placement, pOutPlaceErrors);
-                                      } catch (const errorC& e) {
-                                        pOutPlaceErrors = e.text();
-                                        mzComObjPtrT<invPlacementManager> manager = invPlacementManager::Instance();
-                                        manager->UnlockUI();
-                                        manager->NotifyPlacementFinished(0);
-                                        return 1;
-                                      } catch (...) {
-                                        return placementFailed(pOutPlaceErrors, __FILE__, __PRETTY_FUNCTION__,
-                                                               __LINE__);
-                                      }
-                                    });
+  return tracedExecute(pOutPlaceErrors, __FILE__, __PRETTY_FUNCTION__, __LINE__, [&]() -> uint32_t {
+    try {
+      return executePointOnSurface(*this, placement, pOutPlaceErrors);
+    } catch (const errorC& e) {
+      // The build's own text reaches the dialog in place of the general failure text.
+      pOutPlaceErrors = e.text();
+      mzComObjPtrT<invPlacementManager> manager = invPlacementManager::Instance();
+      manager->UnlockUI();
+      manager->NotifyPlacementFinished(0);
+      return 1;
+    }
+  });
 }
 
 }  // namespace PlacementStrategies

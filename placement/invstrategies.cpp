@@ -81,6 +81,17 @@ uint32_t placementFailed(mzComStringC& pOutPlaceErrors, const char* file, const 
   return 1;
 }
 
+uint32_t tracedExecute(mzComStringC& pOutPlaceErrors, const char* file, const char* function, int line,
+                       const std::function<uint32_t()>& steps) {
+  return KorvCadXchg::cadTracedCall(file, function, line, "Execute(placement, pOutPlaceErrors)", [&]() -> uint32_t {
+    try {
+      return steps();
+    } catch (...) {
+      return placementFailed(pOutPlaceErrors, file, function, line);
+    }
+  });
+}
+
 // ---- manual ----------------------------------------------------------------------------------------
 
 uint32_t ManualPlaceStrategy::GetName(mzComStringC& pOutResult) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The six host placement strategies the placement manager offers the place-manager dialog, in
 // their registration order: manual, constrain by cylinder, point on surface, touch surface, and
 // the two negative-part strategies (on a surface, on an edge).
@@ -94,5 +95,10 @@ bool supportsNegativePlacement(const KorvCadXchg::cadPlacementC& placement);
 // The steps every host strategy ends a failed placement with: "placeComponent Execption" in the log,
 // "Msg_placement_016" for the user, the dialog unlocked and told of the failure; 1.
 uint32_t placementFailed(mzComStringC& pOutPlaceErrors, const char* file, const char* function, int line);
+// A strategy's Execute: `steps` in the trace frame "Execute(placement, pOutPlaceErrors)" under the
+// caller's file, function and line; an exception leaving `steps` becomes the dialog's failure
+// (placementFailed), so none reaches the dialog.
+uint32_t tracedExecute(mzComStringC& pOutPlaceErrors, const char* file, const char* function, int line,
+                       const std::function<uint32_t()>& steps);
 
 }  // namespace PlacementStrategies

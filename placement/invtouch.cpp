@@ -161,15 +161,8 @@ uint32_t executeTouch(TouchSurfaceStrategy& strategy, cadPlacementC& placement, 
 }  // namespace
 
 uint32_t TouchSurfaceStrategy::Execute(cadPlacementC placement, mzComStringC& pOutPlaceErrors) {
-  return KorvCadXchg::cadTracedCall(__FILE__, __PRETTY_FUNCTION__, __LINE__, "Execute(placement, pOutPlaceErrors)",
-                                    [&]() -> uint32_t {
-                                      try {
-                                        return executeTouch(*this, placement, pOutPlaceErrors);
-                                      } catch (...) {
-                                        return placementFailed(pOutPlaceErrors, __FILE__, __PRETTY_FUNCTION__,
-                                                               __LINE__);
-                                      }
-                                    });
+  return tracedExecute(pOutPlaceErrors, __FILE__, __PRETTY_FUNCTION__, __LINE__,
+                       [&] { return executeTouch(*this, placement, pOutPlaceErrors); });
 }
 
 }  // namespace PlacementStrategies
