@@ -14,3 +14,26 @@ build/bin/korvhost --addin build/fixtures/korv_fixture_addin.addin --ready-after
 # the install tree's menu description; a press runs a catalogue entry; then it is deactivated.
 printf 'press KORV:CustomUI:CMD:1\n' > build/press.txt
 build/bin/korvhost --addin build/lib/hostbridge2021_64.addin --ready-after 2 --script build/press.txt
+# The catalogue samples converted through the add-in as the host loads it: each activation builds
+# the ribbon, "ConvertFile" turns the sample into saved host documents in build/mainjob/<sample>,
+# and the add-in is deactivated. Each saved document is summarised and held against the sample's
+# expectations (samples/<sample>.expect); the job fails when one differs.
+out=build/mainjob
+rm -rf "$out"
+mkdir -p "$out"
+failed=0
+for sample in flange:META3DV2 rack:META3DV2 pinblock:M3DPARAM; do
+  name=${sample%%:*}
+  command=${sample#*:}
+  echo "== $name ($command)"
+  if ! build/bin/korvhost --addin build/lib/hostbridge2021_64.addin --command "$command" --target "$out/$name" \
+      --report "$out/$name.json" convert "samples/$name.meta" >"$out/$name.log"; then
+    echo "the conversion failed: see $out/$name.log"
+    failed=1
+    continue
+  fi
+  grep -E '^(convert|targetfilename|errormessage):' "$out/$name.log" || true
+  build/bin/korv_samplecheck "samples/$name.expect" "$out/$name" || failed=1
+done
+[ "$failed" -eq 0 ] && echo "main job: every sample as expected" || echo "main job: a sample is NOT as expected"
+exit "$failed"

@@ -37,7 +37,9 @@ DocumentPtr createPartDocument(invCreation3dS& context) {
 void finishPartDocument(invCreation3dS& context, const DocumentPtr& doc, mDocumentCreationOptionsC& options) {
   const mzComStringC fileName = setting(options, "FileName");
   if (fileName.isEmpty()) return;
-  const mzComStringC full = mzComPathC(poolPathOf(options)).join(fileName).toString();
+  const mzComPathC poolFolder(poolPathOf(options));
+  poolFolder.prepareFolder();  // a folder that cannot be made fails the save
+  const mzComStringC full = poolFolder.join(fileName).toString();
   doc.SaveAs(full.toBstr(), false);
   context.builtFiles.add(full);
 }
@@ -114,6 +116,9 @@ int InvParametricBuilderImpl::build3d(metaTreePtrT node, invCreation3dS& context
   mDocumentCreationOptionsC options(metaObjectC(node, 0).getOrCreateChild(mDocumentCreationOptionsC::keyName()), 0);
   const mzComStringC fileName = setting(options, "FileName");
   const mzComStringC poolPath = poolPathOf(options);
+  // The name comes from the document: it must name a file inside the pool folder, checked before
+  // anything is made.
+  if (!fileName.isEmpty()) checkDocumentPath(poolPath, fileName, mzComStringC("parametric part"));
 
   runCreationCallback(options, "AppBeforeCreate", node);
   {

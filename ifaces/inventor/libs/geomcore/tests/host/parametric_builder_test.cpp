@@ -113,6 +113,24 @@ TEST_F(ParametricBuilder, ARootModelWithoutInstancesIsRefusedWithAClearError) {
   EXPECT_EQ(fx().application().Documents().Count(), 0);
 }
 
+// A file name that would leave the pool folder is refused before anything is made; a pool folder
+// that does not exist yet is made for the save.
+TEST_F(ParametricBuilder, TheFileNameStaysInsideThePoolFolderWhichIsMadeWhenMissing) {
+  for (const char* bad : {"../escaped.ipt", "/tmp/escaped.ipt", "C:\\escaped.ipt"}) {
+    docS d = blockWithPin();
+    d.fileName = bad;
+    EXPECT_THROW(build(d), errorC) << bad;
+    EXPECT_EQ(fx().application().Documents().Count(), 0) << bad;
+  }
+  EXPECT_FALSE(fs::exists(fx().targetDir().parent_path() / "escaped.ipt"));
+
+  docS d = blockWithPin();
+  d.pool = (fx().targetDir() / "new" / "pool").string();
+  m_tree = std::make_unique<hostTools::treeC>(d.text());
+  ASSERT_EQ(InvParametric::InvParametricBuilder().build3d(m_tree->node(), m_context), 1);
+  EXPECT_TRUE(fs::exists(fx().targetDir() / "new" / "pool" / "block.ipt"));
+}
+
 // A callback whose run fails stops the build: with the callback's own error, else "Stop in ...";
 // a stop before the build leaves the host untouched.
 TEST_F(ParametricBuilder, AFailedCallbackStopsTheBuild) {

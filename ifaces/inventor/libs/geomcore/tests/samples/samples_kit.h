@@ -20,6 +20,7 @@
 #include "ifaces/inventor/libs/geomcore/invtools.h"
 #include "platform/inventor/testing/host_fixture.h"
 #include "samples/expectations.h"
+#include "samples/samplecheck.h"
 
 namespace samplesKit {
 
@@ -108,68 +109,13 @@ class conversionC {
   mzIDispatchC m_dict;
 };
 
-inline bool nearRel(double value, double expected, double tolerance) {
-  return std::fabs(value - expected) <= tolerance * std::max(1.0, std::fabs(expected));
-}
-
-// Every expectation of `e` against the document saved as `file`.
+// Every expectation of `e` against the document saved as `file`; the saved summary shown with
+// the differences.
 inline void checkDocument(const korvSamples::documentExpectS& e, const fs::path& file) {
-  SCOPED_TRACE(e.file);
-  savedDocC saved(file);
-  ASSERT_TRUE(saved.ok()) << saved.error();
-  const hostSavedDocS& doc = saved.doc();
-  SCOPED_TRACE(hostDescribeSavedDocument(doc));  // the saved summary, shown with any failure below
-  EXPECT_EQ(doc.type, e.type);
-  if (e.volume || e.box) {
-    const auto g = saved.geometry();
-    ASSERT_TRUE(g) << "no geometry summary";
-    if (e.volume) EXPECT_TRUE(nearRel(g->volume, *e.volume, e.volumeTolerance)) << g->volume << " vs " << *e.volume;
-    if (e.box) {
-      const double got[6] = {g->box.min.x, g->box.min.y, g->box.min.z, g->box.max.x, g->box.max.y, g->box.max.z};
-      for (int i = 0; i < 6; ++i) EXPECT_NEAR(got[i], (*e.box)[i], e.boxTolerance) << "box value " << i;
-    }
-    // The STEP file beside it holds the same solid.
-    const auto step = saved.stepSummary();
-    ASSERT_TRUE(step.ok()) << step.message;
-    EXPECT_TRUE(nearRel(step.value.volume, g->volume, 1e-6)) << step.value.volume;
-  }
-  if (!e.features.empty()) {
-    std::map<std::string, int> got;
-    for (const hostSavedFeatureS& f : doc.featureList) ++got[f.kind];
-    for (const auto& [kind, n] : e.features) EXPECT_EQ(got[kind], n) << "features of kind " << kind;
-    int expected = 0;
-    for (const auto& [kind, n] : e.features) expected += n;
-    EXPECT_EQ(static_cast<int>(doc.featureList.size()), expected) << "features in all";
-  }
-  if (!e.holes.empty()) {
-    std::map<std::string, int> got;
-    for (const hostSavedFeatureS& f : doc.featureList)
-      if (f.kind == "hole") ++got[f.hole + (f.tapped ? "-tapped" : "")];
-    EXPECT_EQ(got, e.holes);
-  }
-  if (e.threads) EXPECT_EQ(static_cast<int>(doc.threads.size()), *e.threads);
-  if (e.material || e.faceColours) {
-    const auto data = saved.partData();
-    ASSERT_TRUE(data);
-    if (e.material) EXPECT_EQ(data->material, *e.material);
-    if (e.faceColours) EXPECT_EQ(static_cast<int>(data->faceAppearances.size()), *e.faceColours);
-  }
-  if (e.occurrences) EXPECT_EQ(static_cast<int>(doc.occurrences.size()), *e.occurrences);
-  if (!e.constraints.empty()) {
-    std::map<std::string, int> got;
-    for (const hostSavedConstraintS& c : doc.constraints) ++got[c.kind];
-    EXPECT_EQ(got, e.constraints);
-  }
-  if (e.rows) EXPECT_EQ(doc.tableRows.empty() ? 0 : static_cast<int>(doc.tableRows.size()) - 1, *e.rows);
-  if (e.symbols) EXPECT_EQ(static_cast<int>(doc.drawing.definitions.size()), *e.symbols);
-  for (const auto& [kind, n] : e.shapes) {
-    int got = 0;
-    for (const auto& definition : doc.drawing.definitions) {
-      const auto at = definition.counts.find(kind);
-      got += at == definition.counts.end() ? 0 : at->second;
-    }
-    EXPECT_EQ(got, n) << "shapes of kind " << kind;
-  }
+  const std::vector<std::string> wrong = korvSamples::mismatchesOf(e, file);
+  std::string lines;
+  for (const std::string& w : wrong) lines += "\n  " + w;
+  EXPECT_TRUE(wrong.empty()) << korvSamples::summaryOf(file) << lines;
 }
 
 // Cuts the negative member of the sample's assembly into the saved part `target`, at the member's
