@@ -35,5 +35,30 @@ for sample in flange:META3DV2 rack:META3DV2 pinblock:M3DPARAM; do
   grep -E '^(convert|targetfilename|errormessage):' "$out/$name.log" || true
   build/bin/korv_samplecheck "samples/$name.expect" "$out/$name" || failed=1
 done
+# The same conversions in every other add-in build, each in the host of its release (the 32-bit
+# builds in the 32-bit host): every build must save what the expectations say, as the 2021 build did.
+for build in 2020_64 2019_64 2018_64 2017_64 2016_64 2015_64 2014_64 2015_32 2014_32; do
+  release=${build%_*}
+  host=build/bin/korvhost
+  [ "${build#*_}" = 32 ] && host=build/bin/korvhost32
+  if [ ! -x "$host" ] || [ ! -f "build/lib/hostbridge$build.addin" ]; then
+    echo "== hostbridge$build: not built here, left out"
+    continue
+  fi
+  result="as expected"
+  for sample in flange:META3DV2 rack:META3DV2 pinblock:M3DPARAM; do
+    name=${sample%%:*}
+    command=${sample#*:}
+    dir="$out/hostbridge$build/$name"
+    mkdir -p "$dir"
+    if ! "$host" --release "$release" --addin "build/lib/hostbridge$build.addin" --command "$command" --target "$dir" \
+        convert "samples/$name.meta" >"$dir.log" 2>&1 ||
+      ! build/bin/korv_samplecheck "samples/$name.expect" "$dir" >"$dir.check"; then
+      result="$name NOT as expected (see $dir.log, $dir.check)"
+      failed=1
+    fi
+  done
+  echo "== hostbridge$build: $result"
+done
 [ "$failed" -eq 0 ] && echo "main job: every sample as expected" || echo "main job: a sample is NOT as expected"
 exit "$failed"
