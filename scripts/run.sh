@@ -17,17 +17,32 @@ build/bin/korvhost --addin build/lib/hostbridge2021_64.addin --ready-after 2 --s
 # The catalogue samples converted through the add-in as the host loads it: each activation builds
 # the ribbon, "ConvertFile" turns the sample into saved host documents in build/mainjob/<sample>,
 # and the add-in is deactivated. Each saved document is summarised and held against the sample's
-# expectations (samples/<sample>.expect); the job fails when one differs.
+# expectations (samples/<sample>.expect); the job fails when one differs. The drawing goes into a
+# new drawing document, which the user then saves.
 out=build/mainjob
 rm -rf "$out"
 mkdir -p "$out"
 failed=0
-for sample in flange:META3DV2 rack:META3DV2 pinblock:M3DPARAM; do
+samples=(flange:META3DV2 rack:META3DV2 pinblock:M3DPARAM titleplate:META2DV2)
+
+# convert_sample <host program> <add-in build> <release> <sample> <command> <folder>
+convert_sample() {
+  local host=$1 build=$2 release=$3 name=$4 command=$5 dir=$6
+  local extra=()
+  mkdir -p "$dir"
+  if [ "$command" = META2DV2 ]; then
+    printf 'save "%s/Sheet.idw"\n' "$(cd "$dir" && pwd)" >"$dir.script"
+    extra=(--new drawing --script "$dir.script")
+  fi
+  "$host" --release "$release" --addin "build/lib/hostbridge$build.addin" --command "$command" --target "$dir" \
+    --report "$dir.json" "${extra[@]}" convert "samples/$name.meta" >"$dir.log" 2>&1
+}
+
+for sample in "${samples[@]}"; do
   name=${sample%%:*}
   command=${sample#*:}
   echo "== $name ($command)"
-  if ! build/bin/korvhost --addin build/lib/hostbridge2021_64.addin --command "$command" --target "$out/$name" \
-      --report "$out/$name.json" convert "samples/$name.meta" >"$out/$name.log"; then
+  if ! convert_sample build/bin/korvhost 2021_64 2021 "$name" "$command" "$out/$name"; then
     echo "the conversion failed: see $out/$name.log"
     failed=1
     continue
@@ -35,6 +50,7 @@ for sample in flange:META3DV2 rack:META3DV2 pinblock:M3DPARAM; do
   grep -E '^(convert|targetfilename|errormessage):' "$out/$name.log" || true
   build/bin/korv_samplecheck "samples/$name.expect" "$out/$name" || failed=1
 done
+
 # The same conversions in every other add-in build, each in the host of its release (the 32-bit
 # builds in the 32-bit host): every build must save what the expectations say, as the 2021 build did.
 for build in 2020_64 2019_64 2018_64 2017_64 2016_64 2015_64 2014_64 2015_32 2014_32; do
@@ -46,13 +62,11 @@ for build in 2020_64 2019_64 2018_64 2017_64 2016_64 2015_64 2014_64 2015_32 201
     continue
   fi
   result="as expected"
-  for sample in flange:META3DV2 rack:META3DV2 pinblock:M3DPARAM; do
+  for sample in "${samples[@]}"; do
     name=${sample%%:*}
     command=${sample#*:}
     dir="$out/hostbridge$build/$name"
-    mkdir -p "$dir"
-    if ! "$host" --release "$release" --addin "build/lib/hostbridge$build.addin" --command "$command" --target "$dir" \
-        convert "samples/$name.meta" >"$dir.log" 2>&1 ||
+    if ! convert_sample "$host" "$build" "$release" "$name" "$command" "$dir" ||
       ! build/bin/korv_samplecheck "samples/$name.expect" "$dir" >"$dir.check"; then
       result="$name NOT as expected (see $dir.log, $dir.check)"
       failed=1

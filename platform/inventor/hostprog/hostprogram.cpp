@@ -58,6 +58,7 @@ const char* kUsage =
     "usage: korvhost [--addin <file.addin>] [--release <year>] [--ready-after <n>] [--templates <dir>]\n"
     "                [--faults <rules>] [--no-step] [--teamcenter] [--script <file>] [--report <file.json>]\n"
     "                [--target <folder>] [--mode <mode>] [--batched] [--command <name>] [--no-watchdog]\n"
+    "                [--new part|assembly|drawing]\n"
     "                [convert <meta file> | inspect <document>]\n";
 
 // A line of the script file.
@@ -73,6 +74,7 @@ struct optionsS {
   bool teamcenter = false;  // list the Teamcenter integration add-in
   bool noStep = false;      // save documents without their STEP file
   bool haveConvert = false;
+  int32_t newDocumentType = 0;  // --new: a document of this type made active before the conversion
   hostConversionRequestS request;  // convert's request; also the defaults of the script's convert lines
   std::vector<scriptLineS> scriptLines;
   bool scriptReady = false;  // the script has a `ready` line: readiness waits for it
@@ -284,6 +286,14 @@ bool parseOptions(int argc, char** argv, optionsS& o, std::ostream& err) {
       o.request.command = v;
     } else if (a == "--batched") {
       o.request.batched = 1;
+    } else if (a == "--new") {
+      if (!(v = value("a document type (part, assembly, drawing)"))) return false;
+      const std::string type = v;
+      o.newDocumentType = type == "part" ? 12290 : type == "assembly" ? 12291 : type == "drawing" ? 12292 : 0;
+      if (!o.newDocumentType) {
+        err << "korvhost: --new takes part, assembly or drawing, not \"" << type << "\"\n";
+        return false;
+      }
     } else if (a == "--no-watchdog") {
       o.request.watchdog = false;
     } else if (a == "convert") {
@@ -484,6 +494,14 @@ int runAddIn(hostApplicationC& app, const optionsS& o, const std::vector<fs::pat
       };
       if (!o.scriptReady) ready();
 
+      if (o.newDocumentType) {
+        // As a user working in a new document of that type: it is the active one the add-in finds.
+        const _variant_t docs = inventor::hostCall(static_cast<IDispatch*>(&app), hostid::Application_Documents,
+                                                   inventor::hostKindGet);
+        inventor::hostCall(docs.pdispVal, hostid::Documents_Add, inventor::hostKindMethod,
+                           {_variant_t(static_cast<int32_t>(o.newDocumentType))});
+        out << "new document: type " << o.newDocumentType << "\n";
+      }
       if (o.haveConvert && !convert(app, o.request, saves, r, out)) code = kExitFailed;
 
       hostScriptHooksS hooks;

@@ -198,3 +198,19 @@ HRESULT hostUserActivate(hostApplicationC& app, const hostUserArgsT& args, std::
   message = "activated " + hostUtf8(target->displayName());
   return S_OK;
 }
+
+HRESULT hostUserSave(hostApplicationC& app, const hostUserArgsT& args, std::string& message) {
+  if (args.size() != 1) return fail(message, E_INVALIDARG, "save needs one file name");
+  hostDocumentC* doc = app.activeDocument();
+  if (!doc) return fail(message, E_FAIL, "no document is active");
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(hostUtf16(args[0])), ec);
+  if (ec) return fail(message, E_INVALIDARG, "\"" + args[0] + "\" names no file");
+  try {
+    inventor::DocumentPtr(static_cast<IDispatch*>(doc)).SaveAs(_bstr_t(full.u16string().c_str()), false);
+  } catch (const _com_error& e) {
+    return fail(message, e.Error(), "the save of " + full.string() + " failed");
+  }
+  message = "saved " + full.string();
+  return S_OK;
+}

@@ -19,6 +19,7 @@ constexpr verbS kVerbs[] = {
     {"escape", hostUserEscape},
     {"contextmenu", hostUserContextMenu},
     {"activate", hostUserActivate},
+    {"save", hostUserSave},
     {"ready", nullptr},
     {"convert", nullptr},
 };

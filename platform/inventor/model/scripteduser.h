@@ -22,6 +22,9 @@ HRESULT hostUserPick(hostApplicationC& app, const hostUserArgsT& args, std::stri
 HRESULT hostUserEscape(hostApplicationC& app, const hostUserArgsT& args, std::string& message);
 HRESULT hostUserContextMenu(hostApplicationC& app, const hostUserArgsT& args, std::string& message);
 HRESULT hostUserActivate(hostApplicationC& app, const hostUserArgsT& args, std::string& message);
+// `save <file>`: the active document saved as the file (a relative name from the current folder),
+// through its SaveAs as a user's save.
+HRESULT hostUserSave(hostApplicationC& app, const hostUserArgsT& args, std::string& message);
 
 // ---- script lines ----
 // One line of a script: a verb and its words (blanks separate words; "double quotes" keep blanks

@@ -181,6 +181,24 @@ TEST_F(HostProgram, FailedConversionsAreReportedWithTheirReason) {
   EXPECT_EQ(r.out.find("convert:"), std::string::npos) << r.out;
 }
 
+// A new document of the type asked for is the active one before any conversion, and the scripted
+// user's `save` saves the active document as a file; without an active document it fails.
+TEST_F(HostProgram, ANewDocumentIsActiveAndTheUserSavesIt) {
+  const fs::path built = fs::path(KORV_TEST_FIXTURE_DIR) / "korv_fixture_addin.addin";
+  std::ofstream(dir / "save.txt") << "save \"" << (dir / "Sheet.idw").string() << "\"\n";
+  const runS r = korvhost("--new drawing --script '" + (dir / "save.txt").string() + "' --addin '" + built.string() + "'");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("new document: type 12292"), std::string::npos) << r.out;
+  const runS i = korvhost("inspect '" + (dir / "Sheet.idw").string() + "'");
+  EXPECT_EQ(i.code, 0) << i.out;
+  EXPECT_NE(i.out.find("drawing"), std::string::npos) << i.out;
+
+  const runS none = korvhost("--script '" + (dir / "save.txt").string() + "' --addin '" + built.string() + "'");
+  EXPECT_EQ(none.code, 1) << none.out;
+  EXPECT_NE(none.out.find("no document is active"), std::string::npos) << none.out;
+  EXPECT_EQ(korvhost("--new sheet --addin '" + built.string() + "'").code, 3);
+}
+
 TEST_F(HostProgram, ScriptLinesAreCheckedFirstAndAFailureStopsTheScript) {
   const fs::path built = fs::path(KORV_TEST_FIXTURE_DIR) / "korv_fixture_addin.addin";
   const fs::path trace = dir / "trace.txt";
