@@ -52,15 +52,8 @@ uint32_t ConstrainByCylinderStrategy::Execute(cadPlacementC placement, mzComStri
 
 uint32_t ConstrainByCylinderStrategy::executeSteps(cadPlacementC& placement, mzComStringC& pOutPlaceErrors) {
   mzComObjPtrT<invPlacementManager> manager = invPlacementManager::Instance();
-  DocumentPtr document = manager->hostApplication().ActiveDocument();
-  if (!document) {
-    manager->EndPlace();
-    return 1;
-  }
-  if (document.DocumentType() != kAssemblyDocumentType) {
-    pOutPlaceErrors = placementText("Msg_placement_004");
-    return 1;
-  }
+  DocumentPtr document = placementTarget(*manager, kAssemblyDocumentType, "Msg_placement_004", pOutPlaceErrors);
+  if (!document) return 1;
   pageMemC<hostPtrC> edges;
   if (HasPreselections()) {
     preselectedEdges(*this, edges);

@@ -60,15 +60,8 @@ uint32_t executeNegative(InventorPlacementStrategyBaseC& strategy, cadPlacementC
                          mzComStringC& pOutPlaceErrors, bool onSurface) {
   mzComObjPtrT<invPlacementManager> manager = invPlacementManager::Instance();
   ApplicationPtr application = manager->hostApplication();
-  DocumentPtr document = application.ActiveDocument();
-  if (!document) {
-    manager->EndPlace();
-    return 1;
-  }
-  if (document.DocumentType() != kPartDocumentType) {
-    pOutPlaceErrors = placementText("Msg_placement_027");
-    return 1;
-  }
+  DocumentPtr document = placementTarget(*manager, kPartDocumentType, "Msg_placement_027", pOutPlaceErrors);
+  if (!document) return 1;
   pageMemC<hostPtrC> points = strategy.getSelectedPoints();
   pageMemC<hostPtrC> entities = strategy.getSelectedEntities();
   if (manager->selectionInteraction()) manager->selectionInteraction()->stop();

@@ -17,15 +17,8 @@ uint32_t executePointOnSurface(PointOnSurfaceStrategy& strategy, cadPlacementC& 
                                mzComStringC& pOutPlaceErrors) {
   mzComObjPtrT<invPlacementManager> manager = invPlacementManager::Instance();
   ApplicationPtr application = manager->hostApplication();
-  DocumentPtr document = application.ActiveDocument();
-  if (!document) {
-    manager->EndPlace();
-    return 1;
-  }
-  if (document.DocumentType() != kAssemblyDocumentType) {
-    pOutPlaceErrors = placementText("Msg_placement_004");
-    return 1;
-  }
+  DocumentPtr document = placementTarget(*manager, kAssemblyDocumentType, "Msg_placement_004", pOutPlaceErrors);
+  if (!document) return 1;
   pageMemC<hostPtrC> points = strategy.getSelectedPoints();
   pageMemC<hostPtrC> entities = strategy.getSelectedEntities();
   // Entity i and point i belong to one click; what is no planar face goes from both lists.

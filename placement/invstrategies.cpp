@@ -81,6 +81,20 @@ uint32_t placementFailed(mzComStringC& pOutPlaceErrors, const char* file, const 
   return 1;
 }
 
+DocumentPtr placementTarget(invPlacementManager& manager, int32_t documentType, const char* wrongType,
+                            mzComStringC& pOutPlaceErrors) {
+  DocumentPtr document = manager.hostApplication().ActiveDocument();
+  if (!document) {
+    manager.EndPlace();
+    return DocumentPtr();
+  }
+  if (document.DocumentType() != documentType) {
+    pOutPlaceErrors = placementText(wrongType);
+    return DocumentPtr();
+  }
+  return document;
+}
+
 uint32_t tracedExecute(mzComStringC& pOutPlaceErrors, const char* file, const char* function, int line,
                        const std::function<uint32_t()>& steps) {
   return KorvCadXchg::cadTracedCall(file, function, line, "Execute(placement, pOutPlaceErrors)", [&]() -> uint32_t {
@@ -121,15 +135,8 @@ uint32_t ManualPlaceStrategy::Supports(cadPlacementC placement, bool& pOutResult
 
 uint32_t ManualPlaceStrategy::Execute(cadPlacementC placement, mzComStringC& pOutPlaceErrors) {
   mzComObjPtrT<invPlacementManager> manager = invPlacementManager::Instance();
-  DocumentPtr document = manager->hostApplication().ActiveDocument();
-  if (!document) {
-    manager->EndPlace();
-    return 1;
-  }
-  if (document.DocumentType() != kAssemblyDocumentType) {
-    pOutPlaceErrors = placementText("Msg_placement_004");
-    return 1;
-  }
+  DocumentPtr document = placementTarget(*manager, kAssemblyDocumentType, "Msg_placement_004", pOutPlaceErrors);
+  if (!document) return 1;
   const _bstr_t file = getInsertFileName(placement);
   manager->LockUI();
   try {

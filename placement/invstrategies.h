@@ -95,6 +95,11 @@ bool supportsNegativePlacement(const KorvCadXchg::cadPlacementC& placement);
 // The steps every host strategy ends a failed placement with: "placeComponent Execption" in the log,
 // "Msg_placement_016" for the user, the dialog unlocked and told of the failure; 1.
 uint32_t placementFailed(mzComStringC& pOutPlaceErrors, const char* file, const char* function, int line);
+// The active document a strategy places into, when it is of `documentType`. Otherwise the
+// placement stops: without an active document it ends (EndPlace); another type gives the text of
+// `wrongType` as the placement's error. Empty when it stopped.
+inventor::DocumentPtr placementTarget(invPlacementManager& manager, int32_t documentType, const char* wrongType,
+                                      mzComStringC& pOutPlaceErrors);
 // A strategy's Execute: `steps` in the trace frame "Execute(placement, pOutPlaceErrors)" under the
 // caller's file, function and line; an exception leaving `steps` becomes the dialog's failure
 // (placementFailed), so none reaches the dialog.

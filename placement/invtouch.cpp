@@ -58,15 +58,8 @@ uint32_t executeTouch(TouchSurfaceStrategy& strategy, cadPlacementC& placement, 
 
   mzComObjPtrT<invPlacementManager> manager = invPlacementManager::Instance();
   ApplicationPtr application = manager->hostApplication();
-  DocumentPtr document = application.ActiveDocument();
-  if (!document) {
-    manager->EndPlace();
-    return 1;
-  }
-  if (document.DocumentType() != kAssemblyDocumentType) {
-    pOutPlaceErrors = placementText("Msg_placement_004");
-    return 1;
-  }
+  DocumentPtr document = placementTarget(*manager, kAssemblyDocumentType, "Msg_placement_004", pOutPlaceErrors);
+  if (!document) return 1;
   manager->LockUI();
   MZ_LOG(mzComLogLevel, mzLOG_TRACE, "Enter PlaceComponent");
   AssemblyComponentDefinitionPtr definition = AssemblyDocumentPtr(document).ComponentDefinition();
