@@ -476,7 +476,12 @@ PartFeaturePtr invThreadFeatureC::createNativeThread(double& featureDiameter, do
   ThreadInfoPtr info = getThreadData(standardName, description, type, pitch,
                                      internal ? threadDiameter : featureDiameter, internal, designation, threadClass,
                                      table, data);
-  if (!info) return PartFeaturePtr();
+  if (!info) {
+    // Every thread left out is the user's to know of, not only the log's.
+    warnThread("Inventor does not support the thread '" + description + "'" +
+               designationSuffix(mzComStringC(designation)));
+    return PartFeaturePtr();
+  }
   EdgePtr startEdge = data.startEdge;
   bool fullLength = false;
   double length = data.featureLength, offset = 0;

@@ -106,6 +106,9 @@ PartFeaturePtr createHoleFeature(const ApplicationPtr& app, const DocumentPtr& d
     face = proxy.NativeObject();
     occurrence = proxy.ContainingOccurrence();
   } else {
+    // A hit the host does not type as a face (or does not type at all) has no plane to start on.
+    trace("Planar sketch for hole feature was not found.");
+    failure = translated("Msg_3dExport_003");
     return PartFeaturePtr();
   }
   if (app.MeasureTools().GetMinimumDistance(ObjectPtr(hit), from, 24833, 24835, hostMissing()) > 1e-6) {

@@ -42,17 +42,6 @@ struct runS {
   std::vector<hostCallEntryS> calls;
 };
 
-// Host refusals the builders read, as they are meant to, as an answer rather than a failure, so
-// that what depends on them is left out without a warning. Listed in the sweep's report, not
-// failed.
-const std::map<std::string, const char*> kKnownSilent = {
-    {"ThreadFactory.CreateThreadInfo",
-     "a refused thread information is taken as the table lacking the thread: the next table is tried, and "
-     "without one the cosmetic thread is left out with a log line only"},
-    {"Face.Type", "a face whose type the host does not give is no planar face to start a hole on: the drilling "
-                  "gets no hole and no failure text"},
-};
-
 int creationWarnings(const commtest::LogCapture& log) {
   int n = 0;
   for (const std::u16string& t : log.texts()) n += t.rfind(u"Creation Warning: ", 0) == 0 && t != u"Creation Warning: No template";
@@ -69,7 +58,7 @@ class FaultSweep : public commtest::CommTest {
   // Converts the sample with the rule in force (none: the clean run), then checks every invariant
   // of a failed build against the clean run; each broken one is added to `broken`.
   runS run(const std::string& sample, const faultS* fault, const runS* clean, std::vector<std::string>& broken,
-           int& leftOpen, int& absorbed, int& degraded, std::vector<std::string>& known) {
+           int& leftOpen, int& absorbed, int& degraded) {
     samplesKit::conversionC c;
     eventsProbeS events;
     setConversionEvents(&events);
@@ -111,9 +100,7 @@ class FaultSweep : public commtest::CommTest {
     // A success is sound when the host's refusal was one the build has another way around (the
     // documents are those of the clean run) or when the user was warned of what is missing.
     const bool same = r.summaries == clean->summaries;
-    if (success && !same && r.warnings <= clean->warnings && kKnownSilent.count(fault->call)) {
-      known.push_back(where + kKnownSilent.at(fault->call));
-    } else if (success && !same && r.warnings <= clean->warnings) {
+    if (success && !same && r.warnings <= clean->warnings) {
       std::string diff;
       for (const auto& [file, text] : r.summaries)
         if (clean->summaries.count(file) && clean->summaries.at(file) != text)
@@ -169,8 +156,7 @@ class FaultSweep : public commtest::CommTest {
   void sweep(const std::string& sample, size_t stride) {
     std::vector<std::string> broken;
     int leftOpen = 0, absorbed = 0, degraded = 0;
-    std::vector<std::string> known;
-    const runS clean = run(sample, nullptr, nullptr, broken, leftOpen, absorbed, degraded, known);
+    const runS clean = run(sample, nullptr, nullptr, broken, leftOpen, absorbed, degraded);
     ASSERT_EQ(clean.outcome.result, 1) << clean.outcome.errorMessage << clean.outcome.thrown;
     ASSERT_FALSE(clean.calls.empty());
 
@@ -187,14 +173,13 @@ class FaultSweep : public commtest::CommTest {
       for (const char* step : {"step", "write", "rename"})
         faults.push_back({std::string("Save:") + step + "#" + std::to_string(i), i, std::string("save ") + step});
 
-    for (const faultS& f : faults) run(sample, &f, &clean, broken, leftOpen, absorbed, degraded, known);
-    const int failed = static_cast<int>(faults.size()) - absorbed - degraded - static_cast<int>(known.size());
+    for (const faultS& f : faults) run(sample, &f, &clean, broken, leftOpen, absorbed, degraded);
+    const int failed = static_cast<int>(faults.size()) - absorbed - degraded;
     std::printf("sweep %s: %zu host calls, %zu faults injected (stride %zu, and the save steps): %d failed, "
                 "%d built the same by another way, %d built less with a warning, %d left documents open, "
-                "%zu known silent gaps, %zu broken invariants\n",
+                "%zu broken invariants\n",
                 sample.c_str(), clean.calls.size(), faults.size(), stride, failed, absorbed, degraded, leftOpen,
-                known.size(), broken.size());
-    for (const std::string& k : known) std::printf("  known: %s\n", k.c_str());
+                broken.size());
     for (const std::string& b : broken) ADD_FAILURE() << sample << ": " << b;
   }
 };
