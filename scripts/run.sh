@@ -18,24 +18,37 @@ build/bin/korvhost --addin build/lib/hostbridge2021_64.addin --ready-after 2 --s
 # the ribbon, "ConvertFile" turns the sample into saved host documents in build/mainjob/<sample>,
 # and the add-in is deactivated. Each saved document is summarised and held against the sample's
 # expectations (samples/<sample>.expect); the job fails when one differs. The drawing goes into a
-# new drawing document, which the user then saves.
+# new drawing document, which the user then saves. "mount" is the catalogue's placement: the
+# flange and a pin converted, placed through the place-manager dialog's strategies with the user's
+# picks, and the assembly saved.
 out=build/mainjob
 rm -rf "$out"
 mkdir -p "$out"
 failed=0
-samples=(flange:META3DV2 rack:META3DV2 pinblock:M3DPARAM titleplate:META2DV2)
+samples=(flange:META3DV2 rack:META3DV2 pinblock:M3DPARAM titleplate:META2DV2 mount:PLACE)
 
 # convert_sample <host program> <add-in build> <release> <sample> <command> <folder>
 convert_sample() {
   local host=$1 build=$2 release=$3 name=$4 command=$5 dir=$6
-  local extra=()
+  local extra=() source="samples/$name.meta"
   mkdir -p "$dir"
+  local folder
+  folder=$(cd "$dir" && pwd)
   if [ "$command" = META2DV2 ]; then
-    printf 'save "%s/Sheet.idw"\n' "$(cd "$dir" && pwd)" >"$dir.script"
+    printf 'save "%s/Sheet.idw"\n' "$folder" >"$dir.script"
     extra=(--new drawing --script "$dir.script")
+  elif [ "$command" = PLACE ]; then
+    # Placement: in a new assembly the user places the flange by hand at the origin, then the
+    # pin by the cylinder strategy into two holes picked on their top edges, and saves.
+    printf '%s\n' 'convert samples/pin.meta' "strategy Manual \"$folder/Flange.ipt\"" 'place 0 0 0' 'finish' \
+      "strategy OnEdge \"$folder/Pin.ipt\" CP1 Z" 'pick Flange:1/edge 1.9 1.5 4' 'pick Flange:1/edge 3.9 3.5 4' \
+      'finish' "save \"$folder/Mount.iam\"" >"$dir.script"
+    extra=(--new assembly --script "$dir.script")
+    command=META3DV2
+    source=samples/flange.meta
   fi
   "$host" --release "$release" --addin "build/lib/hostbridge$build.addin" --command "$command" --target "$dir" \
-    --report "$dir.json" "${extra[@]}" convert "samples/$name.meta" >"$dir.log" 2>&1
+    --report "$dir.json" "${extra[@]}" convert "$source" >"$dir.log" 2>&1
 }
 
 for sample in "${samples[@]}"; do
@@ -47,7 +60,7 @@ for sample in "${samples[@]}"; do
     failed=1
     continue
   fi
-  grep -E '^(convert|targetfilename|errormessage):' "$out/$name.log" || true
+  grep -E '^(convert|targetfilename|errormessage|script line [0-9]+): ' "$out/$name.log" || true
   build/bin/korv_samplecheck "samples/$name.expect" "$out/$name" || failed=1
 done
 

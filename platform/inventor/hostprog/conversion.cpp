@@ -28,6 +28,7 @@ class watchdogC final : public mzComDispatchBaseC {
                         mzComPtrT<mzIException>& exception) override {
     if (name.compare(mzComStringC("ping"), false) == 0 && (flags & 3)) {
       ++pings;
+      if (onPing) onPing(pings);
       result = 0;
       return 0;
     }
@@ -35,6 +36,7 @@ class watchdogC final : public mzComDispatchBaseC {
     return 4;
   }
   int pings = 0;
+  std::function<void(int)> onPing;
 };
 
 mzComVariantArrayC argumentList(const mzComVariantC& a) {
@@ -123,6 +125,7 @@ hostConversionResultS hostConvert(const std::string& objectName, const hostConve
                 add(dict, "batched", mzComVariantC(request.batched));
   if (filled && request.watchdog) {
     watchdog = new watchdogC;
+    watchdog->onPing = request.onPing;
     filled = add(dict, "watchdog", mzComVariantC(watchdog->dispatchInterface()));
   }
   if (!filled) return fail("the request dictionary refused an entry");

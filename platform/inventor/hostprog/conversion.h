@@ -3,6 +3,7 @@
 // build's BRELLIX folder (the same library instance the add-in binds), the add-in's object in the
 // engine's object table and its "ConvertFile" call by name with a "scripting.dictionary" request.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 struct hostConversionRequestS {
@@ -12,6 +13,7 @@ struct hostConversionRequestS {
   std::string mode = "offline";      // "mode"
   int batched = 0;                   // "batched"
   bool watchdog = true;              // "watchdog": an object that counts the pings it gets
+  std::function<void(int pings)> onPing;  // told of each ping as it comes (the build's steps)
 };
 
 struct hostConversionResultS {

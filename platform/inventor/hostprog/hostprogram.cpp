@@ -2,8 +2,10 @@
 #include "platform/inventor/hostprog/hostprogram.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "inventor/events.h"
 #include "inventor/invoke.h"
 #include "platform/inventor/excel/excel.h"
+#include "platform/inventor/hostprog/catalogue.h"
 #include "platform/inventor/hostprog/conversion.h"
 #include "platform/inventor/hostprog/manifest.h"
 #include "platform/inventor/model/application.h"
@@ -365,6 +368,58 @@ std::string savedLine(const savedS& s) {
   return out.str();
 }
 
+// The bar a user sees on a terminal while a document converts: the build's steps (the watchdog's
+// pings, one per node the builders take up) against what the builders walk in the document's text:
+// its documents and members and the entries of their item lists. Drawn on standard error, erased
+// when the conversion ends.
+class progressBarC {
+ public:
+  explicit progressBarC(const fs::path& source) : m_shown(isatty(STDERR_FILENO) == 1) {
+    if (!m_shown) return;
+    m_name = source.filename().string();
+    std::ifstream in(source);
+    std::string line;
+    std::vector<std::string> open;  // the names of the nodes open around the line
+    while (std::getline(in, line)) {
+      const size_t first = line.find_first_not_of(" \t");
+      if (first == std::string::npos) continue;
+      if (line[first] == '}') {
+        if (!open.empty()) open.pop_back();
+        continue;
+      }
+      const size_t brace = line.find('{', first);
+      if (brace == std::string::npos || line.find('}', brace) != std::string::npos) continue;
+      const std::string name = line.substr(first, line.find_first_of(" \t{", first) - first);
+      static const char* const kDocuments[] = {"PART", "ASSEMBLY", "MEMBER", "DRAWING", "FIGURE", "PARAMPART"};
+      const bool document = std::find(std::begin(kDocuments), std::end(kDocuments), name) != std::end(kDocuments);
+      if (document || (!open.empty() && open.back() == "ITEMS")) ++m_total;
+      open.push_back(name);
+    }
+    if (m_total < 1) m_total = 1;
+  }
+  bool shown() const { return m_shown; }
+  void draw(int steps) {
+    constexpr int kWidth = 30;
+    const int done = std::min(kWidth, steps * kWidth / m_total);
+    std::fprintf(stderr, "\r%s [%s%s] %d steps", m_name.c_str(), std::string(static_cast<size_t>(done), '#').c_str(),
+                 std::string(static_cast<size_t>(kWidth - done), '.').c_str(), steps);
+    std::fflush(stderr);
+    m_drawn = true;
+  }
+  void finish() {
+    if (!m_drawn) return;
+    std::fprintf(stderr, "\r\033[K");
+    std::fflush(stderr);
+    m_drawn = false;
+  }
+
+ private:
+  bool m_shown;
+  bool m_drawn = false;
+  std::string m_name;
+  int m_total = 0;
+};
+
 // Runs one conversion through the engine and reports it; whether it succeeded.
 bool convert(hostApplicationC& app, hostConversionRequestS request, const std::vector<fs::path>& saves, reportS& r,
              std::ostream& out) {
@@ -374,12 +429,16 @@ bool convert(hostApplicationC& app, hostConversionRequestS request, const std::v
   out << "convert: " << request.source.string() << " (" << request.command << ", target " << request.target.string()
       << ", mode " << request.mode << (request.batched ? ", batched" : "") << ")\n";
   const size_t first = saves.size();
+  progressBarC bar(request.source);
+  if (bar.shown()) request.onPing = [&bar](int pings) { bar.draw(pings); };
   conversionS c{request, {}, {}};
+  c.request.onPing = nullptr;  // the bar lives for this call only
   try {
     c.result = hostConvert(object, request);
   } catch (const std::exception& e) {
     c.result.failure = std::string("the conversion stopped: ") + e.what();
   }
+  bar.finish();
   for (size_t i = first; i < saves.size(); ++i) {
     savedS s{saves[i], std::nullopt, {}};
     s.doc = hostReadSavedDocument(saves[i], &s.error);
@@ -465,6 +524,20 @@ int runAddIn(hostApplicationC& app, const optionsS& o, const std::vector<fs::pat
       return notLoaded("CreateInstance failed with " + hr(h));
     }
 
+    // The catalogue's side is there before the add-in starts, as the catalogue runs before its
+    // host: the add-in's proxies find its script package on the ready event.
+    hostCatalogueC* catalogue = nullptr;
+    if (o.haveConvert || !o.scriptLines.empty()) {
+      static hostCatalogueC* const kCatalogue = new hostCatalogueC;  // the engine keeps its handlers
+      std::string why;
+      if (kCatalogue->install(why)) {
+        catalogue = kCatalogue;
+        out << "catalogue: package.cadproxy.inventor with the place-manager dialog\n";
+      } else {
+        out << "catalogue: not there: " << why << "\n";
+      }
+    }
+
     auto site = hostRefT<hostObjectC>::adopt(new hostObjectC(kHostClass_ApplicationAddInSite, &app));
     h = invokeAddIn(addin, hostid::ApplicationAddInServer_Activate,
                     {_variant_t(static_cast<IDispatch*>(site.get())), _variant_t(true)});
@@ -527,6 +600,16 @@ int runAddIn(hostApplicationC& app, const optionsS& o, const std::vector<fs::pat
         request.source = args[0];
         if (convert(app, request, saves, r, out)) return S_OK;
         message = r.conversions.back().result.failure;
+        return E_FAIL;
+      };
+      hooks.strategy = [&](const hostUserArgsT& args, std::string& message) -> HRESULT {
+        if (catalogue) return catalogue->strategy(args, message);
+        message = "the catalogue is not there: no dialog to place with";
+        return E_FAIL;
+      };
+      hooks.finish = [&](const hostUserArgsT& args, std::string& message) -> HRESULT {
+        if (catalogue) return catalogue->finish(args, message);
+        message = "the catalogue is not there: no dialog to place with";
         return E_FAIL;
       };
       for (const scriptLineS& line : o.scriptLines) {

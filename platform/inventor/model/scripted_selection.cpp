@@ -6,7 +6,9 @@
 //   <occurrence>[/<occurrence>...]     an occurrence of the active assembly by name ("Bolt:1"), and
 //                                      below it by the names of its sub-occurrences;
 //   <occurrence path>/face:<n>, .../edge:<n>   that face or edge of the occurrence's definition, as
-//                                      the proxy through the occurrence.
+//                                      the proxy through the occurrence;
+//   face, edge, <occurrence path>/face, .../edge   the face or edge under the picked point, as a
+//                                      user clicks on it: the nearest one, within 0.001 cm.
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -34,9 +36,18 @@ bool parseNumber(const std::string& text, double& out) {
   return errno == 0 && end && *end == '\0';
 }
 
-// "face:3" → ("face", 3); false for anything else.
+// How far from the picked point an entity picked by the point alone may lie, in cm.
+constexpr double kPickReach = 1e-3;
+
+// "face:3" → ("face", 3); "face" → ("face", 0): the face under the picked point; false for anything
+// else.
 bool entityPart(const std::string& part, std::string& kind, int32_t& index) {
   for (const char* k : {"face", "edge"}) {
+    if (part == k) {
+      kind = k;
+      index = 0;
+      return true;
+    }
     const std::string prefix = std::string(k) + ":";
     if (part.rfind(prefix, 0) != 0) continue;
     const std::string digits = part.substr(prefix.size());
@@ -61,8 +72,43 @@ inventor::hostPtrC entityOf(const inventor::ComponentDefinitionPtr& def, const s
   return kind == "face" ? inventor::hostPtrC(body.Faces().Item(index)) : inventor::hostPtrC(body.Edges().Item(index));
 }
 
-// The object a reference names in the active document (a new reference, as a host object).
-hostRefT<hostObjectC> resolve(hostApplicationC& app, const std::string& reference) {
+// The face or edge of the body (of the part, or seen through the occurrence) nearest the point,
+// which is in the active document's space; within reach of the point, else an error.
+inventor::hostPtrC entityAt(const inventor::ApplicationPtr& a, const inventor::ComponentDefinitionPtr& def,
+                            const inventor::ComponentOccurrencePtr& occ, const std::string& kind, const double* point) {
+  inventor::SurfaceBodiesPtr bodies = def.SurfaceBodies();
+  if (bodies.Count() < 1) throw refErrorS{"the part has no body"};
+  inventor::SurfaceBodyPtr body(bodies.Item(1));
+  const int32_t count = kind == "face" ? body.Faces().Count() : body.Edges().Count();
+  inventor::PointPtr at = a.TransientGeometry().CreatePoint(point[0], point[1], point[2]);
+  inventor::MeasureToolsPtr measure = a.MeasureTools();
+  inventor::hostPtrC best;
+  double nearest = 0;
+  for (int32_t i = 1; i <= count; ++i) {
+    inventor::hostPtrC native = kind == "face" ? inventor::hostPtrC(body.Faces().Item(i)) : inventor::hostPtrC(body.Edges().Item(i));
+    inventor::hostPtrC candidate = native;
+    if (occ) {
+      VARIANT proxy;
+      VariantInit(&proxy);
+      occ.CreateGeometryProxy(native, &proxy);
+      candidate = inventor::hostPtrC(_variant_t(proxy, false));
+    }
+    const double d = measure.GetMinimumDistance(inventor::ObjectPtr(candidate), inventor::ObjectPtr(at), 24833, 24833,
+                                                inventor::hostMissing());
+    if (!best || d < nearest) {
+      best = candidate;
+      nearest = d;
+    }
+  }
+  if (!best) throw refErrorS{"the body has no " + kind};
+  if (nearest > kPickReach)
+    throw refErrorS{"no " + kind + " lies at the picked point (the nearest is " + std::to_string(nearest) + " cm away)"};
+  return best;
+}
+
+// The object a reference names in the active document (a new reference, as a host object); an
+// entity without a number is the one at `point`.
+hostRefT<hostObjectC> resolve(hostApplicationC& app, const std::string& reference, const double* point) {
   hostDocumentC* doc = app.activeDocument();
   if (!doc) throw refErrorS{"no document is active"};
   std::vector<std::string> parts;
@@ -84,7 +130,8 @@ hostRefT<hostObjectC> resolve(hostApplicationC& app, const std::string& referenc
   try {
     if (parts.empty()) {
       if (doc->type() != kDocumentTypePart) throw refErrorS{"a " + kind + " of an assembly needs its occurrence"};
-      found = entityOf(inventor::PartDocumentPtr(a.ActiveDocument()).ComponentDefinition(), kind, index);
+      const inventor::ComponentDefinitionPtr def = inventor::PartDocumentPtr(a.ActiveDocument()).ComponentDefinition();
+      found = index == 0 ? entityAt(a, def, inventor::ComponentOccurrencePtr(), kind, point) : entityOf(def, kind, index);
     } else {
       if (doc->type() != kDocumentTypeAssembly) throw refErrorS{"occurrences are in an active assembly only"};
       inventor::ComponentOccurrencesPtr level = inventor::AssemblyDocumentPtr(a.ActiveDocument()).ComponentDefinition().Occurrences();
@@ -98,6 +145,8 @@ hostRefT<hostObjectC> resolve(hostApplicationC& app, const std::string& referenc
       }
       if (!entity) {
         found = occ;
+      } else if (index == 0) {
+        found = entityAt(a, occ.Definition(), occ, kind, point);
       } else {
         inventor::hostPtrC native = entityOf(occ.Definition(), kind, index);
         VARIANT proxy;
@@ -131,7 +180,7 @@ HRESULT hostUserPick(hostApplicationC& app, const hostUserArgsT& args, std::stri
   if (!running->selectionActive()) return fail(message, E_FAIL, "the running interaction does not select");
   hostRefT<hostObjectC> entity;
   try {
-    entity = resolve(app, args[0]);
+    entity = resolve(app, args[0], xyz);
   } catch (const refErrorS& e) {
     return fail(message, E_INVALIDARG, "cannot pick \"" + args[0] + "\": " + e.text);
   }

@@ -22,6 +22,8 @@ constexpr verbS kVerbs[] = {
     {"save", hostUserSave},
     {"ready", nullptr},
     {"convert", nullptr},
+    {"strategy", nullptr},
+    {"finish", nullptr},
 };
 
 const verbS* verbOf(const std::string& name) {
@@ -77,7 +79,10 @@ HRESULT hostRunScriptLine(hostApplicationC& app, const std::string& line, const 
   }
   const hostUserArgsT args(words.begin() + 1, words.end());
   if (v->action) return v->action(app, args, message);
-  const auto& hook = verb == "ready" ? hooks.ready : hooks.convert;
+  const auto& hook = verb == "ready"      ? hooks.ready
+                     : verb == "convert"  ? hooks.convert
+                     : verb == "strategy" ? hooks.strategy
+                                          : hooks.finish;
   if (!hook) {
     message = verb + " is the host program's action";
     return E_NOTIMPL;

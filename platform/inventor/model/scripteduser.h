@@ -30,10 +30,13 @@ HRESULT hostUserSave(hostApplicationC& app, const hostUserArgsT& args, std::stri
 // One line of a script: a verb and its words (blanks separate words; "double quotes" keep blanks
 // in one word). `#` starts a comment; a blank or comment-only line does nothing.
 //   press, place, pick, escape, contextmenu, activate: the scripted user's actions above;
-//   ready, convert <meta file>: the host program's, through `hooks` (E_NOTIMPL without one).
+//   ready, convert <meta file>, strategy ..., finish: the host program's (as the host and as the
+//   catalogue), through `hooks` (E_NOTIMPL without one).
 struct hostScriptHooksS {
   std::function<HRESULT(const hostUserArgsT& args, std::string& message)> ready;
   std::function<HRESULT(const hostUserArgsT& args, std::string& message)> convert;
+  std::function<HRESULT(const hostUserArgsT& args, std::string& message)> strategy;
+  std::function<HRESULT(const hostUserArgsT& args, std::string& message)> finish;
 };
 
 // Splits a line into its verb and words; false with `message` for an unbalanced quote. An empty

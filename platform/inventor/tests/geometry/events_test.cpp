@@ -426,6 +426,23 @@ TEST(HostEvents, PickSelectsOnTheRunningInteractionAndEscapeEndsIt) {
   run(hostUserPick, host, {"Block:1", "0", "zero", "0"}, E_INVALIDARG);
   EXPECT_EQ(sink.entities.size(), 2u);
 
+  // Picked by the point alone, as a user clicks: the edge or face under it, seen through the
+  // occurrence; a point on none is refused.
+  run(hostUserPick, host, {"Block:1/edge", "2", "0", "2"}, S_OK);
+  run(hostUserPick, host, {"Block:1/face", "2", "1.5", "2"}, S_OK);
+  ASSERT_EQ(sink.entities.size(), 4u);
+  EdgeProxyPtr edge(sink.entities[2]);
+  EXPECT_TRUE(edge.ContainingOccurrence() == a.occ);
+  MeasureToolsPtr measure = a.block.app.MeasureTools();
+  for (size_t i : {size_t(2), size_t(3)})
+    EXPECT_NEAR(measure.GetMinimumDistance(ObjectPtr(sink.entities[i]), ObjectPtr(a.block.tg.CreatePoint(2, i == 2 ? 0 : 1.5, 2)),
+                                           24833, 24833, hostMissing()),
+                0.0, 1e-9);
+  EXPECT_TRUE(FaceProxyPtr(sink.entities[3]).ContainingOccurrence() == a.occ);
+  EXPECT_NE(run(hostUserPick, host, {"Block:1/edge", "2", "1.5", "2"}, E_INVALIDARG).find("no edge lies at the picked point"),
+            std::string::npos);
+  EXPECT_EQ(sink.entities.size(), 4u);
+
   run(hostUserEscape, host, {}, S_OK);
   EXPECT_EQ(only(log, hostid::InteractionEvents_OnTerminate).size(), 1u);
   EXPECT_FALSE(interaction.Running());

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "KorvMetaApi/metaread/metaobject.h"
@@ -113,6 +114,68 @@ TEST_F(KorvhostAddin, ConvertsThroughTheApplicationProxy) {
   ASSERT_TRUE(saved.ok()) << saved.error() << r.out;
   ASSERT_TRUE(saved.geometry().has_value());
   EXPECT_NEAR(saved.geometry()->volume, 24.0, 1e-6);
+}
+
+// A part meta document in the file form: a sketch on the XY plane, its extrusion, and more items.
+void writePart(const fs::path& file, const std::string& name, const std::string& loop, double height,
+               const std::string& more) {
+  hostTools::treeC tree("PART { CREAOPTS { CREAOPTSETS { CREAOPTSET { KEY { \"FileName\" } VAL { \"" + name +
+                        ".ipt\" } } } } PARTPREFS { UNITBASE { 10 } } ITEMS { SKETCH { NAME { \"S\" } "
+                        "MAT { 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1 } LOOP { " + loop + " } } "
+                        "BASE { NAME { \"B\" } USED { \"S\" } TYP { EXTRUDE } PARAM { " + std::to_string(height) +
+                        " 0 0 } } " + more + " } }");
+  metaObjectC(tree.node(), 0).saveToFile(mzComStringC(file.string().c_str()));
+}
+
+// The catalogue's placement road in the host program: the converted plate placed by the manual
+// strategy, then the converted pin by the cylinder strategy into the hole the user picks; the
+// assembly the user saves holds the pin on the hole, constrained.
+TEST_F(KorvhostAddin, PlacesThroughTheCataloguesDialogWithPickedGeometry) {
+  hostTools::useEngine();
+  writePart(dir / "plate.m3d", "Plate",
+            "LINE { POINT { 0 0 } POINT { 4 0 } } LINE { POINT { 4 0 } POINT { 4 4 } } "
+            "LINE { POINT { 4 4 } POINT { 0 4 } } LINE { POINT { 0 4 } POINT { 0 0 } }",
+            1, "SKETCH { NAME { \"H\" } MAT { 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1 } "
+               "LOOP { CIRCLE { POINT { 2 2 } RAD { 0.4 } } } } "
+               "CUT { NAME { \"Hole\" } USED { \"H\" } TYP { EXTRUDE } PARAM { 1 0 0 } }");
+  writePart(dir / "pin.m3d", "Pin", "CIRCLE { POINT { 0 0 } RAD { 0.4 } }", 3,
+            "} CONNECT { CONNPOINT { NAME { \"CP1\" } MAT { 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1 } }");
+  std::ofstream(dir / "place.txt") << "convert pin.m3d\n"
+                                      "strategy Nope Pin.ipt\n";
+  hostRunS r = run(KORV_TEST_KORVHOST, "--addin '" + (fs::path(KORV_ADDIN_DIR) / "hostbridge2021_64.addin").string() +
+                                           "' --new assembly --script place.txt convert plate.m3d");
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("no registered strategy is called \"Nope\" (there are: Manual, OnEdge"), std::string::npos)
+      << r.out;
+
+  std::ofstream(dir / "place.txt") << "convert pin.m3d\n"
+                                      "strategy Manual Plate.ipt\n"
+                                      "place 0 0 0\n"
+                                      "finish\n"
+                                      "strategy OnEdge Pin.ipt CP1 Z\n"
+                                      "pick Plate:1/edge 2.4 2 1\n"
+                                      "finish\n"
+                                      "save Mount.iam\n";
+  r = run(KORV_TEST_KORVHOST, "--addin '" + (fs::path(KORV_ADDIN_DIR) / "hostbridge2021_64.addin").string() +
+                                  "' --new assembly --script place.txt convert plate.m3d");
+  EXPECT_EQ(r.code, 0) << r.out;
+  savedDocC saved(dir / "Mount.iam");
+  ASSERT_TRUE(saved.ok()) << saved.error() << r.out;
+  ASSERT_EQ(saved.doc().occurrences.size(), 2u) << r.out;
+  const auto& pin = saved.doc().occurrences[1];
+  EXPECT_EQ(fs::path(pin.file).filename(), "Pin.ipt");
+  // Flush on the plate's top face (z = 1), its axis on the hole's: standing up out of the hole.
+  EXPECT_NEAR(pin.matrix[0][3], 2.0, 1e-9);
+  EXPECT_NEAR(pin.matrix[1][3], 2.0, 1e-9);
+  EXPECT_NEAR(pin.matrix[2][3], 1.0, 1e-9);
+  EXPECT_NEAR(pin.matrix[2][2], 1.0, 1e-9);
+  std::multiset<std::string> kinds;
+  for (const auto& c : saved.doc().constraints) kinds.insert(c.kind);
+  EXPECT_EQ(kinds, (std::multiset<std::string>{"flush", "mate"}));
+  ASSERT_TRUE(saved.geometry().has_value());
+  const double pi = 3.14159265358979323846;
+  EXPECT_NEAR(saved.geometry()->volume, 16 - 0.16 * pi + 0.48 * pi, 1e-6);
+  EXPECT_NEAR(saved.geometry()->box.max.z, 4.0, 1e-9);
 }
 
 }  // namespace

@@ -1,0 +1,327 @@
+// The catalogue's script package, its place-manager dialog and a placement's road through it.
+#include "platform/inventor/hostprog/catalogue.h"
+
+#include <dlfcn.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "KorvCore/loader/mzcomdsp.h"
+#include "KorvCore/loader/mzexception.h"
+#include "korvcore/components.h"
+#include "korvcore/scriptable.h"
+#include "platform/inventor/hostprog/conversion.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using handlerT = std::function<uint32_t(korvScriptCallS&)>;
+
+mzComVariantArrayC argumentList(std::initializer_list<mzComVariantC> values) {
+  mzComVariantArrayC out;
+  for (const mzComVariantC& v : values) out.append(v);
+  return out;
+}
+
+std::string textOf(const mzComVariantC& v) {
+  mzComStringC s;
+  return v.toString(s) == 0 ? s.toStdString() : std::string();
+}
+
+std::string exceptionText(const mzComPtrT<mzIException>& exception) {
+  if (!exception) return {};
+  mzComStringC source, description;
+  exception->getSource(source);
+  exception->getDescription(description);
+  std::string text = source.toStdString();
+  const std::string d = description.toStdString();
+  if (!d.empty()) text += (text.empty() ? "" : ": ") + d;
+  return text;
+}
+
+// A call by name; false with why in `message`.
+bool call(const mzIDispatchC& target, const char* name, const mzComVariantArrayC& args, mzComVariantC& result,
+          std::string& message) {
+  mzComPtrT<mzIException> exception;
+  const uint32_t status = mzComCallByNameEx(target, mzComStringC(name), args, result, exception);
+  if (status == 0) return true;
+  const std::string why = exceptionText(exception);
+  message = std::string(name) + " failed (status " + std::to_string(status) + ")" + (why.empty() ? "" : ": " + why);
+  return false;
+}
+
+}  // namespace
+
+struct hostCatalogueC::stateS {
+  const korvScriptableApiS* script = nullptr;
+  const korvComponentApiS* components = nullptr;
+  std::deque<handlerT> handlers;  // kept for the life of the process: the engine calls them
+  mzIDispatchC dialog;
+
+  // The request of the running placement: what the strategy reads of it.
+  std::string requestType;
+  std::map<std::string, mzComVariantC> parameters;
+  mzIDispatchC request;
+  mzIDispatchC chosen;  // the chosen strategy until `finish`
+  bool executed = false;
+
+  mzIDispatchC newObject(korvScriptClassH cls) {
+    mzEngineUnknownI* made = script->newObject(cls);
+    mzIDispatchC handle(reinterpret_cast<mzIDispatch*>(made));
+    if (made) made->release();
+    return handle;
+  }
+  void value(korvScriptClassH cls, const char* member, int32_t arguments, const mzComVariantC& v) {
+    script->addValue(cls, member, korvSCRIPT_CALL, arguments, v.handle());
+  }
+  void handler(korvScriptClassH cls, const char* member, int32_t arguments, handlerT f) {
+    handlerT* kept = &handlers.emplace_back(std::move(f));
+    script->addHandler(
+        cls, member, korvSCRIPT_CALL, arguments,
+        [](void* context, korvScriptCallS* c) -> uint32_t { return (*static_cast<handlerT*>(context))(*c); }, kept);
+  }
+
+  // A command of the dialog run with its parameters; its results by name.
+  bool dialogCommand(const char* name, const std::vector<std::pair<const char*, mzComVariantC>>& set,
+                     mzIDispatchC& command, std::string& message) {
+    mzComVariantC made;
+    if (!call(dialog, "GetCommand", argumentList({mzComVariantC(), mzComVariantC(name)}), made, message)) return false;
+    command = mzComVariantGetDispatch(made);
+    if (!command) {
+      message = std::string("the dialog has no command ") + name;
+      return false;
+    }
+    mzComVariantC ignored;
+    for (const auto& [key, v] : set)
+      if (!call(command, "SetParameter", argumentList({mzComVariantC(key), v}), ignored, message)) return false;
+    return call(command, "Execute", {}, ignored, message);
+  }
+  mzComVariantC result(const mzIDispatchC& command, const char* name) {
+    mzComVariantC out;
+    std::string ignored;
+    call(command, "GetResult", argumentList({mzComVariantC(name)}), out, ignored);
+    return out;
+  }
+  void answer(const char* command, const char* name, const mzComVariantC& v) {
+    mzComVariantC ignored;
+    std::string message;
+    call(dialog, "SetAnswer", argumentList({mzComVariantC(command), mzComVariantC(name), v}), ignored, message);
+  }
+};
+
+hostCatalogueC::hostCatalogueC() : m_state(new stateS) {}
+
+// The state stays: the engine's classes keep its handlers until the process ends.
+hostCatalogueC::~hostCatalogueC() = default;
+
+bool hostCatalogueC::installed() const { return m_state->script != nullptr; }
+
+bool hostCatalogueC::install(std::string& why) {
+  if (installed()) return true;
+  const fs::path library =
+      hostUseEngineFolder() / "bin" / "x86" / (sizeof(void*) == 8 ? "64" : "32") / "KorvCore.so";
+  // The same library instance the loader binds: mapped once per process, never unmapped.
+  void* module = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    const char* e = dlerror();
+    why = "the engine library cannot be opened: " + std::string(e ? e : library.string());
+    return false;
+  }
+  auto scriptable = reinterpret_cast<korvScriptableApiF>(dlsym(module, "korvScriptableApi"));
+  auto components = reinterpret_cast<korvComponentApiF>(dlsym(module, "korvComponentApi"));
+  const korvScriptableApiS* s = nullptr;
+  const korvComponentApiS* c = nullptr;
+  if (scriptable) scriptable(&s);
+  if (components) components(&c);
+  if (!s || !c) {
+    why = "the engine library offers no scriptable objects";
+    return false;
+  }
+  stateS& st = *m_state;
+  st.dialog = mzIDispatchC::createObject("korv.placemanagerdialog");
+  if (!st.dialog) {
+    why = "the engine has no place-manager dialog";
+    return false;
+  }
+  st.script = s;
+  st.components = c;
+
+  // What the add-in registers with the managers is taken; the options it asks for are unset, so
+  // that its defaults hold.
+  korvScriptClassH options = s->defineClass("korvhost.OptionManager");
+  for (const char* m : {"RegisterCadOptions", "UnregisterCadOptions"}) st.value(options, m, -1, mzComVariantC(1));
+  st.handler(options, "GetStringOption", -1, [](korvScriptCallS& call) {
+    const uint32_t n = call.arguments->size();
+    *call.result = n >= 3 ? (*call.arguments)[n - 1] : mzComVariantC("");
+    return 0u;
+  });
+  korvScriptClassH events = s->defineClass("korvhost.EventManager");
+  for (const char* m : {"RegisterEvent", "UnregisterEvent"}) st.value(events, m, -1, mzComVariantC(1));
+
+  // The command and event bases the add-in's proxies are made on.
+  korvScriptClassH base = s->defineClass("korvhost.Base");
+  for (const char* m : {"ClearResults", "ClearParameters", "NotifyObserver", "SetParameter", "NotifySubscribers"})
+    st.value(base, m, -1, mzComVariantC(1));
+  korvScriptClassH factory = s->defineClass("iface.cadobjectfactory");
+  s->setCreatable(factory, korvSCRIPT_NEW_PER_CREATION);
+  st.handler(factory, "createInProcesObject", 1, [&st, base](korvScriptCallS& call) {
+    *call.result = mzComVariantC(st.newObject(base).get());
+    return 0u;
+  });
+
+  korvScriptClassH root = s->defineClass("iface.inventor");
+  st.value(root, "GetCadName", 0, mzComVariantC("INVENTOR"));
+  st.value(root, "GetCommandManager", 0, mzComVariantC(st.dialog.get()));
+  st.value(root, "GetOptionManager", 0, mzComVariantC(st.newObject(options).get()));
+  st.value(root, "GetEventManager", 0, mzComVariantC(st.newObject(events).get()));
+  korvScriptPackageH package = c->definePackage("package.cadproxy.inventor");
+  c->addPackageClass(package, "iface.inventor", korvSCRIPT_SHARED_INSTANCE);
+
+  // The placement request: its type, no component path, the named parameters of the placement.
+  korvScriptClassH request = s->defineClass("korvhost.Placement");
+  st.handler(request, "GetType", 0, [&st](korvScriptCallS& call) {
+    *call.result = mzComVariantC(st.requestType.c_str());
+    return 0u;
+  });
+  st.value(request, "GetCountComponentPathEntries", 0, mzComVariantC(0));
+  st.handler(request, "GetParameterByName", 1, [&st](korvScriptCallS& call) {
+    const std::string name = textOf((*call.arguments)[0]);
+    const auto found = st.parameters.find(name);
+    if (found == st.parameters.end()) return 0u;  // no such parameter: an empty answer
+    korvScriptClassH p = st.script->defineClass(("korvhost.Parameter." + name).c_str());
+    st.script->addValue(p, "GetValue", korvSCRIPT_CALL, 0, found->second.handle());
+    *call.result = mzComVariantC(st.newObject(p).get());
+    return 0u;
+  });
+  st.request = st.newObject(request);
+  return true;
+}
+
+HRESULT hostCatalogueC::strategy(const hostUserArgsT& args, std::string& message) {
+  stateS& st = *m_state;
+  if (!installed()) {
+    message = "the catalogue is not there: no dialog to place with";
+    return E_FAIL;
+  }
+  if (args.size() < 2 || args.size() > 6 || args.size() == 3) {
+    message = "strategy needs an internal name and a document file, then optionally a connection point, its "
+              "direction (X, Y or Z), \"reversed\" and \"fill\"";
+    return E_INVALIDARG;
+  }
+  if (st.chosen) {
+    message = "a strategy is chosen already: finish it first";
+    return E_FAIL;
+  }
+  bool reversed = false, fill = false;
+  for (size_t i = 4; i < args.size(); ++i) {
+    if (args[i] == "reversed" && !reversed) {
+      reversed = true;
+    } else if (args[i] == "fill" && !fill) {
+      fill = true;
+    } else {
+      message = "\"" + args[i] + "\" is neither \"reversed\" nor \"fill\"";
+      return E_INVALIDARG;
+    }
+  }
+  std::error_code ec;
+  const fs::path file = fs::absolute(args[1], ec).lexically_normal();
+  if (ec || !fs::is_regular_file(file, ec)) {
+    message = "no document file " + args[1];
+    return E_INVALIDARG;
+  }
+
+  // The strategies the add-in registered with the dialog, by their internal names.
+  mzIDispatchC command;
+  if (!st.dialogCommand("GetCountPlacementStrategies", {}, command, message)) return E_FAIL;
+  int count = 0;
+  st.result(command, "Count").toInt(count);
+  std::string names;
+  mzIDispatchC found;
+  for (int i = 0; i < count && !found; ++i) {
+    if (!st.dialogCommand("GetPlacementStrategyByIndex", {{"Index", mzComVariantC(i)}}, command, message))
+      return E_FAIL;
+    const mzIDispatchC strategy = mzComVariantGetDispatch(st.result(command, "Strategy"));
+    mzComVariantC name;
+    if (!strategy || !call(strategy, "GetInternalName", {}, name, message)) continue;
+    if (textOf(name) == args[0]) found = strategy;
+    names += (names.empty() ? "" : ", ") + textOf(name);
+  }
+  if (!found) {
+    message = count == 0 ? "the add-in registered no placement strategy"
+                         : "no registered strategy is called \"" + args[0] + "\" (there are: " + names + ")";
+    return E_INVALIDARG;
+  }
+
+  // A request with a connection point is a placement by that point; one without, a plain one.
+  st.parameters.clear();
+  st.requestType = args.size() >= 4 ? "BRX_CP_PLACE_PA" : "Manual";
+  if (args.size() >= 4) {
+    st.parameters["PointName"] = mzComVariantC((file.stem().string() + "," + args[2]).c_str());
+    st.parameters["DirectionName"] = mzComVariantC(args[3].c_str());
+    st.parameters["DirectionNegative"] = mzComVariantC(reversed ? 1 : 0);
+  }
+  st.answer("GetPlaceManagerPlacedDocument", "CadDocumentFileName", mzComVariantC(file.string().c_str()));
+  st.answer("DisplayChoiceDialog2", "Option", mzComVariantC(fill ? "Yes" : "No"));
+
+  mzComVariantC answer;
+  if (!call(found, "Supports", argumentList({mzComVariantC(st.request.get())}), answer, message)) return E_FAIL;
+  bool supported = false;
+  answer.toBool(supported);
+  if (!supported) {
+    message = "the strategy \"" + args[0] + "\" does not place " + file.filename().string() + " here";
+    return E_FAIL;
+  }
+  if (!call(found, "PrepareExecute", {}, answer, message)) return E_FAIL;
+  int immediate = 0;
+  if (!call(found, "GetDoExecuteImmediate", {}, answer, message)) return E_FAIL;
+  answer.toInt(immediate);
+  st.chosen = found;
+  st.executed = false;
+  message = "\"" + args[0] + "\" chosen for " + file.filename().string();
+  if (!immediate) return S_OK;
+  st.executed = true;
+  if (!call(found, "Execute", argumentList({mzComVariantC(st.request.get())}), answer, message)) return E_FAIL;
+  const std::string errors = textOf(answer);
+  if (!errors.empty()) {
+    message = "the placement failed: " + errors;
+    return E_FAIL;
+  }
+  message += ", executed";
+  return S_OK;
+}
+
+HRESULT hostCatalogueC::finish(const hostUserArgsT& args, std::string& message) {
+  stateS& st = *m_state;
+  if (!args.empty()) {
+    message = "finish takes no words";
+    return E_INVALIDARG;
+  }
+  if (!st.chosen) {
+    message = "no strategy is chosen: nothing to finish";
+    return E_FAIL;
+  }
+  const mzIDispatchC strategy = st.chosen;
+  st.chosen = mzIDispatchC();
+  std::string errors;
+  mzComVariantC answer;
+  if (!st.executed) {
+    if (!call(strategy, "Execute", argumentList({mzComVariantC(st.request.get())}), answer, message)) {
+      std::string ignored;
+      call(strategy, "EndExecute", {}, answer, ignored);
+      return E_FAIL;
+    }
+    errors = textOf(answer);
+  }
+  if (!call(strategy, "EndExecute", {}, answer, message)) return E_FAIL;
+  if (!errors.empty()) {
+    message = "the placement failed: " + errors;
+    return E_FAIL;
+  }
+  message = "placed";
+  return S_OK;
+}
