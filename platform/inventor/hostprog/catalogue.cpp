@@ -33,16 +33,6 @@ std::string textOf(const mzComVariantC& v) {
   return v.toString(s) == 0 ? s.toStdString() : std::string();
 }
 
-std::string exceptionText(const mzComPtrT<mzIException>& exception) {
-  if (!exception) return {};
-  mzComStringC source, description;
-  exception->getSource(source);
-  exception->getDescription(description);
-  std::string text = source.toStdString();
-  const std::string d = description.toStdString();
-  if (!d.empty()) text += (text.empty() ? "" : ": ") + d;
-  return text;
-}
 
 // A call by name; false with why in `message`.
 bool call(const mzIDispatchC& target, const char* name, const mzComVariantArrayC& args, mzComVariantC& result,
@@ -50,7 +40,7 @@ bool call(const mzIDispatchC& target, const char* name, const mzComVariantArrayC
   mzComPtrT<mzIException> exception;
   const uint32_t status = mzComCallByNameEx(target, mzComStringC(name), args, result, exception);
   if (status == 0) return true;
-  const std::string why = exceptionText(exception);
+  const std::string why = hostExceptionText(exception);
   message = std::string(name) + " failed (status " + std::to_string(status) + ")" + (why.empty() ? "" : ": " + why);
   return false;
 }

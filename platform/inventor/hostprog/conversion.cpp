@@ -50,17 +50,6 @@ mzComVariantArrayC argumentList(const mzComVariantC& a, const mzComVariantC& b) 
   return out;
 }
 
-// The text of the exception a failed call left: source and description.
-std::string exceptionText(const mzComPtrT<mzIException>& exception) {
-  if (!exception) return {};
-  mzComStringC source, description;
-  exception->getSource(source);
-  exception->getDescription(description);
-  std::string text = source.toStdString();
-  const std::string d = description.toStdString();
-  if (!d.empty()) text += (text.empty() ? "" : ": ") + d;
-  return text;
-}
 
 // Puts an entry into the dictionary; false when the dictionary refuses it.
 bool add(const mzIDispatchC& dict, const char* key, const mzComVariantC& value) {
@@ -86,6 +75,17 @@ std::string text(const mzIDispatchC& dict, const char* key) {
 }
 
 }  // namespace
+
+std::string hostExceptionText(const mzComPtrT<mzIException>& exception) {
+  if (!exception) return {};
+  mzComStringC source, description;
+  exception->getSource(source);
+  exception->getDescription(description);
+  std::string text = source.toStdString();
+  const std::string d = description.toStdString();
+  if (!d.empty()) text += (text.empty() ? "" : ": ") + d;
+  return text;
+}
 
 fs::path hostUseEngineFolder() {
   const char* set = std::getenv("BRELLIX");
@@ -141,7 +141,7 @@ hostConversionResultS hostConvert(const std::string& objectName, const hostConve
   mzComVariantC adjusted;
   r.adjustedMetaDocument = item(dict, "adjustedmetadocument", adjusted) && adjusted.isObject();
   if (status != 0) {
-    const std::string why = exceptionText(exception);
+    const std::string why = hostExceptionText(exception);
     return fail("ConvertFile failed (status " + std::to_string(status) + ")" + (why.empty() ? "" : ": " + why));
   }
   if (result.toInt(r.result) != 0) return fail("ConvertFile returned no number");

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "KorvCore/loader/mzexception.h"
+
 struct hostConversionRequestS {
   std::string command = "META3DV2";  // "command"
   std::filesystem::path source;      // "source": the meta file (made absolute)
@@ -25,6 +27,9 @@ struct hostConversionResultS {
   bool adjustedMetaDocument = false;         // "adjustedmetadocument" holds an object
   int pings = 0;                             // of the watchdog, during the call
 };
+
+// The text of the exception a failed call left: source and description; empty for none.
+std::string hostExceptionText(const mzComPtrT<mzIException>& exception);
 
 // The folder the engine is bound from: BRELLIX when the environment sets it, else the build's
 // install tree, which is then set as BRELLIX so that the add-in's loader binds the same library.
