@@ -275,14 +275,20 @@ HRESULT hostCatalogueC::strategy(const hostUserArgsT& args, std::string& message
   message = "\"" + args[0] + "\" chosen for " + file.filename().string();
   if (!immediate) return S_OK;
   st.executed = true;
-  if (!call(found, "Execute", argumentList({mzComVariantC(st.request.get())}), answer, message)) return E_FAIL;
-  const std::string errors = textOf(answer);
-  if (!errors.empty()) {
-    message = "the placement failed: " + errors;
-    return E_FAIL;
+  std::string failure;
+  if (!call(found, "Execute", argumentList({mzComVariantC(st.request.get())}), answer, failure))
+    ;  // ended below, as the dialog ends a failed placement
+  else if (const std::string errors = textOf(answer); !errors.empty())
+    failure = "the placement failed: " + errors;
+  if (failure.empty()) {
+    message += ", executed";
+    return S_OK;
   }
-  message += ", executed";
-  return S_OK;
+  st.chosen = mzIDispatchC();
+  std::string ignored;
+  call(found, "EndExecute", {}, answer, ignored);
+  message = failure;
+  return E_FAIL;
 }
 
 HRESULT hostCatalogueC::finish(const hostUserArgsT& args, std::string& message) {
