@@ -76,7 +76,8 @@ int64_t engineCallsByName() {
 int featuresListed(const korvSamples::sampleExpectS& e, bool cuts) {
   int n = 0;
   for (const auto& d : e.documents) {
-    const bool cutResult = std::any_of(e.cuts.begin(), e.cuts.end(), [&](const auto& c) { return c.result == d.file; });
+    const bool cutResult =
+        std::any_of(e.cuts.begin(), e.cuts.end(), [&](const auto& c) { return c.result == d.file; });
     if (cuts || !cutResult)
       for (const auto& [kind, count] : d.features) n += count;
   }
@@ -123,7 +124,8 @@ TopoDS_Shape fuse(const TopoDS_Shape& a, const TopoDS_Shape& b) { return BRepAlg
 TopoDS_Edge edgeThrough(const TopoDS_Shape& shape, const gp_Pnt& middle) {
   for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next()) {
     const BRepAdaptor_Curve c(TopoDS::Edge(e.Current()));
-    if (c.Value(0.5 * (c.FirstParameter() + c.LastParameter())).Distance(middle) < 1e-6) return TopoDS::Edge(e.Current());
+    if (c.Value(0.5 * (c.FirstParameter() + c.LastParameter())).Distance(middle) < 1e-6)
+      return TopoDS::Edge(e.Current());
   }
   return TopoDS_Edge();
 }
@@ -154,8 +156,8 @@ std::vector<double> flangeFloor(const std::string& step) {
   BRepBuilderAPI_MakePolygon section;  // the 1.5 x 2 rectangle on its edge, the axis (6, 4)
   for (const gp_Pnt& p : {gp_Pnt(6, 4, 4), gp_Pnt(7.5, 4, 4), gp_Pnt(7.5, 4, 6), gp_Pnt(6, 4, 6)}) section.Add(p);
   section.Close();
-  s = fuse(s, BRepPrimAPI_MakeRevol(BRepBuilderAPI_MakeFace(section.Wire()).Face(), gp_Ax1(gp_Pnt(6, 4, 0), gp::DZ()))
-                  .Shape());
+  const TopoDS_Face sectionFace = BRepBuilderAPI_MakeFace(section.Wire()).Face();
+  s = fuse(s, BRepPrimAPI_MakeRevol(sectionFace, gp_Ax1(gp_Pnt(6, 4, 0), gp::DZ())).Shape());
   s = cut(s, disc(1.5, 6.5, 0, 0.25, 4));
   s = cut(s, drill(1.5, 1.5, 4, 0.4, 2));
   for (const gp_Pnt& p : {gp_Pnt(3.5, 1.5, 4), gp_Pnt(1.5, 3.5, 4), gp_Pnt(3.5, 3.5, 4)})
@@ -216,7 +218,8 @@ std::vector<double> pinblockFloor(bool members, const std::string& step) {
   const auto file = [&](const std::string& name) { return step.empty() ? step : step + name + ".stp"; };
   std::vector<double> v{finish(pinblock(kRows[0][0], kRows[0][1]), file("pinblock"))};
   if (members)
-    for (size_t r = 0; r < 3; ++r) v.push_back(finish(pinblock(kRows[r][0], kRows[r][1]), file("row" + std::to_string(r))));
+    for (size_t r = 0; r < 3; ++r)
+      v.push_back(finish(pinblock(kRows[r][0], kRows[r][1]), file("row" + std::to_string(r))));
   return v;
 }
 
@@ -285,7 +288,8 @@ bool convert(conversionC& c, const sampleS& s, const korvSamples::sampleExpectS&
     return convertSteps(c, s, e, error, cuts, memberVolumes);
   } catch (const _com_error& x) {
     const _bstr_t text = x.Description();
-    error = "host error " + std::to_string(x.Error()) + ": " + mzComStringC(text.view().data(), static_cast<int>(text.view().size())).toStdString();
+    error = "host error " + std::to_string(x.Error()) + ": " +
+            mzComStringC(text.view().data(), static_cast<int>(text.view().size())).toStdString();
     return false;
   }
 }
@@ -294,7 +298,8 @@ bool convert(conversionC& c, const sampleS& s, const korvSamples::sampleExpectS&
 bool matches(conversionC& c, const sampleS& s, const korvSamples::sampleExpectS& e,
              const std::vector<double>& memberVolumes, std::string& error) {
   for (const auto& d : e.documents)
-    for (const std::string& wrong : korvSamples::mismatchesOf(d, c.fx().target(d.file))) error += d.file + ": " + wrong + "; ";
+    for (const std::string& wrong : korvSamples::mismatchesOf(d, c.fx().target(d.file)))
+      error += d.file + ": " + wrong + "; ";
   if (s.members) {
     if (memberVolumes.size() != 3) error += "not three members; ";
     for (size_t r = 0; r < memberVolumes.size() && r < 3; ++r)
@@ -335,7 +340,8 @@ std::vector<double> floorOf(const sampleS& s, const std::string& step, bool cuts
 // as the floor measures its own. A part opened again then has no body (a saved part's body is its
 // STEP file), so the assembly's negative member is cut only with the STEP files.
 void withoutStep(conversionC& c) {
-  c.fx().host().saveHooks().writeGeometry = [](hostDocumentC& doc, const fs::path&, std::string&, std::string& error) {
+  c.fx().host().saveHooks().writeGeometry = [](hostDocumentC& doc, const fs::path&, std::string&,
+                                               std::string& error) {
     hostPartS* part = doc.partState();
     if (!part || !part->kernel->hasGeometry()) return true;
     const auto summary = part->kernel->summary();
@@ -353,17 +359,27 @@ void run(benchmark::State& state, const sampleS& s) {
       korvSamples::readExpectations((samplesKit::samplesDir() / (std::string(s.name) + ".expect")).string(), &error);
   if (!e) return state.SkipWithError(error.c_str());
   const bool hasFloor = std::string(s.command) != "META2DV2";
-  const std::string floorStep = step ? (fs::temp_directory_path() / "korv_bench_samples_").string() : std::string();
+  const std::string floorStep = step ? (fs::temp_directory_path() / "korv_bench_samples_").string() : "";
 
   // Once untimed, with the host's own saves: the engine started, the conversion and the floor held
   // against the expectations.
   {
     conversionC c;
     std::vector<double> members;
-    if (!convert(c, s, *e, error, true, &members)) return state.SkipWithError(("the conversion failed: " + error).c_str());
+    if (!convert(c, s, *e, error, true, &members))
+      return state.SkipWithError(("the conversion failed: " + error).c_str());
     if (!matches(c, s, *e, members, error)) return state.SkipWithError(("the conversion differs: " + error).c_str());
     if (hasFloor && !floorMatches(floorOf(s, floorStep, true), s, *e, error))
       return state.SkipWithError(("the floor differs: " + error).c_str());
+  }
+  // Without the STEP files the members are still built from the family's features.
+  if (!step && s.members) {
+    conversionC c;
+    withoutStep(c);
+    std::vector<double> members;
+    bool same = convert(c, s, *e, error, false, &members) && members.size() == 3;
+    for (size_t r = 0; same && r < 3; ++r) same = korvSamples::nearRel(members[r], rowVolume(r), 1e-9);
+    if (!same) return state.SkipWithError(("the members without STEP differ: " + error).c_str());
   }
 
   double built = 0, floor = 0;

@@ -37,21 +37,29 @@ TEST_F(CallCount, EveryCallOnAnEngineObjectCountsOnceFailedOnesIncluded) {
   EXPECT_EQ(callsByName() - before, 4);
 }
 
+// Called through the engine's own declaration of the call, which the object's class implements.
 TEST_F(CallCount, CallsFromManyThreadsAreAllCounted) {
   korvScriptClassH cls = script_fixture::api().defineClass("callcount.threaded");
   script_fixture::addValue(cls, "Value", 2, 0, mzComVariantC(1));
-  const mzIDispatchC object = script_fixture::newObject(cls);
-  ASSERT_TRUE(object);
+  mzEngineUnknownI* const made = script_fixture::api().newObject(cls);
+  ASSERT_NE(made, nullptr);
+  auto* const object = static_cast<mzEngineDispatchI*>(made);
   constexpr int kThreads = 4, kCalls = 500;
   const int64_t before = callsByName();
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([&] {
-      mzComVariantC r;
-      for (int i = 0; i < kCalls; ++i) mzComInvokeByName(object, mzComStringC("Value"), 2, mzComVariantArrayC(), r);
+    threads.emplace_back([object] {
+      const mzComStringC name("Value");
+      const mzComVariantArrayC none;
+      for (int i = 0; i < kCalls; ++i) {
+        mzComVariantC result;
+        mzComPtrT<mzIException> exception;
+        object->invokeByName(name, 2, none, result, exception);
+      }
     });
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(callsByName() - before, kThreads * kCalls);
+  made->release();
 }
 
 }  // namespace
