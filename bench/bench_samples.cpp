@@ -1,7 +1,8 @@
 // The catalogue samples converted as the add-in converts them: each meta file through the
 // conversion entry into the host stand-in (the request dictionary, the reader and its handlers, the
 // host's documents, features and saves), with the STEP file of each saved document and without it.
-// The assembly's negative member is then cut into its plate, as a placement does. Every conversion
+// With the STEP files the assembly's negative member is then cut into its plate, as a placement
+// does. The family is timed alone and with its three members made from its table. Every conversion
 // is held once against the sample's expectations before it is timed.
 //
 // The floor, timed in turns with the conversion in the same iteration: the same solids built
