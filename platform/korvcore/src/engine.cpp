@@ -122,7 +122,8 @@ constexpr mzEngineIIDS kServices = nameId("mzIComServiceFramework");
 constexpr mzEngineIIDS kClassFactory = nameId("mzIClassFactory");
 
 std::atomic<int32_t> g_references{0};
-
+// Kept apart from the stats: every call by name counts, from any thread, without the lock.
+std::atomic<int64_t> g_callsByName{0};
 
 // --- server-state passes over a module's record. The module guards its own list while it
 // registers listeners; the passes read it as the module left it.
@@ -523,6 +524,8 @@ EngineC& theEngine() {
 
 mzEngineUnknownI* serviceFrameworkObject() { return &serviceFramework(); }
 
+void noteCallByName() { g_callsByName.fetch_add(1, std::memory_order_relaxed); }
+
 }  // namespace korv::engine
 
 // ---------------------------------------------------------------------------------------------
@@ -554,6 +557,7 @@ KORV_ENGINE_EXPORT void korvEngineGetStats(korvEngineStatsS* out) {
   std::lock_guard<std::mutex> guard(state().lock);
   *out = state().stats;
   out->references = g_references.load();
+  out->callsByName = g_callsByName.load(std::memory_order_relaxed);
 }
 
 KORV_ENGINE_EXPORT void korvEngineReset() {
@@ -572,6 +576,7 @@ KORV_ENGINE_EXPORT void korvEngineReset() {
     s.records.clear();
     s.queues.clear();
     s.stats = korvEngineStatsS{};
+    g_callsByName.store(0, std::memory_order_relaxed);
     s.failExports = 0;
     s.failStarts = 0;
     s.failStartResult = 1;

@@ -69,6 +69,7 @@ int32_t DispatchObjectC::release() {
 
 uint32_t DispatchObjectC::invokeByName(const mzComStringC& name, uint32_t flags, const mzComVariantArrayC& arguments,
                                        mzComVariantC& result, mzComPtrT<mzIException>& exceptionHolder) {
+  noteCallByName();
   mzEngineUnknownI*& exception = *reinterpret_cast<mzEngineUnknownI**>(&exceptionHolder);
   try {
     CallS c{script::textOf(name), flags, script::argumentsOf(arguments), result, exception};

@@ -100,6 +100,9 @@ class EngineStateC {
 EngineStateC& state();
 uint32_t currentThreadId();
 
+// Counts one call by name answered by one of the engine's own objects (read in the stats).
+void noteCallByName();
+
 // Runs the calling thread's queued calls; with a time, waits up to it for a first call when none
 // is queued. Returns the number of calls run.
 int32_t runEvents(int32_t milliseconds);

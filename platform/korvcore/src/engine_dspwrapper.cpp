@@ -175,6 +175,7 @@ class DspWrapperC final : public mzEngineComDispatchWrapperI, public mzEngineDis
 
   uint32_t invokeByName(const mzComStringC& nameText, uint32_t flags, const mzComVariantArrayC& arguments,
                         mzComVariantC& result, mzComPtrT<mzIException>& exceptionHolder) override {
+    noteCallByName();
     mzEngineUnknownI*& exception = *reinterpret_cast<mzEngineUnknownI**>(&exceptionHolder);
     try {
       const std::u16string name = script::textOf(nameText);

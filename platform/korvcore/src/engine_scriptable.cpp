@@ -185,6 +185,7 @@ class ScriptObjectC final : public mzEngineDispatchI {
 
   uint32_t invokeByName(const mzComStringC& nameText, uint32_t flags, const mzComVariantArrayC& arguments,
                         mzComVariantC& result, mzComPtrT<mzIException>& exceptionHolder) override {
+    korv::engine::noteCallByName();
     mzEngineUnknownI*& exception = *reinterpret_cast<mzEngineUnknownI**>(&exceptionHolder);
     const std::u16string name = textOf(nameText);
     const ArrayValue* args = argumentsOf(arguments);

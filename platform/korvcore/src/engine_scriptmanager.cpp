@@ -118,6 +118,7 @@ class ScriptManagerC final : public mzEngineDispatchI, public mzEngineScriptMgrE
 
   uint32_t invokeByName(const mzComStringC& nameText, uint32_t flags, const mzComVariantArrayC& arguments,
                         mzComVariantC& result, mzComPtrT<mzIException>& exceptionHolder) override {
+    noteCallByName();
     mzEngineUnknownI*& exception = *reinterpret_cast<mzEngineUnknownI**>(&exceptionHolder);
     try {
       const std::u16string name = script::textOf(nameText);

@@ -254,6 +254,7 @@ struct korvEngineStatsS {
   int32_t factoryCalls;
   intptr_t lastFactoryCall[4];
   intptr_t lastRemoteCall[3];
+  int64_t callsByName;        // calls by name answered by the engine's own objects
 };
 
 KORV_ENGINE_EXPORT void korvEngineGetStats(korvEngineStatsS* out);
