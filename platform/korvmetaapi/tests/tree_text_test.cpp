@@ -718,3 +718,124 @@ TEST(TreeFile, NodeCountCoversLeavesReadWithTheirValue) {
   EXPECT_EQ(damaged.n, nullptr);
   EXPECT_NE(error.message.find("states 11 nodes, the text holds 21"), std::string::npos) << error.text();
 }
+
+namespace {
+
+// Doubles of every class the writer and the reader tell apart: subnormals and the normals next to
+// them, powers of ten and their neighbours, computed values of 16-17 significant digits, decimals
+// of 15-16 digits and the next doubles, which need 17, whole numbers about 2^53, and random bit
+// patterns of any exponent. Neither NaN nor infinity (their forms have tests of their own).
+std::vector<double> numbersOfEveryClass() {
+  std::mt19937_64 rng(43);
+  std::vector<double> values;
+  for (int i = 0; i < 40000; ++i) {
+    const uint64_t r = rng();
+    values.push_back(fromBits((r & 0x800FFFFFFFFFFFFFull) | (i % 5 == 0 ? 0 : uint64_t(i % 4) << 52)));
+    values.push_back(fromBits(r >> (i % 2) | 1));
+    const double t = 0.001 * i;
+    values.push_back(25.4 * std::cos(t) + (i % 9000) * 1.5);
+    values.push_back(-std::sin(t) * std::sin(2 * t));
+    const double decimal = static_cast<double>(rng() % 10000000000000000ull) / std::pow(10.0, double(rng() % 20));
+    values.insert(values.end(), {decimal, std::nextafter(decimal, 0.0), std::nextafter(decimal, 1e300)});
+    const double whole = std::ldexp(1.0, 52 + static_cast<int>(rng() % 3)) + static_cast<double>(rng() % 1000);
+    values.push_back(whole);
+  }
+  for (int e = -323; e <= 308; ++e) {
+    const std::string form = "1e" + std::to_string(e);
+    double p = 0;
+    std::from_chars(form.data(), form.data() + form.size(), p);
+    values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, 1e308)});
+  }
+  for (double d : {5e-324, 1e-323, 2.2250738585072009e-308, 2.2250738585072014e-308, 1.7976931348623157e308}) {
+    values.push_back(d);
+  }
+  values.erase(std::remove_if(values.begin(), values.end(), [](double d) { return !std::isfinite(d); }), values.end());
+  return values;
+}
+
+// Reads `text` with the fast reader (UTF-8 and UTF-16) and with the general one; each number must be
+// from_chars's value of its form, bit for bit. The forms are the value nodes of the top node's
+// children, in order.
+void expectNumbersReadAsFromChars(const std::string& text, const std::vector<std::string>& forms) {
+  const std::u16string wide(text.begin(), text.end());
+  ParseError error;
+  Owned narrow(parseText(text, &error));
+  ASSERT_NE(narrow.n, nullptr) << error.text();
+  Owned units(parseText(std::u16string_view(wide), &error));
+  ASSERT_NE(units.n, nullptr) << error.text();
+  Owned general(parseTextGeneral(text, &error));
+  ASSERT_NE(general.n, nullptr) << error.text();
+  const Node* readings[] = {narrow.n->first, units.n->first, general.n->first};
+  for (const std::string& f : forms) {
+    double expected = 0;
+    const auto r = std::from_chars(f.data(), f.data() + f.size(), expected);
+    ASSERT_TRUE(r.ec == std::errc() && r.ptr == f.data() + f.size()) << f;
+    for (const Node*& n : readings) {
+      ASSERT_NE(n, nullptr) << f;
+      // "NAME { value }" holds its value in a child; "NAME = value" is the number itself.
+      const Node* value = n->kind == Kind::Number ? n : n->first;
+      ASSERT_NE(value, nullptr) << f;
+      ASSERT_EQ(value->kind, Kind::Number) << f;
+      ASSERT_EQ(bitsOf(value->v.num), bitsOf(expected)) << f << " (reading " << (&n - readings) << ")";
+      n = n->next;
+    }
+  }
+  for (const Node* n : readings) EXPECT_EQ(n, nullptr);
+}
+
+}  // namespace
+
+// A document laid out as the writer lays it out, of numbers of every class: each number is written
+// as std::to_chars writes it (the document written back is the same text, byte for byte), and read
+// back as std::from_chars reads it, by the fast and the general reader alike.
+TEST(TreeText, NumbersOfEveryClassRoundTripInDocuments) {
+  std::vector<std::string> forms;
+  std::string text = "DOC {\n";
+  char buf[40];
+  const std::vector<double> values = numbersOfEveryClass();
+  for (size_t i = 0; i < values.size(); ++i) {
+    for (double d : {values[i], -values[i]}) {
+      forms.emplace_back(buf, std::to_chars(buf, buf + sizeof buf, d).ptr);
+      text += i % 2 ? "  X { " + forms.back() + " }\n" : "  V = " + forms.back() + "\n";
+    }
+  }
+  text += "}\n";
+  ASSERT_NO_FATAL_FAILURE(expectNumbersReadAsFromChars(text, forms));
+  Owned tree(parseOk(text));
+  std::string written;
+  writeTree(written, tree.n, WriteOptions{true});
+  ASSERT_EQ(written.size(), text.size());
+  EXPECT_TRUE(written == text);  // (not the texts themselves: they are megabytes)
+}
+
+// Forms the writer does not write, in the same layout: 15, 16 and 17 significant digits of the same
+// values (the 17-digit boundary from both sides), 18 to 20 digits, and decimals exactly halfway
+// between two doubles (odd whole numbers past 2^53, halves and quarters below it), which round to
+// the even one, with their neighbours a last digit away.
+TEST(TreeText, LongAndHalfwayDecimalsInDocumentsAreReadAsFromChars) {
+  std::mt19937_64 rng(47);
+  std::vector<std::string> forms;
+  char buf[64];
+  const std::vector<double> values = numbersOfEveryClass();
+  for (size_t i = 0; i < values.size(); i += 3) {
+    for (int digits : {15, 16, 17, 18 + static_cast<int>(i % 3)}) {
+      const int n = std::snprintf(buf, sizeof buf, "%.*g", digits, values[i]);
+      double d = 0;
+      // Shortened below the smallest subnormal, a form is out of range (a reading error, tested apart).
+      if (std::from_chars(buf, buf + n, d).ec == std::errc()) forms.emplace_back(buf, n);
+    }
+  }
+  for (int i = 0; i < 20000; ++i) {
+    const uint64_t k = rng() % (uint64_t{1} << 51);
+    const uint64_t odd = (uint64_t{1} << 53) + 2 * k + 1;  // between two doubles 2 apart
+    forms.push_back(std::to_string(odd));
+    forms.push_back(std::to_string(odd - 1) + ".9999999");
+    forms.push_back(std::to_string((uint64_t{1} << 52) + k) + ".5");
+    forms.push_back(std::to_string((uint64_t{1} << 51) + k / 2) + (k & 1 ? ".25" : ".75"));
+    forms.push_back(std::to_string((uint64_t{1} << 52) + k) + ".50000001");
+  }
+  std::string text = "DOC {\n";
+  for (size_t i = 0; i < forms.size(); ++i) text += (i % 2 ? "  X { " + forms[i] + " }\n" : "  V = " + forms[i] + "\n");
+  text += "}\n";
+  expectNumbersReadAsFromChars(text, forms);
+}
