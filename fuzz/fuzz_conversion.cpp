@@ -98,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Inside the target folder only whole saved documents; nothing new beside it.
   for (const std::string& name : fx.targetFiles()) {
     const fs::path file = fx.target(name);
-    KORV_FUZZ_CHECK(name.rfind('.', 0) != 0 && file.extension() != ".tmp", "temporary file left: " + name);
+    // A save's temporary files end in ".tmp"; a document may well be named "..x.dat".
+    KORV_FUZZ_CHECK(file.extension() != ".tmp", "temporary file left: " + name);
     if (file.extension() == ".stp" || fs::is_directory(file, ec)) continue;
     const savedDocC saved(file);
     KORV_FUZZ_CHECK(saved.ok(), saved.error());
