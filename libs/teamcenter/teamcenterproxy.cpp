@@ -156,6 +156,12 @@ mzComVariantArrayC teamcenterProxyC::send(const mzComVariantArrayC& input, const
   return answer;
 }
 
+mzComVariantArrayC teamcenterProxyC::send(std::initializer_list<mzComStringC> texts, const char* commandName) {
+  mzComVariantArrayC input;
+  for (const mzComStringC& t : texts) input.append(mzComVariantC(t));
+  return send(input, commandName);
+}
+
 bool teamcenterProxyC::getItemTypes() {
   TC_TRACED("getItemTypes()", {
     mzComVariantArrayC answer = commandShell(mzComVariantArrayC(), mzComStringC("GetItemTypes"));
@@ -249,19 +255,11 @@ mzComVariantArrayC teamcenterProxyC::exportTo2(const mzComVariantArrayC& input) 
 }
 
 mzComVariantArrayC teamcenterProxyC::getPreference(const mzComStringC& preferenceName) {
-  TC_TRACED("getPreference(preferenceName)", {
-    mzComVariantArrayC input;
-    input.append(mzComVariantC(preferenceName));
-    return send(input, "GetPreference");
-  });
+  TC_TRACED("getPreference(preferenceName)", { return send({preferenceName}, "GetPreference"); });
 }
 
 mzComVariantArrayC teamcenterProxyC::getSitePreference(const mzComStringC& preferenceName) {
-  TC_TRACED("getSitePreference(preferenceName)", {
-    mzComVariantArrayC input;
-    input.append(mzComVariantC(preferenceName));
-    return send(input, "GetSitePreference");
-  });
+  TC_TRACED("getSitePreference(preferenceName)", { return send({preferenceName}, "GetSitePreference"); });
 }
 
 mzComStringC teamcenterProxyC::preference2(const mzComStringC& preferenceName, bool site) {
@@ -292,38 +290,20 @@ mzComStringC teamcenterProxyC::getSitePreference2(const mzComStringC& preference
 }
 
 mzComVariantArrayC teamcenterProxyC::open(const mzComStringC& dataUID) {
-  TC_TRACED("open(dataUID)", {
-    mzComVariantArrayC input;
-    input.append(mzComVariantC(dataUID));
-    return send(input, "Open");
-  });
+  TC_TRACED("open(dataUID)", { return send({dataUID}, "Open"); });
 }
 
 mzComVariantArrayC teamcenterProxyC::getFolderUidByPath(const mzComStringC& path) {
-  TC_TRACED("getFolderUidByPath(path)", {
-    mzComVariantArrayC input;
-    input.append(mzComVariantC(path));
-    return send(input, "GetFolderUidByPath");
-  });
+  TC_TRACED("getFolderUidByPath(path)", { return send({path}, "GetFolderUidByPath"); });
 }
 
 mzComVariantArrayC teamcenterProxyC::createFolder(const mzComStringC& basePath, const mzComStringC& newFolder) {
-  TC_TRACED("createFolder(basePath, newFolder)", {
-    mzComVariantArrayC input;
-    input.append(mzComVariantC(basePath));
-    input.append(mzComVariantC(newFolder));
-    return send(input, "CreateFolder");
-  });
+  TC_TRACED("createFolder(basePath, newFolder)", { return send({basePath, newFolder}, "CreateFolder"); });
 }
 
 mzComVariantArrayC teamcenterProxyC::getItemAndItemRevisionDataFromFilename(const mzComStringC& fileName,
                                                                             const mzComStringC& folderUID) {
-  TC_TRACED("getItemAndItemRevisionDataFromFilename(fileName, folderUID)", {
-    mzComVariantArrayC input;
-    input.append(mzComVariantC(fileName));
-    input.append(mzComVariantC(folderUID));
-    return send(input, "GetItemAndItemRevisionDataFromFilename");
-  });
+  TC_TRACED("getItemAndItemRevisionDataFromFilename(fileName, folderUID)", { return send({fileName, folderUID}, "GetItemAndItemRevisionDataFromFilename"); });
 }
 
 mzComStringC teamcenterProxyC::getLastErrorCode() const { return m_lastErrorCode; }

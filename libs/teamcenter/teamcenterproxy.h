@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 // The script-callable proxy of the host's Teamcenter integration add-in. The add-in is found among
 // the host's add-ins by its class id; its automation object offers one command shell (a command
 // name and a string array in, a string array out), and every member here is a thin layer over it.
@@ -59,6 +60,8 @@ class teamcenterProxyC : public proxyObjectC {
  private:
   // A fixed command with the given input; traces the answer's first element.
   mzComVariantArrayC send(const mzComVariantArrayC& input, const char* commandName);
+  // The same with the texts as the command's input, in order.
+  mzComVariantArrayC send(std::initializer_list<mzComStringC> texts, const char* commandName);
   mzComStringC preference2(const mzComStringC& preferenceName, bool site);
 
   ITeamcenterAutomation* m_tcai = nullptr;
