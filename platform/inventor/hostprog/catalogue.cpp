@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <vector>
 
 #include "KorvCore/loader/mzcomdsp.h"
@@ -49,7 +48,6 @@ bool call(const mzIDispatchC& target, const char* name, const mzComVariantArrayC
 
 struct hostCatalogueC::stateS {
   const korvScriptableApiS* script = nullptr;
-  const korvComponentApiS* components = nullptr;
   std::deque<handlerT> handlers;  // kept for the life of the process: the engine calls them
   mzIDispatchC dialog;
 
@@ -139,7 +137,6 @@ bool hostCatalogueC::install(std::string& why) {
     return false;
   }
   st.script = s;
-  st.components = c;
 
   // What the add-in registers with the managers is taken; the options it asks for are unset, so
   // that its defaults hold.

@@ -528,10 +528,10 @@ int runAddIn(hostApplicationC& app, const optionsS& o, const std::vector<fs::pat
     // host: the add-in's proxies find its script package on the ready event.
     hostCatalogueC* catalogue = nullptr;
     if (o.haveConvert || !o.scriptLines.empty()) {
-      static hostCatalogueC* const kCatalogue = new hostCatalogueC;  // the engine keeps its handlers
+      static hostCatalogueC installed;  // once per process: the engine keeps its handlers
       std::string why;
-      if (kCatalogue->install(why)) {
-        catalogue = kCatalogue;
+      if (installed.install(why)) {
+        catalogue = &installed;
         out << "catalogue: package.cadproxy.inventor with the place-manager dialog\n";
       } else {
         out << "catalogue: not there: " << why << "\n";

@@ -6,24 +6,26 @@
 namespace {
 
 using actionF = HRESULT (*)(hostApplicationC&, const hostUserArgsT&, std::string&);
+using hookT = std::function<HRESULT(const hostUserArgsT&, std::string&)>;
 
 struct verbS {
   const char* name;
-  actionF action;  // null: a host program verb (hooks)
+  actionF action;                  // the scripted user's, or null:
+  hookT hostScriptHooksS::*hook;   // the host program's
 };
 
 constexpr verbS kVerbs[] = {
-    {"press", hostUserPress},
-    {"place", hostUserPlace},
-    {"pick", hostUserPick},
-    {"escape", hostUserEscape},
-    {"contextmenu", hostUserContextMenu},
-    {"activate", hostUserActivate},
-    {"save", hostUserSave},
-    {"ready", nullptr},
-    {"convert", nullptr},
-    {"strategy", nullptr},
-    {"finish", nullptr},
+    {"press", hostUserPress, nullptr},
+    {"place", hostUserPlace, nullptr},
+    {"pick", hostUserPick, nullptr},
+    {"escape", hostUserEscape, nullptr},
+    {"contextmenu", hostUserContextMenu, nullptr},
+    {"activate", hostUserActivate, nullptr},
+    {"save", hostUserSave, nullptr},
+    {"ready", nullptr, &hostScriptHooksS::ready},
+    {"convert", nullptr, &hostScriptHooksS::convert},
+    {"strategy", nullptr, &hostScriptHooksS::strategy},
+    {"finish", nullptr, &hostScriptHooksS::finish},
 };
 
 const verbS* verbOf(const std::string& name) {
@@ -79,10 +81,7 @@ HRESULT hostRunScriptLine(hostApplicationC& app, const std::string& line, const 
   }
   const hostUserArgsT args(words.begin() + 1, words.end());
   if (v->action) return v->action(app, args, message);
-  const auto& hook = verb == "ready"      ? hooks.ready
-                     : verb == "convert"  ? hooks.convert
-                     : verb == "strategy" ? hooks.strategy
-                                          : hooks.finish;
+  const hookT& hook = hooks.*(v->hook);
   if (!hook) {
     message = verb + " is the host program's action";
     return E_NOTIMPL;

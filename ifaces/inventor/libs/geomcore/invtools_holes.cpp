@@ -76,6 +76,12 @@ PartFeaturePtr createHoleFeature(const ApplicationPtr& app, const DocumentPtr& d
   PointPtr from = tg.CreatePoint(start.x, start.y, start.z);
   UnitVectorPtr along = tg.CreateUnitVector(direction.x, direction.y, direction.z);
 
+  // No planar face where the drilling starts: the caller warns with the failure text.
+  auto noStartFace = [&failure] {
+    trace("Planar sketch for hole feature was not found.");
+    failure = translated("Msg_3dExport_003");
+    return PartFeaturePtr();
+  };
   outValueC hitsOut, pointsOut;
   PartComponentDefinitionPtr definition;
   if (document.DocumentType() == kAssemblyDocument) {
@@ -91,9 +97,7 @@ PartFeaturePtr createHoleFeature(const ApplicationPtr& app, const DocumentPtr& d
   }
   ObjectCollectionPtr hits(hitsOut.object());
   if (!hits || hits.Count() == 0) {
-    trace("Planar sketch for hole feature was not found.");
-    failure = translated("Msg_3dExport_003");
-    return PartFeaturePtr();
+    return noStartFace();
   }
   hostPtrC hit = hits.Item(1);
   FacePtr face;
@@ -107,14 +111,10 @@ PartFeaturePtr createHoleFeature(const ApplicationPtr& app, const DocumentPtr& d
     occurrence = proxy.ContainingOccurrence();
   } else {
     // A hit the host does not type as a face (or does not type at all) has no plane to start on.
-    trace("Planar sketch for hole feature was not found.");
-    failure = translated("Msg_3dExport_003");
-    return PartFeaturePtr();
+    return noStartFace();
   }
   if (app.MeasureTools().GetMinimumDistance(ObjectPtr(hit), from, 24833, 24835, hostMissing()) > 1e-6) {
-    trace("Planar sketch for hole feature was not found.");
-    failure = translated("Msg_3dExport_003");
-    return PartFeaturePtr();
+    return noStartFace();
   }
   if (face.SurfaceType() != kSurfacePlane) return PartFeaturePtr();
   vectorC3d<double> facePoint, normal;
