@@ -356,6 +356,12 @@ void hostChangeScopeC::fire(hostObjectC& self, const hostMemberS& member, bool, 
     fireOccurrenceEvent(m_app, row->assembly, row->assembly == asmEventE::added ? answered.get() : &self);
 }
 
+void hostFireUserChange(hostDocumentC& doc, const hostChangeNameS& change) {
+  if (doc.app().eventState().quiet() || doc.closed()) return;
+  doc.markDirty();
+  fireChange(doc, change);
+}
+
 // ---- activation and saves ----
 
 void hostFireActivateDocument(hostApplicationC& app, hostDocumentC& doc, int32_t timing) {

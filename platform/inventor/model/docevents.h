@@ -108,6 +108,9 @@ hostChangeNameS hostChangeNameOf(hostObjectC& self, const hostMemberS& member);
 
 // OnActivateDocument(doc, timing, context, handling) to the application's sinks.
 void hostFireActivateDocument(hostApplicationC& app, hostDocumentC& doc, int32_t timing);
+// A change the user made with a command of the host's own (not through a call): the document is
+// marked changed and OnChange fires once on its sinks with the change's reasons and names.
+void hostFireUserChange(hostDocumentC& doc, const hostChangeNameS& change);
 // OnSave(timing, context with "FileName", handling) to the document's sinks.
 void hostFireSave(hostDocumentC& doc, int32_t timing, const std::u16string& file);
 

@@ -1,4 +1,5 @@
-// The scripted user's picks, escapes, context menus and activations.
+// The scripted user's picks, escapes, context menus, activations, saves, changes made with the
+// host's own commands and resets of the user interface.
 //
 // Entity references (in the active document):
 //   face:<n>, edge:<n>                 the n-th face or edge (1-based, the body's order) of the first
@@ -261,5 +262,32 @@ HRESULT hostUserSave(hostApplicationC& app, const hostUserArgsT& args, std::stri
     return fail(message, e.Error(), "the save of " + full.string() + " failed");
   }
   message = "saved " + full.string();
+  return S_OK;
+}
+
+// change <reasons> <command name> [<listed command>...]
+HRESULT hostUserChange(hostApplicationC& app, const hostUserArgsT& args, std::string& message) {
+  if (args.size() < 2) return fail(message, E_INVALIDARG, "change needs the reasons and a command name");
+  const std::string& reasons = args[0];
+  if (reasons.empty() || reasons.size() > 9 || reasons.find_first_not_of("0123456789") != std::string::npos)
+    return fail(message, E_INVALIDARG, "\"" + reasons + "\" is not a number of reasons");
+  hostDocumentC* doc = app.activeDocument();
+  if (!doc) return fail(message, E_FAIL, "no document is active");
+  hostChangeNameS change;
+  change.reasons = std::atoi(reasons.c_str());
+  change.name = hostUtf16(args[1]);
+  for (size_t i = 2; i < args.size(); ++i) change.list.push_back(hostUtf16(args[i]));
+  if (change.list.empty()) change.list.push_back(change.name);
+  hostRefT<hostDocumentC> keep(doc);
+  hostFireUserChange(*doc, change);
+  message = "changed " + hostUtf8(doc->displayName()) + " by " + args[1];
+  return S_OK;
+}
+
+HRESULT hostUserResetUserInterface(hostApplicationC& app, const hostUserArgsT& args, std::string& message) {
+  if (!args.empty()) return fail(message, E_INVALIDARG, "resetui takes no arguments");
+  hostResetUserInterface(app);
+  const int took = hostFireUserInterfaceReset(app);
+  message = "user interface reset, " + std::to_string(took) + (took == 1 ? " sink" : " sinks");
   return S_OK;
 }

@@ -22,6 +22,8 @@ constexpr verbS kVerbs[] = {
     {"contextmenu", hostUserContextMenu, nullptr},
     {"activate", hostUserActivate, nullptr},
     {"save", hostUserSave, nullptr},
+    {"change", hostUserChange, nullptr},
+    {"resetui", hostUserResetUserInterface, nullptr},
     {"ready", nullptr, &hostScriptHooksS::ready},
     {"convert", nullptr, &hostScriptHooksS::convert},
     {"strategy", nullptr, &hostScriptHooksS::strategy},

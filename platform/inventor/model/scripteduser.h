@@ -26,10 +26,19 @@ HRESULT hostUserActivate(hostApplicationC& app, const hostUserArgsT& args, std::
 // through its SaveAs as a user's save.
 HRESULT hostUserSave(hostApplicationC& app, const hostUserArgsT& args, std::string& message);
 
+// `change <reasons> <command name> [<listed command>...]`: the user ran a command of the host's own
+// that changed the active document: OnChange with the reasons, "InternalName" the command and
+// "InternalNamesList" the listed commands (the name alone when none is listed).
+HRESULT hostUserChange(hostApplicationC& app, const hostUserArgsT& args, std::string& message);
+// `resetui`: the user resets the host's user interface (hostResetUserInterface, then
+// OnResetUserInterface).
+HRESULT hostUserResetUserInterface(hostApplicationC& app, const hostUserArgsT& args, std::string& message);
+
 // ---- script lines ----
 // One line of a script: a verb and its words (blanks separate words; "double quotes" keep blanks
 // in one word). `#` starts a comment; a blank or comment-only line does nothing.
-//   press, place, pick, escape, contextmenu, activate: the scripted user's actions above;
+//   press, place, pick, escape, contextmenu, activate, save, change, resetui: the scripted user's
+//   actions above;
 //   ready, convert <meta file>, strategy ..., finish: the host program's (as the host and as the
 //   catalogue), through `hooks` (E_NOTIMPL without one).
 struct hostScriptHooksS {

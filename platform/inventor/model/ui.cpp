@@ -391,6 +391,33 @@ void hostEnvironmentC::getDefaultMenuBar(hostCallC& call) { call.setResultObject
 hostUserInterfaceEventsC::hostUserInterfaceEventsC(hostApplicationC& app)
     : hostEventSourceC(kHostClass_UserInterfaceEvents, app, {IID_hostUserInterfaceEventsSink}) {}
 
+void hostResetUserInterface(hostApplicationC& app) {
+  hostUiStateC& ui = app.ui();
+  for (const auto& ribbon : ui.ribbons) {
+    std::vector<hostRefT<hostRibbonTabC>>& tabs = ribbon->tabs();
+    for (size_t i = 0; i < tabs.size();) {
+      if (tabs[i]->clientId() == kHostOwnClientId) {
+        ++i;
+        continue;
+      }
+      hostRefT<hostRibbonTabC> tab = tabs[i];
+      tabs.erase(tabs.begin() + static_cast<std::ptrdiff_t>(i));
+      tab->detach();
+    }
+  }
+  for (const auto& bar : ui.bars) {
+    std::vector<hostRefT<hostCommandBarControlC>>& controls = bar->controls();
+    for (size_t i = 0; i < controls.size();) {
+      if (controls[i]->clientId() == kHostOwnClientId) {
+        ++i;
+        continue;
+      }
+      controls[i]->detach();
+      controls.erase(controls.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+}
+
 int hostFireUserInterfaceReset(hostApplicationC& app) {
   if (app.eventState().quiet()) return 0;  // shut down
   hostRefT<hostUserInterfaceEventsC> source = app.ui().events;

@@ -102,6 +102,10 @@ class hostUiStateC {
 };
 
 // Test and host hooks.
+// The host's own user interface again, as a user's reset leaves it: the ribbon tabs and the
+// command bar controls of add-ins (any client id but the host's) are taken out; their command bars
+// and button definitions stay.
+void hostResetUserInterface(hostApplicationC& app);
 // Fires the user-interface reset to every user-interface events sink; the number that took it.
 int hostFireUserInterfaceReset(hostApplicationC& app);
 // Makes the controls of panes with class id `classId` answer the members of `table`.

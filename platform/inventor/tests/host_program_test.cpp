@@ -288,6 +288,11 @@ TEST(ScriptLine, DispatchesEachVerbWithItsWords) {
   // The scripted user's actions: a button the host does not have cannot be pressed.
   EXPECT_TRUE(FAILED(hostRunScriptLine(fx.host(), "press NoSuchButtonAnywhere", hooks, message)));
   EXPECT_FALSE(message.empty());
+  // A change made with the host's own command needs its reasons, a name and an active document.
+  for (const char* bad : {"change", "change 1", "change one Edit", "change -1 Edit", "resetui now"})
+    EXPECT_EQ(hostRunScriptLine(fx.host(), bad, hooks, message), E_INVALIDARG) << bad;
+  EXPECT_EQ(hostRunScriptLine(fx.host(), "change 1 \"Edit Feature\"", hooks, message), E_FAIL);
+  EXPECT_EQ(message, "no document is active");
   EXPECT_EQ(calls.size(), 2u);
 }
 

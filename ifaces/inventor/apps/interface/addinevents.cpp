@@ -160,11 +160,14 @@ HRESULT CKorvAdeskinvAddin::onContextMenu(LONG, IDispatch*, IDispatch* commandBa
       const int key = entries.getItem(i).getKey();
       if (m_cadIfaceUI.testMenuItem(key, mzComStringC("context"))) keys.push_back(key);
     }
+    // The catalogue's entries go to the top of the menu, in the catalogue's order: each one after
+    // those placed before it (all at position 1 would reverse them).
     inventor::CommandBarControlsPtr controls = inventor::CommandBarPtr(commandBar).Controls();
+    int32_t position = 1;
     for (int key : keys) {
       CCmdHandler* h = handler(key);
       if (!h || !h->definition()) continue;
-      controls.AddButton(h->definition(), 1);
+      controls.AddButton(h->definition(), position++);
       h->definition().putEnabled(true);
     }
   } catch (...) {

@@ -14,6 +14,7 @@
 #include "KorvCadComm/tests/commtest.h"
 #include "KorvCore/loader/mzengine.h"
 #include "hostbridge.h"
+#include "ifaces/inventor/apps/interface/tests/addin_fixture.h"
 #include "platform/inventor/core/hostobject.h"
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/model/scripteduser.h"
@@ -23,69 +24,10 @@
 #include "win/cursor.h"
 #include "win/messagebox.h"
 
-extern const hostClassS kHostClass_ApplicationAddInSite;
-
 namespace {
 
-namespace fs = std::filesystem;
 using namespace inventor;
-
-const bool kEngineFolderSet = (setenv("BRELLIX", KORV_TEST_BRELLIX_DIR, 0), true);
-
-// A menu description of the test's own in a config folder of its own.
-class menuFolderC {
- public:
-  explicit menuFolderC(const std::string& entries) {
-    m_dir = fs::temp_directory_path() / ("korv_addin_menu_" + std::to_string(::getpid()));
-    fs::create_directories(m_dir);
-    for (const auto& f : fs::directory_iterator(fs::path(KORV_TEST_BRELLIX_DIR) / "config"))
-      if (f.path().filename() != "menu.ini") fs::copy_file(f.path(), m_dir / f.path().filename());
-    std::ofstream(m_dir / "menu.ini") << "[Menu]\nMenuName = KORVA\n\n" << entries;
-    setenv("KORV_CONFIG_DIR", m_dir.c_str(), 1);
-  }
-  ~menuFolderC() {
-    unsetenv("KORV_CONFIG_DIR");
-    std::error_code ignored;
-    fs::remove_all(m_dir, ignored);
-  }
-
- private:
-  fs::path m_dir;
-};
-
-// The add-in as the host makes it, activated with a site of the fixture's host.
-class addinC {
- public:
-  explicit addinC(hostFixtureC& fx) : m_fx(fx) {
-    EXPECT_EQ(CComObject<CKorvAdeskinvAddin>::CreateInstance(&m_addin), S_OK);
-    m_addin->AddRef();
-  }
-  ~addinC() {
-    m_addin->Deactivate();
-    m_addin->Release();
-  }
-  HRESULT activate() {
-    auto site = hostRefT<hostObjectC>::adopt(new hostObjectC(kHostClass_ApplicationAddInSite, &m_fx.host()));
-    return m_addin->Activate(static_cast<IDispatch*>(site.get()), VARIANT_TRUE);
-  }
-  CKorvAdeskinvAddin* operator->() const { return m_addin; }
-
- private:
-  hostFixtureC& m_fx;
-  CComObject<CKorvAdeskinvAddin>* m_addin = nullptr;
-};
-
-std::string uiTree(hostFixtureC& fx) {
-  std::ostringstream out;
-  hostWriteUiTree(fx.host(), out, false);
-  return out.str();
-}
-
-size_t occurrences(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
+using namespace addin_fixture;
 
 // The lines of one command bar's block in the tree text.
 std::string barBlock(const std::string& tree, const std::string& bar) {
