@@ -163,7 +163,7 @@ uint32_t ConstrainByCylinderStrategy::PlaceAtCylinder(const cadPlacementC& place
     ComponentOccurrencePtr reached = walkComponentPath(placement, placed);
     if (!reached) break;
     DocumentPtr reachedDocument = reached.Definition().Document();
-    WorkPlanePtr plane = findWorkPlaneByName(reachedDocument, names.plane);
+    WorkPlanePtr plane = findConnectionPlane(reachedDocument, names);
     WorkAxisPtr axis = findWorkAxisByName(reachedDocument, names.axis);
     VARIANT made;
     VariantInit(&made);

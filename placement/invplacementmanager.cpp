@@ -300,7 +300,8 @@ uint32_t InventorPlacementStrategyBaseC::readConnectionNames(const KorvCadXchg::
     names.plane = point + mzComStringC("_YZ");
   } else if (direction == mzComStringC("Y")) {
     names.axis = point + mzComStringC("_Y");
-    names.plane = point + mzComStringC("_XZ");
+    names.plane = point + mzComStringC("_ZX");
+    names.planeAlias = point + mzComStringC("_XZ");
   } else if (direction == mzComStringC("Z")) {
     names.axis = point + mzComStringC("_Z");
     names.plane = point + mzComStringC("_XY");
@@ -316,6 +317,13 @@ uint32_t InventorPlacementStrategyBaseC::readConnectionNames(const KorvCadXchg::
   value.toInt(flag);
   names.negative = flag;
   return 0;
+}
+
+WorkPlanePtr InventorPlacementStrategyBaseC::findConnectionPlane(const DocumentPtr& part,
+                                                                const connectionNamesS& names) {
+  WorkPlanePtr plane = findWorkPlaneByName(part, names.plane);
+  if (!plane && !names.planeAlias.isEmpty()) plane = findWorkPlaneByName(part, names.planeAlias);
+  return plane;
 }
 
 _bstr_t InventorPlacementStrategyBaseC::getInsertFileName(const KorvCadXchg::cadPlacementC& placement) {

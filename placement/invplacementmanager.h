@@ -79,11 +79,13 @@ struct patternRecordS {
 };
 
 // The names of the placed part's connection: work point, axis and plane, and whether the
-// connection direction is reversed.
+// connection direction is reversed. The plane is named as the part builder names it; a part saved
+// with the plane normal to Y spelt the other way round carries `planeAlias` instead.
 struct connectionNamesS {
   mzComStringC point;
   mzComStringC axis;
   mzComStringC plane;
+  mzComStringC planeAlias;  // empty when the plane has one spelling
   int32_t negative = 0;
 };
 
@@ -125,6 +127,9 @@ class InventorPlacementStrategyBaseC : public KorvCadXchg::cadPlacementStrategyC
   static pageMemC<inventor::hostPtrC> getSelectedPoints();
   // 0 when "PointName", "DirectionName" (exactly X, Y or Z) and "DirectionNegative" were read.
   static uint32_t readConnectionNames(const KorvCadXchg::cadPlacementC& placement, connectionNamesS& names);
+  // The connection plane in the part document: by its name, else by its other spelling; null
+  // when the part has neither.
+  static inventor::WorkPlanePtr findConnectionPlane(const inventor::DocumentPtr& part, const connectionNamesS& names);
   static _bstr_t getInsertFileName(const KorvCadXchg::cadPlacementC& placement);
   static inventor::PartFeaturePtr findPatternOfFeature(const inventor::PartFeaturePtr& feature);
   static void findPatternSeedEdge(const inventor::EdgePtr& edge, inventor::PartFeaturePtr& pattern,

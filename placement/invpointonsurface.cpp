@@ -69,7 +69,7 @@ uint32_t executePointOnSurface(PointOnSurfaceStrategy& strategy, cadPlacementC& 
     ComponentOccurrencePtr placed = occurrences.Add(file, identity);
     ComponentOccurrencePtr reached = strategy.walkComponentPath(placement, placed);
     if (!reached) _com_issue_error(E_POINTER);
-    WorkPlanePtr plane = findWorkPlaneByName(reached.Definition().Document(), names.plane);
+    WorkPlanePtr plane = strategy.findConnectionPlane(reached.Definition().Document(), names);
     VARIANT made;
     VariantInit(&made);
     reached.CreateGeometryProxy(plane, &made);

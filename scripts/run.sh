@@ -25,7 +25,7 @@ out=build/mainjob
 rm -rf "$out"
 mkdir -p "$out"
 failed=0
-samples=(flange:META3DV2 rack:META3DV2 pinblock:M3DPARAM titleplate:META2DV2 mount:PLACE)
+samples=(flange:META3DV2 rack:META3DV2 pinblock:M3DPARAM titleplate:META2DV2 mount:PLACE socket:DRILL)
 
 # convert_sample <host program> <add-in build> <release> <sample> <command> <folder>
 convert_sample() {
@@ -46,6 +46,18 @@ convert_sample() {
     extra=(--new assembly --script "$dir.script")
     command=META3DV2
     source=samples/flange.meta
+  elif [ "$command" = DRILL ]; then
+    # A negative drilling placed: in a new assembly the user places the base plate by hand, then
+    # the peg assembly by the cylinder strategy into the plate's hole, which drills the peg's bore
+    # into the plate beside it; a dowel goes into the new bore, picked on its rim; the user saves
+    # the assembly and the drilled plate.
+    printf '%s\n' 'convert samples/peg.meta' "strategy Manual \"$folder/Baseplate.ipt\"" 'place 0 0 0' 'finish' \
+      "strategy OnEdge \"$folder/Peg.iam\" CP1 Z" 'pick Baseplate:1/edge 3.4 3 2' 'finish' \
+      "strategy OnEdge \"$folder/Dowel.ipt\" CP1 Z" 'pick Baseplate:1/edge 7.3 3 2' 'finish' \
+      "save \"$folder/Socket.iam\"" 'activate Baseplate.ipt' "save \"$folder/Baseplate-drilled.ipt\"" >"$dir.script"
+    extra=(--new assembly --script "$dir.script")
+    command=META3DV2
+    source=samples/baseplate.meta
   fi
   "$host" --release "$release" --addin "build/lib/hostbridge$build.addin" --command "$command" --target "$dir" \
     --report "$dir.json" "${extra[@]}" convert "$source" >"$dir.log" 2>&1

@@ -21,8 +21,10 @@ TEST_F(Helpers, ConnectionNamesComeFromThePointNameAfterItsLastComma) {
     const char* axis;
     const char* plane;
     int flag;
+    const char* alias = "";
   } cases[] = {
-      {"A,B,CP1", "Y", "0", 0, "CP1_Y", "CP1_XZ", 0},
+      // Normal to Y the part builder's name, and the other spelling a saved part may carry.
+      {"A,B,CP1", "Y", "0", 0, "CP1_Y", "CP1_ZX", 0, "CP1_XZ"},
       {"CP1", "X", "1", 0, "CP1_X", "CP1_YZ", 1},
       {"Bolt,CP2", "Z", "1", 0, "CP2_Z", "CP2_XY", 1},
       {"CP1", "x", "0", 1, "", "", 0},
@@ -40,7 +42,21 @@ TEST_F(Helpers, ConnectionNamesComeFromThePointNameAfterItsLastComma) {
     EXPECT_EQ(InventorPlacementStrategyBaseC::readConnectionNames(request->placement(), names), c.status);
     EXPECT_EQ(names.axis.toStdString(), c.axis);
     EXPECT_EQ(names.plane.toStdString(), c.plane);
+    EXPECT_EQ(names.planeAlias.toStdString(), c.alias);
     EXPECT_EQ(names.negative, c.flag);
+  }
+}
+
+TEST_F(Helpers, TheConnectionPlaneNormalToYIsFoundInEitherSpelling) {
+  request->connection("Y");
+  connectionNamesS names;
+  ASSERT_EQ(InventorPlacementStrategyBaseC::readConnectionNames(request->placement(), names), 0u);
+  for (const char16_t* saved : {u"CP1_ZX", u"CP1_XZ", u"CP1_YX"}) {
+    SCOPED_TRACE(mzComStringC(saved).toStdString());
+    partS part(*fx);
+    part.def.WorkPlanes().AddByPlaneAndOffset(part.plane(2), 0.0).putName(saved);
+    WorkPlanePtr found = InventorPlacementStrategyBaseC::findConnectionPlane(DocumentPtr(part.doc), names);
+    EXPECT_EQ(static_cast<bool>(found), std::u16string(saved) != u"CP1_YX");
   }
 }
 

@@ -65,7 +65,7 @@ add_executable(korvhost32 hostprog/korvhost.cpp hostprog/hostprogram.cpp hostpro
   hostprog/conversion.cpp hostprog/catalogue.cpp)
 target_link_libraries(korvhost32 PRIVATE platform_inventor_host_x86 platform_inventor_teamcenter_x86 dl)
 # Conversions: the engine client on the 32-bit engine of the build's BRELLIX folder.
-target_link_libraries(korvhost32 PRIVATE korv_loader_x86)
+target_link_libraries(korvhost32 PRIVATE korv_loader_x86 korvmetaapi_sdk)
 target_compile_definitions(korvhost32 PRIVATE KORV_HOST_BRELLIX_DIR="${KORV_BRELLIX_DIR}")
 target_compile_options(korvhost32 PRIVATE ${KORV_WARNINGS} ${KORV_M32_COMPILE_FLAGS})
 target_link_options(korvhost32 PRIVATE -m32)

@@ -118,7 +118,9 @@ hostResultT<std::vector<hostRayHitS>> hostOcctKernelC::findUsingRay(const hostVe
   const gp_Lin ray(hostToPnt(origin), gp_Dir(hostToVec(dir)));
   std::vector<TopoDS_Face> faces;
   for (int i = 1; i <= body->faces.Extent(); ++i) faces.push_back(TopoDS::Face(body->faces(i)));
-  const std::vector<hostFaceHitS> hits = hostIntersectRay76(faces, ray);
+  // The proximity tolerance also takes a face that lies that little behind the origin: a ray
+  // started on a face, a rounding below it, meets the face.
+  const std::vector<hostFaceHitS> hits = hostIntersectRay76(faces, ray, radius);
   if (firstOnly) {
     if (!hits.empty()) {
       const hostFaceHitS& h = hits.front();

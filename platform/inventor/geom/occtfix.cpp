@@ -43,11 +43,12 @@ void setStepUnits() {
 
 }  // namespace
 
-std::vector<hostFaceHitS> hostIntersectRay76(const std::vector<TopoDS_Face>& faces, const gp_Lin& ray) {
+std::vector<hostFaceHitS> hostIntersectRay76(const std::vector<TopoDS_Face>& faces, const gp_Lin& ray,
+                                             double behind) {
   std::vector<hostFaceHitS> hits;
   for (size_t i = 0; i < faces.size(); ++i) {
     IntCurvesFace_Intersector x(faces[i], 1e-7);
-    x.Perform(ray, 0.0, std::numeric_limits<double>::max());
+    x.Perform(ray, -std::max(behind, 0.0), std::numeric_limits<double>::max());
     if (!x.IsDone()) continue;
     for (int k = 1; k <= x.NbPnt(); ++k) hits.push_back({static_cast<int>(i), x.WParameter(k), x.Pnt(k)});
   }

@@ -15,8 +15,9 @@ struct hostFaceHitS {
   double w = 0.0;     // parameter along the ray (distance for a unit direction)
   gp_Pnt point;
 };
-// Hits with w >= 0, nearest first.
-std::vector<hostFaceHitS> hostIntersectRay76(const std::vector<TopoDS_Face>& faces, const gp_Lin& ray);
+// Hits with w >= -behind, nearest first: a face up to `behind` behind the ray's origin counts.
+std::vector<hostFaceHitS> hostIntersectRay76(const std::vector<TopoDS_Face>& faces, const gp_Lin& ray,
+                                             double behind = 0.0);
 
 // STEP in millimetres from a model in centimetres. The STEP translator's unit settings are
 // process-wide static parameters: they are set before each transfer, under one lock, because a

@@ -9,10 +9,12 @@
 #include <map>
 #include <vector>
 
+#include "KorvCadComm/xchgcallbacks.h"
 #include "KorvCore/loader/mzcomdsp.h"
 #include "KorvCore/loader/mzexception.h"
 #include "korvcore/components.h"
 #include "korvcore/scriptable.h"
+#include "korvmetaapi/tree_api.h"
 #include "platform/inventor/hostprog/conversion.h"
 
 namespace fs = std::filesystem;
@@ -44,6 +46,74 @@ bool call(const mzIDispatchC& target, const char* name, const mzComVariantArrayC
   return false;
 }
 
+// The tree library beside the engine library: what reads the catalogue's meta files.
+const iKorvMetaApi* treeApi() {
+  static const iKorvMetaApi* const api = []() -> const iKorvMetaApi* {
+    const fs::path library =
+        hostUseEngineFolder() / "bin" / "x86" / (sizeof(void*) == 8 ? "64" : "32") / "KorvMetaApi.so";
+    void* module = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);  // never unmapped, as the engine's
+    auto get = module ? reinterpret_cast<mzGetIMetaTreeApiFn>(dlsym(module, "getIMetaTreeApi")) : nullptr;
+    const iKorvMetaApi* table = nullptr;
+    if (get) get(&table);
+    return table;
+  }();
+  return api;
+}
+
+std::string nameOf(const iKorvMetaApi& api, mzMetaNodeH node) {
+  mzComStringC name;
+  return api.readName(node, &name) == 0 ? name.toStdString() : std::string();
+}
+std::vector<mzMetaNodeH> childrenOf(const iKorvMetaApi& api, mzMetaNodeH node) {
+  std::vector<mzMetaNodeH> out;
+  mzMetaNodeH child = nullptr;
+  for (api.firstChild(node, &child); child; api.nextSibling(child, &child)) out.push_back(child);
+  return out;
+}
+mzMetaNodeH childNamed(const iKorvMetaApi& api, mzMetaNodeH node, const char* name) {
+  for (mzMetaNodeH child : childrenOf(api, node))
+    if (nameOf(api, child) == name) return child;
+  return nullptr;
+}
+// The text a node holds as its first child ("NAME { "CP1" }").
+std::string textIn(const iKorvMetaApi& api, mzMetaNodeH node) {
+  mzMetaNodeH value = nullptr;
+  if (!node || api.firstChild(node, &value) != 0 || !value) return {};
+  mzComStringC text;
+  return api.readString(value, &text) == 0 ? text.toStdString() : std::string();
+}
+
+bool carriesPoint(const iKorvMetaApi& api, mzMetaNodeH part, const std::string& point) {
+  const mzMetaNodeH connect = childNamed(api, part, "CONNECT");
+  if (!connect) return false;
+  for (mzMetaNodeH p : childrenOf(api, connect))
+    if (nameOf(api, p) == "CONNPOINT" && textIn(api, childNamed(api, p, "NAME")) == point) return true;
+  return false;
+}
+bool isNegative(const iKorvMetaApi& api, mzMetaNodeH part) {
+  const mzMetaNodeH type = childNamed(api, part, "MTYP");
+  mzMetaNodeH value = nullptr;
+  return type && api.firstChild(type, &value) == 0 && value && nameOf(api, value) == "NEG";
+}
+
+// The path, by member numbers from 0, down to the first placed part member that carries the
+// connection point, depth first. The assembly builder places the members in their order and leaves
+// out the negative ones, so only placed members are numbered.
+bool memberPath(const iKorvMetaApi& api, mzMetaNodeH assembly, const std::string& point, std::vector<int>& path) {
+  int index = 0;
+  for (mzMetaNodeH member : childrenOf(api, assembly)) {
+    if (nameOf(api, member) != "MEMBER") continue;
+    mzMetaNodeH model = childNamed(api, member, "PART");
+    const bool part = model != nullptr;
+    if (!model) model = childNamed(api, member, "ASSEMBLY");
+    if (!model || (part && isNegative(api, model))) continue;
+    path.push_back(index++);
+    if (part ? carriesPoint(api, model, point) : memberPath(api, model, point, path)) return true;
+    path.pop_back();
+  }
+  return false;
+}
+
 }  // namespace
 
 struct hostCatalogueC::stateS {
@@ -55,6 +125,9 @@ struct hostCatalogueC::stateS {
   std::string requestType;
   std::map<std::string, mzComVariantC> parameters;
   mzIDispatchC request;
+  std::vector<int> componentPath;  // of the member that carries the connection point
+  mzIDispatchC metaDocument;       // the placed model's, owning its tree
+  std::map<fs::path, fs::path> metaFiles;  // converted document -> the meta file it was made from
   mzIDispatchC chosen;  // the chosen strategy until `finish`
   bool executed = false;
 
@@ -94,6 +167,35 @@ struct hostCatalogueC::stateS {
     std::string ignored;
     call(command, "GetResult", argumentList({mzComVariantC(name)}), out, ignored);
     return out;
+  }
+  // The placed model's meta document and the component path to its connection point; none for a
+  // document the catalogue did not convert or a meta file it cannot read.
+  void placedModel(const fs::path& file, const std::string& point) {
+    componentPath.clear();
+    metaDocument = mzIDispatchC();
+    const auto found = metaFiles.find(file);
+    const iKorvMetaApi* api = treeApi();
+    if (found == metaFiles.end() || !api) return;
+    mzMetaNodeH root = nullptr;
+    const mzComStringC path(found->second.string().c_str());
+    if (api->loadFile(&path, &root) != 0 || !root) return;
+    const mzIDispatchC factory = mzIDispatchC::createObject("brxtools.metaobjectfactory");
+    mzComVariantC made;
+    std::string ignored;
+    mzComPtrT<mzIUnknown> object;
+    if (!factory || !call(factory, "Create", argumentList({mzComVariantC(nameOf(*api, root).c_str())}), made, ignored) ||
+        made.toObject(object) != 0 || !object) {
+      api->releaseNode(root);
+      return;
+    }
+    const mzComPtrT<prxMetaBaseI> binding(object);
+    if (!binding) {
+      api->releaseNode(root);
+      return;
+    }
+    binding->bindNode(root, 1);  // the object owns the tree from here
+    metaDocument = mzIDispatchC(object);
+    if (nameOf(*api, root) == "ASSEMBLY" && !point.empty()) memberPath(*api, root, point, componentPath);
   }
   void answer(const char* command, const char* name, const mzComVariantC& v) {
     mzComVariantC ignored;
@@ -169,13 +271,24 @@ bool hostCatalogueC::install(std::string& why) {
   korvScriptPackageH package = c->definePackage("package.cadproxy.inventor");
   c->addPackageClass(package, "iface.inventor", korvSCRIPT_SHARED_INSTANCE);
 
-  // The placement request: its type, no component path, the named parameters of the placement.
+  // The placement request: its type, the component path of the placed member, the named parameters
+  // of the placement.
   korvScriptClassH request = s->defineClass("korvhost.Placement");
   st.handler(request, "GetType", 0, [&st](korvScriptCallS& call) {
     *call.result = mzComVariantC(st.requestType.c_str());
     return 0u;
   });
-  st.value(request, "GetCountComponentPathEntries", 0, mzComVariantC(0));
+  st.handler(request, "GetCountComponentPathEntries", 0, [&st](korvScriptCallS& call) {
+    *call.result = mzComVariantC(static_cast<int>(st.componentPath.size()));
+    return 0u;
+  });
+  st.handler(request, "GetComponentPathEntry", 1, [&st](korvScriptCallS& call) {
+    int k = -1;
+    (*call.arguments)[0].toInt(k);
+    if (k < 0 || static_cast<size_t>(k) >= st.componentPath.size()) return 1u;  // no such entry
+    *call.result = mzComVariantC(st.componentPath[static_cast<size_t>(k)]);
+    return 0u;
+  });
   st.handler(request, "GetParameterByName", 1, [&st](korvScriptCallS& call) {
     const std::string name = textOf((*call.arguments)[0]);
     const auto found = st.parameters.find(name);
@@ -252,7 +365,10 @@ HRESULT hostCatalogueC::strategy(const hostUserArgsT& args, std::string& message
     st.parameters["DirectionName"] = mzComVariantC(args[3].c_str());
     st.parameters["DirectionNegative"] = mzComVariantC(reversed ? 1 : 0);
   }
+  st.placedModel(file, args.size() >= 4 ? args[2] : std::string());
   st.answer("GetPlaceManagerPlacedDocument", "CadDocumentFileName", mzComVariantC(file.string().c_str()));
+  st.answer("GetPlaceManagerPlacedDocument", "MetaDocument",
+            st.metaDocument ? mzComVariantC(st.metaDocument.get()) : mzComVariantC());
   st.answer("DisplayChoiceDialog2", "Option", mzComVariantC(fill ? "Yes" : "No"));
 
   mzComVariantC answer;
@@ -286,6 +402,12 @@ HRESULT hostCatalogueC::strategy(const hostUserArgsT& args, std::string& message
   call(found, "EndExecute", {}, answer, ignored);
   message = failure;
   return E_FAIL;
+}
+
+void hostCatalogueC::converted(const fs::path& metaFile, const fs::path& document) {
+  std::error_code ec;
+  const fs::path file = fs::absolute(document, ec).lexically_normal();
+  if (!ec) m_state->metaFiles[file] = fs::absolute(metaFile, ec).lexically_normal();
 }
 
 HRESULT hostCatalogueC::finish(const hostUserArgsT& args, std::string& message) {

@@ -14,9 +14,12 @@
 //     document file (saved before): asked whether it supports the request, then prepared; one that
 //     executes at once is executed here. The connection point ("CP1"), its direction and whether it
 //     is reversed are the request's parameters; `fill` answers the fill-pattern question with yes.
+//     A document the catalogue converted comes with its meta document and, for an assembly, the
+//     component path of the member that carries the connection point, as the catalogue hands them.
 //   finish
 //     the dialog's place button: the chosen strategy executed, unless it was at once, then ended.
 // The user's picks and places go between the two lines.
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -33,6 +36,9 @@ class hostCatalogueC {
   // false with `why` when the engine offers no scriptable objects. Once per process.
   bool install(std::string& why);
   bool installed() const;
+
+  // The document was converted from the meta file: placing it hands the dialog that meta document.
+  void converted(const std::filesystem::path& metaFile, const std::filesystem::path& document);
 
   HRESULT strategy(const hostUserArgsT& args, std::string& message);
   HRESULT finish(const hostUserArgsT& args, std::string& message);

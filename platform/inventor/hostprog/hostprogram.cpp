@@ -575,7 +575,17 @@ int runAddIn(hostApplicationC& app, const optionsS& o, const std::vector<fs::pat
                            {_variant_t(static_cast<int32_t>(o.newDocumentType))});
         out << "new document: type " << o.newDocumentType << "\n";
       }
-      if (o.haveConvert && !convert(app, o.request, saves, r, out)) code = kExitFailed;
+      // The catalogue knows the documents it converted: it places them with their meta documents.
+      const auto converted = [&] {
+        const conversionS& c = r.conversions.back();
+        if (!catalogue || !c.result.ok || c.result.targetFileName.empty()) return;
+        const fs::path document(c.result.targetFileName);
+        catalogue->converted(c.request.source, document.is_absolute() ? document : c.request.target / document);
+      };
+      if (o.haveConvert) {
+        if (convert(app, o.request, saves, r, out)) converted();
+        else code = kExitFailed;
+      }
 
       hostScriptHooksS hooks;
       hooks.ready = [&](const hostUserArgsT& args, std::string& message) -> HRESULT {
@@ -598,7 +608,10 @@ int runAddIn(hostApplicationC& app, const optionsS& o, const std::vector<fs::pat
         }
         hostConversionRequestS request = o.request;
         request.source = args[0];
-        if (convert(app, request, saves, r, out)) return S_OK;
+        if (convert(app, request, saves, r, out)) {
+          converted();
+          return S_OK;
+        }
         message = r.conversions.back().result.failure;
         return E_FAIL;
       };

@@ -3,6 +3,7 @@
 // restore, the assembly options.
 #include "platform/inventor/model/constraints.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <pugixml.hpp>
 #include <sstream>
@@ -61,22 +62,43 @@ class occurrencesC final : public hostAsmOccurrencesI {
     if (!path || !hostFindOccurrence(m_top, *path)) return std::nullopt;
     hostAsmPlacementS p;
     p.transformation = asmMatrix(hostOccurrenceTransform(m_top, *path));
-    // Grounded when any occurrence along the path is: a grounded sub-assembly holds its members.
-    for (size_t n = 1; n <= path->size(); ++n) {
-      const hostOccurrenceS* o = hostFindOccurrence(m_top, hostOccPathT(path->begin(), path->begin() + static_cast<long>(n)));
+    // Grounded when an occurrence of the moving body is: a grounded sub-assembly holds its
+    // members; a member grounded inside a rigid sub-assembly only holds it there.
+    const hostOccPathT body = bodyOf(*path);
+    for (size_t n = 1; n <= body.size(); ++n) {
+      const hostOccurrenceS* o = hostFindOccurrence(m_top, hostOccPathT(body.begin(), body.begin() + static_cast<long>(n)));
       if (o && o->grounded) p.grounded = true;
     }
     return p;
   }
 
+  // A member of a rigid sub-assembly moves the sub-assembly's occurrence with it.
   void setTransformation(uint32_t id, const hostAsmMatrixT& m) override {
     const hostOccPathT* path = pathOf(id);
     if (!path || !hostFindOccurrence(m_top, *path)) return;
-    hostSetOccurrenceTransform(m_top, *path, hostMatrix(m));
+    const hostOccPathT body = bodyOf(*path);
+    if (body.size() == path->size()) {
+      hostSetOccurrenceTransform(m_top, *path, hostMatrix(m));
+    } else {
+      const hostMatrixT motion = hostMultiply(hostMatrix(m), hostRigidInverse(hostOccurrenceTransform(m_top, *path)));
+      hostSetOccurrenceTransform(m_top, body, hostMultiply(motion, hostOccurrenceTransform(m_top, body)));
+    }
     m_top.markDirty();
   }
 
  private:
+  // The occurrences that move as one with the path's last: down from the top to the first
+  // occurrence that is not adjustable (a rigid sub-assembly moves whole), or the whole path.
+  hostOccPathT bodyOf(const hostOccPathT& path) const {
+    size_t n = 1;
+    while (n < path.size()) {
+      const hostOccurrenceS* o = hostFindOccurrence(m_top, hostOccPathT(path.begin(), path.begin() + static_cast<long>(n)));
+      if (!o || !o->adjustable) break;
+      ++n;
+    }
+    return hostOccPathT(path.begin(), path.begin() + static_cast<long>(std::min(n, path.size())));
+  }
+
   const hostOccPathT* pathOf(uint32_t id) const {
     if (id == 0 || id > m_state.constraintPaths.size()) return nullptr;
     return &m_state.constraintPaths[id - 1];

@@ -174,6 +174,38 @@ TEST(AssemblyConstraintMembers, MateOffsetMovesTheFreeMemberAlongTheNormal) {
   EXPECT_EQ(biased.HealthStatus(), kHealthOk);
 }
 
+// A block inside a sub-assembly mated onto the grounded block: the sub-assembly moves as one, and
+// a member grounded inside it holds it only there; in an adjustable sub-assembly the free member
+// moves alone.
+TEST(AssemblyConstraintMembers, AMemberOfASubAssemblyMovesItsSubAssembly) {
+  for (const bool adjustable : {false, true}) {
+    SCOPED_TRACE(adjustable ? "adjustable" : "rigid");
+    hostFixtureC fx;
+    assemblyS a(fx);
+    const std::filesystem::path subFile = fx.target("Sub.iam");
+    {
+      AssemblyDocumentPtr sub(a.block.app.Documents().Add(kAssembly, u"", true));
+      MatrixPtr at = a.block.tg.CreateMatrix();
+      at.SetCell(1, 4, 1.0);
+      sub.ComponentDefinition().Occurrences().Add(a.block.file.u16string(), at).putGrounded(!adjustable);
+      sub.SaveAs(subFile.u16string(), false);
+      sub.Close(true);
+    }
+    a.doc.Activate();
+    ComponentOccurrencePtr base = a.placeBlock(0, true);
+    ComponentOccurrencePtr sub = a.place(subFile, up(5));
+    if (adjustable) sub.putAdjustable(true);
+    ComponentOccurrencePtr inner(sub.SubOccurrences().Item(1));
+    MateConstraintPtr mate = a.constraints.AddMateConstraint(a.top(base), a.bottom(inner), 0.0);
+    EXPECT_EQ(mate.HealthStatus(), kHealthOk);
+    EXPECT_EQ(matrixOf(base), up(0));
+    const hostMatrixT world = matrixOf(ComponentOccurrencePtr(sub.SubOccurrences().Item(1)));
+    EXPECT_NEAR(world[2][3], 2.0, 1e-12) << "the member's bottom on the base's top";
+    EXPECT_NEAR(world[0][3], 1.0, 1e-12);
+    EXPECT_EQ(matrixOf(sub), adjustable ? up(5) : up(2));
+  }
+}
+
 // A bolt (shank radius 0.5, length 3, under a head of radius 1) placed upside down beside the
 // block: an axis mate of shank and hole (both taken as their axes) and a mate of the head's
 // underside with the block's top seat it in the hole, its axis on the hole's.

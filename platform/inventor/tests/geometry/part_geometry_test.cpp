@@ -183,6 +183,17 @@ TEST(PartGeometry, BRepCaseTable) {
   p.def.FindUsingRay(p.tg.CreatePoint(100, 100, 50), p.tg.CreateUnitVector(0, 0, -1), 0.001, &found, &points, true);
   EXPECT_EQ(ObjectCollectionPtr(_variant_t(found, false)).Count(), 0);
   VariantClear(&points);
+  // A ray started a rounding below the top meets it within the proximity tolerance, not without.
+  for (const double tolerance : {1e-6, 0.0}) {
+    VariantInit(&found);
+    VariantInit(&points);
+    p.def.FindUsingRay(p.tg.CreatePoint(10, 10, 10 - 2e-15), p.tg.CreateUnitVector(0, 0, -1), tolerance, &found,
+                       &points, true);
+    VariantClear(&points);
+    ObjectCollectionPtr first(_variant_t(found, false));
+    ASSERT_EQ(first.Count(), 1) << tolerance;
+    EXPECT_EQ(FacePtr(first.Item(1)) == top, tolerance > 0) << tolerance;
+  }
 
   // Closest point, measure, facets of the planar top: 4 nodes, 2 triangles, 1-based indices.
   const vecS c = vecOf(top.GetClosestPointTo(p.tg.CreatePoint(10, 10, 30)));
