@@ -12,6 +12,7 @@
 extern const hostClassS kHostClass_AssetLibraries;
 extern const hostClassS kHostClass_AssetLibrary;
 extern const hostClassS kHostClass_Assets;
+extern const hostClassS kHostClass_RenderStyles;
 extern const hostClassS kHostClass_Asset;
 extern const hostClassS kHostClass_MaterialAsset;
 extern const hostClassS kHostClass_ColorAssetValue;
@@ -33,6 +34,9 @@ hostAssetS appearanceOf(std::string name, hostColorS color, double transparency)
   a.values = {{kDiffuse, true, color, 0.0}, {kTransparency, false, {}, transparency}};
   return a;
 }
+
+// What Add makes of an appearance no value is given for yet.
+hostAssetS newAppearance(std::string name) { return appearanceOf(std::move(name), {204, 204, 204, 1.0}, 0.0); }
 
 hostAssetS materialOf(std::string name, double density, std::string appearance) {
   hostAssetS a;
@@ -174,11 +178,39 @@ void hostAssetsC::Add(hostCallC& call) {
   if (m_scope == scopeE::documentMaterials && kind != kHostAssetMaterial)
     throw hostErrorC(E_INVALIDARG, "Only materials can be added to the material assets");
   if (name.empty()) throw hostErrorC(E_INVALIDARG, "An asset needs a name");
-  hostAssetS a = kind == kHostAssetAppearance ? appearanceOf(name, {204, 204, 204, 1.0}, 0.0)
-                                              : materialOf(name, 1.0, kHostDefaultAppearance);
+  hostAssetS a = kind == kHostAssetAppearance ? newAppearance(name) : materialOf(name, 1.0, kHostDefaultAppearance);
   a.displayName = display.empty() ? name : display;
   a.category = category;
   const hostIdT id = hostCheck(partOf(*m_doc).model.addAsset(a));
+  m_doc->markDirty();
+  call.setResultObject(hostAssetObject(*m_doc, id));
+}
+
+// ---- render styles ----
+
+hostRenderStylesC::hostRenderStylesC(hostDocumentC& doc)
+    : hostCollectionC(kHostClass_RenderStyles, &doc.app(), &doc), m_doc(&doc) {}
+
+void hostRenderStylesC::checkAlive() const { partOf(*m_doc); }
+
+std::vector<hostIdT> hostRenderStylesC::appearances() const {
+  std::vector<hostIdT> out;
+  for (const hostAssetS& a : partOf(*m_doc).model.data().assets)
+    if (a.kind == kHostAssetAppearance) out.push_back(a.id);
+  return out;
+}
+
+int32_t hostRenderStylesC::itemCount() const { return static_cast<int32_t>(appearances().size()); }
+hostObjectC* hostRenderStylesC::itemAt(int32_t index) {
+  return hostAssetObject(*m_doc, appearances()[static_cast<size_t>(index - 1)]);
+}
+hostObjectC* hostRenderStylesC::itemByName(const std::u16string& name) {
+  const hostAssetS* a = partOf(*m_doc).model.data().assetByName(hostUtf8(name));
+  return a && a->kind == kHostAssetAppearance ? hostAssetObject(*m_doc, a->id) : nullptr;
+}
+
+void hostRenderStylesC::Add(hostCallC& call) {
+  const hostIdT id = hostCheck(partOf(*m_doc).model.addAsset(newAppearance(hostUtf8(call.text(0)))));
   m_doc->markDirty();
   call.setResultObject(hostAssetObject(*m_doc, id));
 }
@@ -419,6 +451,11 @@ void hostDocumentC::getComponentDefinitions(hostCallC& call) {
 void hostDocumentC::getAssets(hostCallC& call) {
   partOf(*this);
   call.setResultObject(new hostAssetsC(app(), hostAssetsC::scopeE::document, this, 0));
+}
+
+void hostDocumentC::getRenderStyles(hostCallC& call) {
+  partOf(*this);
+  call.setResultObject(new hostRenderStylesC(*this));
 }
 
 void hostDocumentC::getMaterialAssets(hostCallC& call) {

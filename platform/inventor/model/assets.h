@@ -56,6 +56,25 @@ class hostAssetsC final : public hostCollectionC {
   size_t m_library;
 };
 
+// The older colour collection of a part or assembly document: its appearance assets in their
+// order, by position or name. Add(name) makes a new appearance of that name (the default grey,
+// opaque), as Assets.Add does; an empty or taken name is E_INVALIDARG.
+class hostRenderStylesC final : public hostCollectionC {
+ public:
+  explicit hostRenderStylesC(hostDocumentC& doc);
+  void Add(hostCallC& call);
+  int32_t itemCount() const override;
+  hostObjectC* itemAt(int32_t index) override;
+  hostObjectC* itemByName(const std::u16string& name) override;
+
+ protected:
+  void checkAlive() const override;
+
+ private:
+  std::vector<hostIdT> appearances() const;
+  hostRefT<hostDocumentC> m_doc;
+};
+
 // An appearance or material asset (class Asset or MaterialAsset), or a material's physical
 // properties (class Asset).
 class hostAssetC final : public hostCollectionC {

@@ -400,6 +400,31 @@ hostDocumentC* hostInPlaceEditDocument(hostApplicationC& app) {
   return occ ? occ->definition.get() : nullptr;
 }
 
+void hostDocumentC::getReferencingDocument(hostCallC& call) {
+  hostDocumentC* holder = nullptr;
+  hostEventStateC& state = app().eventState();
+  if (hostDocumentC* top = state.editTop(); top && hostInPlaceEditDocument(app()) == this) {
+    // Edited in place: the assembly the edited occurrence lies in.
+    const hostOccPathT& path = state.editPath();
+    if (path.size() == 1) {
+      holder = top;
+    } else if (hostOccurrenceS* parent = hostFindOccurrence(*top, hostOccPathT(path.begin(), path.end() - 1))) {
+      holder = parent->definition.get();
+    }
+  }
+  for (size_t i = 0; !holder && i < app().documents().size(); ++i) {
+    hostDocumentC* doc = app().documents()[i].get();
+    if (doc == this || doc->closed() || !doc->assemblyState()) continue;
+    for (const hostOccurrenceS& occ : doc->assemblyState()->occurrences)
+      if (occ.definition.get() == this) {
+        holder = doc;
+        break;
+      }
+  }
+  if (holder) holder->AddRef();
+  call.setResultObject(holder);
+}
+
 void hostComponentOccurrenceC::Edit(hostCallC&) {
   hostEventStateC& state = app().eventState();
   if (app().activeDocument() != &top())

@@ -101,6 +101,7 @@ class hostDocumentC final : public hostObjectC {
   void getVisible(hostCallC& call);
   void Activate(hostCallC& call);
   void getBrowserPanes(hostCallC& call);  // model/panes.cpp
+  void getReferencingDocument(hostCallC& call);  // model/docevents.cpp
   void getComponentDefinition(hostCallC& call);  // part documents
   // part documents: assets, material and appearance (model/assets.cpp)
   void getComponentDefinitions(hostCallC& call);
@@ -110,6 +111,7 @@ class hostDocumentC final : public hostObjectC {
   void putActiveAppearance(hostCallC& call);
   void getActiveMaterial(hostCallC& call);
   void putActiveMaterial(hostCallC& call);
+  void getRenderStyles(hostCallC& call);  // part and assembly documents
   // Views and modelling settings (model/views.cpp).
   void getViews(hostCallC& call);
   void getModelingSettings(hostCallC& call);  // part documents

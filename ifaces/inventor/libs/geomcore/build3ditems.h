@@ -252,8 +252,11 @@ class featPatternGeomLinearC;
 // valid one) in its sense. A rectangular pattern along two fixed work axes through the first
 // position, by the detector's directions (mapped by m), spacings and counts. Each tries the host's
 // compute types in turn until one gives a feature, gives it the pattern's face colour (else the
-// first parent's appearance), and hands its elements to `out`: true. False after any failure or an
-// unhealthy pattern, with the pattern and the work axes deleted again and `out` untouched.
+// first parent's appearance), and hands its elements to `out`: true. False, with `out` untouched,
+// when the host refuses every compute type (a rectangular pattern's creation error is a refusal),
+// when the pattern is unhealthy or when a host call fails: a pattern made is deleted again and the
+// work axes stay, unless the failure came before any pattern was made (a circular pattern's
+// creation error included), when the work axes are deleted.
 bool createCircularPattern(m3dFeatGenC& pattern, featPatternGeomCircleC& circle, const matrixC4x4<double>& m,
                            const inventor::ObjectCollectionPtr& parents,
                            const inventor::PartComponentDefinitionPtr& def,

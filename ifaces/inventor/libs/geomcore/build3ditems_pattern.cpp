@@ -1,9 +1,11 @@
 // Host feature patterns of recognised catalogue patterns: a circular pattern about a fixed work
 // axis, a rectangular one along two fixed work axes.
 //
-// Both try the host's compute types in turn, a refusal (an error or no feature) moving on to the
-// next, and leave nothing behind when they fail: the pattern and the work axes they made are
-// deleted again.
+// Both try the host's compute types in turn. What a failure leaves: a pattern the host made is
+// deleted again (an unhealthy one, or one whose finishing failed), while the work axes stay; the
+// work axes are deleted only when an error came before any pattern was made. A circular pattern's
+// creation error is such an error; a rectangular one's counts as a refusal of that compute type,
+// and three refusals of either kind keep the axes.
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -22,7 +24,8 @@ constexpr int32_t kSpacingDefault = 0x8301;
 constexpr int32_t kOrientationIdentical = 0x8401;
 constexpr int32_t kHealthy = 0x2E02;
 
-// What one creation made so far; `discard` deletes it again, the pattern before its axes.
+// What one creation made so far. `discard` after an error deletes the pattern when there is
+// one, else the work axes.
 struct madeS {
   std::vector<WorkAxisPtr> axes;
   PartFeaturePtr feature;
@@ -32,6 +35,7 @@ struct madeS {
         feature.Delete(false, false, false);
       } catch (const _com_error&) {
       }
+      return;
     }
     for (const WorkAxisPtr& a : axes) {
       try {
@@ -52,24 +56,25 @@ WorkAxisPtr fixedAxis(const PartComponentDefinitionPtr& def, const TransientGeom
   return axis;
 }
 
-// Calls `add` with each compute type until the host gives a feature; an error of the host counts
-// as a refusal.
+// Calls `add` with each compute type until the host gives a feature; empty when none did. With
+// `errorRefuses` an error of the host counts as a refusal, else it passes to the caller.
 template <class A>
-PartFeaturePtr firstAccepted(const A& add) {
+PartFeaturePtr firstAccepted(bool errorRefuses, const A& add) {
   for (int32_t type : kComputeTypes) {
     try {
       PartFeaturePtr f = add(type);
       if (f) return f;
     } catch (const _com_error&) {
+      if (!errorRefuses) throw;
     }
   }
   return PartFeaturePtr();
 }
 
-// Colour, elements and health of a new pattern. False when it is unhealthy.
+// Colour, elements and health of a new pattern. False when it is unhealthy (it is deleted then).
 template <class P>
 bool finish(m3dFeatGenC& pattern, const P& feature, const ObjectCollectionPtr& parents,
-            const PartComponentDefinitionPtr& def, FeaturePatternElementsPtr& out) {
+            const PartComponentDefinitionPtr& def, FeaturePatternElementsPtr& out, madeS& made) {
   // Without a colour of its own the pattern looks like what it repeats.
   if (!applyFeatureFaceColor(pattern, feature, DocumentPtr(def.Document()))) {
     const PartFeaturePtr first(parents.Item(1));
@@ -77,9 +82,20 @@ bool finish(m3dFeatGenC& pattern, const P& feature, const ObjectCollectionPtr& p
     feature.putAppearance(first.Appearance());
   }
   FeaturePatternElementsPtr elements = feature.PatternElements();
-  if (feature.HealthStatus() != kHealthy) return false;
+  if (feature.HealthStatus() != kHealthy) {
+    made.discard();
+    return false;
+  }
   out = elements;
   return true;
+}
+
+// The end of a creation: finished when the host made a pattern, false when it refused every
+// compute type (the axes stay).
+template <class P>
+bool finishMade(m3dFeatGenC& pattern, const ObjectCollectionPtr& parents, const PartComponentDefinitionPtr& def,
+                FeaturePatternElementsPtr& out, madeS& made) {
+  return made.feature && finish(pattern, P(made.feature), parents, def, out, made);
 }
 
 }  // namespace
@@ -95,15 +111,15 @@ bool createCircularPattern(m3dFeatGenC& pattern, featPatternGeomCircleC& circle,
     const WorkAxisPtr axis = fixedAxis(def, tg, centre, {m[8], m[9], m[10]}, made);
     const CircularPatternFeaturesPtr patterns = def.Features().CircularPatternFeatures();
     const bool natural = circle.counterClockwise != 0;
-    made.feature = firstAccepted([&](int32_t type) {
+    made.feature = firstAccepted(false, [&](int32_t type) {
       return PartFeaturePtr(patterns.Add(parents, axis, natural, _variant_t(static_cast<LONG>(count)),
                                          _variant_t(angle), false, type));
     });
-    if (made.feature && finish(pattern, CircularPatternFeaturePtr(made.feature), parents, def, out)) return true;
+    return finishMade<CircularPatternFeaturePtr>(pattern, parents, def, out, made);
   } catch (const _com_error&) {
+    made.discard();
+    return false;
   }
-  made.discard();
-  return false;
 }
 
 bool createRectangularPattern(m3dFeatGenC& pattern, featPatternGeomLinearC& linear, const matrixC4x4<double>& m,
@@ -118,15 +134,15 @@ bool createRectangularPattern(m3dFeatGenC& pattern, featPatternGeomLinearC& line
     const WorkAxisPtr axis2 =
         fixedAxis(def, tg, start, mapPlanarVector(m, linear.direction2.x, linear.direction2.y), made);
     const RectangularPatternFeaturesPtr patterns = def.Features().RectangularPatternFeatures();
-    made.feature = firstAccepted([&](int32_t type) {
+    made.feature = firstAccepted(true, [&](int32_t type) {
       return PartFeaturePtr(patterns.Add(parents, axis1, true, _variant_t(static_cast<LONG>(linear.count1)),
                                          _variant_t(linear.step1), kSpacingDefault, hostMissing(), axis2, true,
                                          _variant_t(static_cast<LONG>(linear.count2)), _variant_t(linear.step2),
                                          kSpacingDefault, hostMissing(), type, kOrientationIdentical));
     });
-    if (made.feature && finish(pattern, RectangularPatternFeaturePtr(made.feature), parents, def, out)) return true;
+    return finishMade<RectangularPatternFeaturePtr>(pattern, parents, def, out, made);
   } catch (const _com_error&) {
+    made.discard();
+    return false;
   }
-  made.discard();
-  return false;
 }

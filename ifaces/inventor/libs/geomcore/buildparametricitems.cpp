@@ -308,21 +308,18 @@ void writeCustomAttribute(m3dParamAttributeC& attribute, excelWrapperC& table, c
   if (differs) table.appendColumn(column);
 }
 
-// The ident in pieces. An ident equal in every variant still goes into the part once (as its
-// pieces' properties) so that the part keeps its identity; only differing idents get columns.
+// The ident in pieces, each a property and a column. Only idents that differ between the
+// variants are written: one equal in every variant (or none at all) writes nothing.
 void writeIdentAttribute(m3dParamAttributeC& attribute, excelWrapperC& table, const PropertySetPtr& custom,
                          variantIndexC& variants) {
   pageMemC<mzComStringC> values;
-  const bool differs = collectAttributeValues(attribute, false, variants, values);
-  bool anyValue = false;
-  for (int32_t i = 0; i < values.count(); ++i) anyValue = anyValue || !values[i].isEmpty();
-  if (!anyValue) return;
+  if (!collectAttributeValues(attribute, false, variants, values)) return;
   variantColumnC column;
   for (int32_t n = 1; splitIdentPieces(values, column); ++n) {
     const _bstr_t name = _bstr_t(u"KORV_IDENT_") + numberText(n);
     insertFront(column, name + _bstr_t(u" [Custom]"));
     addInvProperty(name, _variant_t(column[1]), custom);
-    if (differs) table.appendColumn(column);
+    table.appendColumn(column);
     column.clear();
   }
 }

@@ -202,9 +202,9 @@ std::unique_ptr<InvParametricFeature> makeParametricPrimitive(const m3dParamFeat
                                                               const inventor::TransientObjectsPtr& transientObjects,
                                                               variantIndexC* variants);
 
-// The document's attributes: "mident" (any case) as numbered ident properties "KORV_IDENT_<n>"
-// and their columns, every other attribute as a custom property and, when it differs, a column
-// "<name> [Custom]".
+// The document's attributes: "mident" (any case), when it differs between the variants, as
+// numbered ident properties "KORV_IDENT_<n>" and their columns; every other attribute as a custom
+// property and, when it differs, a column "<name> [Custom]".
 void writeDocumentAttributes(const inventor::PartComponentDefinitionPtr& def, excelWrapperC& table,
                              m3dParamDocumentC document, const inventor::PropertySetsPtr& propertySets,
                              variantIndexC& variants);

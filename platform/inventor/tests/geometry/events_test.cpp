@@ -337,6 +337,32 @@ TEST(HostEvents, InPlaceEditBeginsAndEndsWithItsCommandsAndReportsTheDefinitions
   EXPECT_EQ(errorOf([&] { a.occ.Edit(); }), E_FAIL);
 }
 
+// The holder of a document: the assembly it is edited in (at any depth), else the first open
+// assembly that places it, else nothing.
+TEST(HostEvents, TheReferencingDocumentIsTheAssemblyThatHoldsTheDocument) {
+  hostFixtureC fx;
+  placedS sub(fx);  // the block placed in the first assembly
+  const std::u16string subFile = fx.target("Sub.iam").u16string();
+  sub.doc.SaveAs(subFile, false);
+  AssemblyDocumentPtr top(sub.block.app.Documents().Add(kAssembly, u"", true));
+  ComponentOccurrencesPtr occurrences = top.ComponentDefinition().Occurrences();
+  ComponentOccurrencePtr direct = occurrences.Add(sub.file.u16string(), sub.block.tg.CreateMatrix());
+  ComponentOccurrencePtr nested =
+      ComponentOccurrencePtr(occurrences.Add(subFile, sub.block.tg.CreateMatrix()).SubOccurrences().Item(1));
+  const auto holderOf = [](const DocumentPtr& doc) { return DocumentPtr(doc.ReferencingDocument()); };
+  const DocumentPtr block(sub.block.doc);
+  EXPECT_TRUE(holderOf(block) == sub.doc);  // opened before the top
+  EXPECT_TRUE(holderOf(sub.doc) == top);
+  EXPECT_FALSE(holderOf(top));
+  direct.Edit();
+  EXPECT_TRUE(holderOf(block) == top);
+  direct.ExitEdit();
+  nested.Edit();
+  EXPECT_TRUE(holderOf(block) == sub.doc);
+  nested.ExitEdit();
+  EXPECT_TRUE(holderOf(block) == sub.doc);
+}
+
 TEST(HostEvents, OccurrencesAddedMovedAndDeletedFireAssemblyEvents) {
   hostFixtureC fx;
   placedS a(fx);

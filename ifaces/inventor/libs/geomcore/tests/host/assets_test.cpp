@@ -40,6 +40,7 @@ int loggedCalls(const hostFixtureC& fx, int32_t id, uint16_t kind) {
 }
 
 constexpr int32_t kAssetsAdd = 0x0301C701;
+constexpr int32_t kRenderStylesAdd = 0x03006B01;
 constexpr int32_t kFloatValue = 0x0301CF07;
 
 TEST_F(ColourAssets, OneTripleGivesOneAssetWhateverTheTransparency) {
@@ -146,6 +147,55 @@ TEST_F(ColourAssets, AFeatureGetsTheAppearanceOfItsFaceColour) {
   ASSERT_EQ(assets.size(), 1u);
   EXPECT_EQ(*assets[0].diffuse, (hostColorS{127, 0, 255, 0.0}));
   EXPECT_EQ(assets[0].transparency, 0.0);
+}
+
+// The document's older colour collection: the item of a colour (named with its transparency) is
+// added once and found again unchanged; its items are the document's appearances, so the asset
+// made for an opaque triple is found rather than added, and an item applied shows in the saved part.
+TEST_F(ColourAssets, AColourItemIsAddedOnceAndFoundAgain) {
+  hostFixtureC fx;
+  partS p(fx);
+  const RenderStylesPtr styles = p.doc.RenderStyles();
+  const int32_t before = styles.Count();
+  fx.host().callLog().clear();
+  const AssetPtr first(getOrAddColourItem(12.7, 0, 255, 0.25, styles));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(std::u16string(first.Name()), u"KORVRGB-12-0-255-25");
+  EXPECT_EQ(styles.Count(), before + 1);
+  // The caller colours the new item; the second request finds it as it was left.
+  ColorAssetValuePtr(first.Item(u"generic_diffuse")).putValue(p.app.TransientObjects().CreateColor(12, 0, 255, 0.0));
+  const AssetPtr again(getOrAddColourItem(12.1, 0, 255, 0.25, styles));
+  EXPECT_TRUE(again == first);
+  const ColorPtr colour = ColorAssetValuePtr(again.Item(u"generic_diffuse")).Value();
+  EXPECT_EQ(colour.Red(), 12);
+  EXPECT_EQ(colour.Green(), 0);
+  EXPECT_EQ(colour.Blue(), 255);
+  EXPECT_EQ(loggedCalls(fx, kRenderStylesAdd, DISPATCH_METHOD), 1);
+
+  const AssetPtr opaque = getColorAssetForDocument(p.doc, 40, 50, 60, 0.3);
+  EXPECT_TRUE(AssetPtr(getOrAddColourItem(40.5, 50, 60, 0, styles)) == opaque);
+  EXPECT_EQ(loggedCalls(fx, kRenderStylesAdd, DISPATCH_METHOD), 1);
+  EXPECT_EQ(styles.Count(), before + 2);
+
+  p.doc.putActiveAppearance(again);
+  p.doc.SaveAs(fx.target("Styles.ipt").u16string(), false);
+  savedDocC saved(fx.target("Styles.ipt"));
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  const std::optional<hostSavedPartDataS> data = saved.partData();
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->appearance, "KORVRGB-12-0-255-25");
+  int found = 0;
+  for (const savedAssetT& a : data->assets)
+    if (a.name == "KORVRGB-12-0-255-25") {
+      ++found;
+      ASSERT_TRUE(a.diffuse);
+      EXPECT_EQ(*a.diffuse, (hostColorS{12, 0, 255, 0.0}));
+    }
+  EXPECT_EQ(found, 1);
+
+  EXPECT_THROW(getOrAddColourItem(256, 0, 0, 0, styles), _com_error);
+  EXPECT_THROW(getOrAddColourItem(1, 2, 3, 0, RenderStylesPtr()), _com_error);
+  EXPECT_EQ(styles.Count(), before + 2);
 }
 
 }  // namespace

@@ -180,4 +180,47 @@ TEST(HostSmallTools, SolidsCountedThroughOccurrencesAndListLookups) {
   EXPECT_EQ(containsString(mzComStringC("beta"), list), 0);
 }
 
+// The active assembly: none without an active document or with a part active; the assembly,
+// also while one of its parts is edited in place (the host names the assembly as the part's
+// holder). A sub-assembly made active stays the answer: its holder, an assembly document, is not
+// a plain document object.
+TEST(HostSmallTools, TheActiveAssembly) {
+  hostFixtureC fx;
+  ApplicationPtr app = fx.application();
+  DocumentPtr found;
+  EXPECT_FALSE(getActiveAssembly(app, found));
+  partS block(fx);
+  block.extrude(block.rectangle(block.plane(3), 0, 0, 4, 3), 2.0);
+  const std::u16string blockFile = fx.target("Block.ipt").u16string();
+  block.doc.SaveAs(blockFile, false);
+  EXPECT_FALSE(getActiveAssembly(app, found));
+  EXPECT_FALSE(found);
+  EXPECT_FALSE(DocumentPtr(block.doc).ReferencingDocument());  // placed nowhere yet
+
+  AssemblyDocumentPtr sub(app.Documents().Add(kAssembly, u"", true));
+  ComponentOccurrencePtr occurrence = sub.ComponentDefinition().Occurrences().Add(blockFile, movedBy(block.tg, 0));
+  ASSERT_TRUE(getActiveAssembly(app, found));
+  EXPECT_TRUE(found == sub);
+  EXPECT_FALSE(DocumentPtr(sub).ReferencingDocument());
+  EXPECT_TRUE(DocumentPtr(DocumentPtr(block.doc).ReferencingDocument()) == sub);
+
+  occurrence.Edit();
+  found = DocumentPtr();
+  ASSERT_TRUE(getActiveAssembly(app, found));
+  EXPECT_TRUE(found == sub);
+  EXPECT_TRUE(DocumentPtr(DocumentPtr(block.doc).ReferencingDocument()) == sub);
+  occurrence.ExitEdit();
+
+  const std::u16string subFile = fx.target("Sub.iam").u16string();
+  sub.SaveAs(subFile, false);
+  AssemblyDocumentPtr top(app.Documents().Add(kAssembly, u"", true));
+  top.ComponentDefinition().Occurrences().Add(subFile, movedBy(block.tg, 10));
+  ASSERT_TRUE(getActiveAssembly(app, found));
+  EXPECT_TRUE(found == top);
+  DocumentPtr(sub).Activate();
+  EXPECT_TRUE(DocumentPtr(DocumentPtr(sub).ReferencingDocument()) == top);
+  ASSERT_TRUE(getActiveAssembly(app, found));
+  EXPECT_TRUE(found == sub);
+}
+
 }  // namespace

@@ -54,13 +54,34 @@ TEST_F(ParametricAttributes, DifferingIdentsArePiecesInTheirOwnRows) {
   EXPECT_EQ(rows[3][4], u"");
 }
 
-// An ident the same in every variant still names the part (once, without columns).
-TEST_F(ParametricAttributes, AnIdentEqualInEveryVariantIsWrittenOnce) {
-  ASSERT_EQ(build(withAttributes({{"mIdent", {"4711", "4711", "4711"}}})), 1);
-  savedDocC saved(fx().target("block.ipt"));
-  ASSERT_TRUE(saved.ok()) << saved.error();
-  EXPECT_EQ(text(saved.property(u"User Defined Properties", u"KORV_IDENT_1")), u"\"4711\"");
-  EXPECT_EQ(saved.doc().tableRows[0].size(), 2u);
+// An ident the same in every variant (any case of the name, short or long), or empty in all,
+// writes no ident property and no column; one that differs in one variant only is written.
+TEST_F(ParametricAttributes, OnlyAnIdentThatDiffersBetweenTheVariantsIsWritten) {
+  const std::string longIdent(250, 'x');
+  const struct {
+    const char* what;
+    attributeS ident;
+    bool written;
+  } cases[] = {
+      {"equal", {"mIdent", {"4711", "4711", "4711"}}, false},
+      {"equal and long", {"MIDENT", {longIdent, longIdent, longIdent}}, false},
+      {"empty", {"mident", {"", "", ""}}, false},
+      {"one differs", {"mident", {"4711", "4711", "4712"}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_context = invCreation3dS();  // a fresh host for each case
+    m_fx.reset();
+    m_fx = std::make_unique<hostFixtureC>();
+    m_context.application = m_fx->application();
+    ASSERT_EQ(build(withAttributes({c.ident})), 1);
+    savedDocC saved(fx().target("block.ipt"));
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(text(saved.property(u"User Defined Properties", u"KORV_IDENT_1")),
+              c.written ? u"\"4711\"" : u"<none>");
+    EXPECT_EQ(text(saved.property(u"User Defined Properties", u"KORV_IDENT_0")), u"<none>");
+    EXPECT_EQ(saved.doc().tableRows[0].size(), c.written ? 3u : 2u);
+  }
 }
 
 // The cut may grow past 100 over "=" and "'" but never past the text's end.

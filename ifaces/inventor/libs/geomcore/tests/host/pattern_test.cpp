@@ -197,8 +197,8 @@ TEST_F(Pattern, ACircleBecomesOneCircularPattern) {
   }
 }
 
-// The host refuses the first compute type (an error, or no feature): the second makes the one
-// pattern, for both kinds.
+// The host refuses the first compute type (no feature, or for a grid an error): the second makes
+// the one pattern, for both kinds.
 TEST_F(Pattern, AFirstComputeTypeRefusedMeansTheSecondIsUsed) {
   const struct {
     const char* fault;
@@ -206,7 +206,6 @@ TEST_F(Pattern, AFirstComputeTypeRefusedMeansTheSecondIsUsed) {
   } cases[] = {
       {"RectangularPatternFeatures.Add#1=E_FAIL \"cannot compute\"", false},
       {"RectangularPatternFeatures.Add#1=null", false},
-      {"CircularPatternFeatures.Add#1=E_FAIL \"cannot compute\"", true},
       {"CircularPatternFeatures.Add#1=null", true},
   };
   for (const auto& c : cases) {
@@ -229,28 +228,36 @@ TEST_F(Pattern, AFirstComputeTypeRefusedMeansTheSecondIsUsed) {
   }
 }
 
-// What cannot become a host pattern is rolled back: a warning, no pattern and no work axis left,
-// and the copies of the base drilling built as holes by the walk that goes on over the items.
+// What cannot become a host pattern is rolled back: a warning, no pattern, and the copies of the
+// base drilling built as holes by the walk that goes on over the items. The work axes made for the
+// pattern stay when the host refused every compute type or made a pattern that was deleted again
+// (unhealthy, or its finishing failed); they go when a host error came before any pattern.
 TEST_F(Pattern, WhatTheHostCannotPatternIsRolledBackIntoCopiesTheWalkBuilds) {
+  const std::string grid = pattern("Drilling 3", {2, 2}, kGridWithoutMiddle);
+  const std::string circle = pattern("Drilling 3", {6, 3}, pentagon());
   const struct {
     const char* what;
     std::string pattern;
     const char* fault;
     int holes;
-    int creations;  // pattern creation calls the host saw
+    int faults;  // host calls the fault rule failed
+    int axes;    // work axes left
   } cases[] = {
       // Neither a grid nor a circle (the four points lie on no common circle).
-      {"irregular", pattern("Drilling 3", {2, 2}, {{3.5, 2.3}, {5.3, 4.1}, {6.7, 2.9}, {2.4, 4.6}}), "", 5, 0},
-      {"off-centre", pattern("Drilling 3", {6, 3}, pentagon(), "FPSKETCHROTCP { 4.00002 3 }"), "", 5, 0},
-      {"grid refused", pattern("Drilling 3", {2, 2}, kGridWithoutMiddle), "RectangularPatternFeatures.Add#*=E_FAIL",
-       5, 3},
-      {"circle refused", pattern("Drilling 3", {6, 3}, pentagon()), "CircularPatternFeatures.Add#*=null", 5, 3},
-      {"unhealthy", pattern("Drilling 3", {2, 2}, kGrid), "RectangularPatternFeature.HealthStatus#*=empty", 6, 1},
+      {"irregular", pattern("Drilling 3", {2, 2}, {{3.5, 2.3}, {5.3, 4.1}, {6.7, 2.9}, {2.4, 4.6}}), "", 5, 0, 0},
+      {"off-centre", pattern("Drilling 3", {6, 3}, pentagon(), "FPSKETCHROTCP { 4.00002 3 }"), "", 5, 0, 0},
+      {"grid refused", grid, "RectangularPatternFeatures.Add#*=E_FAIL", 5, 3, 2},
+      {"circle refused", circle, "CircularPatternFeatures.Add#*=null", 5, 3, 1},
+      {"circle creation error", circle, "CircularPatternFeatures.Add#1=E_FAIL \"cannot compute\"", 5, 1, 0},
+      {"unhealthy", pattern("Drilling 3", {2, 2}, kGrid), "RectangularPatternFeature.HealthStatus#*=empty", 6, 1, 2},
+      {"circle unhealthy", circle, "CircularPatternFeature.HealthStatus#*=empty", 5, 1, 1},
+      {"finishing error", grid, "RectangularPatternFeature.PatternElements#1=E_FAIL", 5, 1, 2},
+      {"no pattern collection", grid, "PartFeatures.RectangularPatternFeatures#1=E_FAIL", 5, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     hostFixtureC fx;
-    const bool circleBase = std::string(c.what) == "off-centre" || std::string(c.what) == "circle refused";
+    const bool circleBase = c.pattern == circle || std::string(c.what) == "off-centre";
     buildS b(fx, kBlock + " " + (circleBase ? drilling(6, 3) : drilling(2, 2)) + " " + c.pattern);
     if (*c.fault) {
       ASSERT_TRUE(fx.host().faults().add(c.fault));
@@ -263,10 +270,10 @@ TEST_F(Pattern, WhatTheHostCannotPatternIsRolledBackIntoCopiesTheWalkBuilds) {
     EXPECT_EQ(hostTools::countOf(e, u"Source=Geometry engine; part 'Plate'"), 1);
     EXPECT_EQ(hostTools::countOf(e, u"Level =25"), 1);
     if (*c.fault) {
-      EXPECT_EQ(fx.host().faults().fired(), static_cast<uint64_t>(c.creations));
+      EXPECT_EQ(fx.host().faults().fired(), static_cast<uint64_t>(c.faults));
     }
     EXPECT_EQ(b.patterns(), 0);
-    EXPECT_EQ(b.p.def.WorkAxes().Count(), b.axesBefore);
+    EXPECT_EQ(b.p.def.WorkAxes().Count(), b.axesBefore + c.axes);
     EXPECT_EQ(b.holes(), c.holes);
     EXPECT_NEAR(b.savedVolume(fx, "Rolled.ipt"), kBlockVolume - c.holes * kHole, 1e-9);
     // The document holds the copies in the pattern's place.
