@@ -87,8 +87,7 @@ void updateRenamedResult(invCreation3dS& context, mDocumentCreationOptionsC& opt
     KorvCadXchg::displayCreationWarningI(
         KorvCadXchg::warnMinor, mzComStringC("AppAfterCreate"),
         mzComStringC("The renamed document does not exist and is not reported: ") + full.toString(),
-        KorvCadComm::getContextName(),
-        __FILE__, __PRETTY_FUNCTION__, __LINE__);
+        KorvCadComm::getContextName(), __FILE__, __PRETTY_FUNCTION__, __LINE__);
     return;
   }
   if (context.builtFiles.isEmpty())
