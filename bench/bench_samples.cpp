@@ -47,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "KorvCadWin/scriptingproxy.h"
 #include "bench/cpu_time.h"
 #include "ifaces/inventor/libs/geomcore/tests/samples/samples_kit.h"
 #include "korvcore/engine.h"
@@ -232,6 +233,52 @@ struct sampleS {
   bool members = false;  // the family's three members made after the conversion
 };
 
+// The sample's meta file with a "DocAfterSave" callback, written beside the fixture's target folder.
+std::string withMembersCallback(conversionC& c, const sampleS& s) {
+  const fs::path file = c.fx().targetDir().parent_path() / (std::string(s.name) + "-members.meta");
+  if (fs::exists(file)) return file.string();
+  metaObjectC root = metaObjectC::loadFromFile(mzComStringC(samplesKit::sampleFile(s.name).c_str()), 1);
+  mDocumentCreationOptionsC options(root.getOrCreateChild(mDocumentCreationOptionsC::keyName()), 0);
+  options.getSetting(mzComStringC("DocAfterSave"), true).setValue(mzComStringC("Members"));
+  root.saveToFile(mzComStringC(file.string().c_str()));
+  return file.string();
+}
+
+// An exchange service whose "DocAfterSave" callback makes the three members of the part it is
+// handed (its system object), their volumes to `memberVolumes` when given.
+void makeMembersAfterSave(std::vector<double>* memberVolumes) {
+  using namespace script_fixture;
+  static std::vector<double>* volumes = nullptr;
+  volumes = memberVolumes;
+  static const bool defined = [] {
+    korvScriptClassH exchange = api().defineClass("iface.xchgservice");
+    api().setCreatable(exchange, korvSCRIPT_SHARED_INSTANCE);
+    addFunction(exchange, "ExecuteCallback", korvSCRIPT_CALL, 2, [](korvScriptCallS& call) -> uint32_t {
+      mzComVariantArrayC key;
+      key.append(mzComVariantC("sysobj"));
+      mzComVariantC value;
+      mzComCallByName(mzComVariantGetDispatch((*call.arguments)[1]), mzComStringC("Item"), key, value);
+      IDispatch* document = nullptr;
+      if (!KorvCadWin::resolveScriptingProxy(mzComVariantGetDispatch(value), document) || !document) return 1;
+      inventor::PartDocumentPtr part{inventor::DocumentPtr(document)};
+      document->Release();
+      try {
+        inventor::iPartFactoryPtr factory = part.ComponentDefinition().iPartFactory();
+        for (long row = 1; row <= 3; ++row) {
+          inventor::PartDocumentPtr member(factory.CreateMember(_variant_t(row)));
+          if (volumes) volumes->push_back(member.ComponentDefinition().MassProperties().Volume());
+          inventor::DocumentPtr(member).Close(true);
+        }
+      } catch (const _com_error&) {
+        return 1;
+      }
+      return 0;
+    });
+    return true;
+  }();
+  (void)defined;
+}
+
 // The conversion of one sample in a host of its own; the drawing into a new active drawing, which
 // is then saved, as the user does. False with `error` when it fails.
 // With the family's members, their volumes go to `memberVolumes` when it is given.
@@ -239,7 +286,11 @@ bool convertSteps(conversionC& c, const sampleS& s, const korvSamples::sampleExp
                   bool cuts, std::vector<double>* memberVolumes) {
   const bool drawing = std::string(s.command) == "META2DV2";
   if (drawing) c.fx().application().Documents().Add(12292, u"", true);
-  const samplesKit::outcomeS o = c.convert(samplesKit::sampleFile(s.name), s.command);
+  // The build saves and closes the family's part; its members are made while it is open, by its
+  // "DocAfterSave" callback, as a catalogue script would.
+  if (s.members) makeMembersAfterSave(memberVolumes);
+  const samplesKit::outcomeS o = c.convert(s.members ? withMembersCallback(c, s) : samplesKit::sampleFile(s.name),
+                                           s.command);
   if (o.threw || o.result != 1) {
     error = o.threw ? o.thrown : o.errorMessage;
     return false;
@@ -268,17 +319,6 @@ bool convertSteps(conversionC& c, const sampleS& s, const korvSamples::sampleExp
     }
     part.SaveAs(c.fx().target(cut.result).u16string(), false);
     part.Close(true);
-  }
-  if (s.members) {
-    inventor::PartDocumentPtr part(
-        c.fx().application().Documents().Open(c.fx().target(e.documents[0].file).u16string(), true));
-    inventor::iPartFactoryPtr factory = part.ComponentDefinition().iPartFactory();
-    for (long row = 1; row <= 3; ++row) {
-      inventor::PartDocumentPtr member(factory.CreateMember(_variant_t(row)));
-      if (memberVolumes) memberVolumes->push_back(member.ComponentDefinition().MassProperties().Volume());
-      inventor::DocumentPtr(member).Close(true);
-    }
-    inventor::DocumentPtr(part).Close(true);
   }
   return true;
 }

@@ -97,10 +97,18 @@ void checkDocumentPath(const mzComStringC& poolFolder, const mzComStringC& fileN
 // Lets the engine's option service prepare the node's creation options for this add-in; a failure
 // is a creation warning (level 0, "ERROR") and errorC "setupMetaCreationOptions failed".
 void prepareCreationOptions(metaTreePtrT node);
-// Runs the creation callback of `point` ("AppBeforeCreate", "AppAfterCreate") from the options
-// through the exchange service; a false answer stops the build with the callback's own error text,
-// else errorC "Stop in <point>".
+// Runs the callback of `point` from the options through the exchange service, handing it `sysObj`
+// (may be empty) and leaving its answer in `result`. A false answer stops the build: the
+// callback's own engine exception (mzComPtrT<mzIException>) is thrown unchanged when the call
+// holds one, else errorC `stopText`.
+void runDocumentCallback(mDocumentCreationOptionsC& options, const char* point, metaTreePtrT node,
+                         const mzIDispatchC& sysObj, mzComVariantC& result, const mzComStringC& stopText);
+// The creation callback of `point` ("AppBeforeCreate", "AppAfterCreate") without a system object;
+// the stop text is "Stop in <point>".
 void runCreationCallback(mDocumentCreationOptionsC& options, const char* point, metaTreePtrT node);
+// A callback's answer as an integer: a number, or a text holding one; 0 for anything else. A
+// "DocOnSave" answer other than 0 takes the save over.
+int32_t callbackAnswerInt(const mzComVariantC& answer);
 // After "AppAfterCreate": when the callback changed "FileName" or "poolPath" (the values read
 // before are given), the last built file becomes the new pool folder joined with the new name
 // (appended when none was built). The new name is checked as every document's is, and a file that

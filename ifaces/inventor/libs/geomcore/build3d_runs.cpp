@@ -2,6 +2,7 @@
 // part built into an existing host part; the handler table of each.
 #include <memory>
 
+#include "KorvCadComm/korvcadcomm.h"
 #include "KorvCadComm/xchgcallbacks.h"
 #include "KorvCadSystem/korvcadsystem.h"
 #include "KorvCore/loader/mzexception.h"
@@ -40,19 +41,33 @@ void prepareCreationOptions(metaTreePtrT node) {
   mzComPtrT<mzIException> exp;
   if (KorvCadXchg::setupMetaCreationOptions(node, mzComStringC(kAddinName), exp)) return;
   KorvCadXchg::displayCreationWarningI(KorvCadXchg::warnInfo, mzComStringC("ERROR"),
-                                       mzComStringC("setupMetaCreationOptions failed"), mzComStringC(kAddinName),
+                                       mzComStringC("setupMetaCreationOptions failed"), KorvCadComm::getContextName(),
                                        __FILE__, __PRETTY_FUNCTION__, __LINE__);
   throw errorC(mzComStringC("setupMetaCreationOptions failed"));
 }
 
+void runDocumentCallback(mDocumentCreationOptionsC& options, const char* point, metaTreePtrT node,
+                         const mzIDispatchC& sysObj, mzComVariantC& result, const mzComStringC& stopText) {
+  mzComPtrT<mzIException> exp;
+  if (KorvCadXchg::executeCallback(setting(options, point), node, sysObj, result, mzComVariantC(), exp)) return;
+  if (exp) throw exp;  // the callback's own error, source and code as the engine gave them
+  throw errorC(stopText);
+}
+
 void runCreationCallback(mDocumentCreationOptionsC& options, const char* point, metaTreePtrT node) {
   mzComVariantC value;
-  mzComPtrT<mzIException> exp;
-  if (KorvCadXchg::executeCallback(setting(options, point), node, mzIDispatchC(), value, mzComVariantC(), exp)) return;
-  mzComStringC text;
-  if (exp) exp->getDescription(text);  // the callback's own error
-  if (!text.isEmpty()) throw errorC(text);
-  throw errorC(mzComStringC("Stop in ") + mzComStringC(point));
+  runDocumentCallback(options, point, node, mzIDispatchC(), value, mzComStringC("Stop in ") + mzComStringC(point));
+}
+
+int32_t callbackAnswerInt(const mzComVariantC& answer) {
+  int i = 0;
+  if (answer.getInt(i) == 0) return i;
+  double d = 0;
+  // A number outside the integers converts to none.
+  if (answer.getDouble(d) == 0) return d > -2147483649.0 && d < 2147483648.0 ? static_cast<int32_t>(d) : 0;
+  mzComStringC s;
+  if (answer.getString(s) == 0) return s.trimmed().toInt();
+  return 0;
 }
 
 void updateRenamedResult(invCreation3dS& context, mDocumentCreationOptionsC& options, const mzComStringC& fileName,
@@ -71,8 +86,8 @@ void updateRenamedResult(invCreation3dS& context, mDocumentCreationOptionsC& opt
     // Reporting a name that names nothing would hand the caller a document that is not there.
     KorvCadXchg::displayCreationWarningI(
         KorvCadXchg::warnMinor, mzComStringC("AppAfterCreate"),
-        mzComStringC("The renamed document does not exist and is not reported: ") + full.toString(), mzComStringC(),
-        __FILE__, __PRETTY_FUNCTION__, __LINE__);
+        mzComStringC("The renamed document does not exist and is not reported: ") + full.toString(),
+        KorvCadComm::getContextName(), __FILE__, __PRETTY_FUNCTION__, __LINE__);
     return;
   }
   if (context.builtFiles.isEmpty())

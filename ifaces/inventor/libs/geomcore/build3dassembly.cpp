@@ -3,8 +3,10 @@
 
 #include <cmath>
 
+#include "KorvCadComm/korvcadcomm.h"
 #include "KorvCadComm/xchgcallbacks.h"
 #include "KorvCadSystem/korvcadsystem.h"
+#include "KorvCadWin/scriptingproxy.h"
 #include "KorvCore/loader/mzexception.h"
 #include "KorvCore/loader/mzlog.h"
 #include "KorvMetaApi/metaread/metaleaf.h"
@@ -63,8 +65,8 @@ invCreation3dS& contextOf(invLocalData3dC* local) {
 // A warning the user is to see: traced as a creation warning and kept in the context's message,
 // which the conversion hands back with its result.
 void warnUser(invCreation3dS* context, const mzComStringC& message) {
-  KorvCadXchg::displayCreationWarningI(KorvCadXchg::warnInfo, text("ERROR"), message, mzComStringC(), __FILE__,
-                                       __PRETTY_FUNCTION__, __LINE__);
+  KorvCadXchg::displayCreationWarningI(KorvCadXchg::warnInfo, text("ERROR"), message, KorvCadComm::getContextName(),
+                                       __FILE__, __PRETTY_FUNCTION__, __LINE__);
   if (!context) return;
   if (!context->message.isEmpty()) context->message += u"\n";
   context->message += message;
@@ -240,15 +242,8 @@ void meta3dComAssC::restorePlacements(const ApplicationPtr& app, pageMemC<Compon
 // ---- the document ----
 
 void meta3dComAssC::runCallback(mDocumentCreationOptionsC& options, const char* point, metaTreePtrT node,
-                                const char* stopText) {
-  mzComPtrT<mzIException> exp;
-  if (KorvCadXchg::executeCallback(setting(options, point), node, mzIDispatchC(), m_callbackResult, mzComVariantC(),
-                                   exp))
-    return;
-  mzComStringC description;
-  if (exp) exp->getDescription(description);
-  if (!description.isEmpty()) throw errorC(description);
-  throw errorC(text(stopText));
+                                const mzIDispatchC& sysObj, const char* stopText) {
+  runDocumentCallback(options, point, node, sysObj, m_callbackResult, text(stopText));
 }
 
 AssetPtr meta3dComAssC::createMaterial(const mzComStringC& name, const AssemblyDocumentPtr& document) {
@@ -270,7 +265,7 @@ AssetPtr meta3dComAssC::createMaterial(const mzComStringC& name, const AssemblyD
     } catch (const _com_error&) {
       continue;
     }
-    if (AssetPtr found = assetByName(assets, name)) return AssetPtr(found.CopyTo(document, false));
+    if (AssetPtr found = assetByName(assets, name)) return AssetPtr(found.CopyTo(document, true));
   }
   return document.Assets().Add(kMaterialAssetKind, name.toBstr(), name.toBstr());
 }
@@ -287,8 +282,7 @@ void meta3dComAssC::buildInvDoc(DocumentPtr& doc, mzComStringC& fullFileName, m3
   const mzComStringC ident = identNode ? metaObjStrC(identNode, 0).get(found) : mzComStringC();
   const PropertySetsPtr sets = doc.PropertySets();
   const ViewsPtr views = doc.Views();
-  const mzComStringC displayName = setting(options, "DisplayName");
-  if (!displayName.isEmpty()) doc.putDisplayName(displayName.toBstr());
+  doc.putDisplayName(setting(options, "DisplayName").toBstr());
   addInvProperties(options, ident, sets);
   sets.FlushToFile();
 
@@ -303,17 +297,18 @@ void meta3dComAssC::buildInvDoc(DocumentPtr& doc, mzComStringC& fullFileName, m3
   exitSketchEdit(app);
 
   const metaTreePtrT node = assembly.getNode();
-  runCallback(options, "DocAfterCreate", node, "Stop in DocAfterCreate");
+  const mzIDispatchC sysObj = KorvCadWin::createScriptingProxy(static_cast<IDispatch*>(doc.GetInterfacePtr()));
+  runCallback(options, "DocAfterCreate", node, sysObj, "Stop in DocAfterCreate");
   try {
     AssemblyDocumentPtr(doc).ComponentDefinition().MassProperties().Mass();
   } catch (const _com_error&) {
   }
-  runCallback(options, "DocBeforeSave", node, "Stop in DocBeforeSave");
-  runCallback(options, "DocOnSave", node, "Stop in DocOnSave");
+  runCallback(options, "DocBeforeSave", node, sysObj, "Stop in DocBeforeSave");
+  runCallback(options, "DocOnSave", node, sysObj, "Stop in DocOnSave");
   if (doc.RequiresUpdate()) doc.Update();
 
-  int skip = 0;
-  if (!(m_callbackResult.getInt(skip) && skip != 0)) {
+  // A "DocOnSave" answer other than 0: the script has taken the save (and the DWF) over.
+  if (callbackAnswerInt(m_callbackResult) == 0) {
     {
       applicationFlagGuardC silent(app, true);
       try {
@@ -337,7 +332,7 @@ void meta3dComAssC::buildInvDoc(DocumentPtr& doc, mzComStringC& fullFileName, m3
       saveAsDWF(dwf, doc, app);
     }
   }
-  runCallback(options, "DocAfterSave", node, "Stop in DocAfterSave");
+  runCallback(options, "DocAfterSave", node, sysObj, "Stop in DocAfterSave");
   doc.Close(true);
   doc = DocumentPtr();
   (void)localData;
@@ -371,7 +366,7 @@ void meta3dComAssC::execute(metaReaderC* reader, metaTreePtrT node, void* data) 
     context.builtFiles.add(fullFileName);
     return;
   }
-  runCallback(options, "DocOnOpen", asmNode, "part on open abort");
+  runCallback(options, "DocOnOpen", asmNode, KorvCadWin::createScriptingProxy(nullptr), "part on open abort");
   if (IsDocLoaded(documents, fullFileName)) {
     trace(fullFileName + u" is already loaded in session");
     context.builtFiles.add(fullFileName);
@@ -397,7 +392,7 @@ void meta3dComAssC::execute(metaReaderC* reader, metaTreePtrT node, void* data) 
 
   AssemblyOptionsPtr assemblyOptions;
   try {
-    runCallback(options, "DocBeforeCreate", asmNode, "Stop in DocBeforeCreate");
+    runCallback(options, "DocBeforeCreate", asmNode, mzIDispatchC(), "Stop in DocBeforeCreate");
     const UnitsOfMeasurePtr units = doc.UnitsOfMeasure();
     const int32_t length = units.LengthUnits();
     if (length == 11268 || length == 11270 || length == 11271) units.putLengthUnits(11269);

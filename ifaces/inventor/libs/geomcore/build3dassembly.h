@@ -123,7 +123,9 @@ class meta3dComAssC : public metaComC {
   const mzComPathC& poolFolder() const noexcept { return m_poolFolder; }
 
  private:
-  void runCallback(mDocumentCreationOptionsC& options, const char* point, metaTreePtrT node, const char* stopText);
+  // The callback of `point` handed `sysObj`, its answer in the callback result (see runDocumentCallback).
+  void runCallback(mDocumentCreationOptionsC& options, const char* point, metaTreePtrT node,
+                   const mzIDispatchC& sysObj, const char* stopText);
 
   mzComVariantC m_callbackResult;
   mzComPathC m_poolFolder;

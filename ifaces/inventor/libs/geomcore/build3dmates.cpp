@@ -363,8 +363,15 @@ void meta3dComMatesC::execute(metaReaderC* reader, metaTreePtrT content, void* d
   const invLocalData3dC* run = build ? build->localData : nullptr;
   if (!assembly || !assembly->assemblyDocument || !run || !run->context || !run->context->application)
     throw _com_error(E_POINTER);
-  if (!content) return;
   const ApplicationPtr app = run->context->application;
+  if (!content) {
+    // No mates, no groups: the final check has nothing to look at; its option is still turned
+    // off and on again.
+    const AssemblyOptionsPtr options = app.AssemblyOptions();
+    options.putDeferUpdate(false);
+    options.putDeferUpdate(true);
+    return;
+  }
   const m3dMatesC mates(metaObjectC(content, 0).getParentNode(), 0);
   const AssemblyComponentDefinitionPtr def = assembly->assemblyDocument.ComponentDefinition();
   const ComponentOccurrencesPtr occurrences = def.Occurrences();

@@ -1,9 +1,9 @@
 // The builders' shared routines: part colour asset, translation, trace line, settings holder.
 #include "ifaces/inventor/libs/geomcore/build3dmates_support.h"
 
-#include "KorvCadComm/korvcadcomm.h"
 #include "KorvCore/loader/mzlog.h"
 #include "ifaces/inventor/libs/geomcore/invtools.h"
+#include "ifaces/inventor/libs/geomcore/invtools_values.h"
 
 using namespace inventor;
 
@@ -14,7 +14,8 @@ AssetPtr getPartColorAsset(const vectorC3d<double>& colour, double transparency,
 }
 
 mzComStringC translateForModule(const char* text) {
-  return mzComStringC::translate(mzComStringC(text ? text : ""), KorvCadComm::getContextName());
+  // The context is the build's own name ("hostbridge2021_64"), under which its texts are kept.
+  return invtoolsValues::translateModuleText(text ? text : "");
 }
 
 void traceLeaveCallNoText(const void* /*result*/, const char* file, const char* signature, int line,

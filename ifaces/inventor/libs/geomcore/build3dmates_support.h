@@ -15,7 +15,8 @@
 inventor::AssetPtr getPartColorAsset(const vectorC3d<double>& colour, double transparency,
                                      const inventor::PartDocumentPtr& partDocument);
 
-// The text translated with the add-in module's name as the translation context.
+// The text translated with the add-in build's name ("hostbridge2021_64" for the 2021 64-bit build)
+// as the translation context.
 mzComStringC translateForModule(const char* text);
 
 // "Leave Call " + callText + " -> unknown" at `level`, when the module's log admits that level.

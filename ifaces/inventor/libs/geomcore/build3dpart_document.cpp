@@ -26,20 +26,10 @@ mzComStringC poolPathOf(mDocumentCreationOptionsC& options) {
   return KorvCadSystem::resolveEnvironment(setting(options, "poolPath"));
 }
 
-// The callback's own error as text; empty when it holds none.
-mzComStringC exceptionText(const mzComPtrT<mzIException>& exp) {
-  mzComStringC text;
-  if (exp) exp->getDescription(text);
-  return text;
-}
-
-// Full form: a false answer raises the call's error, else `stopText`.
+// Full form: a false answer raises the call's own exception, else `stopText`.
 void runCallback(mDocumentCreationOptionsC& options, const char* point, metaTreePtrT node, const mzIDispatchC& sysObj,
                  mzComVariantC& result, const char* stopText) {
-  mzComPtrT<mzIException> exp;
-  if (KorvCadXchg::executeCallback(setting(options, point), node, sysObj, result, mzComVariantC(), exp)) return;
-  const mzComStringC text = exceptionText(exp);
-  throw errorC(text.isEmpty() ? mzComStringC(stopText) : text);
+  runDocumentCallback(options, point, node, sysObj, result, mzComStringC(stopText));
 }
 
 // Reporting form: the callback shows a failing script's error itself.
@@ -47,17 +37,6 @@ void runReportingCallback(mDocumentCreationOptionsC& options, const char* point,
                           const mzIDispatchC& sysObj, mzComVariantC& result) {
   if (KorvCadXchg::executeCallback(setting(options, point), node, sysObj, result, mzComVariantC())) return;
   throw errorC(mzComStringC("Stop in ") + mzComStringC(point));
-}
-
-// The script's answer as an integer: a number, or a text holding one; 0 otherwise.
-int resultInt(const mzComVariantC& value) {
-  int i = 0;
-  if (value.getInt(i) == 0) return i;
-  double d = 0;
-  if (value.getDouble(d) == 0) return d == d ? static_cast<int>(d) : 0;
-  mzComStringC s;
-  if (value.getString(s) == 0) return s.trimmed().toInt();
-  return 0;
 }
 
 mzIDispatchC scriptingProxyOf(const DocumentPtr& doc) {
@@ -126,7 +105,7 @@ void meta3dComPartC::saveInvDocument(invPartC& part, mDocumentCreationOptionsC& 
   runReportingCallback(options, "DocOnSave", node, sysObj, result);
 
   m_savedEntry = -1;
-  if (resultInt(result) == 0) {
+  if (callbackAnswerInt(result) == 0) {
     {
       applicationFlagGuardC silent(context.application, true);
       try {

@@ -7,6 +7,8 @@
 #include "KorvCore/loader/mzlog.h"
 #include "KorvCore/loader/mzpath.h"
 #include "KorvMetaApi/modelparam/m3dparamdocument.h"
+#include "ifaces/inventor/libs/geomcore/build3dpart.h"
+#include "ifaces/inventor/libs/geomcore/build3dpart_steps.h"
 #include "ifaces/inventor/libs/geomcore/builderror.h"
 #include "ifaces/inventor/libs/geomcore/buildparametricitems.h"
 
@@ -22,41 +24,19 @@ mzComStringC setting(mDocumentCreationOptionsC& options, const char* key) {
   return options.getSetting(mzComStringC(key), false).getValue();
 }
 
-
 mzComStringC poolPathOf(mDocumentCreationOptionsC& options) {
   return KorvCadSystem::resolveEnvironment(setting(options, "poolPath"));
 }
 
-// The host part document of the build (the default part template).
-DocumentPtr createPartDocument(invCreation3dS& context) {
-  if (!context.application) _com_issue_error(E_POINTER);
-  return context.application.Documents().Add(kPartDocument, u"", true);
-}
-
-// Saves the part under the pool folder and its file name (when it has one) and records it.
-void finishPartDocument(invCreation3dS& context, const DocumentPtr& doc, mDocumentCreationOptionsC& options) {
-  const mzComStringC fileName = setting(options, "FileName");
-  if (fileName.isEmpty()) return;
-  const mzComPathC poolFolder(poolPathOf(options));
-  poolFolder.prepareFolder();  // a folder that cannot be made fails the save
-  const mzComStringC full = poolFolder.join(fileName).toString();
-  doc.SaveAs(full.toBstr(), false);
-  context.builtFiles.add(full);
-}
-
-}  // namespace
-
-int buildParametricPart(metaTreePtrT node, invCreation3dS& context, mDocumentCreationOptionsC& options) {
-  m3dParamDocumentC document(node, 0);
-  m3dParamModelC root = document.getRootModel();
-  InvParametric::variantIndexC variants(root);
-  // The part number and the member names come from the first instance.
-  if (variants.count() == 0) throw errorC(mzComStringC("The parametric part has no variants (its root model has no instances)"));
-
-  DocumentPtr doc = createPartDocument(context);
+// The variants, their table, the primitives and the default row, in the part builder's new document.
+void fillParametricPart(const DocumentPtr& doc, invPartC& part, invCreation3dS& context,
+                        mDocumentCreationOptionsC& options, m3dParamDocumentC& document, m3dParamModelC& root,
+                        InvParametric::variantIndexC& variants) {
   if (doc.DocumentType() != kPartDocument) throw errorC(mzComStringC("The created document is not a part document"));
-  PartDocumentPtr part(doc);
-  PartComponentDefinitionPtr def = part.ComponentDefinition();
+  part.partDocument = PartDocumentPtr(doc);
+  if (!part.partDocument) _com_issue_error(E_POINTER);
+  part.componentDefinition = part.partDocument.ComponentDefinition();
+  PartComponentDefinitionPtr def = part.componentDefinition;
 
   InvParametric::variantColumnC names;
   for (int32_t i = 0; i < variants.count(); ++i) names.add(variants.instance(i).getName().toBstr());
@@ -99,7 +79,32 @@ int buildParametricPart(metaTreePtrT node, invCreation3dS& context, mDocumentCre
       break;
     }
   }
-  finishPartDocument(context, doc, options);
+}
+
+}  // namespace
+
+int buildParametricPart(metaTreePtrT node, invCreation3dS& context, mDocumentCreationOptionsC& options) {
+  m3dParamDocumentC document(node, 0);
+  m3dParamModelC root = document.getRootModel();
+  InvParametric::variantIndexC variants(root);
+  // The part number and the member names come from the first instance.
+  if (variants.count() == 0) throw errorC(mzComStringC("The parametric part has no variants (its root model has no instances)"));
+
+  // The document comes from the part builder (its callbacks, the template, a part open or saved
+  // already), which also saves and closes it in the end.
+  invLocalData3dC local(&context);
+  meta3dComPartC partBuilder;
+  partBuilder.localData = &local;
+  invPartC part(node);
+  DocumentPtr doc = partBuilder.createInvDocument(part, options);
+  if (!doc) return 1;  // open or saved already: listed as it is
+  try {
+    fillParametricPart(doc, part, context, options, document, root, variants);
+    partBuilder.saveInvDocument(part, options);
+  } catch (...) {
+    partdocSteps::closeUnsaved(doc, &local);
+    throw;
+  }
   return 1;
 }
 
@@ -118,7 +123,7 @@ int InvParametricBuilderImpl::build3d(metaTreePtrT node, invCreation3dS& context
   const mzComStringC poolPath = poolPathOf(options);
   // The name comes from the document: it must name a file inside the pool folder, checked before
   // anything is made.
-  if (!fileName.isEmpty()) checkDocumentPath(poolPath, fileName, mzComStringC("parametric part"));
+  checkDocumentPath(poolPath, fileName, mzComStringC("parametric part"));
 
   runCreationCallback(options, "AppBeforeCreate", node);
   {

@@ -363,4 +363,25 @@ TEST_F(AssemblyBuild, AVirtualComponentMaterialIsTheDocumentsOrALibraryCopyOrMad
   doc.Close(true);
 }
 
+// The display name is set whatever the option holds, also when it is empty or missing.
+TEST_F(AssemblyBuild, TheDisplayNameIsSetAlsoWhenEmpty) {
+  const struct {
+    const char* file;
+    std::string option;
+    const char* put;
+  } cases[] = {{"named.iam", option("DisplayName", "Rack 3"), "\"Rack 3\""},
+               {"empty.iam", option("DisplayName", ""), "\"\""},
+               {"missing.iam", "", "\"\""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    fx.host().callLog().clear();
+    run(assembly(part("a.ipt", translation(0, 0, 0)), c.option, c.file));
+    std::vector<std::string> puts;
+    for (const auto& e : fx.host().callLog().entries())
+      if (e.member == "DisplayName" && e.kind == DISPATCH_PROPERTYPUT) puts.push_back(e.args);
+    EXPECT_EQ(puts, std::vector<std::string>{c.put});
+    EXPECT_TRUE(savedDocC(fx.target(c.file)).ok());
+  }
+}
+
 }  // namespace

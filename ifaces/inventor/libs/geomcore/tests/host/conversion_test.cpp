@@ -123,7 +123,7 @@ TEST_F(Conversion, EachCommandByModeGivesItsResultErrorTextOrException) {
   using namespace script_fixture;
   korvScriptClassH exchange = api().defineClass("iface.xchgservice");
   api().setCreatable(exchange, korvSCRIPT_SHARED_INSTANCE);
-  api().addFailure(exchange, "ExecuteCallback", korvSCRIPT_CALL, 2, 1, "", "", 1);
+  api().addFailure(exchange, "ExecuteCallback", korvSCRIPT_CALL, 2, 1, "Catalogue script", "Stopped", 7);
   const std::string good = metaFile(boxPart("good.ipt", pool(), templ()), "good.meta");
   const std::string stopped = metaFile(
       boxPart("stopped.ipt", pool(), templ(), "CREAOPTSET { KEY { \"AppBeforeCreate\" } VAL { \"M.Stop\" } } "),
@@ -137,12 +137,14 @@ TEST_F(Conversion, EachCommandByModeGivesItsResultErrorTextOrException) {
     std::string errorText;    // the text: "errormessage" offline, the exception's description online
     int code;                 // the exception's code online (-1: none thrown, the result returned)
     const char* errorSource;  // the exception's source online
+    bool engine = false;      // online the engine's exception itself, passed on unchanged
   } cases[] = {
       {"built", "META3DV2", good, "", 1, "", -1, ""},
       {"no command", "", good, "", 0, unknown, 0, "ERROR"},
       {"command in another letter case", "meta3dv2", good, "", 0, unknown, 0, "ERROR"},
       {"unreadable source", "META3DV2", pool() + "/missing.meta", "", 0, unreadable, 0, "ERROR"},
-      {"a callback stops the build", "META3DV2", stopped, "", 0, "Stop in AppBeforeCreate", 1, "ERROR"},
+      {"a callback stops the build", "META3DV2", stopped, "", 0, "Catalogue script Stopped", 7, "Catalogue script",
+       true},
       {"the host refuses the document", "META3DV2", good, "Documents.Add#*=E_FAIL \"refused\"", 0, "refused\n", 1,
        "COM ERROR"},
   };
@@ -150,16 +152,27 @@ TEST_F(Conversion, EachCommandByModeGivesItsResultErrorTextOrException) {
     for (const bool offline : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (offline ? " offline" : " online"));
       fx().host().faults().clear();
-      if (!c.fault.empty()) ASSERT_TRUE(fx().host().faults().add(c.fault));
+      if (!c.fault.empty()) {
+        ASSERT_TRUE(fx().host().faults().add(c.fault));
+      }
       fs::remove(fx().target("good.ipt"));
       outcomeS o;
       mzComVariantC args = request({{"command", c.command}, {"source", c.source}, {"mode", offline ? "offline" : ""}});
+      std::optional<script_fixture::ExceptionParts> passedOn;
       try {
         o.result = start(args);
       } catch (const proxyExecuteExceptionC& e) {
         o.thrown = e;
+      } catch (const mzComPtrT<mzIException>& e) {
+        passedOn = script_fixture::partsOf(e);
       }
-      if (offline || c.code < 0) {
+      ASSERT_EQ(passedOn.has_value(), c.engine && !offline);
+      if (passedOn) {
+        EXPECT_EQ(passedOn->code, c.code);
+        EXPECT_EQ(hostUtf8(passedOn->source), c.errorSource);
+        EXPECT_EQ(hostUtf8(passedOn->description), "Stopped");
+        EXPECT_EQ(entryText("errormessage"), "<none>");
+      } else if (offline || c.code < 0) {
         ASSERT_FALSE(o.thrown) << o.thrown->description.toStdString();
         EXPECT_EQ(o.result, c.result);
         EXPECT_EQ(entryText("errormessage"), c.errorText.empty() ? "<none>" : c.errorText);

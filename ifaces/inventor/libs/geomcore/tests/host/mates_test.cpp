@@ -418,4 +418,57 @@ TEST_F(Mates, MissingWorkGeometryWarnsAndKeepsMemberTwoGrounded) {
   EXPECT_TRUE(a.occ[1].Grounded());
 }
 
+// A "MATES" node without mates makes nothing, yet turns the updates off and on again as the final
+// check does.
+TEST_F(Mates, NoMatesOnlyTurnTheUpdatesOffAndOn) {
+  hostFixtureC fx;
+  const auto block = saveBlock(fx, "Block.ipt");
+  assemblyS a(fx);
+  a.place(block, hostPlacement(0));
+  fx.host().callLog().clear();
+  a.run(blockMember(0), "");
+  std::vector<std::string> puts;
+  for (const auto& e : fx.host().callLog().entries())
+    if (e.member == "DeferUpdate" && e.kind == DISPATCH_PROPERTYPUT) puts.push_back(e.args);
+  EXPECT_EQ(puts, (std::vector<std::string>{"true", "false", "true"}));  // the first is the run's own
+  EXPECT_EQ(a.constraints().Count(), 0);
+}
+
+// The angle constraint that moved member 2 (its transformation no longer the one before) has its
+// angle turned by pi once: up when at most pi, down above; an unmoved member keeps the angle.
+TEST_F(Mates, AnAngleThatMovedMemberTwoIsTurnedByPiOnce) {
+  hostFixtureC fx;
+  const auto block = saveBlock(fx, "Block.ipt");
+  auto proxy = [&](const ComponentOccurrencePtr& o, bool axis, const char16_t* name) {
+    PartComponentDefinitionPtr def(o.Definition());
+    hostPtrC geometry = axis ? hostPtrC(WorkAxisPtr(def.WorkAxes().Item(_variant_t(name))))
+                             : hostPtrC(WorkPlanePtr(def.WorkPlanes().Item(_variant_t(name))));
+    VARIANT made;
+    VariantInit(&made);
+    o.CreateGeometryProxy(geometry, &made);
+    return hostPtrC(_variant_t(made, false));
+  };
+  const double pi = 3.141592653589793;
+  const struct {
+    double degrees;
+    bool moved;
+    double radians;
+  } cases[] = {{30, false, 30 * pi / 180}, {30, true, 30 * pi / 180 + pi}, {270, true, 270 * pi / 180 - pi}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.degrees) + (c.moved ? " moved" : ""));
+    assemblyS a(fx);
+    a.place(block, hostPlacement(0));
+    const ComponentOccurrencePtr second = a.place(block, hostPlacement(2));
+    matrixC4x4<double> before;  // member 2 as it stands, or (moved) as it stood at the origin
+    before[14] = c.moved ? 0 : 2;
+    const AngleConstraintPtr made = meta3dComMatesC().addAngleConst(
+        a.constraints(), c.degrees, proxy(a.occ[0], false, u"top_YZ"), proxy(second, false, u"bottom_YZ"),
+        proxy(a.occ[0], true, u"top_Z"), mzComStringC("top_YZ@1"), mzComStringC("bottom_YZ@2"), before, second, false,
+        1, 0, 0);
+    ASSERT_TRUE(made);
+    EXPECT_NEAR(static_cast<double>(made.Angle().Value()), c.radians, 1e-9);
+    DocumentPtr(a.doc).Close(true);
+  }
+}
+
 }  // namespace

@@ -33,7 +33,34 @@ docS blockWithPin() {
 using ParametricBuilder = ParametricTest;
 
 TEST_F(ParametricBuilder, ThreeVariantsBecomeATableDrivenPartWithTheirOwnDimensions) {
-  ASSERT_EQ(build(blockWithPin()), 1);
+  bool seen = false;
+  ASSERT_EQ(build(blockWithPin(), [&](PartDocumentPtr& p) {
+              seen = true;
+              // The part itself is variant A: 4 x 2 x 1 cm and the pin, pi 0.5^2 3.
+              EXPECT_TRUE(nearRel(p.ComponentDefinition().MassProperties().Volume(), 8 + kPi * 0.25 * 3, 1e-9));
+              iPartFactoryPtr factory = p.ComponentDefinition().iPartFactory();
+              ASSERT_EQ(factory.TableRows().Count(), 3);
+              EXPECT_EQ(str(factory.DefaultRow().MemberName()), u"B");
+
+              // Each member has its row's dimensions: B 5 x 2 x 1 without the pin, C 6 x 2 x 1 with it.
+              const struct {
+                long row;
+                const char16_t* member;
+                double volume;
+              } members[] = {{2, u"B", 10.0}, {3, u"C", 12 + kPi * 0.25 * 3}};
+              for (const auto& m : members) {
+                PartDocumentPtr made(factory.CreateMember(_variant_t(m.row)));
+                savedDocC member(fs::path(str(made.FullFileName())));
+                ASSERT_TRUE(member.ok()) << member.error();
+                ASSERT_TRUE(member.geometry());
+                EXPECT_TRUE(nearRel(member.geometry()->volume, m.volume, 1e-9))
+                  << hostUtf8(m.member) << ": " << member.geometry()->volume;
+                EXPECT_EQ(std::u16string(_bstr_t(member.property(u"Design Tracking Properties", u"Part Number"))),
+                        m.member);
+              }
+            }),
+            1);
+  EXPECT_TRUE(seen);
   const fs::path file = fx().target("block.ipt");
   ASSERT_EQ(m_context.builtFiles.count(), 1);
   EXPECT_EQ(fs::path(m_context.builtFiles[0].toStdString()), file);
@@ -55,27 +82,6 @@ TEST_F(ParametricBuilder, ThreeVariantsBecomeATableDrivenPartWithTheirOwnDimensi
   EXPECT_EQ(rows[3], (std::vector<std::u16string>{u"C", u"C", u"30 mm", u"0"}));
   EXPECT_EQ(saved.doc().tableDefaultRow, 2);  // "SELECTEDINSTANCE" B
 
-  // The part itself is variant A: 4 x 2 x 1 cm and the pin, pi 0.5^2 3.
-  PartDocumentPtr p = part();
-  EXPECT_TRUE(nearRel(p.ComponentDefinition().MassProperties().Volume(), 8 + kPi * 0.25 * 3, 1e-9));
-  iPartFactoryPtr factory = p.ComponentDefinition().iPartFactory();
-  ASSERT_EQ(factory.TableRows().Count(), 3);
-  EXPECT_EQ(str(factory.DefaultRow().MemberName()), u"B");
-
-  // Each member has its row's dimensions: B 5 x 2 x 1 without the pin, C 6 x 2 x 1 with it.
-  const struct {
-    long row;
-    const char16_t* member;
-    double volume;
-  } members[] = {{2, u"B", 10.0}, {3, u"C", 12 + kPi * 0.25 * 3}};
-  for (const auto& m : members) {
-    PartDocumentPtr made(factory.CreateMember(_variant_t(m.row)));
-    savedDocC member(fs::path(str(made.FullFileName())));
-    ASSERT_TRUE(member.ok()) << member.error();
-    ASSERT_TRUE(member.geometry());
-    EXPECT_TRUE(nearRel(member.geometry()->volume, m.volume, 1e-9)) << hostUtf8(m.member) << ": " << member.geometry()->volume;
-    EXPECT_EQ(std::u16string(_bstr_t(member.property(u"Design Tracking Properties", u"Part Number"))), m.member);
-  }
 }
 
 // The host's user interaction is off around the part build only, and on again when it throws.
@@ -92,11 +98,16 @@ TEST_F(ParametricBuilder, UserInteractionIsOffDuringTheBuildAndOnAgainAfterAFail
   EXPECT_EQ(seen, (std::vector<std::string>{"InteractionOff true", "CreateFactory ", "InteractionOff false"}));
   EXPECT_FALSE(fx().application().InputSettings().InteractionOff());
 
-  // A host failure inside the build: the error reaches the caller, the interaction is back on.
+  // A host failure inside the build: the error reaches the caller, the interaction is back on and
+  // the part is closed unsaved.
   fx().host().callLog().clear();
   ASSERT_TRUE(fx().host().faults().add("iPartFactory.ExcelWorkSheet#1=E_FAIL"));
-  EXPECT_THROW(build(blockWithPin()), _com_error);
+  docS failing = blockWithPin();
+  failing.fileName = "failing.ipt";
+  EXPECT_THROW(build(failing), _com_error);
   EXPECT_FALSE(fx().application().InputSettings().InteractionOff());
+  EXPECT_EQ(fx().application().Documents().Count(), 0);
+  EXPECT_FALSE(fs::exists(fx().target("failing.ipt")));
   EXPECT_EQ(interactionCalls(), (std::vector<std::string>{"InteractionOff true", "CreateFactory ", "InteractionOff false"}));
 }
 
@@ -131,13 +142,13 @@ TEST_F(ParametricBuilder, TheFileNameStaysInsideThePoolFolderWhichIsMadeWhenMiss
   EXPECT_TRUE(fs::exists(fx().targetDir() / "new" / "pool" / "block.ipt"));
 }
 
-// A callback whose run fails stops the build: with the callback's own error, else "Stop in ...";
-// a stop before the build leaves the host untouched.
+// A callback whose run fails stops the build with the callback's own exception, unchanged; a stop
+// before the build leaves the host untouched, one after it the saved part.
 TEST_F(ParametricBuilder, AFailedCallbackStopsTheBuild) {
   using namespace script_fixture;
   korvScriptClassH exchange = api().defineClass("iface.xchgservice");
   api().setCreatable(exchange, korvSCRIPT_SHARED_INSTANCE);
-  api().addFailure(exchange, "ExecuteCallback", korvSCRIPT_CALL, 2, 1, "", "", 1);
+  api().addFailure(exchange, "ExecuteCallback", korvSCRIPT_CALL, 2, 1, "Catalogue script", "Stopped", 7);
   docS d = blockWithPin();
   d.fileName = "stopped.ipt";
   std::string text = d.text();
@@ -153,8 +164,11 @@ TEST_F(ParametricBuilder, AFailedCallbackStopsTheBuild) {
     try {
       InvParametric::InvParametricBuilder().build3d(tree.node(), m_context);
       FAIL() << point;
-    } catch (const errorC& e) {
-      EXPECT_EQ(e.text().toStdString(), std::string("Stop in ") + point);
+    } catch (const mzComPtrT<mzIException>& e) {
+      const ExceptionParts parts = partsOf(e);
+      EXPECT_EQ(parts.source, u"Catalogue script");
+      EXPECT_EQ(parts.description, u"Stopped");
+      EXPECT_EQ(parts.code, 7);
     }
     EXPECT_FALSE(fx().application().InputSettings().InteractionOff());
     if (std::string(point) == "AppBeforeCreate") {
@@ -178,7 +192,19 @@ TEST_F(ParametricBuilder, AMovedVariantIsPlacedThroughACoordinateSystem) {
   d.features.push_back({"Body", "Cuboid", {"Width", "Height", "Depth"},
                         {std::vector<double>{40, 20, 10}, std::vector<double>{40, 20, 10}},
                         {posS{0, 0, 0}, posS{50, 0, 0}}});
-  ASSERT_EQ(build(d), 1);
+  bool seen = false;
+  ASSERT_EQ(build(d, [&](PartDocumentPtr& p) {
+              seen = true;
+              PartDocumentPtr made(p.ComponentDefinition().iPartFactory().CreateMember(_variant_t(2L)));
+              savedDocC member(fs::path(str(made.FullFileName())));
+              ASSERT_TRUE(member.ok()) << member.error();
+              ASSERT_TRUE(member.geometry());
+              EXPECT_NEAR(member.geometry()->box.min.x, 3.0, 1e-9);  // about x = 5 cm
+              EXPECT_NEAR(member.geometry()->box.max.x, 7.0, 1e-9);
+              EXPECT_TRUE(nearRel(member.geometry()->volume, 8.0, 1e-9));
+            }),
+            1);
+  EXPECT_TRUE(seen);
   savedDocC saved(fx().target("block.ipt"));
   ASSERT_TRUE(saved.ok()) << saved.error();
   const auto& rows = saved.doc().tableRows;
@@ -188,14 +214,6 @@ TEST_F(ParametricBuilder, AMovedVariantIsPlacedThroughACoordinateSystem) {
   EXPECT_EQ(rows[2][2], u"50 mm");
   ASSERT_TRUE(saved.geometry());
   EXPECT_NEAR(saved.geometry()->box.min.x, -2.0, 1e-9);  // 4 cm wide about x = 0
-
-  PartDocumentPtr made(part().ComponentDefinition().iPartFactory().CreateMember(_variant_t(2L)));
-  savedDocC member(fs::path(str(made.FullFileName())));
-  ASSERT_TRUE(member.ok()) << member.error();
-  ASSERT_TRUE(member.geometry());
-  EXPECT_NEAR(member.geometry()->box.min.x, 3.0, 1e-9);  // about x = 5 cm
-  EXPECT_NEAR(member.geometry()->box.max.x, 7.0, 1e-9);
-  EXPECT_TRUE(nearRel(member.geometry()->volume, 8.0, 1e-9));
 }
 
 }  // namespace

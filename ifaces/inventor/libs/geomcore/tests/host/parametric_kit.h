@@ -3,6 +3,7 @@
 // model, its features with a value vector and a position per variant (a variant may lack a
 // feature), and its attributes, written as the catalogue writes them (equal positions share one
 // location entry).
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "KorvCadComm/tests/commtest.h"
+#include "KorvCadWin/scriptingproxy.h"
 #include "ifaces/inventor/libs/geomcore/buildParametric.h"
 #include "ifaces/inventor/libs/geomcore/tests/host/hosttools.h"
 #include "platform/inventor/testing/part_kit.h"
@@ -110,18 +112,55 @@ struct docS {
 // The engine (for the option service and the callbacks) and a host.
 class ParametricTest : public hostTools::buildTestC {
  protected:
-  // Builds the document into the target folder; the builder's result.
-  int build(docS doc) {
+  using whileOpenF = std::function<void(inventor::PartDocumentPtr&)>;
+  // Builds the document into the target folder; the builder's result. `whileOpen`, when given, is
+  // handed the built part after its save and before the build closes it (as a "DocAfterSave"
+  // script reaches it through its system object).
+  int build(docS doc, whileOpenF whileOpen = {}) {
     doc.pool = m_fx->targetDir().string();
-    m_tree = std::make_unique<hostTools::treeC>(doc.text());
+    std::string text = doc.text();
+    if (whileOpen) {
+      const std::string at = "CREAOPTSETS { ";
+      text.insert(text.find(at) + at.size(), "CREAOPTSET { KEY { \"DocAfterSave\" } VAL { \"Inspect\" } } ");
+      m_whileOpen = std::move(whileOpen);
+      inspectAfterSave();
+    }
+    m_tree = std::make_unique<hostTools::treeC>(text);
     return InvParametric::InvParametricBuilder().build3d(m_tree->node(), m_context);
-  }
-  // The built part (the one open document).
-  inventor::PartDocumentPtr part() {
-    return inventor::PartDocumentPtr(m_fx->application().Documents().Item(1));
   }
 
   std::unique_ptr<hostTools::treeC> m_tree;
+
+ private:
+  void inspectAfterSave() {
+    if (m_inspecting) return;
+    m_inspecting = true;
+    using namespace script_fixture;
+    korvScriptClassH exchange = api().defineClass("iface.xchgservice");
+    api().setCreatable(exchange, korvSCRIPT_SHARED_INSTANCE);
+    addFunction(exchange, "ExecuteCallback", korvSCRIPT_CALL, 2, [this](korvScriptCallS& call) -> uint32_t {
+      mzComVariantArrayC key;
+      key.append(mzComVariantC("sysobj"));
+      mzComVariantC value;
+      mzComCallByName(mzComVariantGetDispatch((*call.arguments)[1]), mzComStringC("Item"), key, value);
+      IDispatch* document = nullptr;
+      if (!KorvCadWin::resolveScriptingProxy(mzComVariantGetDispatch(value), document) || !document) {
+        ADD_FAILURE() << "no document after the save";
+        return 0;
+      }
+      inventor::PartDocumentPtr part{inventor::DocumentPtr(document)};
+      document->Release();
+      try {
+        m_whileOpen(part);
+      } catch (const _com_error& e) {
+        ADD_FAILURE() << "host error " << std::hex << e.Error();
+      }
+      return 0;
+    });
+  }
+
+  whileOpenF m_whileOpen;
+  bool m_inspecting = false;
 };
 
 inline std::u16string str(const _bstr_t& b) { return b.GetBSTR() ? std::u16string(b.GetBSTR(), b.length()) : u""; }

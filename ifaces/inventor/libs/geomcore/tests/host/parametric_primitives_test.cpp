@@ -2,6 +2,7 @@
 // the part (variant A) and the member of variant B against their analytic volumes, so each column
 // must drive the host parameter of its dimension; the document unit in the geometry and columns.
 #include <cmath>
+#include <optional>
 
 #include "ifaces/inventor/libs/geomcore/tests/host/parametric_kit.h"
 
@@ -65,8 +66,17 @@ TEST_F(ParametricPrimitives, EachPrimitiveHasItsVolumeAndItsColumnsDriveTheMembe
     d.selected = "A";
     d.fileName = "prim" + std::to_string(n++) + ".ipt";
     d.features.push_back({"Solid", c.type, c.elements, {c.a, c.b}, {posS{}}});
+    // The member of variant B, made while the built part is open.
+    std::optional<double> volumeB;
     try {
-      ASSERT_EQ(build(d), 1);
+      ASSERT_EQ(build(d, [&](PartDocumentPtr& p) {
+                  PartDocumentPtr member(p.ComponentDefinition().iPartFactory().CreateMember(_variant_t(2L)));
+                  savedDocC made(fs::path(str(member.FullFileName())));
+                  ASSERT_TRUE(made.ok()) << made.error();
+                  ASSERT_TRUE(made.geometry());
+                  volumeB = made.geometry()->volume;
+                }),
+                1);
     } catch (const _com_error& e) {
       ADD_FAILURE() << "host error " << std::hex << e.Error() << ": " << hostUtf8(str(e.Description()));
       continue;
@@ -78,13 +88,8 @@ TEST_F(ParametricPrimitives, EachPrimitiveHasItsVolumeAndItsColumnsDriveTheMembe
     const auto& rows = saved.doc().tableRows;
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].size(), 2 + c.columns);
-
-    PartDocumentPtr p(fx().application().Documents().Item(fx().application().Documents().Count()));
-    PartDocumentPtr member(p.ComponentDefinition().iPartFactory().CreateMember(_variant_t(2L)));
-    savedDocC made(fs::path(str(member.FullFileName())));
-    ASSERT_TRUE(made.ok()) << made.error();
-    ASSERT_TRUE(made.geometry());
-    EXPECT_TRUE(nearRel(made.geometry()->volume, c.volumeB, 1e-6)) << made.geometry()->volume << " " << c.volumeB;
+    ASSERT_TRUE(volumeB);
+    EXPECT_TRUE(nearRel(*volumeB, c.volumeB, 1e-6)) << *volumeB << " " << c.volumeB;
   }
 }
 
@@ -111,7 +116,14 @@ TEST_F(ParametricPrimitives, AnInchDocumentIsBuiltInInches) {
   d.unitBase = 25.4;
   d.features.push_back({"Box", "Cuboid", {"Width", "Height", "Depth"},
                         {std::vector<double>{2, 1, 0.5}, std::vector<double>{3, 1, 0.5}}, {posS{}}});
-  ASSERT_EQ(build(d), 1);
+  std::optional<double> volumeB;
+  ASSERT_EQ(build(d, [&](PartDocumentPtr& p) {
+              PartDocumentPtr member(p.ComponentDefinition().iPartFactory().CreateMember(_variant_t(2L)));
+              savedDocC made(fs::path(str(member.FullFileName())));
+              ASSERT_TRUE(made.ok()) << made.error();
+              volumeB = made.geometry()->volume;
+            }),
+            1);
   savedDocC saved(fx().target("block.ipt"));
   ASSERT_TRUE(saved.ok()) << saved.error();
   // 2 x 1 x 0.5 in = 1 in³ = 2.54³ cm³.
@@ -120,10 +132,8 @@ TEST_F(ParametricPrimitives, AnInchDocumentIsBuiltInInches) {
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1], (std::vector<std::u16string>{u"A-01", u"A-01", u"1 in"}));
   EXPECT_EQ(rows[2], (std::vector<std::u16string>{u"B", u"B", u"1.5 in"}));
-  PartDocumentPtr member(part().ComponentDefinition().iPartFactory().CreateMember(_variant_t(2L)));
-  savedDocC made(fs::path(str(member.FullFileName())));
-  ASSERT_TRUE(made.ok()) << made.error();
-  EXPECT_TRUE(nearRel(made.geometry()->volume, 1.5 * 2.54 * 2.54 * 2.54, 1e-9)) << made.geometry()->volume;
+  ASSERT_TRUE(volumeB);
+  EXPECT_TRUE(nearRel(*volumeB, 1.5 * 2.54 * 2.54 * 2.54, 1e-9)) << *volumeB;
 }
 
 // "Negative" 1 removes material: a hole through the block.
