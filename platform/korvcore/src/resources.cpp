@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -83,6 +84,7 @@ struct Registries {
   std::mutex mutex;
   std::vector<BundleS> bundles;  // in the order registered
   std::set<std::u16string> domains;
+  std::map<std::pair<std::u16string, std::u16string>, std::u16string> translations;  // (context, key)
 };
 
 Registries& registries() {
@@ -224,9 +226,27 @@ KORV_ENGINE_EXPORT int32_t korvTranslationDomainRegistered(const char16_t* domai
   return r.domains.count(domain) ? 1 : 0;
 }
 
+KORV_ENGINE_EXPORT int32_t korvTranslationAdd(const char16_t* domain, const char16_t* key, const char16_t* text) {
+  if (!domain || !key || !text) return 1;
+  Registries& r = registries();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.translations[{domain, key}] = text;
+  return 0;
+}
+
+bool korvTranslationLookup(std::u16string_view domain, std::u16string_view key, std::u16string& out) {
+  Registries& r = registries();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  const auto found = r.translations.find({std::u16string(domain), std::u16string(key)});
+  if (found == r.translations.end()) return false;
+  out = found->second;
+  return true;
+}
+
 KORV_ENGINE_EXPORT void korvResourceRegistriesReset() {
   Registries& r = registries();
   std::lock_guard<std::mutex> lock(r.mutex);
   r.bundles.clear();
   r.domains.clear();
+  r.translations.clear();
 }

@@ -7,6 +7,7 @@
 #include "korvcore/string_units.h"
 #include "handle_cache.h"
 
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -27,6 +28,9 @@ struct mzStringObjectS {
   std::u16string text;
   KORV_HANDLE_CACHED(mzStringObjectS)
 };
+
+// The translation registry's text for a key in a context (resources.cpp).
+bool korvTranslationLookup(std::u16string_view domain, std::u16string_view key, std::u16string& out);
 
 namespace {
 
@@ -781,8 +785,13 @@ int32_t svcCharDigitValue(char16_t character, int32_t* out) {
 
 // There is no translation registry in this engine yet: the translation of a text is the text
 // itself, whatever the context.
-int32_t svcTranslate(mzStringHandle text, mzStringHandle, mzStringHandle* out) {
-  return guarded([&] { return emit(Text(textOf(text)), out); });
+// A key without a text in its context stays as it is, as a catalogue without that translation shows it.
+int32_t svcTranslate(mzStringHandle text, mzStringHandle context, mzStringHandle* out) {
+  return guarded([&] {
+    Text translated;
+    if (korvTranslationLookup(textOf(context), textOf(text), translated)) return emit(std::move(translated), out);
+    return emit(Text(textOf(text)), out);
+  });
 }
 int32_t svcReserved71(mzStringHandle a, mzStringHandle, mzStringHandle, mzStringHandle* out) {
   return svcCopyReserved(a, out);

@@ -71,5 +71,9 @@ KORV_ENGINE_EXPORT int32_t korvResourceFind(const char16_t* path, const uint8_t*
 KORV_ENGINE_EXPORT int32_t korvResourceList(void (*visit)(void* context, const char16_t* path), void* context);
 // Whether a translation domain is registered: 1 or 0.
 KORV_ENGINE_EXPORT int32_t korvTranslationDomainRegistered(const char16_t* domain);
-// Forgets every bundle and domain.
+// Gives `key` the text `text` in the translation context `domain` (UTF-16, compared exactly), as a
+// catalogue's translation files do; the string service's translation answers it from then on.
+// 0, or 1 for a null argument.
+KORV_ENGINE_EXPORT int32_t korvTranslationAdd(const char16_t* domain, const char16_t* key, const char16_t* text);
+// Forgets every bundle, domain and translation.
 KORV_ENGINE_EXPORT void korvResourceRegistriesReset();
