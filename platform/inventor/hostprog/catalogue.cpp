@@ -13,6 +13,7 @@
 #include "KorvCore/loader/mzexception.h"
 #include "korvcore/components.h"
 #include "korvcore/scriptable.h"
+#include "platform/inventor/hostprog/catalogue_texts.h"
 #include "platform/inventor/hostprog/conversion.h"
 
 namespace fs = std::filesystem;
@@ -137,6 +138,7 @@ bool hostCatalogueC::install(std::string& why) {
     return false;
   }
   st.script = s;
+  hostInstallCatalogueTexts(*s);  // the add-in's message keys in English
 
   // What the add-in registers with the managers is taken; the options it asks for are unset, so
   // that its defaults hold.
