@@ -7,13 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "KorvMetaApi/metaread/metaobject.h"
@@ -313,11 +312,16 @@ TEST_F(KorvhostConversion, AStoppedRunLeavesNoTemporaryFileAndReportsHowFarItGot
   const std::string report = readFile(dir / "r.json");
   EXPECT_NE(report.find("\"stage\": \"converting "), std::string::npos) << report;
   EXPECT_NE(report.find("\"interrupted\": null,\n  \"exitCode\": -1\n}"), std::string::npos) << report;
-  // Another document's leftovers in the same folder are not this save's to remove.
+  // Another document's leftovers, and those of a process that still runs (this test), are not this
+  // save's to remove.
+  const std::string live = ".Box.ipt." + std::to_string(::getpid()) + ".7.tmp";
   writeFile(dir / "out" / ".Other.ipt.1.1.tmp", "");
+  writeFile(dir / "out" / live, "");
   const runS r = run("--target out convert doc.m3d");
   EXPECT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_EQ(temporaries(dir / "out"), std::vector<std::string>{".Other.ipt.1.1.tmp"});
+  std::vector<std::string> left = temporaries(dir / "out");
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{live, ".Other.ipt.1.1.tmp"}));
   EXPECT_TRUE(fs::exists(dir / "out" / "Box.ipt"));
   EXPECT_TRUE(fs::exists(dir / "out" / "Box.ipt.stp"));
 }
