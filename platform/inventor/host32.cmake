@@ -62,7 +62,7 @@ else()
 endif()
 
 add_executable(korvhost32 hostprog/korvhost.cpp hostprog/hostprogram.cpp hostprog/manifest.cpp
-  hostprog/conversion.cpp hostprog/catalogue.cpp)
+  hostprog/conversion.cpp hostprog/catalogue.cpp hostprog/catalogue_texts.cpp)
 target_link_libraries(korvhost32 PRIVATE platform_inventor_host_x86 platform_inventor_teamcenter_x86 dl)
 # Conversions: the engine client on the 32-bit engine of the build's BRELLIX folder.
 target_link_libraries(korvhost32 PRIVATE korv_loader_x86 korvmetaapi_sdk)

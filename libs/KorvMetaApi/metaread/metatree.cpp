@@ -10,6 +10,8 @@ namespace {
 std::atomic<const iKorvMetaApi*> g_apiSlot{nullptr};
 // The export's address, filled by the loader.
 void* g_exportSlot = nullptr;
+// The library's export of the last load error, bound on its first use; null when not exported.
+void* g_lastErrorSlot = nullptr;
 
 }  // namespace
 
@@ -61,6 +63,17 @@ mzComStringC metaTreeReadString(metaTreePtrT node) {
   mzComStringC out;
   metaTreeReadStringInto(node, out);
   return out;
+}
+
+mzComStringC metaTreeLastLoadError() {
+  // A separate export beside the table, so that the table's positions stay as every caller has them.
+  if (!getMetaTreeApi() || !bindEngineService(u"KorvMetaApi", "getMetaTreeLastError", &g_lastErrorSlot))
+    return mzComStringC();
+  auto entry = reinterpret_cast<int32_t (*)(char*, int32_t)>(std::atomic_ref<void*>(g_lastErrorSlot).load());
+  char text[512];
+  const int32_t length = entry(text, static_cast<int32_t>(sizeof text));
+  if (length <= 0) return mzComStringC();
+  return mzComStringC(text);
 }
 
 mzComStringC metaTreeNodeText(metaTreePtrT node, int32_t layout, int32_t reserved) {

@@ -73,6 +73,10 @@ inline metaTreePtrT metaTreeLoadFile(const mzComStringC& path) {
 inline metaTreePtrT metaTreeFromString(const mzComStringC& text) {
   return metaTreeDetail::get<metaTreePtrT>(&iKorvMetaApi::fromText, &text);
 }
+// Why the calling thread's last load or build from text gave no tree ("line L, column C: ..."
+// where the library can name the place); empty after a load that worked, or when the library does
+// not export its reason.
+mzComStringC metaTreeLastLoadError();
 
 // Appends the text form of the node alone (without its children) to `text`.
 inline void metaTreeAppendNodeText(metaTreePtrT node, mzComStringC& text) {

@@ -15,6 +15,7 @@
 #include "korvcore/components.h"
 #include "korvcore/scriptable.h"
 #include "korvmetaapi/tree_api.h"
+#include "platform/inventor/hostprog/catalogue_texts.h"
 #include "platform/inventor/hostprog/conversion.h"
 
 namespace fs = std::filesystem;
@@ -239,6 +240,7 @@ bool hostCatalogueC::install(std::string& why) {
     return false;
   }
   st.script = s;
+  hostInstallCatalogueTexts(*s);  // the add-in's message keys in English
 
   // What the add-in registers with the managers is taken; the options it asks for are unset, so
   // that its defaults hold.

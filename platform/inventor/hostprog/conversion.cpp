@@ -138,6 +138,7 @@ hostConversionResultS hostConvert(const std::string& objectName, const hostConve
   if (watchdog) r.pings = watchdog->pings;
   r.targetFileName = text(dict, "targetfilename");
   r.errorMessage = text(dict, "errormessage");
+  r.warningMessage = text(dict, "warningmessage");
   mzComVariantC adjusted;
   r.adjustedMetaDocument = item(dict, "adjustedmetadocument", adjusted) && adjusted.isObject();
   if (status != 0) {

@@ -24,6 +24,7 @@ struct hostConversionResultS {
   bool called = false;       // ConvertFile was reached
   int result = 0;            // ConvertFile's answer (1 success)
   std::string targetFileName, errorMessage;  // "targetfilename", "errormessage"
+  std::string warningMessage;                // "warningmessage": what a success should tell the user
   bool adjustedMetaDocument = false;         // "adjustedmetadocument" holds an object
   int pings = 0;                             // of the watchdog, during the call
 };

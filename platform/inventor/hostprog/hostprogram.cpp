@@ -2,9 +2,13 @@
 #include "platform/inventor/hostprog/hostprogram.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -180,8 +184,9 @@ void writeSavedJson(std::ostream& out, const savedS& s) {
   out << "}";
 }
 
-void writeJson(const fs::path& file, const reportS& r, int release, int exitCode) {
-  std::ofstream out(file);
+// The JSON report up to the watchdog count of its progress entry; the tail (jsonTail) closes it.
+std::string jsonHead(const reportS& r, int release, const std::string& stage) {
+  std::ostringstream out;
   out << "{\n  \"release\": " << release << ",\n  \"manifest\": " << jsonText(r.manifest)
       << ",\n  \"addin\": " << jsonText(r.addinName) << ",\n  \"steps\": [";
   for (size_t i = 0; i < r.steps.size(); ++i)
@@ -198,6 +203,7 @@ void writeJson(const fs::path& file, const reportS& r, int release, int exitCode
         << ", \"ok\": " << (c.result.ok ? "true" : "false") << ", \"failure\": " << jsonText(c.result.failure)
         << ", \"result\": " << c.result.result << ", \"targetfilename\": " << jsonText(c.result.targetFileName)
         << ", \"errormessage\": " << jsonText(c.result.errorMessage)
+        << ", \"warningmessage\": " << jsonText(c.result.warningMessage)
         << ", \"adjustedmetadocument\": " << (c.result.adjustedMetaDocument ? "true" : "false")
         << ", \"watchdogPings\": " << c.result.pings << ", \"saved\": [";
     for (size_t k = 0; k < c.saved.size(); ++k) {
@@ -226,8 +232,122 @@ void writeJson(const fs::path& file, const reportS& r, int release, int exitCode
         << "\", \"member\": " << jsonText(e.member) << ", \"kind\": " << e.kind << ", \"args\": " << jsonText(e.args)
         << ", \"hr\": " << jsonText(hostHResultName(e.hr)) << "}";
   }
-  out << "],\n  \"exitCode\": " << exitCode << "\n}\n";
+  out << "],\n  \"progress\": {\"stage\": " << jsonText(stage) << ", \"watchdogPings\": ";
+  return out.str();
 }
+
+// The end of the report: whether a signal stopped the run, and its exit code. Kept free of the
+// heap, for the signal handler.
+size_t jsonTail(char* buffer, size_t size, const char* interrupted, int exitCode) {
+  const int n = std::snprintf(buffer, size, "},\n  \"interrupted\": %s%s%s,\n  \"exitCode\": %d\n}\n",
+                              interrupted ? "\"" : "", interrupted ? interrupted : "null", interrupted ? "\"" : "",
+                              exitCode);
+  return n < 0 ? 0 : std::min(static_cast<size_t>(n), size - 1);
+}
+
+// Writes the whole of a text to a file descriptor; nothing but system calls, for the signal handler.
+void writeAll(int fd, const char* text, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, text, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+// The decimal digits of a count, without the heap.
+size_t countText(char* buffer, long value) {
+  char digits[24];
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && n < sizeof digits);
+  for (size_t i = 0; i < n; ++i) buffer[i] = digits[n - 1 - i];
+  return n;
+}
+
+// The report as the run goes: rewritten at each stage it reaches (steps, conversions, saves,
+// script lines), so that a run that is killed or crashes leaves how far it got. On SIGINT and
+// SIGTERM the handler removes the temporary files of a save under way and writes the last stage
+// marked as interrupted, then the signal ends the process as it would have.
+class liveReportC {
+ public:
+  liveReportC(fs::path file, int release) : m_file(std::move(file)), m_release(release) {
+    const std::string& name = m_file.native();
+    if (!m_file.empty() && name.size() < sizeof m_path) std::memcpy(m_path, name.c_str(), name.size() + 1);
+  }
+  void reached(const reportS& r, const std::string& stage) {
+    if (!m_path[0]) return;
+    // The handler reads the head not being written.
+    const int next = 1 - m_current.load();
+    m_heads[next] = jsonHead(r, m_release, stage);
+    m_current.store(next);
+    write(nullptr, -1);
+  }
+  void pinged(int pings) { m_pings.store(pings); }
+  // The report as it stands; `interrupted` names the signal that stopped the run.
+  void write(const char* interrupted, int exitCode) const noexcept {
+    if (!m_path[0]) return;
+    const std::string& head = m_heads[m_current.load()];
+    const int fd = ::open(m_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    writeAll(fd, head.data(), head.size());
+    char tail[160];
+    const size_t digits = countText(tail, m_pings.load());
+    writeAll(fd, tail, digits);
+    writeAll(fd, tail, jsonTail(tail, sizeof tail, interrupted, exitCode));
+    ::close(fd);
+  }
+
+ private:
+  fs::path m_file;
+  int m_release;
+  char m_path[4096] = {};
+  std::string m_heads[2];
+  std::atomic<int> m_current{0};
+  std::atomic<int> m_pings{0};
+};
+
+liveReportC* g_live = nullptr;
+
+void reached(const reportS& r, const std::string& stage) {
+  if (g_live) g_live->reached(r, stage);
+}
+
+void addStep(reportS& r, stepS step) {
+  r.steps.push_back(std::move(step));
+  reached(r, r.steps.back().name + ": " + r.steps.back().result);
+}
+
+extern "C" void onStopSignal(int signal) {
+  hostRemovePendingSaveFiles();
+  if (g_live) g_live->write(signal == SIGINT ? "SIGINT" : "SIGTERM", 128 + signal);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// The handlers for the run, and the former ones back after it.
+class stopSignalsC {
+ public:
+  stopSignalsC() {
+    struct sigaction action {};
+    action.sa_handler = &onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &m_int);
+    sigaction(SIGTERM, &action, &m_term);
+  }
+  ~stopSignalsC() {
+    sigaction(SIGINT, &m_int, nullptr);
+    sigaction(SIGTERM, &m_term, nullptr);
+  }
+  stopSignalsC(const stopSignalsC&) = delete;
+  stopSignalsC& operator=(const stopSignalsC&) = delete;
+
+ private:
+  struct sigaction m_int {}, m_term {};
+};
 
 bool parseOptions(int argc, char** argv, optionsS& o, std::ostream& err) {
   if (const char* env = std::getenv("KORV_HOST_FAULTS")) o.host.faults = env;
@@ -422,7 +542,7 @@ class progressBarC {
 
 // Runs one conversion through the engine and reports it; whether it succeeded.
 bool convert(hostApplicationC& app, hostConversionRequestS request, const std::vector<fs::path>& saves, reportS& r,
-             std::ostream& out) {
+             std::ostream& out, std::ostream& err) {
   request.source = fs::absolute(request.source).lexically_normal();
   request.target = fs::absolute(request.target).lexically_normal();
   const std::string object = "brxtools.adeskinv" + std::to_string(app.release());
@@ -430,7 +550,12 @@ bool convert(hostApplicationC& app, hostConversionRequestS request, const std::v
       << ", mode " << request.mode << (request.batched ? ", batched" : "") << ")\n";
   const size_t first = saves.size();
   progressBarC bar(request.source);
-  if (bar.shown()) request.onPing = [&bar](int pings) { bar.draw(pings); };
+  const bool drawn = bar.shown();
+  request.onPing = [&bar, drawn](int pings) {
+    if (drawn) bar.draw(pings);
+    if (g_live) g_live->pinged(pings);
+  };
+  reached(r, "converting " + request.source.string());
   conversionS c{request, {}, {}};
   c.request.onPing = nullptr;  // the bar lives for this call only
   try {
@@ -446,17 +571,25 @@ bool convert(hostApplicationC& app, hostConversionRequestS request, const std::v
   }
   if (!c.result.targetFileName.empty()) out << "targetfilename: " << c.result.targetFileName << "\n";
   if (!c.result.errorMessage.empty()) out << "errormessage: " << c.result.errorMessage << "\n";
+  if (!c.result.warningMessage.empty()) out << "warningmessage: " << c.result.warningMessage << "\n";
   if (c.result.called) {
     out << "adjustedmetadocument: " << (c.result.adjustedMetaDocument ? "returned" : "none") << "\n";
     if (request.watchdog) out << "watchdog pings: " << c.result.pings << "\n";
   }
   for (const savedS& s : c.saved) out << savedLine(s) << "\n";
-  if (c.result.ok)
-    out << "conversion: succeeded\n";
-  else
+  // The outcome also on standard error, where a user running with the log redirected sees it.
+  const std::string source = request.source.filename().string();
+  if (c.result.ok) {
+    out << "conversion: succeeded" << (c.result.warningMessage.empty() ? "" : " with warnings") << "\n";
+    if (!c.result.warningMessage.empty())
+      err << "korvhost: " << source << ": warning: " << c.result.warningMessage << "\n";
+  } else {
     out << "conversion failed: " << c.result.failure << "\n";
+    err << "korvhost: " << source << ": conversion failed: " << c.result.failure << "\n";
+  }
   const bool ok = c.result.ok;
   r.conversions.push_back(std::move(c));
+  reached(r, (ok ? "converted " : "conversion failed: ") + request.source.string());
   return ok;
 }
 
@@ -473,7 +606,7 @@ HRESULT invokeAddIn(IDispatch* addin, DISPID id, std::vector<_variant_t> args) {
 
 // Loads, activates, readies and deactivates the add-in; the exit code.
 int runAddIn(hostApplicationC& app, const optionsS& o, const std::vector<fs::path>& saves, reportS& r,
-              std::ostream& out) {
+              std::ostream& out, std::ostream& err) {
   r.manifest = o.addin.string();
   std::string reason;
   auto manifest = readAddinManifest(o.addin, app.majorVersion(), reason);
@@ -508,7 +641,7 @@ int runAddIn(hostApplicationC& app, const optionsS& o, const std::vector<fs::pat
   {
     IClassFactory* factory = nullptr;
     HRESULT h = getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
-    r.steps.push_back({"DllGetClassObject", hr(h)});
+    addStep(r, {"DllGetClassObject", hr(h)});
     out << "DllGetClassObject: " << hr(h) << "\n";
     if (FAILED(h) || !factory) {
       dlclose(lib);
@@ -516,7 +649,7 @@ int runAddIn(hostApplicationC& app, const optionsS& o, const std::vector<fs::pat
     }
     IDispatch* addin = nullptr;
     h = factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&addin));
-    r.steps.push_back({"CreateInstance", hr(h)});
+    addStep(r, {"CreateInstance", hr(h)});
     out << "CreateInstance: " << hr(h) << "\n";
     if (FAILED(h) || !addin) {
       factory->Release();
@@ -541,7 +674,7 @@ int runAddIn(hostApplicationC& app, const optionsS& o, const std::vector<fs::pat
     auto site = hostRefT<hostObjectC>::adopt(new hostObjectC(kHostClass_ApplicationAddInSite, &app));
     h = invokeAddIn(addin, hostid::ApplicationAddInServer_Activate,
                     {_variant_t(static_cast<IDispatch*>(site.get())), _variant_t(true)});
-    r.steps.push_back({"Activate(site, true)", hr(h)});
+    addStep(r, {"Activate(site, true)", hr(h)});
     out << "Activate(site, true): " << hr(h) << "\n";
     if (FAILED(h)) {
       r.outcome = "not activated";
@@ -561,7 +694,7 @@ int runAddIn(hostApplicationC& app, const optionsS& o, const std::vector<fs::pat
         const int sinks = app.fireOnReady();
         readyFired = true;
         const std::string delivered = "delivered to " + std::to_string(sinks) + (sinks == 1 ? " sink" : " sinks");
-        r.steps.push_back({"OnReady", delivered});
+        addStep(r, {"OnReady", delivered});
         out << "Ready after " << polls << (polls == 1 ? " poll" : " polls") << "\n";
         out << "OnReady: " << delivered << "\n";
       };
@@ -583,7 +716,7 @@ int runAddIn(hostApplicationC& app, const optionsS& o, const std::vector<fs::pat
         catalogue->converted(c.request.source, document.is_absolute() ? document : c.request.target / document);
       };
       if (o.haveConvert) {
-        if (convert(app, o.request, saves, r, out)) converted();
+        if (convert(app, o.request, saves, r, out, err)) converted();
         else code = kExitFailed;
       }
 
@@ -608,7 +741,7 @@ int runAddIn(hostApplicationC& app, const optionsS& o, const std::vector<fs::pat
         }
         hostConversionRequestS request = o.request;
         request.source = args[0];
-        if (convert(app, request, saves, r, out)) {
+        if (convert(app, request, saves, r, out, err)) {
           converted();
           return S_OK;
         }
@@ -637,6 +770,7 @@ int runAddIn(hostApplicationC& app, const optionsS& o, const std::vector<fs::pat
         }
         if (h == S_FALSE) continue;
         r.script.push_back({line.number, line.text, hr(h), message});
+        reached(r, "script line " + std::to_string(line.number) + ": " + line.text);
         out << "script line " << line.number << ": " << line.text << ": " << hr(h) << (message.empty() ? "" : ": " + message)
             << "\n";
         if (FAILED(h)) {
@@ -655,14 +789,14 @@ int runAddIn(hostApplicationC& app, const optionsS& o, const std::vector<fs::pat
       if (!r.uiTreeText.empty() && r.uiTreeText.back() != '\n') out << "\n";
     }
     h = invokeAddIn(addin, hostid::ApplicationAddInServer_Deactivate, {});
-    r.steps.push_back({"Deactivate", hr(h)});
+    addStep(r, {"Deactivate", hr(h)});
     out << "Deactivate: " << hr(h) << "\n";
     addin->Release();
     factory->Release();
   }
   if (canUnloadNow) {
     const HRESULT h = canUnloadNow();
-    r.steps.push_back({"DllCanUnloadNow", hr(h)});
+    addStep(r, {"DllCanUnloadNow", hr(h)});
     out << "DllCanUnloadNow: " << hr(h) << "\n";
   }
   dlclose(lib);
@@ -702,6 +836,10 @@ int runHostProgram(int argc, char** argv, std::ostream& out, std::ostream& err) 
   excelInstall();  // "Excel.Application" for the add-in and the host's table factory
   int code = kExitOk;
   reportS report;
+  liveReportC live(o.report, o.host.release);
+  g_live = &live;
+  const stopSignalsC signals;
+  reached(report, "starting");
   std::vector<fs::path> saves;  // every committed save, in order
   {
     hostRefT<hostApplicationC> app;
@@ -709,14 +847,16 @@ int runHostProgram(int argc, char** argv, std::ostream& out, std::ostream& err) 
       app = hostApplicationC::create(o.host);
     } catch (const hostErrorC& e) {
       err << "korvhost: " << e.what() << "\n";
+      g_live = nullptr;
       excelUninstall();
       if (SUCCEEDED(init)) CoUninitialize();
       return kExitUsage;
     }
     hostRouteSpreadsheetCalls(app.get());
     if (o.teamcenter) hostEnableTeamcenter(*app);
-    app->saveHooks().saved = [&saves](hostDocumentC&, const fs::path& target, const char*) {
+    app->saveHooks().saved = [&saves, &report](hostDocumentC&, const fs::path& target, const char*) {
       saves.push_back(fs::absolute(target).lexically_normal());
+      reached(report, "saved " + saves.back().string());
     };
     if (o.noStep && app->saveHooks().writeGeometry) {
       // The geometry summary stays; the STEP file is not kept.
@@ -729,7 +869,7 @@ int runHostProgram(int argc, char** argv, std::ostream& out, std::ostream& err) 
       };
     }
     out << "korvhost: release " << app->release() << ", major version " << app->majorVersion() << "\n";
-    code = runAddIn(*app, o, saves, report, out);
+    code = runAddIn(*app, o, saves, report, out, err);
     for (const auto& doc : app->documents())
       report.openDocuments.push_back({doc->fullFileName().empty() ? hostUtf8(doc->displayName()) : doc->fullFileName().string(),
                                       doc->typeName(), doc->dirty()});
@@ -753,7 +893,9 @@ int runHostProgram(int argc, char** argv, std::ostream& out, std::ostream& err) 
     hostRouteSpreadsheetCalls(nullptr);
   }
   excelUninstall();
-  if (!o.report.empty()) writeJson(o.report, report, o.host.release, code);
+  reached(report, "finished");
+  live.write(nullptr, code);
+  g_live = nullptr;
   if (SUCCEEDED(init)) CoUninitialize();
   return code;
 }

@@ -3,4 +3,8 @@
 
 #include "platform/inventor/hostprog/hostprogram.h"
 
-int main(int argc, char** argv) { return runHostProgram(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+  // Every line out at once: a run that is stopped keeps its log also when the output is redirected.
+  std::cout << std::unitbuf;
+  return runHostProgram(argc, argv, std::cout, std::cerr);
+}

@@ -10,12 +10,18 @@
 #include "platform/inventor/model/ipart.h"
 #include "platform/inventor/model/part.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <pugixml.hpp>
 #include <sstream>
@@ -176,14 +182,92 @@ bool fileCrc(const fs::path& file, uint64_t& size, uint32_t& crc) {
   return true;
 }
 
+// The temporary files of the saves under way, where a signal handler can reach them: fixed slots,
+// each taken by one file's name until its save ends.
+constexpr size_t kPendingSlots = 32;
+constexpr size_t kPendingPathBytes = 4096;
+struct pendingSlotS {
+  std::atomic<bool> used{false};
+  std::atomic<bool> ready{false};
+  char path[kPendingPathBytes];
+};
+pendingSlotS g_pending[kPendingSlots];
+
+// The slot now holding `p`; -1 when every slot is taken or the name is too long (the file is then
+// only removed by its save or by the next save of its target).
+int notePending(const fs::path& p) {
+  const std::string& text = p.native();
+  if (text.size() >= kPendingPathBytes) return -1;
+  for (size_t i = 0; i < kPendingSlots; ++i) {
+    bool expected = false;
+    if (!g_pending[i].used.compare_exchange_strong(expected, true)) continue;
+    std::memcpy(g_pending[i].path, text.c_str(), text.size() + 1);
+    g_pending[i].ready.store(true);
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void forgetPending(int slot) {
+  if (slot < 0) return;
+  g_pending[slot].ready.store(false);
+  g_pending[slot].used.store(false);
+}
+
 // Temporary files of one save; removed unless committed.
 struct tempFilesS {
   std::vector<fs::path> paths;
+  std::vector<int> slots;
+  void add(const fs::path& p) {
+    paths.push_back(p);
+    slots.push_back(notePending(p));
+  }
+  void committed() {
+    for (int slot : slots) forgetPending(slot);
+    paths.clear();
+    slots.clear();
+  }
   ~tempFilesS() {
     std::error_code ec;
     for (const fs::path& p : paths) fs::remove(p, ec);
+    for (int slot : slots) forgetPending(slot);
   }
 };
+
+// Removes what saves of `base` left in `folder` when killed: `.<base>.<pid>.<n>.tmp` and
+// `.<base>.stp.<pid>.<n>.tmp` of a process that no longer runs.
+void removeStaleTemps(const fs::path& folder, const std::string& base) {
+  const std::string lead = "." + base + ".";
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= lead.size() + 4 || name.compare(0, lead.size(), lead) != 0 ||
+        name.compare(name.size() - 4, 4, ".tmp") != 0)
+      continue;
+    std::string_view rest(name);
+    rest.remove_prefix(lead.size());
+    rest.remove_suffix(4);
+    if (rest.substr(0, 4) == "stp.") rest.remove_prefix(4);
+    long pid = 0;
+    const auto [stop, err] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (err != std::errc() || stop == rest.data() || *stop != '.' || pid <= 0) continue;
+    unsigned long serial = 0;
+    const auto [last, err2] = std::from_chars(stop + 1, rest.data() + rest.size(), serial);
+    if (err2 != std::errc() || last != rest.data() + rest.size()) continue;
+    if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code removed;
+    fs::remove(it->path(), removed);
+  }
+}
+
+// KORV_HOST_HOLD_SAVE: the save stops before the named step until a signal ends the process.
+void holdAt(const char* step) {
+  const char* hold = std::getenv("KORV_HOST_HOLD_SAVE");
+  if (!hold || std::strcmp(hold, step) != 0) return;
+  std::fprintf(stderr, "korvhost: save held before the %s step\n", step);
+  std::fflush(stderr);
+  for (;;) ::pause();
+}
 
 // The part's <partData>; with geometry, face appearances only of faces the body still has.
 std::string partDataOf(hostPartS& part) {
@@ -192,6 +276,7 @@ std::string partDataOf(hostPartS& part) {
 }
 
 void faultAt(hostApplicationC& app, const char* step) {
+  holdAt(step);
   hostFaultSiteS site{hostFaultSiteS::kindE::save, {}, step, 0};
   if (auto action = app.faults().check(site)) {
     const std::string text = action->text.empty() ? std::string("save failed at the ") + step + " step" : action->text;
@@ -201,6 +286,11 @@ void faultAt(hostApplicationC& app, const char* step) {
 }
 
 }  // namespace
+
+void hostRemovePendingSaveFiles() noexcept {
+  for (pendingSlotS& slot : g_pending)
+    if (slot.ready.load()) ::unlink(slot.path);
+}
 
 int32_t hostDocumentTypeOf(const std::string& typeName) {
   if (typeName == "part") return kDocumentTypePart;
@@ -215,6 +305,7 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
   if (!fs::is_directory(folder, ec)) throw hostErrorC(E_FAIL, "The folder " + folder.string() + " does not exist");
   const std::string stamp = std::to_string(::getpid()) + "." + std::to_string(app.nextSerial());
   const std::string base = target.filename().string();
+  removeStaleTemps(folder, base);
   tempFilesS temps;
 
   // Geometry first: a failure there writes nothing.
@@ -225,7 +316,12 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
   fs::path stepTemp;
   if (app.saveHooks().writeGeometry) {
     stepTemp = folder / ("." + base + ".stp." + stamp + ".tmp");
-    temps.paths.push_back(stepTemp);
+    temps.add(stepTemp);
+    // The folder must take files: its refusal, in the system's words, is the save's failure.
+    const int probe = ::open(stepTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (probe < 0) throw hostErrorC(E_FAIL, "Cannot write " + target.string() + ": " + std::strerror(errno));
+    ::close(probe);
+    ::unlink(stepTemp.c_str());
     std::string error;
     if (!app.saveHooks().writeGeometry(doc, stepTemp, geometryXml, error))
       throw hostErrorC(E_FAIL, error.empty() ? "The geometry cannot be evaluated" : error);
@@ -244,7 +340,7 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
 
   faultAt(app, "write");
   const fs::path xmlTemp = folder / ("." + base + "." + stamp + ".tmp");
-  temps.paths.push_back(xmlTemp);
+  temps.add(xmlTemp);
   {
     hostSyncExposedParameters(doc);  // exposed parameters' properties as the parameters are now
     const std::string text = xmlOf(doc.model(), doc.typeName(), app.release(), fs::absolute(target).u16string(),
@@ -257,10 +353,13 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
                                     // the work geometry of parts and assemblies
                                     doc.partState() ? hostWorkGeometryXml(doc.partState()->model) : std::string()},
                                    &doc, kind);
+    errno = 0;
     std::ofstream out(xmlTemp, std::ios::binary | std::ios::trunc);
+    if (!out.is_open())
+      throw hostErrorC(E_FAIL, "Cannot write " + target.string() + ": " + std::strerror(errno ? errno : EIO));
     out << text;
     out.flush();
-    if (!out) throw hostErrorC(E_FAIL, "Cannot write " + target.string());
+    if (!out) throw hostErrorC(E_FAIL, "Cannot write " + target.string() + ": " + std::strerror(errno ? errno : EIO));
   }
 
   faultAt(app, "rename");
@@ -270,7 +369,7 @@ void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const fs::path&
   }
   fs::rename(xmlTemp, target, ec);
   if (ec) throw hostErrorC(E_FAIL, "Cannot write " + target.string() + ": " + ec.message());
-  temps.paths.clear();
+  temps.committed();
   if (app.saveHooks().saved) app.saveHooks().saved(doc, target, kind);  // the host program's record
 }
 

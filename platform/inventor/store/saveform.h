@@ -151,6 +151,14 @@ struct hostSavedDocS {
 // Writes `doc` to `target` atomically. Throws hostErrorC(E_FAIL, text) on failure; the target and
 // its folder hold no new or temporary file then. `kind` (e.g. "dwf") marks the root element of a
 // translator's copy, which is the XML alone (the geometry summary without the STEP file).
+// Temporary files are `.<name>.<pid>.<n>.tmp` and `.<name>.stp.<pid>.<n>.tmp` beside the target;
+// those of a process that no longer runs (a killed save) are removed by the next save of the same
+// target. With KORV_HOST_HOLD_SAVE=<step> (step, write or rename) a save stops before that step,
+// says so on standard error ("save held before the <step> step") and waits for a signal, so a
+// test can interrupt a real save at a known point.
+// Removes the temporary files of the saves under way; safe to call from a signal handler.
+void hostRemovePendingSaveFiles() noexcept;
+
 void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const std::filesystem::path& target,
                       const char* kind = nullptr);
 

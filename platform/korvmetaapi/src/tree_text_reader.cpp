@@ -683,7 +683,8 @@ Node* parseFileForm(std::basic_string_view<C> bytes, ParseError* error, bool fas
     if (error) {
       error->line = 1;
       error->column = 1;
-      error->message = "not a meta document: the first line must be '!KORVMETA 1'";
+      error->message = bytes.empty() ? "the file is empty: a meta document starts with the line '!KORVMETA 1'"
+                                     : "not a meta document: the first line must be '!KORVMETA 1'";
     }
     return nullptr;
   }
@@ -710,6 +711,7 @@ bool isIdentifier(std::string_view s) {
 }
 
 std::string ParseError::text() const {
+  if (line == 0) return message;  // a file that could not be read has no place to name
   return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message;
 }
 Node* parseText(std::string_view utf8, ParseError* error) { return parseTextForm(utf8, error); }
@@ -720,22 +722,23 @@ Node* parseTextGeneral(std::u16string_view utf16, ParseError* error) { return pa
 Node* parseFile(std::string_view bytes, ParseError* error) { return parseFileForm(bytes, error); }
 
 Node* loadFile(const std::string& path, ParseError* error) {
-  auto failWith = [error](const char* message) -> Node* {
+  // The system's reason is kept: a missing file and one the user may not read call for other fixes.
+  auto failWith = [error](const char* message, int code) -> Node* {
     if (error) {
       error->line = 0;
       error->column = 0;
-      error->message = message;
+      error->message = std::string(message) + ": " + std::strerror(code);
     }
     return nullptr;
   };
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failWith("cannot open the file");
+  if (fd < 0) return failWith("cannot open the file", errno);
   // One read into a buffer of the file's size; a file that grows meanwhile is read on to its end.
   struct stat info {};
   size_t capacity = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) + 1 : 65536;
   std::unique_ptr<char[]> bytes(new char[capacity]);
   size_t size = 0;
-  bool readError = false;
+  int readError = 0;
   for (;;) {
     if (size == capacity) {
       std::unique_ptr<char[]> larger(new char[2 * capacity]);
@@ -749,12 +752,12 @@ Node* loadFile(const std::string& path, ParseError* error) {
     } else if (n == 0) {
       break;
     } else if (errno != EINTR) {
-      readError = true;
+      readError = errno;
       break;
     }
   }
   ::close(fd);
-  if (readError) return failWith("cannot read the file");
+  if (readError) return failWith("cannot read the file", readError);
   return parseFile(std::string_view(bytes.get(), size), error);
 }
 

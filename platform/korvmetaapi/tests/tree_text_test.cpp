@@ -294,7 +294,9 @@ TEST(TreeFile, LoadReadsTheWholeFile) {
   expectIdentical(tree.n, piped.n);
 
   EXPECT_EQ(loadFile(dir, &error), nullptr);
-  EXPECT_EQ(error.message, "cannot read the file");
+  EXPECT_EQ(error.message, "cannot read the file: Is a directory");
+  EXPECT_EQ(loadFile(regular + ".missing", &error), nullptr);
+  EXPECT_EQ(error.message, "cannot open the file: No such file or directory");
   std::remove(regular.c_str());
   std::remove(fifo.c_str());
   rmdir(dir);

@@ -39,6 +39,9 @@ struct invCreation3dS {
   pageMemC<mzComStringC> builtFiles;     // full names of the documents built, in order
   m3dDocumentC document;                 // the root document of the build
   mzComStringC message;
+  // What the user should know of a build that succeeded (an existing file kept, a part left
+  // without a solid); handed back with the result.
+  pageMemC<mzComStringC> warnings;
 
   // Attaches to the running host ("Inventor.Application" in the running-object table; the host is
   // never started here) and waits until it is ready: up to ten checks, with `wait` tenths of a

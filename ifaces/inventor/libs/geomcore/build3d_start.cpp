@@ -187,6 +187,13 @@ class loadedTreeC {
   metaTreePtrT m_root;
 };
 
+// Why the meta file gave no tree, in the tree library's words (missing, empty, not a meta
+// document, truncated, with the line where it can say).
+mzComStringC unreadableText(const mzComStringC& sourceFile) {
+  const mzComStringC why = metaTreeLastLoadError();
+  return mzComStringC("The meta file \"") + sourceFile + "\" could not be read" + (why.isEmpty() ? mzComStringC() : ": " + why);
+}
+
 using builderF = int (*)(metaTreePtrT, invCreation3dS&);
 
 int runParametric(metaTreePtrT root, invCreation3dS& ctx) {
@@ -200,7 +207,7 @@ int convert3d(builderF builder, const mzComStringC& sourceFile, const mzComStrin
   ctx.watchdog = watchdog;
   loadedTreeC tree(sourceFile);
   if (!tree.root()) {
-    argErrorMsg = mzComStringC("The meta file \"") + sourceFile + "\" could not be read";
+    argErrorMsg = unreadableText(sourceFile);
     return 0;
   }
   if (!targetDir.isEmpty()) {
@@ -222,6 +229,9 @@ int convert3d(builderF builder, const mzComStringC& sourceFile, const mzComStrin
   }
   const mzIDispatchC dict = dictionaryOf(args);
   addItem(dict, "targetfilename", mzComVariantC(ctx.builtFiles.last()));
+  mzComStringC warnings;
+  for (int32_t i = 0; i < ctx.warnings.count(); ++i) warnings = joined(warnings, ctx.warnings[i]);
+  if (!warnings.isEmpty()) addItem(dict, "warningmessage", mzComVariantC(warnings));
   const mzIDispatchC adjusted = tree.handOver();
   addItem(dict, "adjustedmetadocument", mzComVariantC(mzComPtrT<mzIUnknown>(adjusted)));
   return 1;
@@ -254,7 +264,7 @@ int BuildStarter::ConvertDrawing(mzComStringC sourceFile, mzComStringC, int, PWa
   const DocumentPtr active = ctx.application.ActiveDocument();
   loadedTreeC tree(sourceFile);
   if (!tree.root()) {
-    argErrorMsg = mzComStringC("The meta file \"") + sourceFile + "\" could not be read";
+    argErrorMsg = unreadableText(sourceFile);
     return 0;
   }
   if (!active || active.DocumentType() != kDrawingDocument) {
@@ -361,7 +371,8 @@ int BuildStarter::Start(mzComVariantC& args, invCreation3dS& ctrl, metaTreePtrT&
     else if (command == mzComStringC("M3DPARAM"))
       result = ConvertParametric(source, target, batched, watchdog, args, errorText);
     else
-      errorText = unknownCommandText();
+      errorText = unknownCommandText() + ": the conversion command \"" + command +
+                  "\" is not known (META3DV2, META2DV2, M3DPARAM)";
 
     if (observer) {
       mzComVariantC message;
@@ -381,6 +392,9 @@ int BuildStarter::Start(mzComVariantC& args, invCreation3dS& ctrl, metaTreePtrT&
       mzComLogWrite(&mzComLogLevel, 40000, __FILE__, __PRETTY_FUNCTION__, __LINE__,
                     textOf(e.ErrorMessage()) + "\n " + textOf(e.Description()) + "\n " + textOf(e.Source()));
     errorText = hostErrorText(report);
+    // A host that reported nothing of the refusal: its error's own description says what failed.
+    const mzComStringC why = textOf(e.Description());
+    if (!why.isEmpty() && errorText == unknownCommandText()) errorText = errorText + ": " + why;
     if (settleFailure()) return 0;
     throw proxyExecuteExceptionC{1, mzComStringC("COM ERROR"), errorText};
   } catch (const mzComPtrT<mzIException>& e) {

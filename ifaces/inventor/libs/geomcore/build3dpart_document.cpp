@@ -39,6 +39,18 @@ void runReportingCallback(mDocumentCreationOptionsC& options, const char* point,
   throw errorC(mzComStringC("Stop in ") + mzComStringC(point));
 }
 
+// A part whose document lists items but whose definition holds no body: an empty result the
+// user must hear of. A host that cannot count bodies (no geometry) is not judged.
+bool buildsNoSolid(metaTreePtrT partNode, const DocumentPtr& doc) {
+  const metaTreePtrT items = metaObjectC(partNode, 0).findChild(mzComStringC("ITEMS"));
+  if (!items || metaObjectC(items, 0).getChildCount() == 0) return false;
+  try {
+    return PartDocumentPtr(doc).ComponentDefinition().SurfaceBodies().Count() == 0;
+  } catch (const _com_error&) {
+    return false;
+  }
+}
+
 mzIDispatchC scriptingProxyOf(const DocumentPtr& doc) {
   return KorvCadWin::createScriptingProxy(static_cast<IDispatch*>(doc.GetInterfacePtr()));
 }
@@ -70,6 +82,8 @@ DocumentPtr meta3dComPartC::createInvDocument(invPartC& part, mDocumentCreationO
               "part on open abort");
   if (IsDocLoaded(docs, fileName) || KorvCadSystem::fileExists(fileName)) {
     context.builtFiles.add(fileName);
+    if (!IsDocLoaded(docs, fileName))
+      context.warnings.add(mzComStringC("kept the existing ") + fileName + ": the part was not built again");
     return DocumentPtr();
   }
 
@@ -106,12 +120,18 @@ void meta3dComPartC::saveInvDocument(invPartC& part, mDocumentCreationOptionsC& 
 
   m_savedEntry = -1;
   if (callbackAnswerInt(result) == 0) {
+    if (buildsNoSolid(node, doc))
+      context.warnings.add(mzComStringC("the part ") + fileName + " has no solid: none of its items built a body");
     {
       applicationFlagGuardC silent(context.application, true);
       try {
         doc.SaveAs(fileName.toBstr(), false);
-      } catch (const _com_error&) {
-        throw errorC(mzComStringC("Could not save document as ") + fileName);
+      } catch (const _com_error& e) {
+        // The host's reason (no such folder, permission denied) is what the user can act on.
+        const _bstr_t why = e.Description();
+        throw errorC(mzComStringC("Could not save document as ") + fileName +
+                     (why.length() ? ": " + mzComStringC(why.view().data(), static_cast<int>(why.view().size()))
+                                   : mzComStringC()));
       }
       m_savedEntry = context.builtFiles.count();
       context.builtFiles.add(fileName);

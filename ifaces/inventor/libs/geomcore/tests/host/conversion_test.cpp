@@ -128,8 +128,12 @@ TEST_F(Conversion, EachCommandByModeGivesItsResultErrorTextOrException) {
   const std::string stopped = metaFile(
       boxPart("stopped.ipt", pool(), templ(), "CREAOPTSET { KEY { \"AppBeforeCreate\" } VAL { \"M.Stop\" } } "),
       "stopped.meta");
-  const std::string unknown = translated("Msg_3dExport_001");
-  const std::string unreadable = "The meta file \"" + pool() + "/missing.meta\" could not be read";
+  auto unknown = [](const std::string& command) {
+    return translated("Msg_3dExport_001") + ": the conversion command \"" + command +
+           "\" is not known (META3DV2, META2DV2, M3DPARAM)";
+  };
+  const std::string unreadable = "The meta file \"" + pool() +
+                                 "/missing.meta\" could not be read: cannot open the file: No such file or directory";
   const struct {
     const char* name;
     std::string command, source, fault;
@@ -140,8 +144,8 @@ TEST_F(Conversion, EachCommandByModeGivesItsResultErrorTextOrException) {
     bool engine = false;      // online the engine's exception itself, passed on unchanged
   } cases[] = {
       {"built", "META3DV2", good, "", 1, "", -1, ""},
-      {"no command", "", good, "", 0, unknown, 0, "ERROR"},
-      {"command in another letter case", "meta3dv2", good, "", 0, unknown, 0, "ERROR"},
+      {"no command", "", good, "", 0, unknown(""), 0, "ERROR"},
+      {"command in another letter case", "meta3dv2", good, "", 0, unknown("meta3dv2"), 0, "ERROR"},
       {"unreadable source", "META3DV2", pool() + "/missing.meta", "", 0, unreadable, 0, "ERROR"},
       {"a callback stops the build", "META3DV2", stopped, "", 0, "Catalogue script Stopped", 7, "Catalogue script",
        true},
