@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "KorvMetaApi/model3d/m3dasm.h"
 #include "ifaces/inventor/libs/geomcore/builderror.h"

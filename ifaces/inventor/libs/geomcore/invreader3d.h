@@ -9,7 +9,6 @@
 //
 // The reader owns its handlers.
 #include <cstdint>
-#include <vector>
 
 #include "KorvCore/loader/mzcomdsp.h"
 #include "KorvCore/loader/mzstring.h"
