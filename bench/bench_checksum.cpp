@@ -140,4 +140,34 @@ void BM_DeepChecksumsWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_DeepChecksumsWrite)->Args({3000, 1200})->Args({12000, 4800})->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A root whose first child is `first`, followed by `count` siblings "V { i }".
+metaTreePtrT wideTree(int count, const char* first) {
+  metaTreePtrT root = metaTreeNewElementNode(mzComStringC("DOC"));
+  metaTreeCreateChildAt(root, mzComStringC(first), -1);
+  const mzComStringC v("V");
+  for (int i = 0; i < count; ++i) metaTreeAppend(metaTreeNewIntNode(i), metaTreeCreateChildAt(root, v, -1));
+  return root;
+}
+
+// The written text of a wide list beside one checksum node against the same list beside a plain
+// node, in turns; the fastest turn of each counts. With the checksum the write copies the tree
+// first; "plain_ratio" stays flat as the list widens, and so does "us_per_sibling".
+void BM_WideChecksumWrite(benchmark::State& state) {
+  document();  // the engine set up
+  const int count = static_cast<int>(state.range(0));
+  metaTreePtrT checksummed = wideTree(count, "MOCRC"), plain = wideTree(count, "LEAF");
+  double withChecksum = 1e9, withoutChecksum = 1e9;
+  for (auto _ : state) {
+    withChecksum = std::min(withChecksum, secondsOf([&] { benchmark::DoNotOptimize(metaObjectC(checksummed, 0).toString()); }));
+    withoutChecksum = std::min(withoutChecksum, secondsOf([&] { benchmark::DoNotOptimize(metaObjectC(plain, 0).toString()); }));
+  }
+  state.counters["checksum_ms"] = withChecksum * 1e3;
+  state.counters["plain_ms"] = withoutChecksum * 1e3;
+  state.counters["plain_ratio"] = withChecksum / withoutChecksum;
+  state.counters["us_per_sibling"] = withChecksum * 1e6 / count;
+  metaTreeReleaseNode(checksummed);
+  metaTreeReleaseNode(plain);
+}
+BENCHMARK(BM_WideChecksumWrite)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace

@@ -200,8 +200,9 @@ metaTreePtrT metaTreeConvertForWrite(metaTreePtrT root, metaTreePtrT start, bool
   if (!start) return nullptr;
   metaObjectCustomStorageC view;
   // One frame per sibling chain being converted: the source node it stands on, the converted
-  // chain so far (first and last result) and, while the node's children are converted, the copy
-  // of the node that will receive them.
+  // chain so far (first and last result; the first frame only, the results of the others go
+  // straight under the copy waiting for them) and, while the node's children are converted, the
+  // copy of the node that receives them.
   struct Frame {
     metaTreePtrT node;
     bool single;
@@ -211,10 +212,14 @@ metaTreePtrT metaTreeConvertForWrite(metaTreePtrT root, metaTreePtrT start, bool
   };
   std::vector<Frame> stack{{start, onlyThis}};
 
-  // Links a result into the chain of the frame and moves the frame to its next source node.
+  // Places a result (as the last child of the copy below, so that a wide list is built in time
+  // linear in its width; in the first frame at the end of the converted chain) and moves the frame
+  // to its next source node.
   auto finishNode = [&stack](size_t index, metaTreePtrT result) {
     Frame& f = stack[index];
-    if (result) {
+    if (result && index > 0) {
+      metaTreeAppend(result, stack[index - 1].pending);
+    } else if (result) {
       if (f.last) metaTreeLinkAfter(result, f.last);
       else f.first = result;
       f.last = result;
@@ -227,7 +232,7 @@ metaTreePtrT metaTreeConvertForWrite(metaTreePtrT root, metaTreePtrT start, bool
       const size_t index = stack.size() - 1;
       const metaTreePtrT node = stack[index].node;
       if (!node) {
-        // The chain is converted: hand it to the copy waiting in the frame below.
+        // The chain is converted (and, below the first frame, under the copy waiting for it).
         const metaTreePtrT converted = stack[index].first;
         stack.pop_back();
         if (stack.empty()) {
@@ -237,8 +242,6 @@ metaTreePtrT metaTreeConvertForWrite(metaTreePtrT root, metaTreePtrT start, bool
         Frame& parent = stack.back();
         const metaTreePtrT copy = parent.pending;
         parent.pending = nullptr;
-        if (copy && converted) metaTreeAppend(converted, copy);
-        else if (!copy) metaTreeReleaseChain(converted);  // nothing to hold the converted children
         finishNode(stack.size() - 1, copy);
         continue;
       }
@@ -249,7 +252,7 @@ metaTreePtrT metaTreeConvertForWrite(metaTreePtrT root, metaTreePtrT start, bool
       }
       const metaTreePtrT copy = metaTreeCopyNodeShallow(node);
       const metaTreePtrT child = metaTreeGetFirstChild(node);
-      if (!child) {
+      if (!child || !copy) {
         finishNode(index, copy);
         continue;
       }

@@ -1,5 +1,7 @@
 #include "KorvMetaApi/model3d/m3dasm.h"
 
+#include <vector>
+
 #include "KorvMetaApi/model3d/m3dannotation.h"
 #include "KorvMetaApi/model3d/m3dconnpoint.h"
 #include "KorvMetaApi/model3d/m3dfeataxis.h"
@@ -14,22 +16,53 @@ namespace {
 // The assembly's node seen through one metaObjectC part (the document view has two).
 metaObjectC nodeView(const m3dAsmC& assembly) { return metaObjectC(assembly.getNode(), 0); }
 
-void append(pageMemC<metaTreePtrT>& to, const pageMemC<metaTreePtrT>& from) {
-  for (int32_t i = 0; i < from.count(); ++i) to.add(from[i]);
-}
-
-// Runs the pass on the document of every member, in member order (the count read once).
-template <class Pass>
-void forEachMemberDocument(const m3dAsmC& assembly, Pass pass) {
-  const m3dMembersC members = assembly.getMembers();
-  const int32_t n = members.getCount();
-  for (int32_t i = 0; i < n; ++i) {
-    m3dDocumentC document = members.getMember(i).getDocument();
-    pass(document);
+// Visits every document nested in the assembly once, with its level (the assembly's members' are
+// 2), depth first in member order: a member's document and all it holds before the next member.
+// Without recursion, so that no nesting depth runs out of stack.
+template <class Visit>
+void forEachNestedDocument(const m3dAsmC& assembly, Visit visit) {
+  struct Level {
+    m3dMembersC members;
+    int32_t count;
+    int32_t next;
+  };
+  std::vector<Level> open;
+  const m3dMembersC top = assembly.getMembers();
+  open.push_back({top, top.getCount(), 0});
+  while (!open.empty()) {
+    Level& level = open.back();
+    if (level.next >= level.count) {
+      open.pop_back();
+      continue;
+    }
+    m3dDocumentC document = level.members.getMember(level.next++).getDocument();
+    if (!document.getNode()) continue;
+    visit(document, static_cast<int32_t>(open.size()) + 1);
+    if (document.isPart()) continue;
+    const m3dMembersC members = m3dAsmC(document.getNode(), 0).getMembers();
+    open.push_back({members, members.getCount(), 0});
   }
 }
 
+// Runs the pass on every part nested in the assembly, in the order of the walk above.
+template <class Pass>
+void forEachPartDocument(const m3dAsmC& assembly, Pass pass) {
+  forEachNestedDocument(assembly, [&pass](m3dDocumentC& d, int32_t) {
+    if (d.isPart()) pass(d);
+  });
+}
+
 }  // namespace
+
+int32_t m3dDocumentNesting(const m3dDocumentC& document) {
+  if (!document.getNode()) return 0;
+  int32_t deepest = 1;
+  if (!document.isPart())
+    forEachNestedDocument(m3dAsmC(document.getNode(), 0), [&deepest](m3dDocumentC&, int32_t level) {
+      if (level > deepest) deepest = level;
+    });
+  return deepest;
+}
 
 // ---- the document operations -------------------------------------------------------------------
 
@@ -56,7 +89,9 @@ int32_t m3dAsmC::transform(const matrixC4x4<double>& m) {
 
 pageMemC<metaTreePtrT> m3dAsmC::collectPartNodes() {
   pageMemC<metaTreePtrT> nodes;
-  forEachMemberDocument(*this, [&nodes](m3dDocumentC& d) { append(nodes, d.collectPartNodes()); });
+  forEachNestedDocument(*this, [&nodes](m3dDocumentC& d, int32_t) {
+    if (d.isPart()) nodes.add(d.getNode());
+  });
   return nodes;
 }
 
@@ -64,7 +99,7 @@ pageMemC<metaTreePtrT> m3dAsmC::collectDocumentNodes() {
   pageMemC<metaTreePtrT> nodes;
   if (!getNode()) return nodes;
   nodes.add(getNode());
-  forEachMemberDocument(*this, [&nodes](m3dDocumentC& d) { append(nodes, d.collectDocumentNodes()); });
+  forEachNestedDocument(*this, [&nodes](m3dDocumentC& d, int32_t) { nodes.add(d.getNode()); });
   return nodes;
 }
 
@@ -121,28 +156,25 @@ void m3dAsmC::convertUnitBase(double newUnitBase, bool recurse) {
     prefs.setUnitBase(newUnitBase);
   }
   if (!recurse) return;
-  // A nested document is reached again through its own assembly; by then its unit base is the new
-  // one and that visit changes nothing, so every document is rescaled once.
-  const metaTreePtrT self = getNode();
-  const pageMemC<metaTreePtrT> nodes = collectDocumentNodes();
-  for (int32_t i = 0; i < nodes.count(); ++i)
-    if (nodes[i] != self) m3dDocumentC(nodes[i], 0).convertUnitBase(newUnitBase, recurse);
+  // Each nested document converts its own content once (a part with its tools); the walk reaches
+  // the documents of nested assemblies itself.
+  forEachNestedDocument(*this, [newUnitBase](m3dDocumentC& d, int32_t) { d.convertUnitBase(newUnitBase, d.isPart()); });
 }
 
 void m3dAsmC::expandPatterns(bool recurse) {
-  if (recurse) forEachMemberDocument(*this, [](m3dDocumentC& d) { d.expandPatterns(true); });
+  if (recurse) forEachPartDocument(*this, [](m3dDocumentC& d) { d.expandPatterns(true); });
 }
 
 void m3dAsmC::expandBodyCopies(bool recurse) {
-  if (recurse) forEachMemberDocument(*this, [](m3dDocumentC& d) { d.expandBodyCopies(true); });
+  if (recurse) forEachPartDocument(*this, [](m3dDocumentC& d) { d.expandBodyCopies(true); });
 }
 
 void m3dAsmC::expandSweepCopies(bool recurse) {
-  if (recurse) forEachMemberDocument(*this, [](m3dDocumentC& d) { d.expandSweepCopies(true); });
+  if (recurse) forEachPartDocument(*this, [](m3dDocumentC& d) { d.expandSweepCopies(true); });
 }
 
 void m3dAsmC::expandDrafts(bool recurse) {
-  if (recurse) forEachMemberDocument(*this, [](m3dDocumentC& d) { d.expandDrafts(true); });
+  if (recurse) forEachPartDocument(*this, [](m3dDocumentC& d) { d.expandDrafts(true); });
 }
 
 m3dDocAttrC m3dAsmC::getAttributes() { return m3dDocAttrC(getAsmAttributes().getNode(), 0); }

@@ -50,9 +50,9 @@ class m3dAsmC : public m3dDocumentC {
   // The members' axes, gathered in member coordinates and mapped into the assembly's.
   void collectAxes(const matrixC4x4<double>& view, pageMemC<m3dFeatAxisS>& axes, int32_t keepAll) override;
   // Rescales the own content by old/new unit base and stores the new one (0 is ignored); with
-  // recurse every nested document is converted too, each exactly once.
+  // recurse every nested document is converted too, each exactly once (a part with its tools).
   void convertUnitBase(double newUnitBase, bool recurse) override;
-  // Nothing without recurse; with it the pass runs on every member's document.
+  // Nothing without recurse; with it the pass runs once on every part nested at any depth.
   void expandPatterns(bool recurse) override;
   void expandBodyCopies(bool recurse) override;
   void expandSweepCopies(bool recurse) override;
@@ -77,6 +77,11 @@ class m3dAsmC : public m3dDocumentC {
   int32_t removeNegativeMembers();
   bool isAssembly() const;
 };
+
+// The levels of documents in the document: 1 for a part or an assembly without member documents,
+// one more for each level of assemblies around the deepest document; 0 without a node. Counted
+// without recursion, so that any nesting can be measured (and refused) before it is walked.
+int32_t m3dDocumentNesting(const m3dDocumentC& document);
 
 // The "MEMBER" children of an assembly node (the list views the assembly node itself).
 class m3dMembersC : public metaObjKeyContainerTemplateC<m3dMemberC>, public m3dGeomOpBaseC {

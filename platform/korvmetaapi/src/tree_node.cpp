@@ -446,9 +446,14 @@ void deferRelease(Node* rest) {
   sp.released.push_back(rest);
 }
 
+// Releases so far, in every thread: a node remembered from before a release may have been freed,
+// and is not read.
+std::atomic<uint64_t> gReleases{0};
+
 // Frees a node that is no longer linked anywhere, with its subtree, without recursion: the
 // children of every freed node are spliced into the work list through their sibling links.
 void freeSubtree(Node* n) {
+  gReleases.fetch_add(1, std::memory_order_relaxed);
   n->next = nullptr;
   LocalPool& pool = localData().pool;
   Node* work = n;
@@ -544,6 +549,26 @@ bool wouldCycle(const Node* n, const Node* target, bool wholeSegment) {
   return false;
 }
 
+// The free chain this thread last linked a node at the end of: its new tail and its head. A chain
+// built by linking each node after the last one finds its head here (the head keeps the tail)
+// instead of walking back the whole chain every time. It is believed only while no node has been
+// released since and the head still names the node as its tail.
+struct FreeChainEnd {
+  const Node* tail = nullptr;
+  Node* head = nullptr;
+  uint64_t releases = 0;
+};
+thread_local FreeChainEnd tlFreeChainEnd;
+
+// The head of the free chain whose last node is `tail`.
+Node* freeChainHead(Node* tail) {
+  const FreeChainEnd& end = tlFreeChainEnd;
+  if (end.tail == tail && end.releases == gReleases.load(std::memory_order_relaxed) && end.head->prev == tail &&
+      !end.head->parent)
+    return end.head;
+  return chainHead(tail);
+}
+
 // Links a single free node after ref (which is in a tree or a free chain).
 void linkSingleAfter(Node* n, Node* ref) {
   Node* nx = ref->next;
@@ -553,8 +578,12 @@ void linkSingleAfter(Node* n, Node* ref) {
   ref->next = n;
   if (nx) {
     nx->prev = n;
+  } else if (ref->parent) {
+    ref->parent->first->prev = n;
   } else {
-    chainHead(ref)->prev = n;
+    Node* head = freeChainHead(ref);
+    head->prev = n;
+    tlFreeChainEnd = FreeChainEnd{n, head, gReleases.load(std::memory_order_relaxed)};
   }
 }
 

@@ -151,6 +151,65 @@ TEST(TreeStructure, AppendingTheHeadOfAFreeChainAppendsItInOrder) {
   releaseNode(p);
 }
 
+// A free chain built by linking each node after the last one, with its head changed, another chain
+// built and a node released in between: its links stay whole, and its head is still the one that
+// keeps its tail.
+TEST(TreeStructure, AFreeChainGrownAtItsEndKeepsItsHeadThroughChangesInBetween) {
+  auto expectFreeChain = [](const Node* head, int32_t n) {
+    const Node* last = head;
+    int32_t count = 1;
+    for (const Node* c = head->next; c; c = c->next, ++count) {
+      ASSERT_EQ(c->prev, last);
+      ASSERT_EQ(c->parent, nullptr);
+      last = c;
+    }
+    EXPECT_EQ(count, n);
+    EXPECT_EQ(head->prev, last);
+  };
+  auto grow = [](Node* tail, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+      Node* node = newNamed("N");
+      EXPECT_TRUE(linkAfter(node, tail));
+      tail = node;
+    }
+    return tail;
+  };
+  Node* head = newNamed("H");
+  Node* tail = grow(head, 100000);
+  expectFreeChain(head, 100001);
+  EXPECT_EQ(firstSibling(tail), head);
+
+  // Another chain in between, then this one again.
+  Node* other = newNamed("O");
+  grow(other, 10);
+  tail = grow(tail, 5);
+  expectFreeChain(head, 100006);
+  expectFreeChain(other, 11);
+
+  // A new head put in front, and the old head taken out.
+  Node* front = newNamed("F");
+  ASSERT_TRUE(insertBefore(front, head));
+  tail = grow(tail, 1);
+  expectFreeChain(front, 100008);
+  detach(front);
+  releaseNode(front);
+  tail = grow(tail, 1);
+  expectFreeChain(head, 100008);
+
+  // A node released in between (the remembered head might have been it).
+  releaseNode(other);
+  tail = grow(tail, 2);
+  expectFreeChain(head, 100010);
+
+  // The chain appended under a parent: growing it now grows the parent's children.
+  Node* p = newNamed("P");
+  ASSERT_TRUE(appendChain(head, p));
+  grow(tail, 3);
+  EXPECT_EQ(chainLength(p->first), 100013);
+  expectConsistent(p);
+  releaseNode(p);
+}
+
 TEST(TreeStructure, InsertDetachAndCreateAt) {
   Node* p = parentWith(3);
   Node* c1 = p->first->next;

@@ -9,6 +9,7 @@
 #include "KorvMetaApi/metaread/metadocument.h"
 #include "KorvMetaApi/metaread/pagemem.h"
 #include "ifaces/inventor/libs/geomcore/builderror.h"
+#include "ifaces/inventor/libs/geomcore/invreader3d.h"
 #include "inventor/wrappers.h"
 
 // The watchdog object of a conversion request, kept alive by "ping".
@@ -75,6 +76,8 @@ class invLocalData3dC {
   inventor::DocumentPtr document;
   invCreation3dS* context = nullptr;
   int32_t counter = 0;
+  // Known as the document walk's data while it lives: no item builds into it.
+  invOwnerScopeC ownerScope{this, invOwnerKindE::run};
 };
 
 // 1 when the host has the file open (looked up by full name), else 0; never fails.

@@ -161,6 +161,7 @@ void registerNegativeBuild3dHandlers(metaReaderC& reader) {
 int build3d(metaTreePtrT root, invCreation3dS& ctx) {
   MZ_LOG(mzComLogLevel, 5000, "build3d()");
   if (!ctx.application) throw _com_error(E_POINTER);
+  checkDocumentNesting(root);
   invLocalData3dC local(&ctx);
   invReaderDataS buildData;
   buildData.watchdog = ctx.watchdog.object();

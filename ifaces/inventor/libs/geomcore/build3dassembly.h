@@ -26,6 +26,7 @@
 #include "KorvMetaApi/model3d/m3dasm.h"
 #include "KorvMetaApi/modelexchange/mcreaopts.h"
 #include "ifaces/inventor/libs/geomcore/build3d.h"
+#include "ifaces/inventor/libs/geomcore/invreader3d.h"
 #include "inventor/wrappers.h"
 
 // The host side of an assembly build, handed to the "MATES" handler as its data.
@@ -55,6 +56,8 @@ class invAsmC : public m3dAsmC {
   bool hasMemberRecords() const noexcept { return !m_members.empty(); }
 
   inventor::AssemblyDocumentPtr assemblyDocument;
+  // Known as the assembly the mates build into while it lives.
+  invOwnerScopeC ownerScope{this, invOwnerKindE::assembly};
 
  private:
   struct placedS {

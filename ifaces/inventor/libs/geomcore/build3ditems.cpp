@@ -7,6 +7,7 @@
 #include "KorvMetaApi/model3d/m3dpartitems.h"
 #include "KorvMetaApi/model3d/m3dsketch.h"
 #include "KorvMetaApi/modelexchange/mcreaopts.h"
+#include "ifaces/inventor/libs/geomcore/invreader3d.h"
 #include "ifaces/inventor/libs/geomcore/invtools.h"
 
 using namespace inventor;
@@ -42,9 +43,9 @@ V3 metaSketchAxis(m3dFeatGenC& feature) {
 
 }  // namespace
 
-invPartC& itemBuildPart(void* data) {
+invPartC& itemBuildPart(void* data, const char* key) {
   if (!data) _com_issue_error(E_INVALIDARG);
-  return *static_cast<invPartC*>(data);
+  return *static_cast<invPartC*>(invRequireOwner(data, invOwnerKindE::part, mzComStringC(key)));
 }
 
 metaTreePtrT partCreationOptions(metaTreePtrT partNode) {

@@ -72,8 +72,9 @@ vectorC3d<double> projectPointOnLine(const vectorC3d<double>& p, const vectorC3d
 vectorC3d<double> mapPlanarVector(const matrixC4x4<double>& m, double a, double b);
 
 // ---- the item handlers; `data` is the invPartC being built
-// The part a handler builds into (E_INVALIDARG without one).
-invPartC& itemBuildPart(void* data);
+// The part a handler builds into (E_INVALIDARG without one); data that is not a part being built
+// (the root of a document, an assembly) is refused by the item's key (errorC).
+invPartC& itemBuildPart(void* data, const char* key);
 // The creation options of the document the part belongs to: the nearest "CREAOPTS" up the tree,
 // else the part's own (created).
 metaTreePtrT partCreationOptions(metaTreePtrT partNode);

@@ -243,7 +243,7 @@ bool CreateChamfer(m3dFeatBlendC& blend, invPartC& part, const ApplicationPtr& a
 }
 
 void buildBlend(metaTreePtrT node, void* data) {
-  invPartC& part = itemBuildPart(data);
+  invPartC& part = itemBuildPart(data, "BLEND");
   if (!node) throw errorC(mzComStringC("Could not create blend \"\": the blend has no content"));
   m3dFeatBlendC blend(metaObjectC(node, 0).getParentNode(), 0);
   const mzComStringC name = blendName(blend);

@@ -106,7 +106,7 @@ void meta3dComConnectC::execute(metaReaderC* reader, metaTreePtrT node, void* da
   clearOnExitS clear{knownNames};
   if (!data) _com_issue_error(E_INVALIDARG);
   if (!node) return;  // an empty list has no points
-  DocumentPtr document(static_cast<IDispatch*>(data));
+  DocumentPtr document(static_cast<IDispatch*>(invRequireDocument(data, getKey())));
   const metaTreePtrT listNode = metaObjectC(node, 0).getParentNode();
   m3dConnectionsC connections(listNode, 0);
 

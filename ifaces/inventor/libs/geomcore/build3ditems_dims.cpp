@@ -131,7 +131,7 @@ void createAssemblyDimensions(m3dAnnotationSetCustomDimC& set, const AssemblyDoc
 void meta3dComCustomDimC::execute(metaReaderC* reader, metaTreePtrT node, void* data) {
   MZ_TRACED(mzComLogLevel, mzLOG_TRACE, "execute(reader, node, data)", execute(reader, node, data));
   if (!node) return;  // an empty set
-  const DocumentPtr document(static_cast<IDispatch*>(data));
+  const DocumentPtr document(static_cast<IDispatch*>(invRequireDocument(data, getKey())));
   invtoolsValues::requireObject(document);
   m3dAnnotationSetCustomDimC set(metaObjectC(node, 0).getParentNode(), 0);
   const TransientGeometryPtr tg = document.Application().TransientGeometry();

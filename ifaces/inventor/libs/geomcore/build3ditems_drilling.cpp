@@ -11,7 +11,7 @@
 using namespace inventor;
 
 void meta3dComFeatDrillingC::execute(metaReaderC* reader, metaTreePtrT node, void* data) {
-  invPartC& part = itemBuildPart(data);
+  invPartC& part = itemBuildPart(data, "DRILLING");
   if (!reader || !node) _com_issue_error(E_INVALIDARG);  // a drilling without content has no values
   m3dFeatDrillingC drilling(metaObjectC(node, 0).getParentNode(), 0);
   mDocumentCreationOptionsC options(partCreationOptions(part.getNode()), 0);

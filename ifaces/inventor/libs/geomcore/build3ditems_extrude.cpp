@@ -39,7 +39,7 @@ void buildThreads(invPartC& part, m3dFeatGenC& feature, const PartFeaturePtr& bu
 
 // One body feature; `cut` selects the operation, the failure text and the remembered name.
 void executeBody(metaTreePtrT node, void* data, bool cut) {
-  invPartC& part = itemBuildPart(data);
+  invPartC& part = itemBuildPart(data, cut ? "CUT" : "BASE");
   if (!node) _com_issue_error(E_INVALIDARG);  // a feature without content names no sketch
   const metaTreePtrT featureNode = metaObjectC(node, 0).getParentNode();
   m3dFeatBodyC feature(featureNode, 0);

@@ -160,7 +160,7 @@ void endTransaction(invLocalData3dC& local) {
 }
 
 void buildFaceAttributes(metaReaderC* reader, metaTreePtrT node, void* data, bool faceTexts) {
-  invPartC& part = itemBuildPart(data);
+  invPartC& part = itemBuildPart(data, "ANNOTATIONSETS");
   if (!node) throw errorC(mzComStringC("Could not create the face attributes: the annotation sets have no content"));
   m3dAnnotationSetsC sets(metaObjectC(node, 0).getParentNode(), 0);
   invtoolsValues::requireObject(part.componentDefinition);

@@ -97,7 +97,7 @@ bool meta3dComFeatPatC::rollBack(metaTreePtrT pattern) {
 }
 
 void meta3dComFeatPatC::execute(metaReaderC*, metaTreePtrT node, void* data) {
-  invPartC& part = itemBuildPart(data);
+  invPartC& part = itemBuildPart(data, "FEATPATTERN");
   if (!node) throw errorC(mzComStringC("Could not create feature pattern: it has no content"));
   m3dFeatPatternC pattern(metaObjectC(node, 0).getParentNode(), 0);
   const mzComStringC name = pattern.getName();

@@ -201,7 +201,7 @@ void invPartC::continueInDocument(const PartDocumentPtr& document) {
 }
 
 void meta3dComFeatForeignC::execute(metaReaderC*, metaTreePtrT node, void* data) {
-  invPartC& part = itemBuildPart(data);
+  invPartC& part = itemBuildPart(data, "FOEFEAT");
   m3dFeatForeignC feature(node ? metaObjectC(node, 0).getParentNode() : nullptr, 0);
   const mzComStringC name = node ? feature.getInfo().getPlainFileName() : mzComStringC();
   const foreignFileC file(name);

@@ -82,7 +82,7 @@ void meta3dComPartItemsC::execute(metaReaderC* reader, metaTreePtrT node, void* 
 }
 
 void meta3dComPlaneC::execute(metaReaderC*, metaTreePtrT node, void* data) {
-  invPartC& part = itemBuildPart(data);
+  invPartC& part = itemBuildPart(data, "PLANE");
   if (!node) return;  // a plane without content has neither name nor placement
   m3dPlaneC plane(metaObjectC(node, 0).getParentNode(), 0);
   const mzComStringC name = plane.getName();
@@ -100,7 +100,7 @@ void meta3dComPlaneC::execute(metaReaderC*, metaTreePtrT node, void* data) {
 }
 
 void meta3dComSketchC::execute(metaReaderC* reader, metaTreePtrT node, void* data) {
-  invPartC& part = itemBuildPart(data);
+  invPartC& part = itemBuildPart(data, "SKETCH");
   if (!node) throw errorC(mzComStringC("Could not create sketch \"\""));
   const metaTreePtrT sketchNode = metaObjectC(node, 0).getParentNode();
   m3dSketchC view(sketchNode, 0);
@@ -166,7 +166,7 @@ void fillHostSketch(metaReaderC* reader, void* data, invPartC& part, m3dSketchC&
 }
 
 void meta3dComLoopC::execute(metaReaderC* reader, metaTreePtrT node, void* data) {
-  invPartC& part = itemBuildPart(data);
+  invPartC& part = itemBuildPart(data, "LOOP");
   if (!node) return;  // an empty loop draws nothing
   const metaTreePtrT loopNode = metaObjectC(node, 0).getParentNode();
   if (!part.currentSketch) _com_issue_error(E_POINTER);

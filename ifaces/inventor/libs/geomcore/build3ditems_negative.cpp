@@ -20,7 +20,7 @@ struct placementRestoreS {
 }  // namespace
 
 void meta3dComNegSketchC::execute(metaReaderC* reader, metaTreePtrT node, void* data) {
-  invPartC& part = itemBuildPart(data);
+  invPartC& part = itemBuildPart(data, "SKETCH");
   if (!node) throw errorC(mzComStringC("Could not create sketch \"\""));
   const metaTreePtrT sketchNode = metaObjectC(node, 0).getParentNode();
   m3dSketchC view(sketchNode, 0);

@@ -32,7 +32,7 @@ void warnSweep(const mzComStringC& message) {
 }
 
 void buildSweep(metaTreePtrT node, void* data) {
-  invPartC& part = itemBuildPart(data);
+  invPartC& part = itemBuildPart(data, "SWEEP");
   if (!node) throw errorC(mzComStringC("Could not create sweep \"\": the sweep has no content"));
   m3dFeatSweepC view(metaObjectC(node, 0).getParentNode(), 0);
   const mzComStringC name = view.getName();

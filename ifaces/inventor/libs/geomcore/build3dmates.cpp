@@ -358,7 +358,7 @@ AngleConstraintPtr meta3dComMatesC::addAngleConst(const AssemblyConstraintsPtr& 
 
 void meta3dComMatesC::execute(metaReaderC* reader, metaTreePtrT content, void* data) {
   MZ_LOG(mzComLogLevel, mzLOG_TRACE, "meta3dComMatesC::execute");
-  invAsmC* assembly = static_cast<invAsmC*>(data);
+  invAsmC* assembly = data ? static_cast<invAsmC*>(invRequireOwner(data, invOwnerKindE::assembly, getKey())) : nullptr;
   const auto* build = reader ? static_cast<const invReaderDataS*>(reader->userData) : nullptr;
   const invLocalData3dC* run = build ? build->localData : nullptr;
   if (!assembly || !assembly->assemblyDocument || !run || !run->context || !run->context->application)

@@ -161,8 +161,9 @@ void meta3dComPartC::execute(metaReaderC* reader, metaTreePtrT node, void* data)
     mzComStringC dimensions = optionText(options, "CreateDimensions");
     if (dimensions.isEmpty()) dimensions = mzComStringC("0");
     if (dimensions == mzComStringC("1")) {
-      DocumentPtr document = doc;
-      reader->exeNode(annotations.getOrCreateChild(mzComStringC("ANNOTATIONSETCUSTOMDIM")), &document, 0);
+      // The handler takes the host document's own interface, as the connection points do.
+      reader->exeNode(annotations.getOrCreateChild(mzComStringC("ANNOTATIONSETCUSTOMDIM")),
+                      static_cast<IDispatch*>(doc.GetInterfacePtr()), 0);
     }
     localData->endGlobalTransaction();
 

@@ -14,6 +14,7 @@
 #include "KorvCore/loader/mzstring.h"
 #include "KorvMetaApi/metaread/pagemem.h"
 #include "KorvMetaApi/model3d/m3dpart.h"
+#include "ifaces/inventor/libs/geomcore/invreader3d.h"
 #include "ifaces/inventor/libs/geomcore/invtools.h"
 #include "inventor/wrappers.h"
 
@@ -58,6 +59,8 @@ class invPartC : public m3dPartC {
   invPartC(const invPartC&) = delete;
   invPartC& operator=(const invPartC&) = delete;
 
+  // Known as the part the items build into while it lives.
+  invOwnerScopeC ownerScope{this, invOwnerKindE::part};
   inventor::PartDocumentPtr partDocument;
   inventor::PartComponentDefinitionPtr componentDefinition;
   inventor::PlanarSketchPtr currentSketch;

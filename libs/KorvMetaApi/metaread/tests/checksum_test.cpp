@@ -166,4 +166,21 @@ TEST_F(Checksum, DeepChecksumsStoredBeforeWriting) {
   }
 }
 
+// One checksum among 100,000 siblings, each with a value below it: the write's conversion copies
+// the wide list whole and in order, and what is written reads back as the tree with its checksum.
+TEST_F(Checksum, OneChecksumAmongAHundredThousandSiblingsIsWrittenWhole) {
+  constexpr int kSiblings = 100000;
+  metaTreePtrT root = parse("DOC { MOCRC }");
+  for (int i = 0; i < kSiblings; ++i) {
+    metaTreePtrT v = metaTreeCreateChildAt(root, mzComStringC("V"), -1);
+    metaTreeAppend(metaTreeNewIntNode(i), v);
+  }
+  const metaObjectC loaded = metaObjectC::fromString(metaObjectC(root, 0).toString(), 1);
+  ASSERT_TRUE(loaded.getNode());
+  EXPECT_EQ(metaTreeChainLength(metaTreeGetFirstChild(loaded.getNode())), kSiblings + 1);
+  EXPECT_EQ(metaTreeNodesEqual(loaded.getNode(), root, 1), 1);
+  EXPECT_EQ(metaObjectCRCC(child(loaded.getNode(), 0), 0).verify(), 1);
+  EXPECT_EQ(textOf(child(loaded.getNode(), kSiblings)), "V { 99999 }");
+}
+
 }  // namespace
