@@ -195,16 +195,16 @@ TEST_F(PlacementRoad, ANegativeCutIsRefusedAndLeavesTheTargetWhole) {
   struct caseS {
     const char* strategy;
     const char* pick;
-    const char* message;
-  } cases[] = {{"OnEdge", "Plate:1/edge 15.4 5 2", "Msg_placement_016"},
-               {"OnPoint", "Plate:1/face 5 8 2", "Msg_placement_027"}};
+    const char* message;  // the host program's catalogue text of the strategy's message key
+  } cases[] = {{"OnEdge", "Plate:1/edge 15.4 5 2", "The part could not be placed"},
+               {"OnPoint", "Plate:1/face 5 8 2", "The negative geometry cannot be built in Inventor: it must be a drilling"}};
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.strategy);
     const hostRunS r = place(std::string("convert slot.m3d\nstrategy ") + c.strategy + " Slotted.iam CP1 Z\npick " +
                              c.pick + "\nfinish\n");
     EXPECT_EQ(r.code, 1) << r.out;
-    const std::string failed = "finish: E_FAIL: the placement failed: " + tr(c.message).toStdString();
-    EXPECT_NE(r.out.find(failed.substr(0, failed.find('%'))), std::string::npos) << failed << "\n" << r.out;
+    const std::string failed = std::string("finish: E_FAIL: the placement failed: ") + c.message;
+    EXPECT_NE(r.out.find(failed), std::string::npos) << failed << "\n" << r.out;
     // The script ends at the failure; the plate left open is as it was converted.
     EXPECT_NE(r.out.find("  " + (dir / "Plate.ipt").string() + " (part)\n"), std::string::npos) << r.out;
   }

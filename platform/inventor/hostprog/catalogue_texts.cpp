@@ -41,7 +41,7 @@ constexpr textS kTexts[] = {
     {"Msg_placement_011", "Pick a circular edge of the assembly"},
     {"Msg_placement_013", "Point on surface"},
     {"Msg_placement_016", "The part could not be placed"},
-    {"Msg_placement_027", "The negative geometry cannot be built: the target part has no body %1 may change"},
+    {"Msg_placement_027", "The negative geometry cannot be built in %1: it must be a drilling, into a target part that has features"},
     {"Msg_placement_030", "Touch surface"},
     {"Msg_placement_031", "Places the part touching a surface of the assembly"},
     {"Msg_placement_032", "Pick a curved surface of the assembly"},

@@ -44,6 +44,16 @@ struct invCreation3dS {
   // without a solid); handed back with the result.
   pageMemC<mzComStringC> warnings;
 
+  // A document found saved before the build is taken as it is: counted as built and, unless this
+  // build saved it itself (a part that two members share), named in the warnings; `kind` is
+  // "part" or "assembly".
+  void keepExisting(const mzComStringC& file, const char* kind) {
+    bool ours = false;
+    for (int32_t i = 0; i < builtFiles.count() && !ours; ++i) ours = builtFiles[i] == file;
+    builtFiles.add(file);
+    if (!ours) warnings.add(mzComStringC("kept the existing ") + file + ": the " + kind + " was not built again");
+  }
+
   // Attaches to the running host ("Inventor.Application" in the running-object table; the host is
   // never started here) and waits until it is ready: up to ten checks, with `wait` tenths of a
   // second of event processing after each negative one. No running host: an empty context at once;

@@ -374,8 +374,7 @@ void meta3dComAssC::execute(metaReaderC* reader, metaTreePtrT node, void* data) 
   }
   if (KorvCadSystem::fileExists(fullFileName)) {
     trace(mzComStringC("fileExists: ") + fullFileName);
-    context.builtFiles.add(fullFileName);
-    context.warnings.add(mzComStringC("kept the existing ") + fullFileName + ": the assembly was not built again");
+    context.keepExisting(fullFileName, "assembly");
     return;
   }
 

@@ -80,10 +80,12 @@ DocumentPtr meta3dComPartC::createInvDocument(invPartC& part, mDocumentCreationO
   mzComVariantC result;
   runCallback(options, "DocOnOpen", part.getNode(), KorvCadWin::createScriptingProxy(nullptr), result,
               "part on open abort");
-  if (IsDocLoaded(docs, fileName) || KorvCadSystem::fileExists(fileName)) {
+  if (IsDocLoaded(docs, fileName)) {
     context.builtFiles.add(fileName);
-    if (!IsDocLoaded(docs, fileName))
-      context.warnings.add(mzComStringC("kept the existing ") + fileName + ": the part was not built again");
+    return DocumentPtr();
+  }
+  if (KorvCadSystem::fileExists(fileName)) {
+    context.keepExisting(fileName, "part");
     return DocumentPtr();
   }
 

@@ -211,6 +211,20 @@ TEST_F(KorvhostConversion, AKeptResultAndAPartWithoutSolidAreNamed) {
   r = run("--target out convert doc.m3d");
   EXPECT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+
+  // Two members of one part: the second finds the file the first saved, which is no kept result.
+  fs::remove_all(dir / "out");
+  const std::string member = "MEMBER { MAT { 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1 } " + partText(kBoxItems) + " }";
+  writeMeta(dir / "doc.m3d", "ASSEMBLY { CREAOPTS { CREAOPTSETS { CREAOPTSET { KEY { \"FileName\" } VAL { \"Two.iam\" } } } } "
+                             "ASMPREFS { UNITBASE { 10 } } " + member + " " + member + " }");
+  r = run("--target out convert doc.m3d");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("conversion: succeeded\n"), std::string::npos) << r.out;
+  ASSERT_FALSE(readFile(dir / "out" / "Two.iam").empty()) << r.out;
+  // Converted again, the kept assembly is named (its members are not visited).
+  r = run("--target out convert doc.m3d");
+  EXPECT_NE(r.err.find("kept the existing " + (dir / "out" / "Two.iam").string()), std::string::npos) << r.err;
 }
 
 // korvhost started with its standard error on a pipe and its log in a file; the save is held before
