@@ -8,6 +8,7 @@ set(KORV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 # the compiler the source path relative to the build folder.
 add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 file(RELATIVE_PATH _korv_source_from_build "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
+string(REGEX REPLACE "/$" "" _korv_source_from_build "${_korv_source_from_build}")  # "../" from CMake 3.25
 if(_korv_source_from_build AND NOT IS_ABSOLUTE "${_korv_source_from_build}")
   add_compile_options(-fmacro-prefix-map=${_korv_source_from_build}/=)
 endif()

@@ -150,7 +150,9 @@ TEST_F(Conversion, EachCommandByModeGivesItsResultErrorTextOrException) {
     for (const bool offline : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (offline ? " offline" : " online"));
       fx().host().faults().clear();
-      if (!c.fault.empty()) ASSERT_TRUE(fx().host().faults().add(c.fault));
+      if (!c.fault.empty()) {
+        ASSERT_TRUE(fx().host().faults().add(c.fault));
+      }
       fs::remove(fx().target("good.ipt"));
       outcomeS o;
       mzComVariantC args = request({{"command", c.command}, {"source", c.source}, {"mode", offline ? "offline" : ""}});
