@@ -8,6 +8,7 @@ set(KORV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 # the compiler the source path relative to the build folder.
 add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 file(RELATIVE_PATH _korv_source_from_build "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
+string(REGEX REPLACE "/$" "" _korv_source_from_build "${_korv_source_from_build}")  # "../" from CMake 3.25
 if(_korv_source_from_build AND NOT IS_ABSOLUTE "${_korv_source_from_build}")
   add_compile_options(-fmacro-prefix-map=${_korv_source_from_build}/=)
 endif()
@@ -225,7 +226,12 @@ function(korv_engine_module target)
   endif()
 endfunction()
 
-# korv_test(<target> [DEPS <targets...>] [NEEDS <targets...>] [SOURCES <files...>] [ENVIRONMENT <mods...>] [X86])
+# Test sources that start threads: such a suite carries the label "threads" (ctest -L threads) and
+# belongs to the target korv_threaded_tests, which the ThreadSanitizer build builds and runs.
+set(KORV_THREAD_START_REGEX "std::j?thread[^:_A-Za-z0-9]|std::async[^_A-Za-z0-9]|CreateThread *\\(|_beginthreadex|pthread_create")
+
+# korv_test(<target> [DEPS <targets...>] [NEEDS <targets...>] [SOURCES <files...>] [ENVIRONMENT <mods...>] [X86]
+#           [THREADS])
 # A GoogleTest executable from tests/*.cpp of the current directory. NEEDS names targets that must be
 # built before the tests run (run-time loaded libraries). ENVIRONMENT adds ENVIRONMENT_MODIFICATION
 # entries ("NAME=op:value") to every test of the executable. Tests see the build's install tree through
@@ -233,16 +239,33 @@ endfunction()
 # pointer size through KORV_TEST_ENGINE_DIR and that size ("64", "32") through KORV_TEST_OS_SIZE.
 # With X86 (and a 32-bit tool chain) a twin <target>_x86 is built with -m32 against the _x86 twins of
 # DEPS and NEEDS, placed as <build>/bin32/<target>; its tests are named "x86.<suite>.<test>".
+# A suite whose sources (or the headers of the tests folder) start threads is labelled "threads" by
+# itself; THREADS labels one whose threads start where the scan cannot see them.
 function(korv_test target)
   if(NOT KORV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(K "X86" "" "DEPS;NEEDS;SOURCES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(K "X86;THREADS" "" "DEPS;NEEDS;SOURCES;ENVIRONMENT" ${ARGN})
   if(NOT K_SOURCES)
     _korv_glob(K_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   endif()
   if(NOT K_SOURCES)
     return()
+  endif()
+  if(NOT K_THREADS)
+    file(GLOB _headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h")
+    foreach(f ${K_SOURCES} ${_headers})
+      file(STRINGS "${f}" _starts REGEX "${KORV_THREAD_START_REGEX}" LIMIT_COUNT 1)
+      if(_starts)
+        set(K_THREADS ON)
+        break()
+      endif()
+    endforeach()
+  endif()
+  set(_labels)
+  if(K_THREADS)
+    set(_labels LABELS threads)
+    set_property(GLOBAL APPEND PROPERTY KORV_THREADED_TESTS ${target})
   endif()
   add_executable(${target} ${K_SOURCES})
   korv_sanitizer_defaults(${target})
@@ -266,7 +289,7 @@ function(korv_test target)
     string(APPEND _env "${_bs};${e}")
   endforeach()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT_MODIFICATION "${_env}")
+    PROPERTIES ENVIRONMENT_MODIFICATION "${_env}" ${_labels})
 
   if(NOT K_X86 OR NOT KORV_BUILD_32)
     return()
@@ -294,7 +317,7 @@ function(korv_test target)
     endif()
   endforeach()
   gtest_discover_tests(${target}_x86 TEST_PREFIX "x86." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT_MODIFICATION "${_env}")
+    PROPERTIES ENVIRONMENT_MODIFICATION "${_env}" ${_labels})
 endfunction()
 
 # korv_test_link_whole(<suite> <libraries...>): the suite and its 32-bit twin link the libraries

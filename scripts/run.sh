@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Sets up and builds everything, then runs the main job.
+# Sets up and builds what the main job runs (target korv_mainjob), then runs the main job.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc)"
+# The 32-bit host's geometry runtime (i386 Open CASCADE), as the test command fetches it; without it
+# (no network) korvhost32 computes no geometry and its builds cannot give the samples.
+bash scripts/setup-32bit-deps.sh build/occt32 || echo "32-bit geometry runtime not fetched: see above"
+mkdir -p build
+# The configure output is kept: it says why a build is left out.
+if ! cmake -S . -B build -G Ninja >build/configure.log 2>&1; then
+  cat build/configure.log
+  exit 1
+fi
+grep -E 'left out|not built|without geometry|not usable' build/configure.log || true
+cmake --build build -j "$(nproc)" --target korv_mainjob
 # Every add-in build loads and reports its release; the engine library loads from the install tree.
 ctest --test-dir build -R '^(Smoke|AllBuilds)' --output-on-failure
 # The host program loads an add-in from its manifest and takes it through activation, the ready
@@ -83,7 +92,8 @@ for build in 2020_64 2019_64 2018_64 2017_64 2016_64 2015_64 2014_64 2015_32 201
   host=build/bin/korvhost
   [ "${build#*_}" = 32 ] && host=build/bin/korvhost32
   if [ ! -x "$host" ] || [ ! -f "build/lib/hostbridge$build.addin" ]; then
-    echo "== hostbridge$build: not built here, left out"
+    why=$(grep -m1 -E 'korvhost32 left out|32-bit tool chain not usable' build/configure.log || true)
+    echo "== hostbridge$build: left out (${why#-- }; build/configure.log)"
     continue
   fi
   result="as expected"

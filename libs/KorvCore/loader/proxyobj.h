@@ -35,19 +35,16 @@ class proxyAutoParaListC;
 class proxyAutoTypeCastC;
 
 // ---------------------------------------------------------------------------------------------
-// Member kinds (bits of proxyMethodS::kind) and call flags of invokeByName.
-enum : uint32_t {
-  proxyKindCall = 0x1,            // method call
-  proxyKindGet = 0x2,             // property get
-  proxyKindSet = 0x4,             // property set
-  proxyKindAsync = 0x4000,        // a call carried over to the creator thread is flagged 0x200
-  proxyKindFreeThreaded = 0x8000, // runs on any thread, without carrying over and without the lock
-};
-enum : uint32_t {
-  proxyCallKindMask = 0xf,       // the call kinds asked for
-  proxyCallQuietMissing = 0x100, // a missing member gives code 4 without an exception object
-  proxyCallAsync = 0x200,        // added to calls carried over for members marked proxyKindAsync
-};
+// Member kinds (bits of proxyMethodS::kind) and call flags of invokeByName, combined in one argument:
+// plain numbers, not enumerations, so that kinds and flags mix without conversions.
+inline constexpr uint32_t proxyKindCall = 0x1;            // method call
+inline constexpr uint32_t proxyKindGet = 0x2;             // property get
+inline constexpr uint32_t proxyKindSet = 0x4;             // property set
+inline constexpr uint32_t proxyKindAsync = 0x4000;        // a call carried over to the creator thread is flagged 0x200
+inline constexpr uint32_t proxyKindFreeThreaded = 0x8000; // runs on any thread, without carrying over and without the lock
+inline constexpr uint32_t proxyCallKindMask = 0xf;        // the call kinds asked for
+inline constexpr uint32_t proxyCallQuietMissing = 0x100;  // a missing member gives code 4 without an exception object
+inline constexpr uint32_t proxyCallAsync = 0x200;         // added to calls carried over for members marked proxyKindAsync
 // Result codes of invokeByName.
 enum : uint32_t {
   proxyResultOk = 0,

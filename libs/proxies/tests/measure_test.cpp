@@ -41,7 +41,9 @@ TEST(MeasureChain, WalksFromTheLongestPairAlongTheShortestPairs) {
   for (const caseS& c : cases) {
     std::vector<double> result{99.0};
     EXPECT_EQ(walkMeasureChain(c.pairs, c.n, result), c.fits) << c.what;
-    if (c.fits) EXPECT_EQ(result, c.result) << c.what;
+    if (c.fits) {
+      EXPECT_EQ(result, c.result) << c.what;
+    }
   }
 }
 

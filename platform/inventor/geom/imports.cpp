@@ -174,6 +174,23 @@ hostResultT<hostSolidSummaryS> hostShapeSummary(const hostShapeT& shape) {
   return hostResultT<hostSolidSummaryS>::success(hostSummarise(shape->shape));
 }
 
+hostStatusT hostWriteStepAssembly(const std::string& product, const std::vector<hostStepPartS>& parts,
+                                  const std::string& path) {
+  std::vector<hostShapeT> shapes;
+  hostStepNamingS naming;
+  naming.product = product;
+  for (const hostStepPartS& part : parts) {
+    if (!part.shape) continue;
+    shapes.push_back(part.shape);
+    naming.components.emplace_back(part.shape->shape, part.product);
+    if (part.color)
+      for (TopExp_Explorer solid(part.shape->shape, TopAbs_SOLID); solid.More(); solid.Next())
+        naming.colors.emplace_back(solid.Current(), hostStepColor(*part.color));
+  }
+  const TopoDS_Shape all = compoundOf(shapes);
+  return hostWriteStepCm(all, path, naming) ? hostOk() : hostFail(hostStatusE::failed, "cannot write " + path);
+}
+
 hostStatusT hostWriteShapes(const std::vector<hostShapeT>& shapes, const std::string& path, hostShapeFormatE format) {
   const TopoDS_Shape all = compoundOf(shapes);
   bool ok = false;

@@ -288,10 +288,17 @@ hostResultT<hostBoxS> hostOcctKernelC::rangeBox() {
   return hostResultT<hostBoxS>::success(box);
 }
 
-hostStatusT hostOcctKernelC::writeStep(const std::string& path) {
+hostStatusT hostOcctKernelC::writeStep(const std::string& path, const hostStepLookS& look) {
   const hostBodyIndexS* body = current();
   if (!body || body->solids.empty()) return hostFail(hostStatusE::failed, "the part has no solid to write");
-  if (!hostWriteStepCm(body->shape, path)) return hostFail(hostStatusE::failed, "the STEP file cannot be written");
+  hostStepNamingS naming;
+  naming.product = look.product;
+  if (look.color)
+    for (const TopoDS_Shape& solid : body->solids) naming.colors.emplace_back(solid, hostStepColor(*look.color));
+  for (const auto& [key, color] : look.faceColors)
+    if (const auto it = body->faceByKey.find(key); it != body->faceByKey.end())
+      naming.colors.emplace_back(body->faces(it->second), hostStepColor(color));
+  if (!hostWriteStepCm(body->shape, path, naming)) return hostFail(hostStatusE::failed, "the STEP file cannot be written");
   return hostOk();
 }
 

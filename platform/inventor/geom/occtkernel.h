@@ -166,7 +166,7 @@ class hostOcctKernelC final : public hostKernelC {
 
   hostResultT<std::vector<hostFaceThreadS>> faceThreads() override;
 
-  hostStatusT writeStep(const std::string& path) override;
+  hostStatusT writeStep(const std::string& path, const hostStepLookS& look) override;
   hostResultT<hostSolidSummaryS> readStepSummary(const std::string& path) override;
   // assemblies (geom/assembly.cpp)
   hostResultT<hostShapeT> bodyShape() override;

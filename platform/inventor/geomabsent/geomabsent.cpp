@@ -25,3 +25,7 @@ hostResultT<hostSolidSummaryS> hostShapeSummary(const hostShapeT&) {
 hostStatusT hostWriteShapes(const std::vector<hostShapeT>&, const std::string&, hostShapeFormatE) {
   return hostFail(hostStatusE::notImplemented, kNoGeometry);
 }
+
+hostStatusT hostWriteStepAssembly(const std::string&, const std::vector<hostStepPartS>&, const std::string&) {
+  return hostFail(hostStatusE::notImplemented, kNoGeometry);
+}

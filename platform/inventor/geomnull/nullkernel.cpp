@@ -105,7 +105,7 @@ class nullKernelC final : public hostKernelC {
     return hostResultT<std::vector<hostFaceThreadS>>::success(std::move(out));
   }
 
-  hostStatusT writeStep(const std::string&) override {
+  hostStatusT writeStep(const std::string&, const hostStepLookS&) override {
     return hostFail(hostStatusE::notImplemented, "this host has no geometry kernel");
   }
   hostResultT<hostSolidSummaryS> readStepSummary(const std::string&) override {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,14 @@ struct hostFaceThreadS {
 // A copy of a kernel's derived state (the cached evaluations), restored with the model snapshot.
 using hostKernelStateT = std::shared_ptr<const void>;
 
+// What a STEP file carries beside the solids: the product's name (the document's) and the colours
+// the part shows, the part's own and those of faces (by TransientKey) that show another.
+struct hostStepLookS {
+  std::string product;  // empty: the translator's default name
+  std::optional<hostColorS> color;
+  std::map<uint32_t, hostColorS> faceColors;
+};
+
 class hostKernelC {
  public:
   virtual ~hostKernelC() = default;
@@ -279,8 +288,9 @@ class hostKernelC {
   virtual hostResultT<std::vector<hostFaceThreadS>> faceThreads() = 0;
 
   /// @name STEP
-  // Writes the solids to `path` (millimetres). failed when the file cannot be written.
-  virtual hostStatusT writeStep(const std::string& path) = 0;
+  // Writes the solids to `path` (millimetres) as one product named and coloured as `look` says.
+  // failed when the file cannot be written.
+  virtual hostStatusT writeStep(const std::string& path, const hostStepLookS& look = {}) = 0;
   // Reads a STEP file (any length unit) and summarises its solids in database units.
   virtual hostResultT<hostSolidSummaryS> readStepSummary(const std::string& path) = 0;
 

@@ -8,6 +8,7 @@
 //
 // Implemented by the geometry library (platform_inventor_geom), except hostShapeFormatOf.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,3 +42,15 @@ hostResultT<hostDistanceS> hostShapeDistance(const hostShapeT& a, const hostShap
 // Writes the shapes to `path` as STEP or IGES (millimetres) or BRep text (cm); failed when the
 // file cannot be written.
 hostStatusT hostWriteShapes(const std::vector<hostShapeT>& shapes, const std::string& path, hostShapeFormatE format);
+
+// One placed part of an assembly's STEP file: its solids where they stand, its product's name (the
+// part document's) and colour.
+struct hostStepPartS {
+  hostShapeT shape;
+  std::string product;
+  std::optional<hostColorS> color;
+};
+// Writes an assembly product named `product` of one component product per part (millimetres);
+// failed when the file cannot be written.
+hostStatusT hostWriteStepAssembly(const std::string& product, const std::vector<hostStepPartS>& parts,
+                                  const std::string& path);

@@ -1,6 +1,7 @@
 // Assembly documents: occurrences, sub-occurrences, proxies, the ray search, mass and the save of
 // the placed bodies.
 #include "platform/inventor/model/assembly.h"
+#include "platform/inventor/model/assets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -285,11 +286,22 @@ hostMassS hostAssemblyMass(hostDocumentC& top) {
 
 // ---- save ----
 
+namespace {
+
+// A part's product name in an assembly's STEP file: its document's file name without the
+// extension, or its display name while it has no file.
+std::string hostDocumentProduct(const hostDocumentC& doc) {
+  if (!doc.fullFileName().empty()) return doc.fullFileName().stem().string();
+  return fs::path(hostUtf8(doc.displayName())).stem().string();
+}
+
+}  // namespace
+
 bool hostWriteAssemblyGeometry(hostDocumentC& doc, const fs::path& stepPath, std::string& summaryXml, std::string& error) {
   if (!doc.partState() || !doc.partState()->kernel->hasGeometry()) return true;
   try {
     std::map<hostDocumentC*, hostShapeT> shapes;  // one per definition
-    std::vector<hostShapeT> placed;
+    std::vector<hostStepPartS> placed;
     hostSolidSummaryS sum;
     bool anyBox = false;
     for (const hostPlacedPartS& p : hostPlacedParts(doc)) {
@@ -325,7 +337,8 @@ bool hostWriteAssemblyGeometry(hostDocumentC& doc, const fs::path& stepPath, std
       sum.box.max = {std::max(sum.box.max.x, s.value.box.max.x), std::max(sum.box.max.y, s.value.box.max.y),
                      std::max(sum.box.max.z, s.value.box.max.z)};
       anyBox = true;
-      placed.push_back(moved.value);
+      hostPartS& part = *p.part->partState();
+      placed.push_back({moved.value, hostDocumentProduct(*p.part), hostPartStepLook(part, {}).color});
     }
     if (placed.empty()) return true;  // nothing placed: no solid, no STEP file
     std::ostringstream out;
@@ -336,7 +349,7 @@ bool hostWriteAssemblyGeometry(hostDocumentC& doc, const fs::path& stepPath, std
     for (const auto& [type, count] : sum.facesByType) out << "<faceType code=\"" << type << "\" count=\"" << count << "\"/>";
     out << "</geometry>";
     summaryXml = out.str();
-    const auto w = hostWriteShapes(placed, stepPath.string(), hostShapeFormatE::step);
+    const auto w = hostWriteStepAssembly(hostStepProductName(stepPath), placed, stepPath.string());
     if (!w.ok()) {
       error = w.message.empty() ? "The STEP file cannot be written" : w.message;
       return false;

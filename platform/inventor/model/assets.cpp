@@ -26,6 +26,17 @@ constexpr const char* kDiffuse = "generic_diffuse";
 constexpr const char* kTransparency = "generic_transparency";
 constexpr const char* kDensity = "structural_Density";
 
+// The appearance a face shows of its own: the face's, else that of the feature that made it; 0 when
+// it shows the part's.
+hostIdT faceOwnAppearance(const hostPartDataS& d, hostKernelC& kernel, hostFaceH face) {
+  if (const auto it = d.faceAppearances.find(face.key); it != d.faceAppearances.end() && d.asset(it->second))
+    return it->second;
+  if (const auto feature = kernel.faceFeature(face); feature.ok())
+    if (const auto it = d.featureAppearances.find(feature.value); it != d.featureAppearances.end() && d.asset(it->second))
+      return it->second;
+  return 0;
+}
+
 hostAssetS appearanceOf(std::string name, hostColorS color, double transparency) {
   hostAssetS a;
   a.kind = kHostAssetAppearance;
@@ -100,6 +111,42 @@ hostIdT hostPartAppearance(const hostPartModelC& model) {
     if (const hostAssetS* a = d.assetByName(m->appearance); a && a->kind == kHostAssetAppearance) return a->id;
   const hostAssetS* def = d.assetByName(kHostDefaultAppearance);
   return def ? def->id : 0;
+}
+
+std::string hostStepProductName(const std::filesystem::path& stepPath) {
+  std::string name = stepPath.filename().string();
+  if (name.size() > 5 && name.front() == '.' && name.ends_with(".tmp")) {
+    name.erase(0, 1);
+    if (const size_t at = name.rfind(".stp."); at != std::string::npos) name.erase(at);
+  } else if (name.ends_with(".stp")) {
+    name.erase(name.size() - 4);
+  }
+  return std::filesystem::path(name).stem().string();
+}
+
+hostStepLookS hostPartStepLook(hostPartS& part, std::string product) {
+  const hostPartDataS& d = part.model.data();
+  const auto diffuse = [&](hostIdT id) -> std::optional<hostColorS> {
+    const hostAssetS* a = d.asset(id);
+    const hostAssetValueS* v = a ? a->value(kDiffuse) : nullptr;
+    if (!v || !v->isColor) return std::nullopt;
+    return v->color;
+  };
+  hostStepLookS look;
+  look.product = std::move(product);
+  look.color = diffuse(hostPartAppearance(part.model));
+  if (d.faceAppearances.empty() && d.featureAppearances.empty()) return look;
+  const auto bodies = part.kernel->bodies();
+  if (!bodies.ok()) return look;
+  for (const hostBodyH& body : bodies.value) {
+    const auto faces = part.kernel->bodyFaces(body);
+    if (!faces.ok()) continue;
+    for (const hostFaceH& face : faces.value)
+      if (const hostIdT own = faceOwnAppearance(d, *part.kernel, face))
+        if (const auto color = diffuse(own); color && !(look.color && *color == *look.color))
+          look.faceColors.emplace(face.key, *color);
+  }
+  return look;
 }
 
 // ---- libraries ----
@@ -498,15 +545,7 @@ void hostPartFeatureC::putAppearance(hostCallC& call) {
 }
 
 void hostFaceC::getAppearance(hostCallC& call) {
-  const hostFaceH face = handle();
-  const hostPartDataS& d = model().data();
-  hostIdT look = 0;
-  if (const auto it = d.faceAppearances.find(face.key); it != d.faceAppearances.end() && d.asset(it->second))
-    look = it->second;
-  if (!look)
-    if (const auto feature = kernel().faceFeature(face); feature.ok())
-      if (const auto it = d.featureAppearances.find(feature.value); it != d.featureAppearances.end() && d.asset(it->second))
-        look = it->second;
+  hostIdT look = faceOwnAppearance(model().data(), kernel(), handle());
   if (!look) look = hostPartAppearance(model());
   call.setResultObject(hostAssetObject(doc(), look));
 }

@@ -171,3 +171,9 @@ hostIdT hostAppearanceArg(hostCallC& call, size_t i, hostDocumentC& doc);
 // The appearance the part shows where nothing more specific is set: its override, else its
 // material's appearance, else "Default".
 hostIdT hostPartAppearance(const hostPartModelC& model);
+// What the part's STEP file carries: `product` and the colours its appearances give the part and
+// its faces (a feature's appearance on the faces it made, a face's own over that).
+hostStepLookS hostPartStepLook(hostPartS& part, std::string product);
+// The document name a saved document's STEP file names its product after ("Flange" of Flange.ipt):
+// the file is <base>.stp, written first as the save's hidden .<base>.stp.<stamp>.tmp.
+std::string hostStepProductName(const std::filesystem::path& stepPath);

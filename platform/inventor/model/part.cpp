@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/inventor/model/application.h"
+#include "platform/inventor/model/assets.h"
 #include "platform/inventor/model/brep.h"
 #include "platform/inventor/model/params.h"
 #include "platform/inventor/model/loftmap.h"
@@ -652,7 +653,7 @@ bool hostWritePartGeometry(hostDocumentC& doc, const std::filesystem::path& step
   out << "</geometry>";
   summaryXml = out.str();
   if (s.value.solids == 0) return true;
-  const auto w = part->kernel->writeStep(stepPath.string());
+  const auto w = part->kernel->writeStep(stepPath.string(), hostPartStepLook(*part, hostStepProductName(stepPath)));
   if (!w.ok()) {
     error = w.message.empty() ? "The STEP file cannot be written" : w.message;
     return false;

@@ -34,7 +34,9 @@ TEST(FaultRules, Parsing) {
     hostFaultsC f;
     std::string error;
     EXPECT_EQ(f.add(c.rule, &error), c.ok) << c.rule << ": " << error;
-    if (!c.ok) EXPECT_TRUE(f.empty()) << c.rule;
+    if (!c.ok) {
+      EXPECT_TRUE(f.empty()) << c.rule;
+    }
   }
 }
 

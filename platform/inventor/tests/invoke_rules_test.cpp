@@ -179,7 +179,9 @@ TEST_F(InvokeRules, TableOfCases) {
     _variant_t result;
     UINT argError = 0;
     EXPECT_EQ(call(c.id, c.kind, c.args, &result, &argError), c.hr);
-    if (c.argError != 0xFFFF) EXPECT_EQ(argError, c.argError);
+    if (c.argError != 0xFFFF) {
+      EXPECT_EQ(argError, c.argError);
+    }
     if (c.check && c.hr == S_OK) c.check(result);
   }
 }

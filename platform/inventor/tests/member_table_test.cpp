@@ -119,7 +119,9 @@ TEST(MemberTables, AliasesNameAMemberOfTheirClass) {
   for (const rowS& r : kRows)
     if (!r.alias) members.emplace(r.cls, r.member);
   for (const rowS& r : kRows)
-    if (r.alias) EXPECT_TRUE(members.count({r.cls, r.member})) << r.cls << "." << r.member;
+    if (r.alias) {
+      EXPECT_TRUE(members.count({r.cls, r.member})) << r.cls << "." << r.member;
+    }
 }
 
 TEST(MemberTables, EveryDescribedIdIsInATable) {

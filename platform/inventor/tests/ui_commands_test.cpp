@@ -95,7 +95,7 @@ struct entryS {
 // parent, a group start before a separated top-level entry.
 struct menuBuilderS {
   ApplicationPtr app;
-  std::map<int, ButtonDefinitionPtr> definitions;
+  std::map<int, ButtonDefinitionPtr> definitions{};
   int nextBar = 0;
 
   CommandBarPtr addBar(const std::u16string& name, int32_t type) {

@@ -14,11 +14,15 @@
 #include <limits>
 #include <optional>
 // GCC 12 reports false "may be used uninitialized" warnings inside <regex>'s std::function under
-// sanitizer builds; they concern the library's own code.
+// sanitizer builds; they concern the library's own code (clang has no such warning group).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #include <string>
 #include <string_view>
 #include <system_error>

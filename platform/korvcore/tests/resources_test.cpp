@@ -16,9 +16,9 @@ class BundleBuilder {
  public:
   struct Node {
     std::u16string name;
-    bool folder;
-    std::string content;          // files
-    std::vector<Node> children;   // folders
+    bool folder = false;
+    std::string content{};        // files
+    std::vector<Node> children{}; // folders
     uint16_t flags = 0;           // extra flags of a file
   };
 

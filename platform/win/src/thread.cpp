@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -178,7 +179,8 @@ uintptr_t _beginthreadex(void*, unsigned stackSize, unsigned (*start)(void*), vo
   auto self = std::make_shared<korvThreadObjectS>(0, true);
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-  if (stackSize) pthread_attr_setstacksize(&attr, stackSize < PTHREAD_STACK_MIN ? PTHREAD_STACK_MIN : stackSize);
+  // PTHREAD_STACK_MIN is a long (a sysconf call) in current C libraries.
+  if (stackSize) pthread_attr_setstacksize(&attr, std::max<size_t>(stackSize, static_cast<size_t>(PTHREAD_STACK_MIN)));
   auto* block = new StartBlock{self, start, argument};
   std::unique_lock<std::mutex> guard(self->lock);
   const int rc = pthread_create(&self->native, &attr, &trampoline, block);

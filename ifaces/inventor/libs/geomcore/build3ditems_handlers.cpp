@@ -11,11 +11,6 @@ using namespace inventor;
 
 namespace {
 
-mzComStringC lowered(mzComStringC text) {
-  text.makeLower();
-  return text;
-}
-
 bool isItemKey(const mzComStringC& key) {
   for (const char* k : {"SKETCH", "FOEFEAT", "DRILLING", "PLANE", "CUT", "BASE", "SWEEP", "FEATPATTERN", "BLEND"})
     if (key == mzComStringC(k)) return true;

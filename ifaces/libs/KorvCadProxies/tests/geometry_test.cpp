@@ -128,7 +128,9 @@ TEST_F(Geometry, TypedWrapsChooseTheForwarderByTheObjectsAnswers) {
       EXPECT_EQ(wrapped->getDispatch().get(), object.get());
     }
     EXPECT_EQ(allCalls(), row.calls);
-    if (row.conversionErrorPending) EXPECT_EQ(pendingParts().source, u"Typeconversion");
+    if (row.conversionErrorPending) {
+      EXPECT_EQ(pendingParts().source, u"Typeconversion");
+    }
   }
   api().clearCalls();
   EXPECT_FALSE(wrapDispatchAsGeometryItem(mzIDispatchC()));

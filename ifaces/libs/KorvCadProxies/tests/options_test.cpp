@@ -104,8 +104,11 @@ TEST_F(Options, FlagsAreSentAsOneAndZero) {
     const mzComVariantArrayC sent = argumentsAt(c.foreign, 0);
     ASSERT_EQ(sent.size(), c.arguments.size());
     EXPECT_EQ(sentInt(sent[c.flagAt]), c.flag);
-    for (uint32_t i = 0; i < sent.size(); ++i)
-      if (i != c.flagAt) EXPECT_TRUE(sent[i] == c.arguments[i]) << "argument " << i;
+    for (uint32_t i = 0; i < sent.size(); ++i) {
+      if (i != c.flagAt) {
+        EXPECT_TRUE(sent[i] == c.arguments[i]) << "argument " << i;
+      }
+    }
   }
   // Natively the same.
   api().clearCalls();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/inventor/tests/geometry/stepread.h"
 #include "platform/inventor/testing/excel_kit.h"
 #include "platform/inventor/testing/part_calls.h"
 #include "platform/inventor/testing/part_kit.h"
@@ -276,6 +277,12 @@ TEST(Assembly, SavesPlacedBodiesAndOpensAgain) {
   EXPECT_NEAR(step.value.box.max.x, 14, 1e-6);
   EXPECT_NEAR(step.value.box.max.y, 24, 1e-6);
   EXPECT_NEAR(step.value.box.max.z, 7, 1e-6);
+  // A viewer sees the assembly's product and one component per occurrence, each named after its
+  // document.
+  const auto products = stepread::read(file.parent_path() / saved.doc().stepName);
+  ASSERT_TRUE(products.read);
+  EXPECT_EQ(products.name, "Pair");
+  EXPECT_EQ(products.components, (std::vector<std::string>{"Block", "Block"}));
 
   a.doc.Close(true);
   for (int i = a.block.app.Documents().Count(); i >= 1; --i) DocumentPtr(a.block.app.Documents().Item(i)).Close(true);

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <numbers>
 
+#include "platform/inventor/tests/geometry/stepread.h"
 #include "platform/inventor/testing/part_calls.h"
 
 using namespace inventor;
@@ -199,6 +201,31 @@ TEST(PartAssets, ColourAppearanceOnAFaceAndAFeatureIsReadBackAndSaved) {
   EXPECT_EQ(data->featureAppearances.at(hostUtf8(base.Name().view())), "KORVRGB-0-0-255");
   EXPECT_EQ(data->faceAppearances.size(), 1u);
   EXPECT_EQ(data->faceAppearances.count(bossKey), 0u);
+}
+
+// The saved part's STEP file as a viewer reads it: its product named after the document, its solid
+// in the part's colour, a feature's colour on the faces the feature made and a face's own on it.
+TEST(PartAssets, TheStepFileNamesThePartAndCarriesItsColours) {
+  hostFixtureC fx;
+  partS p(fx);
+  p.extrude(p.rectangle(p.plane(3), 0, 0, 4, 2), 1.0);
+  PartFeaturePtr boss = p.extrude(p.circle(p.plane(3), 2, 1, 0.5), 3.0);
+  p.doc.putActiveAppearance(colourAppearance(p, u"KORVRGB-0-128-0", 0, 128, 0, 0.0));
+  boss.putAppearance(colourAppearance(p, u"KORVRGB-0-0-255", 0, 0, 255, 0.0));
+  p.faceBelow(0.5, 0.5, 10).putAppearance(colourAppearance(p, u"KORVRGB-255-0-0", 255, 0, 0, 0.0));
+  const int bossFaces = boss.Faces().Count();
+
+  const auto file = fx.target("Flange.ipt");
+  p.doc.SaveAs(file.u16string(), false);
+  const savedDocC saved(file);
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  const auto step = stepread::read(file.parent_path() / saved.doc().stepName);
+  ASSERT_TRUE(step.read);
+  EXPECT_EQ(step.name, "Flange");
+  EXPECT_EQ(step.solidColors, (std::vector<stepread::rgbT>{{0, 128, 0}}));
+  std::map<stepread::rgbT, int> faces;
+  for (const auto& c : step.faceColors) ++faces[c];
+  EXPECT_EQ(faces, (std::map<stepread::rgbT, int>{{{0, 0, 255}, bossFaces}, {{255, 0, 0}, 1}}));
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ TEST_F(Blend, ChamfersTakeOneDistanceOrTwoAfterTheOffsets) {
     std::string blend;
     int chamfers;
     double volume;
-    std::vector<double> referenceFaces;  // two distances: the heights of the faces, in order
+    std::vector<double> referenceFaces{};  // two distances: the heights of the faces, in order
   } cases[] = {
       {"one distance", blend(chamfer("1", "1"), faces(kTop)), 1, kA * kB * kH - chamferRemoved(1, 1)},
       {"offsets within 1e-8 are one distance", blend(chamfer("2", "2.000000005"), faces(kTop)), 1,

@@ -44,7 +44,9 @@ TEST_F(Creation, AttachesToTheRunningHostOnceItIsReady) {
     invCreation3dS context = invCreation3dS::createForLocal(0);
     const auto lines = hostTools::entries(log);
     EXPECT_EQ(static_cast<bool>(context.application), c.attached) << c.readyAfter;
-    if (c.attached) EXPECT_EQ(context.application, fx.application()) << c.readyAfter;
+    if (c.attached) {
+      EXPECT_EQ(context.application, fx.application()) << c.readyAfter;
+    }
     EXPECT_EQ(hostTools::countOf(lines, kWaitLine), c.waits) << c.readyAfter;
     EXPECT_EQ(hostTools::countOf(lines, kGiveUpLine), c.giveUps) << c.readyAfter;
     EXPECT_FALSE(context.watchdog);

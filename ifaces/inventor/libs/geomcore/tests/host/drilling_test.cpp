@@ -133,14 +133,18 @@ TEST_F(Drilling, WithoutAHoleTheHistoryIsBuiltUnderTheDrillingsName) {
     commtest::LogCapture log;
     b.run();
     EXPECT_EQ(warningsOfHoles(log), c.warnings);
-    if (c.warnings) EXPECT_TRUE(hasEntry(log, u"Level =75"));
+    if (c.warnings) {
+      EXPECT_TRUE(hasEntry(log, u"Level =75"));
+    }
     b.part.partDocument = b.p.doc;
     EXPECT_NEAR(b.savedVolume(fx, "History.ipt"), 32 - c.removed, 1e-9);
     EXPECT_EQ(b.p.def.Features().HoleFeatures().Count(), 0);
     EXPECT_EQ(b.p.def.Sketches().Count(), c.sketches);
     // The history's cut is remembered under the drilling's name; an empty history was added.
     EXPECT_EQ(b.part.namedFeatures.count(), c.removed > 0 ? 2 : 1);
-    if (c.removed > 0) EXPECT_EQ(b.part.namedFeatures[1].name, mzComStringC("drilling 3"));
+    if (c.removed > 0) {
+      EXPECT_EQ(b.part.namedFeatures[1].name, mzComStringC("drilling 3"));
+    }
     EXPECT_TRUE(m3dFeatDrillingC(b.drillingNode(), 0).hasHistory());
   }
 }

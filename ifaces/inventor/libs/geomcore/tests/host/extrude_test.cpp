@@ -299,7 +299,9 @@ TEST_F(Extrude, FeaturesThatCannotBeBuiltAreClearErrorsAndRememberNothing) {
   };
   for (const auto& c : cases) {
     buildS b(fx, c.items);
-    if (*c.fault) ASSERT_TRUE(fx.host().faults().add(c.fault)) << c.what;
+    if (*c.fault) {
+      ASSERT_TRUE(fx.host().faults().add(c.fault)) << c.what;
+    }
     try {
       b.run();
       ADD_FAILURE() << "no error: " << c.what;

@@ -395,7 +395,9 @@ TEST_F(PartDoc, AFailureAfterTheDocumentWasCreatedClosesItUnsaved) {
   };
   for (const auto& c : cases) {
     fx().host().faults().clear();
-    if (*c.fault) ASSERT_TRUE(fx().host().faults().add(c.fault));
+    if (*c.fault) {
+      ASSERT_TRUE(fx().host().faults().add(c.fault));
+    }
     m_codes.clear();
     try {
       run(partText(options(std::string(c.what) + ".ipt", c.more), c.items));

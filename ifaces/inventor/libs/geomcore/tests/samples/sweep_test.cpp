@@ -67,7 +67,9 @@ class FaultSweep : public commtest::CommTest {
       r.saves.emplace_back(c.fx().host().callLog().entries().size(), target.filename().string());
     };
     c.fx().host().callLog().clear();
-    if (fault) EXPECT_TRUE(c.fx().host().faults().add(fault->rule + "=E_FAIL \"swept\"")) << fault->rule;
+    if (fault) {
+      EXPECT_TRUE(c.fx().host().faults().add(fault->rule + "=E_FAIL \"swept\"")) << fault->rule;
+    }
     {
       commtest::LogCapture log;
       r.outcome = c.convert(samplesKit::sampleFile(sample));
