@@ -130,6 +130,8 @@ struct hostCatalogueC::stateS {
   mzIDispatchC metaDocument;       // the placed model's, owning its tree
   std::map<fs::path, fs::path> metaFiles;  // converted document -> the meta file it was made from
   mzIDispatchC chosen;  // the chosen strategy until `finish`
+  std::map<std::string, mzComVariantC> events;  // registered by the add-in, by name
+  std::ostream* notices = nullptr;              // where the events' notices are shown
   bool executed = false;
 
   mzIDispatchC newObject(korvScriptClassH cls) {
@@ -212,6 +214,8 @@ hostCatalogueC::~hostCatalogueC() = default;
 
 bool hostCatalogueC::installed() const { return m_state->script != nullptr; }
 
+void hostCatalogueC::showNotices(std::ostream* out) { m_state->notices = out; }
+
 bool hostCatalogueC::install(std::string& why) {
   if (installed()) return true;
   const fs::path library =
@@ -251,13 +255,43 @@ bool hostCatalogueC::install(std::string& why) {
     *call.result = n >= 3 ? (*call.arguments)[n - 1] : mzComVariantC("");
     return 0u;
   });
+  // The event registry keeps what the add-in registers by name and enables it, as the catalogue
+  // does for the events its scripts listen to; "GetEvent" hands a registered one back.
   korvScriptClassH events = s->defineClass("korvhost.EventManager");
-  for (const char* m : {"RegisterEvent", "UnregisterEvent"}) st.value(events, m, -1, mzComVariantC(1));
+  for (const char* m : {"RegisterCadOptions", "UnregisterCadOptions"}) st.value(events, m, -1, mzComVariantC(1));
+  st.handler(events, "RegisterEvent", 2, [&st](korvScriptCallS& call) {
+    const mzComVariantC event = (*call.arguments)[1];
+    st.events[textOf((*call.arguments)[0])] = event;
+    mzComVariantC ignored;
+    std::string message;
+    ::call(mzComVariantGetDispatch(event), "Enable", {}, ignored, message);
+    *call.result = mzComVariantC(1);
+    return 0u;
+  });
+  st.handler(events, "UnregisterEvent", 1, [&st](korvScriptCallS& call) {
+    st.events.erase(textOf((*call.arguments)[0]));
+    *call.result = mzComVariantC(1);
+    return 0u;
+  });
+  st.handler(events, "GetEvent", 1, [&st](korvScriptCallS& call) {
+    const auto found = st.events.find(textOf((*call.arguments)[0]));
+    if (found != st.events.end()) *call.result = found->second;
+    return 0u;
+  });
 
-  // The command and event bases the add-in's proxies are made on.
+  // The command and event bases the add-in's proxies are made on; an event's notice is shown.
   korvScriptClassH base = s->defineClass("korvhost.Base");
-  for (const char* m : {"ClearResults", "ClearParameters", "NotifyObserver", "SetParameter", "NotifySubscribers"})
+  for (const char* m : {"ClearResults", "ClearParameters", "NotifyObserver", "SetParameter"})
     st.value(base, m, -1, mzComVariantC(1));
+  st.handler(base, "NotifySubscribers", 1, [&st](korvScriptCallS& call) {
+    mzComVariantC name;
+    std::string ignored;
+    ::call(mzComVariantGetDispatch((*call.arguments)[0]), "Item", argumentList({mzComVariantC("EventName")}), name,
+          ignored);
+    if (st.notices) *st.notices << "catalogue: notice " << textOf(name) << "\n";
+    *call.result = mzComVariantC(1);
+    return 0u;
+  });
   korvScriptClassH factory = s->defineClass("iface.cadobjectfactory");
   s->setCreatable(factory, korvSCRIPT_NEW_PER_CREATION);
   st.handler(factory, "createInProcesObject", 1, [&st, base](korvScriptCallS& call) {

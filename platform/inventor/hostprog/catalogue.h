@@ -21,6 +21,7 @@
 // The user's picks and places go between the two lines.
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "platform/inventor/model/scripteduser.h"
@@ -36,6 +37,9 @@ class hostCatalogueC {
   // false with `why` when the engine offers no scriptable objects. Once per process.
   bool install(std::string& why);
   bool installed() const;
+  // Where the notices of the events the add-in registered ("ModelChanged", "ModelSaved") are shown,
+  // a line each; none when null.
+  void showNotices(std::ostream* out);
 
   // The document was converted from the meta file: placing it hands the dialog that meta document.
   void converted(const std::filesystem::path& metaFile, const std::filesystem::path& document);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
@@ -665,11 +666,15 @@ int runAddIn(hostApplicationC& app, const optionsS& o, const std::vector<fs::pat
       std::string why;
       if (installed.install(why)) {
         catalogue = &installed;
+        catalogue->showNotices(&out);
         out << "catalogue: package.cadproxy.inventor with the place-manager dialog\n";
       } else {
         out << "catalogue: not there: " << why << "\n";
       }
     }
+    // The notices stop with this run's output.
+    const std::unique_ptr<hostCatalogueC, void (*)(hostCatalogueC*)> noticesShown(
+        catalogue, [](hostCatalogueC* c) { c->showNotices(nullptr); });
 
     auto site = hostRefT<hostObjectC>::adopt(new hostObjectC(kHostClass_ApplicationAddInSite, &app));
     h = invokeAddIn(addin, hostid::ApplicationAddInServer_Activate,

@@ -176,6 +176,14 @@ TEST_F(KorvhostAddin, PlacesThroughTheCataloguesDialogWithPickedGeometry) {
   const double pi = 3.14159265358979323846;
   EXPECT_NEAR(saved.geometry()->volume, 16 - 0.16 * pi + 0.48 * pi, 1e-6);
   EXPECT_NEAR(saved.geometry()->box.max.z, 4.0, 1e-9);
+  // The add-in's model events reach the catalogue: the user's save of the assembly is one notice,
+  // while the save line runs (its result line follows).
+  const std::string notice = "catalogue: notice ModelSaved\n";
+  const size_t at = r.out.find(notice);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(notice, at + 1), std::string::npos) << r.out;
+  EXPECT_GT(at, r.out.find("script line 7: finish")) << r.out;
+  EXPECT_LT(at, r.out.find("script line 8: save Mount.iam")) << r.out;
 }
 
 }  // namespace
