@@ -10,6 +10,7 @@
 
 #include "KorvCadComm/tests/commtest.h"
 #include "ifaces/inventor/libs/geomcore/build3d.h"
+#include "ifaces/inventor/libs/geomcore/builderror.h"
 #include "KorvMetaApi/metaread/metatree.h"
 #include "platform/inventor/testing/part_kit.h"
 
@@ -64,6 +65,19 @@ class buildTestC : public commtest::CommTest {
     CommTest::TearDown();
   }
   hostFixtureC& fx() { return *m_fx; }
+  // The 3D build of a document given in text form: "built" when the run completed, else the text
+  // of its error, or "host error <code>" for one the host raised.
+  std::string outcome(const std::string& text) {
+    treeC tree(text);
+    try {
+      build3d(tree.node(), m_context);
+      return "built";
+    } catch (const errorC& e) {
+      return e.text().toStdString();
+    } catch (const _com_error& e) {
+      return "host error " + std::to_string(static_cast<uint32_t>(e.Error()));
+    }
+  }
 
   std::unique_ptr<hostFixtureC> m_fx;
   invCreation3dS m_context;

@@ -30,16 +30,6 @@ class NestedBuild : public hostTools::buildTestC {
     for (int i = 0; i < assemblies; ++i) text += " } }";
     return text;
   }
-  // "built" when the run completed, else the text of its error.
-  std::string outcome(const std::string& text) {
-    hostTools::treeC tree(text);
-    try {
-      build3d(tree.node(), m_context);
-      return "built";
-    } catch (const errorC& e) {
-      return e.text().toStdString();
-    }
-  }
 };
 
 TEST_F(NestedBuild, NestingUpToTheBoundIsBuiltEachDocumentOnce) {

@@ -15,21 +15,7 @@
 
 namespace {
 
-class RootItems : public hostTools::buildTestC {
- protected:
-  // "built" when the run completed, else the text of its error.
-  std::string outcome(const std::string& text) {
-    hostTools::treeC tree(text);
-    try {
-      build3d(tree.node(), m_context);
-      return "built";
-    } catch (const errorC& e) {
-      return e.text().toStdString();
-    } catch (const _com_error& e) {
-      return "host error " + std::to_string(static_cast<uint32_t>(e.Error()));
-    }
-  }
-};
+class RootItems : public hostTools::buildTestC {};
 
 std::vector<std::string> documentRunKeys() {
   metaReaderC reader;
