@@ -45,6 +45,17 @@ if(KORV_TSAN)
   add_link_options(-fsanitize=thread)
   set(KORV_BUILD_32 OFF)
 endif()
+# The sanitizer builds are there to find faults, not to run fast: -O1 with line tables only (what a
+# report's stack needs) compiles in less than half the time of -O2 -g. Over instrumented code GCC's
+# flow analysis reports uninitialised reads inside the standard library's regex that the plain
+# build does not see; that warning is left to the plain build.
+if((KORV_SANITIZE OR KORV_TSAN) AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND KORV_WARNINGS -Wno-maybe-uninitialized)
+  endif()
+endif()
 
 # The interfaces that cross between the add-in and the engine library are declared once on each side
 # with the same operation order, so the engine's objects never have the dynamic type that the add-in's
