@@ -20,17 +20,6 @@ using namespace script_fixture;
 
 namespace {
 
-const korvComponentApiS& components() {
-  static const korvComponentApiS* const table = [] {
-    void* module = dlopen(KORV_TEST_ENGINE_DIR "/KorvCore.so", RTLD_NOW | RTLD_LOCAL);
-    auto fn = module ? reinterpret_cast<korvComponentApiF>(dlsym(module, "korvComponentApi")) : nullptr;
-    const korvComponentApiS* t = nullptr;
-    if (fn) fn(&t);
-    return t;
-  }();
-  return *table;
-}
-
 std::string text(const mzComVariantC& v) {
   mzComStringC s;
   v.toString(s);

@@ -14,6 +14,7 @@
 #include "KorvCore/loader/mzcomdsp.h"
 #include "KorvCore/loader/mzexception.h"
 #include "KorvCore/loader/mzlasterror.h"
+#include "korvcore/components.h"
 #include "korvcore/scriptable.h"
 
 namespace script_fixture {
@@ -28,6 +29,22 @@ inline const korvScriptableApiS& api() {
   }();
   if (!table) {
     ADD_FAILURE() << "the engine library offers no scriptable objects";
+    std::abort();
+  }
+  return *table;
+}
+
+// The engine library's component table (packages, creatable classes), as the catalogue defines them.
+inline const korvComponentApiS& components() {
+  static const korvComponentApiS* const table = [] {
+    void* module = dlopen(KORV_TEST_ENGINE_DIR "/KorvCore.so", RTLD_NOW | RTLD_LOCAL);
+    auto fn = module ? reinterpret_cast<korvComponentApiF>(dlsym(module, "korvComponentApi")) : nullptr;
+    const korvComponentApiS* t = nullptr;
+    if (fn) fn(&t);
+    return t;
+  }();
+  if (!table) {
+    ADD_FAILURE() << "the engine library offers no components";
     std::abort();
   }
   return *table;

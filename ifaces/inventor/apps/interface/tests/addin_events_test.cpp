@@ -36,17 +36,6 @@ using namespace addin_fixture;
 using namespace script_fixture;
 namespace fs = std::filesystem;
 
-const korvComponentApiS& components() {
-  static const korvComponentApiS* const table = [] {
-    void* module = dlopen(KORV_TEST_ENGINE_DIR "/KorvCore.so", RTLD_NOW | RTLD_LOCAL);
-    auto fn = module ? reinterpret_cast<korvComponentApiF>(dlsym(module, "korvComponentApi")) : nullptr;
-    const korvComponentApiS* t = nullptr;
-    if (fn) fn(&t);
-    return t;
-  }();
-  return *table;
-}
-
 mzComVariantArrayC argumentList(std::initializer_list<mzComVariantC> values) {
   mzComVariantArrayC out;
   for (const mzComVariantC& v : values) out.append(v);
