@@ -241,6 +241,19 @@ endfunction()
 # belongs to the target korv_threaded_tests, which the ThreadSanitizer build builds and runs.
 set(KORV_THREAD_START_REGEX "std::j?thread[^:_A-Za-z0-9]|std::async[^_A-Za-z0-9]|CreateThread *\\(|_beginthreadex|pthread_create")
 
+# A test suite compiled in unity batches (KORV_UNITY_TESTS). A source that cannot share a translation
+# unit with its neighbours sets SKIP_UNITY_BUILD_INCLUSION.
+function(_korv_unity_suite target)
+  if(KORV_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORV_UNITY_TESTS_BATCH})
+    # A batch includes its sources as headers: GCC then warns of every test fixture in an anonymous
+    # namespace that a test class derives from, which is how a test source keeps its fixtures apart.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 # korv_test(<target> [DEPS <targets...>] [NEEDS <targets...>] [SOURCES <files...>] [ENVIRONMENT <mods...>] [X86]
 #           [THREADS])
 # A GoogleTest executable from tests/*.cpp of the current directory. NEEDS names targets that must be
@@ -279,6 +292,7 @@ function(korv_test target)
     set_property(GLOBAL APPEND PROPERTY KORV_THREADED_TESTS ${target})
   endif()
   add_executable(${target} ${K_SOURCES})
+  _korv_unity_suite(${target})
   korv_sanitizer_defaults(${target})
   target_link_libraries(${target} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_options(${target} PRIVATE ${KORV_WARNINGS})
@@ -310,6 +324,7 @@ function(korv_test target)
     return()
   endif()
   add_executable(${target}_x86 ${K_SOURCES})
+  _korv_unity_suite(${target}_x86)
   # The same program name as the 64-bit suite (tests may name their own module), in a folder of its own.
   set_target_properties(${target}_x86 PROPERTIES OUTPUT_NAME ${target} RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin32")
   _korv_x86_deps(_deps ${K_DEPS})

@@ -8,11 +8,11 @@
 #include "KorvCadComm/tests/commtest.h"
 #include "KorvCore/loader/tests/test_env.h"
 
+using namespace commtest;
+
 namespace {
 
 using KorvCadComm::PersistentCounterC;
-
-mzComStringC s(const std::string& text) { return mzComStringC(text.c_str()); }
 
 std::string contents(const std::string& file) {
   std::ifstream in(file, std::ios::binary);

@@ -16,6 +16,9 @@
 
 namespace commtest {
 
+// A string for the scriptable calls' arguments.
+inline mzComStringC s(const std::string& text) { return mzComStringC(text.c_str()); }
+
 inline void* engineModule() {
   static void* const module = dlopen(KORV_TEST_BRELLIX_DIR "/bin/x86/64/KorvCore.so", RTLD_NOW | RTLD_LOCAL);
   return module;

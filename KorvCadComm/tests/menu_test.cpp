@@ -9,11 +9,10 @@
 
 namespace {
 
+using namespace commtest;
 using namespace KorvCadComm;
 using namespace script_fixture;
 using commtest::app;
-
-mzComStringC s(const char* text) { return mzComStringC(text); }
 
 const char* const kMenuFile =
     "[Menu]\nMenuName = KORVA\nToolbarExtraLargeIcon = tb64.png\n"

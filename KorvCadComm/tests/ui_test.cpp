@@ -8,12 +8,11 @@
 
 namespace {
 
+using namespace commtest;
 using namespace KorvCadComm;
 using namespace script_fixture;
 using commtest::app;
 using commtest::ShownS;
-
-mzComStringC s(const char* text) { return mzComStringC(text); }
 
 // A scripted service of that name in place of the engine's own.
 korvScriptClassH scriptedService(const char* name) {

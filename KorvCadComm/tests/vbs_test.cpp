@@ -6,11 +6,10 @@
 
 namespace {
 
+using namespace commtest;
 using namespace KorvCadComm;
 using namespace script_fixture;
 using commtest::app;
-
-mzComStringC s(const char* text) { return mzComStringC(text); }
 
 using ScriptModules = commtest::CommTest;
 

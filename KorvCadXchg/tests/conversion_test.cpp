@@ -14,10 +14,9 @@
 
 namespace {
 
+using namespace xchgtest;
 using namespace KorvCadXchg;
 namespace fs = std::filesystem;
-
-mzComStringC s(const std::string& text) { return mzComStringC(text.c_str()); }
 
 std::string contents(const std::string& file) {
   std::ifstream in(file, std::ios::binary);

@@ -8,11 +8,10 @@
 
 namespace {
 
+using namespace xchgtest;
 using namespace KorvCadXchg;
 using namespace script_fixture;
 using xchgtest::FakeCatalogue;
-
-mzComStringC s(const std::string& text) { return mzComStringC(text.c_str()); }
 
 // "Korvadesk.application" with its main window, its widget and answers a test sets.
 struct FakeApplication {

@@ -9,10 +9,9 @@
 
 namespace {
 
+using namespace xchgtest;
 using namespace KorvCadXchg;
 using namespace script_fixture;
-
-mzComStringC s(const char* text) { return mzComStringC(text); }
 
 class testMeasureC : public cadMeasureProxyC {
  public:

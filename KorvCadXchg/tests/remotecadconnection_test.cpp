@@ -8,11 +8,10 @@
 
 namespace {
 
+using namespace xchgtest;
 using namespace KorvCadXchg;
 using namespace script_fixture;
 using xchgtest::FakeCatalogue;
-
-mzComStringC s(const char* text) { return mzComStringC(text); }
 
 // Counts the handler calls that reach it.
 class countingConnectionC : public remoteCadConnectionCallbackC {

@@ -7,11 +7,10 @@
 
 namespace {
 
+using namespace xchgtest;
 using namespace KorvCadXchg;
 using namespace script_fixture;
 using commtest::app;
-
-mzComStringC s(const char* text) { return mzComStringC(text); }
 
 class ExchangeRequests : public commtest::CommTest {
  protected:

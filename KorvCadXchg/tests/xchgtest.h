@@ -16,6 +16,9 @@
 
 namespace xchgtest {
 
+// A string for the scriptable calls' arguments.
+inline mzComStringC s(const std::string& text) { return mzComStringC(text.c_str()); }
+
 using namespace script_fixture;
 
 inline std::vector<std::string> calledNames(mzIUnknown* object) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <set>
 #include <string>
 
@@ -22,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kPi = 3.14159265358979323846;
 const char* kIdentity = "MAT { 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1 }";
 
 std::string at(double x, double y, double z) {
@@ -42,7 +42,7 @@ const std::string kPlate =
     " LOOP { CIRCLE { POINT { 5 5 } RAD { 0.4 } } } LOOP { CIRCLE { POINT { 15 5 } RAD { 0.4 } } } "
     "LOOP { CIRCLE { POINT { 25 5 } RAD { 0.4 } } } } "
     "CUT { NAME { \"Holes\" } USED { \"H\" } TYP { EXTRUDE } PARAM { 2 0 0 } } } }";
-const double kPlateVolume = 30 * 10 * 2 - 3 * kPi * 0.16 * 2;
+const double kPlateVolume = 30 * 10 * 2 - 3 * std::numbers::pi * 0.16 * 2;
 
 // The pin: a cylinder of radius 0.4 along its z from 0 to 3 about its connection point CP1.
 std::string pinPart(const std::string& name = "Pin") {
@@ -142,7 +142,7 @@ TEST_F(PlacementRoad, AConvertedPartIsPlacedAlongEachConnectionDirection) {
   EXPECT_EQ(kinds.size(), 9u);
   EXPECT_EQ(planes, (std::set<std::string>{"workPlane CP1_XY", "workPlane CP1_YZ", "workPlane CP1_ZX"}));
   ASSERT_TRUE(saved.geometry().has_value());
-  EXPECT_NEAR(saved.geometry()->volume, kPlateVolume + 6 * kPi * 0.16 * 3, 1e-6);
+  EXPECT_NEAR(saved.geometry()->volume, kPlateVolume + 6 * std::numbers::pi * 0.16 * 3, 1e-6);
 }
 
 // A catalogue assembly whose negative member is a drilling, placed by the cylinder strategy into
@@ -184,7 +184,7 @@ TEST_F(PlacementRoad, ANegativeDrillingIsCutWhereTheAssemblyIsPlaced) {
     savedDocC plate(dir / "Drilled.ipt");
     ASSERT_TRUE(plate.ok()) << plate.error() << r.out;
     ASSERT_TRUE(plate.geometry().has_value());
-    EXPECT_NEAR(plate.geometry()->volume, kPlateVolume - kPi * 0.09 * 1, 1e-6);
+    EXPECT_NEAR(plate.geometry()->volume, kPlateVolume - std::numbers::pi * 0.09 * 1, 1e-6);
   }
 }
 

@@ -5,10 +5,10 @@
 namespace {
 
 constexpr IID kEvents = korvGuid("{CD4C47ED-C403-4F42-B3BF-0A90F3E89D81}");
-constexpr IID kOtherEvents = korvGuid("{851B66FA-B31A-453D-8628-2DE2A5768C59}");
+constexpr IID kSecondEvents = korvGuid("{851B66FA-B31A-453D-8628-2DE2A5768C59}");
 
 // An event source that embeds the runtime's connection points.
-class sourceC final : public IDispatch {
+class eventSourceC final : public IDispatch {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     if (IsEqualIID(riid, IID_IConnectionPointContainer)) return points.QueryInterface(riid, object);
@@ -30,7 +30,7 @@ class sourceC final : public IDispatch {
   }
 
   ULONG refs = 1;
-  korvConnectionPointsC points{this, {kEvents, kOtherEvents}};
+  korvConnectionPointsC points{this, {kEvents, kSecondEvents}};
 };
 
 // A sink answering the event interface.
@@ -62,7 +62,7 @@ class sinkC final : public IDispatch {
 };
 
 TEST(ConnectionPoints, AdviseCountsCookiesFromOneAndAcceptsASinkTwice) {
-  sourceC source;
+  eventSourceC source;
   sinkC sink;
   IConnectionPointContainerPtr container(static_cast<IUnknown*>(&source));
   ASSERT_TRUE(container);
@@ -115,7 +115,7 @@ TEST(ConnectionPoints, AdviseCountsCookiesFromOneAndAcceptsASinkTwice) {
 TEST(ConnectionPoints, EnumeratesPointsAndLetsSinksGoWithTheSource) {
   sinkC sink;
   {
-    sourceC source;
+    eventSourceC source;
     IEnumConnectionPointsPtr all;
     ASSERT_EQ(source.points.EnumConnectionPoints(&all), S_OK);
     IConnectionPoint* points[3] = {};
@@ -124,7 +124,7 @@ TEST(ConnectionPoints, EnumeratesPointsAndLetsSinksGoWithTheSource) {
     ASSERT_EQ(fetched, 2u);
     IID iid;
     points[1]->GetConnectionInterface(&iid);
-    EXPECT_TRUE(IsEqualIID(iid, kOtherEvents));
+    EXPECT_TRUE(IsEqualIID(iid, kSecondEvents));
     DWORD cookie = 0;
     points[0]->Advise(&sink, &cookie);
     points[0]->Release();

@@ -127,7 +127,7 @@ class dataC final : public IDataObject {
 };
 
 // The usual drop source: Escape or the right button cancels, releasing the left button drops.
-class sourceC final : public IDropSource {
+class dropSourceC final : public IDropSource {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropSource)) {
@@ -178,7 +178,7 @@ struct dragFixture : ::testing::Test {
 
   HWND frame = nullptr, view = nullptr, other = nullptr;
   dataC data{CF_HDROP, fileDrop({u"/parts/a.ipt", u"/parts/b.ipt"}, true)};
-  sourceC source;
+  dropSourceC source;
 };
 
 using OleDragDrop = dragFixture;

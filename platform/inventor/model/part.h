@@ -39,7 +39,7 @@ inline constexpr uint64_t kHostKeyEdge = 3ull << 40;
 // Throws the COM error of a failed model or kernel status.
 [[noreturn]] void hostThrowStatus(hostStatusE status, const std::string& message);
 template <class T>
-T hostCheck(hostResultT<T> r) {
+T hostCheck(::hostResultT<T> r) {
   if (!r.ok()) hostThrowStatus(r.status, r.message);
   return std::move(r.value);
 }
@@ -245,7 +245,7 @@ class hostWorkCollectionT : public hostPartCollectionC {
     const hostWorkFeatureS* w = part().model.workFeature(id);
     return w ? w->name : std::string();
   }
-  void added(hostCallC& call, hostResultT<hostIdT> made) {
+  void added(hostCallC& call, ::hostResultT<hostIdT> made) {
     const hostIdT id = hostCheck(std::move(made));
     doc().markDirty();
     call.setResultObject(hostWorkFeatureObject(doc(), id));

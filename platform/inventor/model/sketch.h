@@ -66,7 +66,7 @@ class hostSketchPartC : public hostPartCollectionC {
   // A point argument: an existing sketch point, or a new one at a Point2d.
   hostIdT pointArg(hostCallC& call, size_t i);
   hostVec2 positionArg(hostCallC& call, size_t i);
-  hostObjectC* entity(hostResultT<hostIdT> r);
+  hostObjectC* entity(::hostResultT<hostIdT> r);
   hostIdT m_sketch;
   hostSketchEntityKindE m_kind;
 };
@@ -184,7 +184,7 @@ class hostSketchRecordsT : public hostPartCollectionC {
     return hostLiveObject(part(), kHostKeyElement | id, [&] { return new O(doc(), m_sketch, id); });
   }
   // The object of a record just made.
-  hostObjectC* added(hostResultT<hostIdT> made) {
+  hostObjectC* added(::hostResultT<hostIdT> made) {
     const hostIdT id = hostCheck(std::move(made));
     doc().markDirty();
     return objectOf(id);

@@ -13,6 +13,7 @@ namespace hostPartKit {
 using namespace inventor;
 
 inline constexpr int32_t kPart = 12290;
+inline constexpr int32_t kAssembly = 12291;
 inline constexpr int32_t kJoin = 20481;
 inline constexpr int32_t kCut = 20482;
 inline constexpr int32_t kPositive = 20993;
@@ -22,6 +23,8 @@ inline constexpr int32_t kSpacingDefault = 33537;
 inline constexpr int32_t kComputeOptimized = 47361;
 inline constexpr int32_t kOrientationIdentical = 33793;
 
+// A host text as a UTF-16 string, for comparisons.
+inline std::u16string str(const _bstr_t& b) { return std::u16string(b.view()); }
 inline bool nearRel(double a, double b, double rel) { return std::fabs(a - b) <= rel * std::max(std::fabs(a), std::fabs(b)); }
 
 inline _variant_t doubles(std::initializer_list<double> values) {

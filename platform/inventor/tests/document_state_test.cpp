@@ -6,21 +6,13 @@
 #include <functional>
 
 #include "platform/inventor/testing/part_kit.h"
+#include "platform/inventor/testing/part_calls.h"
 
 using namespace inventor;
 
 namespace {
 
 using namespace hostPartKit;
-
-HRESULT failureOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const _com_error& e) {
-    return e.Error();
-  }
-  return S_OK;
-}
 
 // What the builders do after a build: turn the first view (a shown document has one), or add a
 // view to a hidden document first; the camera is a copy until it is applied.
@@ -51,7 +43,7 @@ TEST(DocumentState, ViewsCamerasAndSettingsAreSavedAndOpenedAgain) {
   PartComponentDefinitionPtr def = hidden.ComponentDefinition();
   EXPECT_EQ(def.BOMStructure(), 51970);
   def.putBOMStructure(51973);
-  EXPECT_EQ(failureOf([&] { def.putBOMStructure(0); }), E_INVALIDARG);
+  EXPECT_EQ(errorOf([&] { def.putBOMStructure(0); }), E_INVALIDARG);
   EXPECT_EQ(def.BOMStructure(), 51973);
   ModelingSettingsPtr settings = hidden.ModelingSettings();
   EXPECT_TRUE(settings.AllowSectioning());
@@ -87,8 +79,8 @@ TEST(DocumentState, ViewsCamerasAndSettingsAreSavedAndOpenedAgain) {
 
   // A closed document's views and cameras answer as deleted.
   opened.Close(true);
-  EXPECT_EQ(failureOf([&] { added.Visible(); }), E_FAIL);
-  EXPECT_EQ(failureOf([&] { hiddenViews.Count(); }), E_FAIL);
+  EXPECT_EQ(errorOf([&] { added.Visible(); }), E_FAIL);
+  EXPECT_EQ(errorOf([&] { hiddenViews.Count(); }), E_FAIL);
 }
 
 // The switches a build turns on and must turn off again, read back through the wrappers and in

@@ -11,26 +11,19 @@
 
 #include "platform/inventor/model/drawing.h"
 #include "platform/inventor/testing/host_fixture.h"
+#include "platform/inventor/testing/part_calls.h"
 
 using namespace inventor;
 
 namespace {
 
+using hostPartKit::errorOf;
+
 constexpr int32_t kDrawing = 12292;
 constexpr int32_t kContinuous = 37633, kDashed = 37634, kChain = 37638, kHidden = 37641;
 constexpr int32_t kFitSmooth = 26371;
 
-HRESULT failureOf(const std::function<void()>& call, std::u16string* text = nullptr) {
-  try {
-    call();
-  } catch (const _com_error& e) {
-    if (text) *text = std::u16string(e.Description().view());
-    return e.Error();
-  }
-  return S_OK;
-}
-
-std::string fileText(const std::filesystem::path& file) {
+std::string fileBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
@@ -195,7 +188,7 @@ TEST(Drawing, ExitEditWithoutKeepingDropsTheEdit) {
   EXPECT_EQ(sketch.SketchCircles().Count(), 0);
   EXPECT_EQ(sketch.TextBoxes().Count(), 0);
   EXPECT_EQ(kept.LineType(), 0);
-  EXPECT_EQ(failureOf([&] { dropped.LineType(); }), E_FAIL);
+  EXPECT_EQ(errorOf([&] { dropped.LineType(); }), E_FAIL);
 }
 
 // An aborted transaction takes back definitions, their drawing and placed symbols; what it
@@ -217,9 +210,9 @@ TEST(Drawing, AbortedTransactionRestoresTheDrawing) {
   EXPECT_EQ(placed.Count(), 1);
   EXPECT_EQ(first.LineType(), kContinuous);
   for (const hostPtrC& gone : {hostPtrC(extra), hostPtrC(line), hostPtrC(symbol)})
-    EXPECT_EQ(failureOf([&] { ObjectPtr(gone).Type(); }), E_FAIL);
+    EXPECT_EQ(errorOf([&] { ObjectPtr(gone).Type(); }), E_FAIL);
   // The sketch of a definition goes only with the definition.
-  EXPECT_EQ(failureOf([&] { d.sketch.Delete(); }), E_FAIL);
+  EXPECT_EQ(errorOf([&] { d.sketch.Delete(); }), E_FAIL);
   EXPECT_EQ(d.sketch.SketchLines().Count(), 2);
 }
 
@@ -246,7 +239,7 @@ TEST(Drawing, BadArgumentsFailAndChangeNothing) {
       {"a vertical code as horizontal", [&] { text.putHorizontalJustification(25601); }, E_INVALIDARG},
       {"an ellipse without a direction", [&] { d.sketch.SketchEllipses().Add(d.pt(0, 0), d.tg.CreateUnitVector2d(1, 0), 0.0, 1.0); }, E_INVALIDARG},
   };
-  for (const caseS& c : cases) EXPECT_EQ(failureOf(c.call), c.hr) << c.what;
+  for (const caseS& c : cases) EXPECT_EQ(errorOf(c.call), c.hr) << c.what;
   EXPECT_EQ(d.doc.SketchedSymbolDefinitions().Count(), 1);
   EXPECT_EQ(placed.Count(), 1);
   EXPECT_DOUBLE_EQ(line.LineWeight(), 0.025);
@@ -257,12 +250,12 @@ TEST(Drawing, BadArgumentsFailAndChangeNothing) {
   PartDocumentPtr part(d.app.Documents().Add(12290, u"", true));
   PlanarSketchPtr ps = part.ComponentDefinition().Sketches().Add(part.ComponentDefinition().WorkPlanes().Item(3));
   std::u16string why;
-  EXPECT_EQ(failureOf([&] { ps.TextBoxes(); }, &why), E_FAIL);
+  EXPECT_EQ(errorOf([&] { ps.TextBoxes(); }, &why), E_FAIL);
   EXPECT_EQ(why, u"Text boxes are drawn in the sketches of a drawing");
 }
 
 std::string drawingElement(const std::filesystem::path& file) {
-  const std::string text = fileText(file);
+  const std::string text = fileBytes(file);
   const size_t from = text.find("<drawing"), to = text.find("</drawing>");
   return from == std::string::npos || to == std::string::npos ? std::string() : text.substr(from, to - from);
 }
@@ -296,14 +289,14 @@ TEST(Drawing, SavedDrawingOpensAsItWasSaved) {
   EXPECT_EQ(drawingElement(fx.target("Again.idw")), first);
 
   // A symbol placed from a definition the file does not hold: the file does not open.
-  std::string text = fileText(fx.target("Flange.idw"));
+  std::string text = fileBytes(fx.target("Flange.idw"));
   const std::string from = "symbol definition=\"Flange View: 1\"";
   ASSERT_NE(text.find(from), std::string::npos);
   text.replace(text.find(from), from.size(), "symbol definition=\"Missing\"");
   std::ofstream(fx.target("Broken.idw"), std::ios::binary) << text;
   const int32_t open = app.Documents().Count();
   std::u16string why;
-  EXPECT_EQ(failureOf([&] { app.Documents().Open(fx.target("Broken.idw").u16string(), true); }, &why), E_FAIL);
+  EXPECT_EQ(errorOf([&] { app.Documents().Open(fx.target("Broken.idw").u16string(), true); }, &why), E_FAIL);
   EXPECT_NE(why.find(u"a placed symbol names no definition"), std::u16string::npos);
   EXPECT_EQ(app.Documents().Count(), open);
 }
@@ -320,7 +313,7 @@ TEST(Drawing, SheetSizeComesFromTheTemplate) {
     d.doc.SaveAs(fx.target("A3.idw").u16string(), false);
   }
   // An A4 portrait template: the saved form with its sheet changed.
-  std::string text = fileText(fx.target("A3.idw"));
+  std::string text = fileBytes(fx.target("A3.idw"));
   const std::string from = "width=\"42\" height=\"29.7\"";
   const size_t at = text.find(from);
   ASSERT_NE(at, std::string::npos) << text;
@@ -418,13 +411,13 @@ TEST(Drawing, DwfCopyWithABadMediumFailsWithNothingWritten) {
   };
   for (const caseS& c : cases) {
     dwf.medium.putFileName(c.file);
-    EXPECT_EQ(failureOf([&] { dwf.addin.SaveCopyAs(doc, dwf.context, dwf.options, dwf.medium); }), c.hr) << c.what;
+    EXPECT_EQ(errorOf([&] { dwf.addin.SaveCopyAs(doc, dwf.context, dwf.options, dwf.medium); }), c.hr) << c.what;
   }
   // An inactive add-in writes nothing either.
   dwf.addin.Deactivate();
   dwf.medium.putFileName(fx.target("Flange.dwf").u16string());
   std::u16string why;
-  EXPECT_EQ(failureOf([&] { dwf.addin.SaveCopyAs(doc, dwf.context, dwf.options, dwf.medium); }, &why), E_FAIL);
+  EXPECT_EQ(errorOf([&] { dwf.addin.SaveCopyAs(doc, dwf.context, dwf.options, dwf.medium); }, &why), E_FAIL);
   EXPECT_EQ(why, u"The translator add-in is not activated");
   EXPECT_TRUE(fx.targetFiles().empty());
   EXPECT_TRUE(hostDwfTranslator(fx.host())->savedCopies.empty());

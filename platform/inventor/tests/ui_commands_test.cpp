@@ -15,22 +15,16 @@
 #include "platform/inventor/model/uitree.h"
 #include "platform/inventor/testing/event_sink.h"
 #include "platform/inventor/testing/host_fixture.h"
+#include "platform/inventor/testing/part_calls.h"
 
 using namespace inventor;
 
 namespace {
 
+using hostPartKit::errorOf;
+
 constexpr const char16_t* kClient = u"{357305CF-EEF0-43AA-8383-B71AE33F4280}";
 constexpr const char16_t* kPaneClass = u"{C77B4DAF-3992-47FF-A25E-EBA0557E11FF}";
-
-HRESULT failureOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const _com_error& e) {
-    return e.Error();
-  }
-  return S_OK;
-}
 
 // A sink that counts the events it takes and keeps the first argument of the last one.
 class recordingSinkC final : public hostTestSinkBaseC {
@@ -234,10 +228,10 @@ TEST(UiCommands, MenusAndRibbonAsTheAddInBuildsThem) {
   ours.Delete();
   ASSERT_EQ(tabs.Count(), 2);
   EXPECT_EQ(std::u16string(RibbonTabPtr(tabs.Item(2)).InternalName().view()), u"OtherAddIn");
-  EXPECT_EQ(failureOf([&] { ours.ClientId(); }), E_FAIL);
+  EXPECT_EQ(errorOf([&] { ours.ClientId(); }), E_FAIL);
   popupControl.Delete();
   EXPECT_EQ(app.Controls().Count(), 0);
-  EXPECT_EQ(failureOf([&] { popupControl.InternalName(); }), E_FAIL);
+  EXPECT_EQ(errorOf([&] { popupControl.InternalName(); }), E_FAIL);
   popup.putDisplayName(u"");
   EXPECT_EQ(std::u16string(popup.DisplayName().view()), u"");
 }
@@ -273,17 +267,17 @@ TEST(UiCommands, PressedButtonReachesItsSink) {
 
   d.putEnabled(false);
   EXPECT_EQ(hostUserPress(fx.host(), {"KORV:CustomUI:CMD:0"}, message), E_FAIL);
-  EXPECT_EQ(failureOf([&] { d.Execute(true); }), E_FAIL);
+  EXPECT_EQ(errorOf([&] { d.Execute(true); }), E_FAIL);
   EXPECT_EQ(one.sink->ids.size(), 2u);
   d.putEnabled(true);
 
   d.Delete();
   EXPECT_EQ(hostUserPress(fx.host(), {"KORV:CustomUI:CMD:0"}, message), E_INVALIDARG);
   EXPECT_EQ(CommandBarPtr(fx.application().UserInterfaceManager().CommandBars().Item(u"PartMenuBar")).Controls().Count(), 0);
-  EXPECT_EQ(failureOf([&] { d.InternalName(); }), E_FAIL);
+  EXPECT_EQ(errorOf([&] { d.InternalName(); }), E_FAIL);
   EXPECT_EQ(one.sink->ids.size(), 2u);
   // The host's own commands stay.
-  EXPECT_EQ(failureOf([&] { ControlDefinitionPtr(defs.Item(u"AppUpdateMassPropertiesCmd")).Delete(); }), E_FAIL);
+  EXPECT_EQ(errorOf([&] { ControlDefinitionPtr(defs.Item(u"AppUpdateMassPropertiesCmd")).Delete(); }), E_FAIL);
 }
 
 // The manual placement: the file goes to the command manager as private event 6657, the place
@@ -301,7 +295,7 @@ TEST(UiCommands, PlaceCommandInsertsThePostedFileAtThePoint) {
   CommandManagerPtr cm = app.CommandManager();
   ControlDefinitionPtr place(cm.ControlDefinitions().Item(u"AssemblyPlaceComponentCmd"));
   std::string message;
-  EXPECT_EQ(failureOf([&] { place.Execute(true); }), E_FAIL);  // nothing posted
+  EXPECT_EQ(errorOf([&] { place.Execute(true); }), E_FAIL);  // nothing posted
   EXPECT_EQ(hostUserPlace(fx.host(), {}, message), E_FAIL);    // nothing running
 
   cm.PostPrivateEvent(6657, _variant_t(u"elsewhere.ipt"));
@@ -348,7 +342,7 @@ TEST(UiCommands, PlaceCommandInsertsThePostedFileAtThePoint) {
   EXPECT_EQ(fx.host().ui().massUpdates[0], u"Frame.iam");
   ControlDefinitionPtr insert(cm.ControlDefinitions().Item(u"PartiFeatureInsertCmd"));
   cm.PostPrivateEvent(6657, _variant_t(u"bore.ide"));
-  EXPECT_EQ(failureOf([&] { insert.Execute(true); }), E_FAIL);  // an assembly is active
+  EXPECT_EQ(errorOf([&] { insert.Execute(true); }), E_FAIL);  // an assembly is active
   app.Documents().Add(12290, u"", true);
   insert.Execute(true);
   ASSERT_EQ(hostUserPress(fx.host(), {"AppUpdateMassPropertiesCmd"}, message), S_OK);
@@ -414,7 +408,7 @@ TEST(UiCommands, RefusesBadArguments) {
       {"place at two numbers", [&] { throw _com_error(hostUserPlace(fx.host(), {"1", "2"}, message)); }, E_INVALIDARG},
       {"place at a word", [&] { throw _com_error(hostUserPlace(fx.host(), {"1", "2", "z"}, message)); }, E_INVALIDARG},
   };
-  for (const auto& c : cases) EXPECT_EQ(failureOf(c.call), c.hr) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(errorOf(c.call), c.hr) << c.what;
   // Nothing refused was added.
   EXPECT_EQ(bars.Count(), 5 + 2);
   EXPECT_EQ(defs.Count(), 3 + 1);
@@ -488,7 +482,7 @@ TEST(UiCommands, PanesLocationsTemplatesAndProgressAreRecorded) {
   bar.putMessage(u"Select again");
   bar.UpdateProgress();
   bar.Close();
-  EXPECT_EQ(failureOf([&] { bar.UpdateProgress(); }), E_FAIL);
+  EXPECT_EQ(errorOf([&] { bar.UpdateProgress(); }), E_FAIL);
   ASSERT_EQ(fx.host().ui().progressBars.size(), 1u);
   const hostProgressBarC& recorded = *fx.host().ui().progressBars[0];
   EXPECT_EQ(recorded.title(), u"Partconnection");
@@ -504,7 +498,7 @@ TEST(UiCommands, PanesLocationsTemplatesAndProgressAreRecorded) {
 
   // A closed document's panes answer "deleted".
   doc.Close(true);
-  EXPECT_EQ(failureOf([&] { pane.Name(); }), E_FAIL);
+  EXPECT_EQ(errorOf([&] { pane.Name(); }), E_FAIL);
 }
 
 }  // namespace

@@ -14,17 +14,6 @@
 
 namespace {
 
-constexpr mzEngineIIDS id(const char* name) {
-  mzEngineIIDS r{0, {}};
-  for (int i = 0; i < 31 && name[i]; ++i) r.data[i] = name[i];
-  return r;
-}
-
-void* engineModule() {
-  static void* module = dlopen(KORV_TEST_ENGINE_DIR "/KorvCore.so", RTLD_NOW | RTLD_LOCAL);
-  return module;
-}
-
 template <class T>
 const T& table(const char* exportName) {
   auto fn = reinterpret_cast<void (*)(const T**)>(dlsym(engineModule(), exportName));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "korvcore/engine.h"
+#include "value_tables.h"
 
 namespace {
 
@@ -55,12 +56,6 @@ struct EngineLibrary {
 EngineLibrary& library() {
   static EngineLibrary lib;
   return lib;
-}
-
-constexpr mzEngineIIDS id(const char* name) {
-  mzEngineIIDS r{0, {}};
-  for (int i = 0; i < 31 && name[i]; ++i) r.data[i] = name[i];
-  return r;
 }
 
 // A counted test object answering "mzIUnknown" and its own name.

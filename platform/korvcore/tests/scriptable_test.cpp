@@ -17,17 +17,6 @@
 
 namespace {
 
-constexpr mzEngineIIDS id(const char* name) {
-  mzEngineIIDS r{0, {}};
-  for (int i = 0; i < 31 && name[i]; ++i) r.data[i] = name[i];
-  return r;
-}
-
-void* engineModule() {
-  static void* module = dlopen(KORV_TEST_ENGINE_DIR "/KorvCore.so", RTLD_NOW | RTLD_LOCAL);
-  return module;
-}
-
 const korvScriptableApiS* scriptApi() {
   auto fn = reinterpret_cast<korvScriptableApiF>(dlsym(engineModule(), "korvScriptableApi"));
   const korvScriptableApiS* api = nullptr;

@@ -27,12 +27,12 @@ const mzStringServiceS* loadService() {
 }
 
 // One owned handle of the service.
-class Str {
+class OwnedStr {
  public:
-  explicit Str(mzStringHandle h = nullptr) : h_(h) {}
-  Str(std::u16string_view text) { loadService()->createFromUnits(text.data(), static_cast<int32_t>(text.size()), &h_); }
-  Str(const Str&) = delete;
-  ~Str() { loadService()->release(&h_); }
+  explicit OwnedStr(mzStringHandle h = nullptr) : h_(h) {}
+  OwnedStr(std::u16string_view text) { loadService()->createFromUnits(text.data(), static_cast<int32_t>(text.size()), &h_); }
+  OwnedStr(const OwnedStr&) = delete;
+  ~OwnedStr() { loadService()->release(&h_); }
   mzStringHandle get() const { return h_; }
   mzStringHandle* out() { return &h_; }
 
@@ -73,15 +73,15 @@ class StringService : public ::testing::Test {
 };
 
 TEST_F(StringService, LifetimeCopyAssignAndRelease) {
-  Str empty;
+  OwnedStr empty;
   ASSERT_EQ(svc->createEmpty(empty.out()), MZ_STRING_OK);
   ASSERT_NE(empty.get(), nullptr);
   int32_t n = -1;
   svc->length(empty.get(), &n);
   EXPECT_EQ(n, 0);
 
-  Str source(u"abc");
-  Str copy;
+  OwnedStr source(u"abc");
+  OwnedStr copy;
   ASSERT_EQ(svc->createCopy(source.get(), copy.out()), MZ_STRING_OK);
   ASSERT_NE(copy.get(), source.get());
   svc->setCharAt(source.get(), 0, u'x');
@@ -106,14 +106,14 @@ TEST_F(StringService, NullHandleReadsAsEmptyAndCannotBeEdited) {
   EXPECT_EQ(n, 0);
   EXPECT_EQ(wide(nullptr), u"");
   EXPECT_EQ(bytes(nullptr), "");
-  Str empty(u"");
+  OwnedStr empty(u"");
   svc->compare(nullptr, empty.get(), 1, &n);
   EXPECT_EQ(n, 0);
-  Str copy;
+  OwnedStr copy;
   EXPECT_EQ(svc->createCopy(nullptr, copy.out()), MZ_STRING_OK);
   EXPECT_EQ(wide(copy.get()), u"");
 
-  Str other(u"x");
+  OwnedStr other(u"x");
   EXPECT_EQ(svc->append(nullptr, other.get()), MZ_STRING_FAILED);
   EXPECT_EQ(svc->assign(nullptr, other.get()), MZ_STRING_FAILED);
   EXPECT_EQ(svc->clear(nullptr), MZ_STRING_FAILED);
@@ -123,7 +123,7 @@ TEST_F(StringService, NullHandleReadsAsEmptyAndCannotBeEdited) {
 }
 
 TEST_F(StringService, CreationFromTexts) {
-  Str a, b, c, d, e, f, g;
+  OwnedStr a, b, c, d, e, f, g;
   svc->createFromChars("caf\xC3\xA9", -1, a.out());
   EXPECT_EQ(wide(a.get()), u"caf\u00E9");
   svc->createFromChars("a\0b", 3, b.out());
@@ -141,22 +141,22 @@ TEST_F(StringService, CreationFromTexts) {
   int32_t n = 0;
   svc->length(g.get(), &n);
   EXPECT_EQ(n, 3);
-  Str overlong;
+  OwnedStr overlong;
   svc->createFromChars("\xC0\xAF", -1, overlong.out());
   EXPECT_EQ(wide(overlong.get()), u"\uFFFD");
 }
 
 TEST_F(StringService, ConversionsDeliverUtf8AndUtf16) {
-  Str s(u"\u00C4 \U0001F600 ");
+  OwnedStr s(u"\u00C4 \U0001F600 ");
   const std::string utf8 = "\xC3\x84 \xF0\x9F\x98\x80 ";
   for (int position : {13, 16, 17}) EXPECT_EQ(bytes(s.get(), position), utf8) << "position " << position;
-  Str withNul(std::u16string(u"a\0b", 3));
+  OwnedStr withNul(std::u16string(u"a\0b", 3));
   EXPECT_EQ(wide(withNul.get(), 14), std::u16string(u"a\0b", 3));
   EXPECT_EQ(wide(withNul.get(), 18), std::u16string(u"a\0b", 3));
   EXPECT_EQ(bytes(withNul.get()), std::string("a\0b", 3));
 
   const char16_t lone[] = {u'a', 0xD800, u'b'};
-  Str broken;
+  OwnedStr broken;
   svc->createFromUnits(lone, 3, broken.out());
   EXPECT_EQ(bytes(broken.get()), "a\xEF\xBF\xBD" "b") << "a lone surrogate becomes U+FFFD";
 
@@ -178,16 +178,16 @@ TEST_F(StringService, PartsOfText) {
       {22, 2, 0, u"ab"}, {22, 0, 0, u""},      {22, 99, 0, u"abcdef"}, {22, -1, 0, u"abcdef"},
       {23, 2, 0, u"ef"}, {23, 6, 0, u"abcdef"}, {23, -1, 0, u"abcdef"},
   };
-  Str s(u"abcdef");
+  OwnedStr s(u"abcdef");
   for (const Case& c : cases) {
-    Str r;
+    OwnedStr r;
     if (c.op == 21) svc->mid(s.get(), c.a, c.b, r.out());
     if (c.op == 22) svc->left(s.get(), c.a, r.out());
     if (c.op == 23) svc->right(s.get(), c.a, r.out());
     EXPECT_EQ(wide(r.get()), c.expected) << "op " << c.op << " (" << c.a << ", " << c.b << ")";
   }
-  Str t(u" \t a b \r\n\u00A0");
-  Str r;
+  OwnedStr t(u" \t a b \r\n\u00A0");
+  OwnedStr r;
   svc->trimmed(t.get(), r.out());
   EXPECT_EQ(wide(r.get()), u"a b");
 }
@@ -207,7 +207,7 @@ TEST_F(StringService, SearchForwardAndBackward) {
       {u"", u"a", 1, 0, -1, -1, -1},          {u"aaa", u"aa", 1, 1, 1, -1, 1},
   };
   for (const Case& c : cases) {
-    Str text{std::u16string_view(c.text)}, needle{std::u16string_view(c.needle)};
+    OwnedStr text{std::u16string_view(c.text)}, needle{std::u16string_view(c.needle)};
     int32_t first = 99, last = 99;
     svc->indexOf(text.get(), needle.get(), c.from, c.caseSensitive, &first);
     svc->lastIndexOf(text.get(), needle.get(), c.lastFrom, c.caseSensitive, &last);
@@ -227,7 +227,7 @@ TEST_F(StringService, CompareWithAndWithoutCase) {
       {u"\u0416", u"\u0436", 0, 0}, {u"\uFFFF", u"a", 1, 1},
   };
   for (const Case& c : cases) {
-    Str a{std::u16string_view(c.a)}, b{std::u16string_view(c.b)};
+    OwnedStr a{std::u16string_view(c.a)}, b{std::u16string_view(c.b)};
     int32_t r = 99;
     svc->compare(a.get(), b.get(), c.caseSensitive, &r);
     EXPECT_EQ(r, c.expected) << bytes(a.get()) << " vs " << bytes(b.get()) << " case " << c.caseSensitive;
@@ -235,15 +235,15 @@ TEST_F(StringService, CompareWithAndWithoutCase) {
 }
 
 TEST_F(StringService, PlaceMarkers) {
-  Str pattern(u"n=%1"), swapped(u"%2-%1"), repeated(u"%1+%1=%3"), none(u"no marker"), ten(u"%10 %2");
-  Str r1, r2, r3, r4, r5, r6, r7, r8, r9;
+  OwnedStr pattern(u"n=%1"), swapped(u"%2-%1"), repeated(u"%1+%1=%3"), none(u"no marker"), ten(u"%10 %2");
+  OwnedStr r1, r2, r3, r4, r5, r6, r7, r8, r9;
   svc->argInt(pattern.get(), 7, 3, 10, u'0', r1.out());
   EXPECT_EQ(wide(r1.get()), u"n=007");
   svc->argInt(swapped.get(), 1, 0, 10, u' ', r2.out());
   EXPECT_EQ(wide(r2.get()), u"%2-1") << "the lowest marker is filled first";
   svc->argUInt(r2.get(), 0xFFu, 0, 16, u' ', r3.out());
   EXPECT_EQ(wide(r3.get()), u"ff-1");
-  svc->argString(repeated.get(), Str(u"x").get(), -3, u'.', r4.out());
+  svc->argString(repeated.get(), OwnedStr(u"x").get(), -3, u'.', r4.out());
   EXPECT_EQ(wide(r4.get()), u"x..+x..=%3") << "every occurrence, padded behind for a negative width";
   svc->argInt(none.get(), 5, 0, 10, u' ', r5.out());
   EXPECT_EQ(wide(r5.get()), u"no marker");
@@ -270,11 +270,11 @@ TEST_F(StringService, NumbersToText) {
       {NAN, 'g', 14, u"nan"},          {100.0, 'x', 14, u"100"},      {2.0, 'g', -1, u"2"},
   };
   for (const Case& c : cases) {
-    Str r;
+    OwnedStr r;
     svc->numberDouble(c.value, c.format, c.precision, r.out());
     EXPECT_EQ(wide(r.get()), c.expected) << c.value << " " << c.format << c.precision;
   }
-  Str a, b, c, d, e;
+  OwnedStr a, b, c, d, e;
   svc->numberInt(-255, 16, a.out());
   EXPECT_EQ(wide(a.get()), u"-ff");
   svc->numberInt(INT32_MIN, 10, b.out());
@@ -306,7 +306,7 @@ TEST_F(StringService, TextToNumbers) {
       {u"\u0661", false, 0, false, 0},         {u"99999999999999999999999", false, 0, true, 1e23},
   };
   for (const Case& c : cases) {
-    Str s{std::u16string_view(c.text)};
+    OwnedStr s{std::u16string_view(c.text)};
     int32_t i = -1;
     bool ok = !c.intOk;
     svc->toInt(s.get(), &i, &ok);
@@ -320,17 +320,17 @@ TEST_F(StringService, TextToNumbers) {
       EXPECT_DOUBLE_EQ(d, c.doubleValue) << bytes(s.get());
     }
   }
-  Str s(u"7");
+  OwnedStr s(u"7");
   int32_t i = 0;
   EXPECT_EQ(svc->toInt(s.get(), &i, nullptr), MZ_STRING_OK) << "the ok pointer may be null";
   EXPECT_EQ(i, 7);
   uint32_t u = 0;
   bool ok = true;
-  Str negative(u"-1");
+  OwnedStr negative(u"-1");
   svc->toUInt(negative.get(), &u, &ok);
   EXPECT_FALSE(ok);
   int64_t big = 0;
-  Str large(u"-9223372036854775808");
+  OwnedStr large(u"-9223372036854775808");
   svc->toInt64(large.get(), &big, &ok);
   EXPECT_TRUE(ok);
   EXPECT_EQ(big, INT64_MIN);
@@ -347,8 +347,8 @@ TEST_F(StringService, CaseMappings) {
       {u"\u0436\u0451", u"\u0416\u0401"},                                      // Cyrillic
   };
   for (const Case& c : cases) {
-    Str lower{std::u16string_view(c.lower)}, upper{std::u16string_view(c.upper)};
-    Str up, down;
+    OwnedStr lower{std::u16string_view(c.lower)}, upper{std::u16string_view(c.upper)};
+    OwnedStr up, down;
     svc->toUpper(lower.get(), up.out());
     svc->toLower(upper.get(), down.out());
     EXPECT_EQ(wide(up.get()), c.upper);
@@ -374,23 +374,23 @@ TEST_F(StringService, CaseMappings) {
 }
 
 TEST_F(StringService, EditingInPlace) {
-  Str s(u"one Two one");
-  svc->replaceText(s.get(), Str(u"ONE").get(), Str(u"1").get(), 0);
+  OwnedStr s(u"one Two one");
+  svc->replaceText(s.get(), OwnedStr(u"ONE").get(), OwnedStr(u"1").get(), 0);
   EXPECT_EQ(wide(s.get()), u"1 Two 1");
-  svc->replaceText(s.get(), Str(u"two").get(), Str(u"x").get(), 1);
+  svc->replaceText(s.get(), OwnedStr(u"two").get(), OwnedStr(u"x").get(), 1);
   EXPECT_EQ(wide(s.get()), u"1 Two 1") << "case-sensitive replacement misses other capitals";
-  svc->replaceText(s.get(), Str(u"").get(), Str(u"x").get(), 1);
+  svc->replaceText(s.get(), OwnedStr(u"").get(), OwnedStr(u"x").get(), 1);
   EXPECT_EQ(wide(s.get()), u"1 Two 1") << "an empty search text changes nothing";
-  svc->replaceText(s.get(), s.get(), Str(u"all").get(), 1);
+  svc->replaceText(s.get(), s.get(), OwnedStr(u"all").get(), 1);
   EXPECT_EQ(wide(s.get()), u"all") << "the string itself as search text";
-  svc->replaceText(s.get(), Str(u"l").get(), Str(u"ll").get(), 1);
+  svc->replaceText(s.get(), OwnedStr(u"l").get(), OwnedStr(u"ll").get(), 1);
   EXPECT_EQ(wide(s.get()), u"allll") << "replacements are not searched again";
 
   svc->append(s.get(), s.get());
   EXPECT_EQ(wide(s.get()), u"allllallll");
-  svc->replaceRange(s.get(), 1, 4, Str(u"-").get());
+  svc->replaceRange(s.get(), 1, 4, OwnedStr(u"-").get());
   EXPECT_EQ(wide(s.get()), u"a-allll");
-  svc->replaceRange(s.get(), 99, 0, Str(u"!").get());
+  svc->replaceRange(s.get(), 99, 0, OwnedStr(u"!").get());
   EXPECT_EQ(wide(s.get()), u"a-allll!");
   svc->remove(s.get(), 2, 4);
   EXPECT_EQ(wide(s.get()), u"a-l!");
@@ -399,7 +399,7 @@ TEST_F(StringService, EditingInPlace) {
   EXPECT_EQ(wide(s.get()), u"a-l!") << "removal outside the text does nothing";
   svc->remove(s.get(), 1, -1);
   EXPECT_EQ(wide(s.get()), u"a");
-  svc->prepend(s.get(), Str(u"<?>").get());
+  svc->prepend(s.get(), OwnedStr(u"<?>").get());
   EXPECT_EQ(wide(s.get()), u"<?>a");
   svc->clear(s.get());
   EXPECT_EQ(wide(s.get()), u"");
@@ -415,7 +415,7 @@ TEST_F(StringService, UnitsAppendedInPlace) {
   entry(&units);
   ASSERT_NE(units, nullptr);
 
-  Str s(u"ab");
+  OwnedStr s(u"ab");
   const std::u16string tail(u"c\0\xD800\xFFFF", 4);  // a NUL and an unpaired surrogate are units too
   EXPECT_EQ(units->appendUnits(s.get(), tail.data(), 4), MZ_STRING_OK);
   EXPECT_EQ(wide(s.get()), u"ab" + tail);
@@ -436,7 +436,7 @@ TEST_F(StringService, UnitsAppendedInPlace) {
 }
 
 TEST_F(StringService, CharacterReadAndWrite) {
-  Str s(u"abc");
+  OwnedStr s(u"abc");
   char16_t c = 1;
   EXPECT_EQ(svc->charAt(s.get(), 2, &c), MZ_STRING_OK);
   EXPECT_EQ(c, u'c');
@@ -482,36 +482,36 @@ TEST_F(StringService, CharacterQueries) {
 }
 
 TEST_F(StringService, RegularExpressionReplacement) {
-  Str s(u"M10x1.5 M8");
-  EXPECT_EQ(svc->replaceRegExp(s.get(), Str(u"M(\\d+)").get(), Str(u"[$1]").get()), MZ_STRING_OK);
+  OwnedStr s(u"M10x1.5 M8");
+  EXPECT_EQ(svc->replaceRegExp(s.get(), OwnedStr(u"M(\\d+)").get(), OwnedStr(u"[$1]").get()), MZ_STRING_OK);
   EXPECT_EQ(wide(s.get()), u"[10]x1.5 [8]");
-  EXPECT_EQ(svc->replaceRegExp(s.get(), Str(u"([").get(), Str(u"").get()), MZ_STRING_FAILED);
+  EXPECT_EQ(svc->replaceRegExp(s.get(), OwnedStr(u"([").get(), OwnedStr(u"").get()), MZ_STRING_FAILED);
   EXPECT_EQ(wide(s.get()), u"[10]x1.5 [8]") << "a bad pattern changes nothing";
 
-  Str emoji(u"a\U0001F600b");
-  svc->replaceRegExp(emoji.get(), Str(u"a.b").get(), Str(u"ok").get());
+  OwnedStr emoji(u"a\U0001F600b");
+  svc->replaceRegExp(emoji.get(), OwnedStr(u"a.b").get(), OwnedStr(u"ok").get());
   EXPECT_EQ(wide(emoji.get()), u"ok") << "a character outside the basic plane is one match of '.'";
-  Str umlaut(u"Gr\u00F6\u00DFe");
-  svc->replaceRegExp(umlaut.get(), Str(u"[\u00F6\u00DF]").get(), Str(u"_").get());
+  OwnedStr umlaut(u"Gr\u00F6\u00DFe");
+  svc->replaceRegExp(umlaut.get(), OwnedStr(u"[\u00F6\u00DF]").get(), OwnedStr(u"_").get());
   EXPECT_EQ(wide(umlaut.get()), u"Gr__e");
 }
 
 // Patterns come from settings: one that backtracks exponentially, or a text deep enough to exhaust
 // a recursive matcher's stack, still ends; back-references are refused.
 TEST_F(StringService, RegularExpressionMatchingIsBounded) {
-  Str nested(std::u16string(40, u'a') + u"c");
-  EXPECT_EQ(svc->replaceRegExp(nested.get(), Str(u"(a+)+b").get(), Str(u"x").get()), MZ_STRING_OK);
+  OwnedStr nested(std::u16string(40, u'a') + u"c");
+  EXPECT_EQ(svc->replaceRegExp(nested.get(), OwnedStr(u"(a+)+b").get(), OwnedStr(u"x").get()), MZ_STRING_OK);
   EXPECT_EQ(wide(nested.get()), std::u16string(40, u'a') + u"c");
-  Str deep(std::u16string(200000, u'7'));
-  EXPECT_EQ(svc->replaceRegExp(deep.get(), Str(u"^[0-9]*.?[0-9]+$").get(), Str(u"BRXMATCH").get()), MZ_STRING_OK);
+  OwnedStr deep(std::u16string(200000, u'7'));
+  EXPECT_EQ(svc->replaceRegExp(deep.get(), OwnedStr(u"^[0-9]*.?[0-9]+$").get(), OwnedStr(u"BRXMATCH").get()), MZ_STRING_OK);
   EXPECT_EQ(wide(deep.get()), u"BRXMATCH");
-  Str twice(u"M6M6");
-  EXPECT_EQ(svc->replaceRegExp(twice.get(), Str(u"(M6)\\1").get(), Str(u"x").get()), MZ_STRING_FAILED);
+  OwnedStr twice(u"M6M6");
+  EXPECT_EQ(svc->replaceRegExp(twice.get(), OwnedStr(u"(M6)\\1").get(), OwnedStr(u"x").get()), MZ_STRING_FAILED);
   EXPECT_EQ(wide(twice.get()), u"M6M6");
 }
 
 TEST_F(StringService, TranslationAndPositionsNothingCalls) {
-  Str text(u"Msg_placement_001"), context(u"RadIriZirida_do"), r;
+  OwnedStr text(u"Msg_placement_001"), context(u"RadIriZirida_do"), r;
   EXPECT_EQ(svc->translate(text.get(), context.get(), r.out()), MZ_STRING_OK);
   EXPECT_EQ(wide(r.get()), u"Msg_placement_001");
 
@@ -519,11 +519,11 @@ TEST_F(StringService, TranslationAndPositionsNothingCalls) {
   auto copyOps = {svc->reserved34, svc->reserved35, svc->reserved69, svc->reserved73, svc->reserved74,
                   svc->reserved75, svc->reserved76, svc->reserved77, svc->reserved78};
   for (auto op : copyOps) {
-    Str out;
+    OwnedStr out;
     EXPECT_EQ(op(text.get(), out.out()), MZ_STRING_FAILED);
     EXPECT_EQ(wide(out.get()), u"Msg_placement_001");
   }
-  Str out71, out72, out9;
+  OwnedStr out71, out72, out9;
   EXPECT_EQ(svc->reserved71(text.get(), nullptr, nullptr, out71.out()), MZ_STRING_FAILED);
   EXPECT_EQ(svc->reserved72(text.get(), nullptr, out72.out()), MZ_STRING_FAILED);
   EXPECT_EQ(svc->createFromPair(nullptr, nullptr, 0, out9.out()), MZ_STRING_FAILED);
@@ -537,7 +537,7 @@ TEST_F(StringService, TranslationAndPositionsNothingCalls) {
 }
 
 TEST_F(StringService, ConcurrentCallsOnDistinctHandles) {
-  Str shared(u"shared %1");
+  OwnedStr shared(u"shared %1");
   std::vector<std::thread> threads;
   std::vector<int> failures(8, 0);
   for (int t = 0; t < 8; ++t) {

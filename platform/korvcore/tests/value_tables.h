@@ -14,6 +14,19 @@
 #include "korvcore/variant_array_service.h"
 #include "korvcore/variant_service.h"
 
+// An engine interface id from its name.
+constexpr mzEngineIIDS id(const char* name) {
+  mzEngineIIDS r{0, {}};
+  for (int i = 0; i < 31 && name[i]; ++i) r.data[i] = name[i];
+  return r;
+}
+
+// The engine library of the install tree, loaded once and kept for the process.
+inline void* engineModule() {
+  static void* module = dlopen(KORV_TEST_ENGINE_DIR "/KorvCore.so", RTLD_NOW | RTLD_LOCAL);
+  return module;
+}
+
 struct ValueTables {
   const mzVariantServiceS* var = nullptr;
   const mzVariantArrayServiceS* arr = nullptr;

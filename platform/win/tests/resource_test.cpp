@@ -14,8 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::u16string wide(const std::string& s) { return korvUtf8ToUtf16(s); }
-
 const char* kGood = R"(; a comment
 [strings]
 100=hostbridge
@@ -52,11 +50,11 @@ class Resources : public ::testing::Test {
   HMODULE library(const std::string& name, const char* resources) {
     fs::copy_file(fs::path(KORV_TEST_WIN_FIXTURE_DIR) / "libkorvwinfixturedep.so", dir / (name + ".so"));
     if (resources) std::ofstream(dir / (name + ".rsrc")) << resources;
-    HMODULE m = LoadLibraryW(wide((dir / (name + ".so")).string()).c_str());
+    HMODULE m = LoadLibraryW(korvUtf8ToUtf16((dir / (name + ".so")).string()).c_str());
     if (m) loaded.push_back(m);
     return m;
   }
-  std::u16string path(const std::string& name) { return wide((dir / (name + ".so")).string()); }
+  std::u16string path(const std::string& name) { return korvUtf8ToUtf16((dir / (name + ".so")).string()); }
 
   fs::path dir;
   std::vector<HMODULE> loaded;

@@ -15,20 +15,6 @@ namespace cadproxy_test {
 namespace {
 
 using Names = std::map<mzIDispatch*, std::string>;
-
-// One sent argument as text: a named object by its name, "empty", a number or 'text'.
-std::string describeArgument(const mzComVariantC& v, const Names& names) {
-  if (v.isNull()) return "empty";
-  if (v.isObjectType()) {
-    auto found = names.find(heldObject(v));
-    return found != names.end() ? found->second : "object";
-  }
-  int number = 0;
-  if (v.isInt() && v.getInt(number) == 0) return std::to_string(number);
-  mzComStringC text;
-  if (v.getString(text) == 0) return "'" + text.toStdString() + "'";
-  return "?";
-}
 // The last call on the object: its name and its arguments.
 std::vector<std::string> lastCall(mzIUnknown* object, const Names& names) {
   const uint32_t n = callCount(object);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,19 @@ inline CallS callByName(proxyObjectC* object, const char* name, const std::vecto
 
 // The foreign object a variant holds (null when none).
 inline mzIDispatch* heldObject(const mzComVariantC& v) { return mzComVariantGetDispatch(v).get(); }
+// One sent argument as text: a named object by its name, "empty", a number or 'text'.
+inline std::string describeArgument(const mzComVariantC& v, const std::map<mzIDispatch*, std::string>& names) {
+  if (v.isNull()) return "empty";
+  if (v.isObjectType()) {
+    auto found = names.find(heldObject(v));
+    return found != names.end() ? found->second : heldObject(v) ? "object" : "null object";
+  }
+  int number = 0;
+  if (v.isInt() && v.getInt(number) == 0) return std::to_string(number);
+  mzComStringC text;
+  if (v.getString(text) == 0) return "'" + text.toStdString() + "'";
+  return "?";
+}
 
 // The names of the calls made on a foreign object, in order.
 inline std::vector<std::string> callNames(mzIUnknown* object) {

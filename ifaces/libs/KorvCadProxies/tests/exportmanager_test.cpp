@@ -10,20 +10,6 @@
 
 namespace cadproxy_test {
 namespace {
-
-// One sent argument as text: a named object by its name, "empty", a number or 'text'.
-std::string describeArgument(const mzComVariantC& v, const std::map<mzIDispatch*, std::string>& names) {
-  if (v.isNull()) return "empty";
-  if (v.isObjectType()) {
-    auto found = names.find(heldObject(v));
-    return found != names.end() ? found->second : heldObject(v) ? "object" : "null object";
-  }
-  int number = 0;
-  if (v.isInt() && v.getInt(number) == 0) return std::to_string(number);
-  mzComStringC text;
-  if (v.getString(text) == 0) return "'" + text.toStdString() + "'";
-  return "?";
-}
 std::vector<std::string> sentArguments(mzIUnknown* object, uint32_t call, const std::map<mzIDispatch*, std::string>& names) {
   std::vector<std::string> out;
   const mzComVariantArrayC sent = argumentsAt(object, call);

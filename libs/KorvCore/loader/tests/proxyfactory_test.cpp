@@ -11,10 +11,11 @@
 #include "KorvCore/loader/mzserverstate.h"
 #include "KorvCore/loader/proxyfactory.h"
 #include "KorvCore/loader/tests/engine_fixture.h"
+#include "KorvCore/loader/tests/proxytest.h"
 
 namespace {
 
-const proxyMethodS kNone[] = {{nullptr, 0, 0, nullptr}};
+using proxytest::kNone;
 
 // A diamond of plain records: A derives from B and C, both derive from D.
 extern const proxyClassInfoS kRecB, kRecC, kRecD;

@@ -7,8 +7,11 @@
 
 #include "KorvCore/loader/proxyfactory.h"
 #include "KorvCore/loader/proxymodule.h"
+#include "KorvCore/loader/tests/proxytest.h"
 
 namespace {
+
+using proxytest::query;
 
 // A fake engine object answering "mzIUnknown" and the given interface name, not counted.
 template <class I>
@@ -109,13 +112,6 @@ const proxyMethodS kModuleMethods[] = {
     {nullptr, 0, 0, nullptr},
 };
 PROXY_DEFINE_CLASS(testModuleC, vbsProxyModuleC, "testModuleC", kModuleMethods)
-
-template <class I>
-mzComPtrT<I> query(proxyObjectC* object) {
-  mzComPtrT<I> out;
-  EXPECT_EQ(object->queryInterface(mzInterfaceIdOf<I>(), out.slot()), 0);
-  return out;
-}
 
 // Engine-backed strings need the build's engine library.
 class ProxyModule : public ::testing::Test {

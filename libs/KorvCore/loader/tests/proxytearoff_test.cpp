@@ -6,10 +6,12 @@
 #include <thread>
 
 #include "KorvCore/loader/proxytearoff.h"
+#include "KorvCore/loader/tests/proxytest.h"
 
 namespace {
 
-const proxyMethodS kNone[] = {{nullptr, 0, 0, nullptr}};
+using proxytest::kNone;
+using proxytest::query;
 
 class tearOwnerC : public proxyObjectC {
   PROXY_DECLARE_CLASS(tearOwnerC)
@@ -25,13 +27,6 @@ class tearOwnerC : public proxyObjectC {
   std::atomic<int>* m_destroyed = nullptr;
 };
 PROXY_DEFINE_CLASS(tearOwnerC, proxyObjectC, "tearOwnerC", kNone)
-
-template <class I>
-mzComPtrT<I> query(proxyObjectC* object) {
-  mzComPtrT<I> out;
-  EXPECT_EQ(object->queryInterface(mzInterfaceIdOf<I>(), out.slot()), 0);
-  return out;
-}
 
 // The add-in installs the tear-off creator at load; this test program installs it per test.
 class ProxyTearOff : public ::testing::Test {

@@ -19,7 +19,7 @@ class MzVariant : public ::testing::Test {
   static void SetUpTestSuite() { setenv("BRELLIX", KORV_TEST_BRELLIX_DIR, 0); }
 };
 
-std::u16string w(const mzComStringC& s) { return s.toStdWString(); }
+std::u16string units(const mzComStringC& s) { return s.toStdWString(); }
 
 mzComVariantC nullVariant() {
   mzComVariantC source(1);
@@ -113,17 +113,17 @@ TEST_F(MzVariant, TableOfCases) {
       // defaults
       {"default owns an empty object", [] { mzComVariantC v; return !v.isNullHandle() && v.isNull() && v.typeCode() == 0; }},
       {"default reads fail", [] { int i = 3; return mzComVariantC().getInt(i) != 0 && i == 3; }},
-      {"default text is empty", [] { return w(mzComVariantC().asString()).empty(); }},
+      {"default text is empty", [] { return units(mzComVariantC().asString()).empty(); }},
       {"int type", [] { mzComVariantC v(5); return v.isInt() && !v.isNull() && v.typeCode() == mzVT_INT; }},
-      {"text constructors", [] { return w(mzComVariantC("ab").asString()) == u"ab" && w(mzComVariantC(u"\u00e4").asString()) == u"\u00e4"; }},
-      {"type name and display text", [] { mzComVariantC v(2.5); return w(v.typeName()) == u"double" && w(v.displayText()) == u"2.5"; }},
+      {"text constructors", [] { return units(mzComVariantC("ab").asString()) == u"ab" && units(mzComVariantC(u"\u00e4").asString()) == u"\u00e4"; }},
+      {"type name and display text", [] { mzComVariantC v(2.5); return units(v.typeName()) == u"double" && units(v.displayText()) == u"2.5"; }},
       // strict against converting reads
       {"getInt of a double fails", [] { int i = 7; return mzComVariantC(2.0).getInt(i) != 0 && i == 7; }},
       {"toInt of a double converts", [] { int i = 0; return mzComVariantC(2.0).toInt(i) == 0 && i == 2; }},
       {"getDouble of an int fails", [] { double d = 0; return mzComVariantC(3).getDouble(d) != 0; }},
       {"toDouble of an int converts", [] { double d = 0; return mzComVariantC(3).toDouble(d) == 0 && d == 3.0; }},
       {"getString of an int fails", [] { mzComStringC s; return mzComVariantC(3).getString(s) != 0; }},
-      {"toString of an int converts", [] { mzComStringC s; return mzComVariantC(3).toString(s) == 0 && w(s) == u"3"; }},
+      {"toString of an int converts", [] { mzComStringC s; return mzComVariantC(3).toString(s) == 0 && units(s) == u"3"; }},
       {"toInt of a number text", [] { int i = 0; return mzComVariantC("42").toInt(i) == 0 && i == 42; }},
       {"toInt of a word fails", [] { int i = 9; return mzComVariantC("abc").toInt(i) != 0 && i == 9; }},
       {"toBool of an int", [] { bool b = false; return mzComVariantC(2).toBool(b) == 0 && b; }},
@@ -147,7 +147,7 @@ TEST_F(MzVariant, TableOfCases) {
          mzComStringC s("keep");
          mzComPtrT<mzIUnknown> o;
          return v.isNullHandle() && v.getInt(i) == 1 && v.toInt(i) == 1 && v.getDouble(d) == 1 && v.toString(s) == 1 &&
-                v.getObject(o) == 1 && i == 4 && d == 4 && w(s) == u"keep";
+                v.getObject(o) == 1 && i == 4 && d == 4 && units(s) == u"keep";
        }},
       {"null handle tests", [] {
          mzComVariantC v = nullVariant();
@@ -155,7 +155,7 @@ TEST_F(MzVariant, TableOfCases) {
        }},
       {"null handle texts", [] {
          mzComVariantC v = nullVariant();
-         return w(v.asString()).empty() && w(v.typeName()).empty() && w(v.displayText()).empty();
+         return units(v.asString()).empty() && units(v.typeName()).empty() && units(v.displayText()).empty();
        }},
       {"null == anything is false", [] {
          mzComVariantC v = nullVariant();
@@ -195,10 +195,10 @@ TEST_F(MzVariant, AssignmentsIntoANullHandleCreate) {
     mzComVariantC fresh = nullVariant();
     c.assign(fresh);
     EXPECT_FALSE(fresh.isNullHandle()) << c.name;
-    EXPECT_EQ(w(fresh.asString()), c.text) << c.name;
+    EXPECT_EQ(units(fresh.asString()), c.text) << c.name;
     mzComVariantC existing("old");
     c.assign(existing);
-    EXPECT_EQ(w(existing.asString()), c.text) << c.name;
+    EXPECT_EQ(units(existing.asString()), c.text) << c.name;
   }
   // The bool setter without a creation step.
   mzComVariantC v = nullVariant();
@@ -212,25 +212,25 @@ TEST_F(MzVariant, CopiesAndMovesAreIndependent) {
   mzComVariantC c;
   c = a;
   a = 5;
-  EXPECT_EQ(w(b.asString()), u"first");
-  EXPECT_EQ(w(c.asString()), u"first");
+  EXPECT_EQ(units(b.asString()), u"first");
+  EXPECT_EQ(units(c.asString()), u"first");
   c.clear();
   EXPECT_TRUE(c.isNull());
-  EXPECT_EQ(w(b.asString()), u"first");
+  EXPECT_EQ(units(b.asString()), u"first");
 
   mzComVariantC m(std::move(b));
   EXPECT_TRUE(b.isNullHandle());
-  EXPECT_EQ(w(m.asString()), u"first");
+  EXPECT_EQ(units(m.asString()), u"first");
   b = std::move(m);
-  EXPECT_EQ(w(b.asString()), u"first");
+  EXPECT_EQ(units(b.asString()), u"first");
   b = b;  // self-assignment keeps the value
-  EXPECT_EQ(w(b.asString()), u"first");
+  EXPECT_EQ(units(b.asString()), u"first");
 
   // A string read out is a copy, not the variant's own text.
   mzComStringC s;
   ASSERT_EQ(a.toString(s), 0);
   a = "changed";
-  EXPECT_EQ(w(s), u"5");
+  EXPECT_EQ(units(s), u"5");
 }
 
 TEST_F(MzVariant, ObjectsAreHeldCountedAndReleased) {
@@ -277,7 +277,7 @@ TEST_F(MzVariant, ArrayElementsReadAndWrite) {
   a.append(mzComVariantC(1)).append(mzComVariantC("two"));
   ASSERT_EQ(a.size(), 2u);
   EXPECT_EQ(intOf(a[0]), 1);
-  EXPECT_EQ(w(a[1].asString()), u"two");
+  EXPECT_EQ(units(a[1].asString()), u"two");
 
   a[0] = mzComVariantC(10);
   EXPECT_EQ(intOf(a[0]), 10);
@@ -315,7 +315,7 @@ TEST_F(MzVariant, WritingAnEmptyVariantLeavesTheElementUnchanged) {
   mzComVariantArrayC a;
   a.append(mzComVariantC("kept"));
   a[0] = nullVariant();
-  EXPECT_EQ(w(a[0].asString()), u"kept");
+  EXPECT_EQ(units(a[0].asString()), u"kept");
 
   // A variant that owns an empty value is a value, and does overwrite.
   a[0] = mzComVariantC();
@@ -408,7 +408,7 @@ TEST_F(MzVariant, DerefSymbolChainEndsAtTheLastReference) {
     SymbolPtr b = newSymbol(holding(c), 0, &destroyed);
     SymbolPtr a = newSymbol(holding(b), 1, &destroyed);
     EXPECT_EQ(objectOf(holding(a).derefSymbolChain()), identityOf(d));
-    EXPECT_EQ(w(holding(a).derefSymbolAll().asString()), u"end");
+    EXPECT_EQ(units(holding(a).derefSymbolAll().asString()), u"end");
   }
   EXPECT_EQ(destroyed, 8);  // nothing kept alive by the walks
 }

@@ -14,8 +14,6 @@ namespace {
 
 class MetaContainer : public MetaTest {};
 
-mzComStringC K(const char* key) { return mzComStringC(key); }
-
 TEST_F(MetaContainer, ListCountsAndGetsThroughTheCacheAndSeesChanges) {
   const metaTreePtrT root = parse("R { A B C }");
   metaObjListContainerC list(root, 0);

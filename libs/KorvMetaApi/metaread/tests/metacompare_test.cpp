@@ -14,8 +14,6 @@ using namespace metatest;
 
 namespace {
 
-mzComStringC K(const char* text) { return mzComStringC(text); }
-
 // Records the name of every node it is asked about and accepts one name.
 class recordingCompareC : public metaNodeCompareInterfaceC {
  public:

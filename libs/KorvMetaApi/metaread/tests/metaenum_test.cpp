@@ -8,8 +8,6 @@ using namespace metatest;
 
 namespace {
 
-mzComStringC K(const char* text) { return mzComStringC(text); }
-
 // Hands out nodes until next() answers 0; the names in order.
 std::string drain(metaObjEnumC& e) {
   std::string out;

@@ -9,8 +9,6 @@ using namespace metatest;
 
 namespace {
 
-mzComStringC K(const char* text) { return mzComStringC(text); }
-
 // A free tree that the test itself hands to a view (not released by the fixture).
 metaTreePtrT freeTree(const char* text) { return metaTreeFromString(K(text)); }
 

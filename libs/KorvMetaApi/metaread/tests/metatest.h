@@ -13,6 +13,9 @@
 
 namespace metatest {
 
+// A key or text as the tree views take it.
+inline mzComStringC K(const char* text) { return mzComStringC(text); }
+
 // Points the loader at the build's install tree; must run before the first binding.
 inline void useInstallTree() {
   setenv("BRELLIX", KORV_TEST_BRELLIX_DIR, 1);

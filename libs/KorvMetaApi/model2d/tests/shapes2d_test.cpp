@@ -1,6 +1,7 @@
 // The 2D base shapes through the base view: forwarding by key, each kind's geometry, the shape
 // list operations, and the point-list readers and writers underneath.
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,6 @@ using namespace metatest;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kEps = 1e-9;
 
 class Shapes2d : public MetaTest {};
@@ -49,13 +49,13 @@ const ShapeCase kShapeCases[] = {
     {"SPOINT { POINT { 3 4 } }", 1, {3, 4}, {3, 4}, -1, {}, 0.0, 1, {3, 4}, {3, 4}, 0, {}, {}, 1, 1, 0},
     {"LINE { POINT { 0 0 } POINT { 3 4 } }", 2, {0, 0}, {3, 4}, -1, {}, 5.0, 1, {0, 0}, {3, 4}, 1, {0, 0}, {3, 4}, 1, 1, 1},
     // Counter-clockwise half circle over the top.
-    {"ARC { POINT { 1 0 } POINT { 0 1 } POINT { -1 0 } }", 37, {1, 0}, {-1, 0}, 18, {0, 1}, kPi, 1, {-1, 0}, {1, 1}, 1,
+    {"ARC { POINT { 1 0 } POINT { 0 1 } POINT { -1 0 } }", 37, {1, 0}, {-1, 0}, 18, {0, 1}, std::numbers::pi, 1, {-1, 0}, {1, 1}, 1,
      {1, 0}, {-1, 0}, 1, 1, 1},
     // The same ends through the bottom: clockwise, still listed from start to end.
-    {"ARC { POINT { 1 0 } POINT { 0 -1 } POINT { -1 0 } }", 37, {1, 0}, {-1, 0}, 18, {0, -1}, kPi, 1, {-1, -1}, {1, 0},
+    {"ARC { POINT { 1 0 } POINT { 0 -1 } POINT { -1 0 } }", 37, {1, 0}, {-1, 0}, 18, {0, -1}, std::numbers::pi, 1, {-1, -1}, {1, 0},
      1, {1, 0}, {-1, 0}, 1, 1, 1},
     // The circle's end points come from its tessellation: both at centre + (r, 0).
-    {"CIRCLE { POINT { 1 1 } RAD { 2 } }", 73, {3, 1}, {3, 1}, 18, {1, 3}, 4 * kPi, 1, {-1, -1}, {3, 3}, 1, {3, 1},
+    {"CIRCLE { POINT { 1 1 } RAD { 2 } }", 73, {3, 1}, {3, 1}, 18, {1, 3}, 4 * std::numbers::pi, 1, {-1, -1}, {3, 3}, 1, {3, 1},
      {3, 1}, 1, 1, 0},
     // Ellipses keep the base length (0); box and end points come from the tessellation.
     {"ELLIPSE { POINT { 0 0 } ANGLE { 0 } RAD1 { 2 } RAD2 { 1 } }", 73, {2, 0}, {2, 0}, 18, {0, 1}, 0.0, 1, {-2, -1},
@@ -249,7 +249,7 @@ TEST_F(Shapes2d, StepsThatAreNotPositiveNumbersUseTheDefault) {
   pageMemC<vectorC2d> points;
   for (double step : {0.0, -1.0, std::nan(""), HUGE_VAL}) EXPECT_EQ(circle.tessellate(points, step), 73) << step;
   // A step that divides the turn keeps its last regular point: a square, not a triangle.
-  EXPECT_EQ(circle.tessellate(points, kPi / 2), 5);
+  EXPECT_EQ(circle.tessellate(points, std::numbers::pi / 2), 5);
   expectPoint(points[3], 0, -1, "270 degrees");
   // A step far too small for any list gives none instead of running on.
   EXPECT_EQ(circle.tessellate(points, 1e-300), 0);

@@ -10,16 +10,15 @@
 #include "KorvMetaApi/model3d/m3dannotation.h"
 #include "KorvMetaApi/model3d/mdocclassify.h"
 #include "KorvMetaApi/model3d/mrcclass.h"
+#include "m3dtest.h"
 
 using namespace metatest;
 
 namespace {
 
+using namespace m3dtest;
+
 class Annotations : public MetaTest {};
-
-mzComStringC k(const char* s) { return mzComStringC(s, -1); }
-
-metaTreePtrT childByKey(metaTreePtrT parent, const char* key) { return metaObjectC(parent, 0).findChild(k(key)); }
 
 void setFacd(metaTreePtrT annotation, const std::string& text) {
   metaObjStrC(metaObjectC(annotation, 0).getOrCreateChild("FACD"), 0).set(mzComStringC(text.c_str()));
@@ -60,16 +59,16 @@ TEST_F(Annotations, ClassNameSearchKeepsSetAndChildOrderAndCreatesMissingFacd) {
   setFacd(child(point, 0), colour);
 
   m3dAnnotationSetsC view(sets, 0);
-  const pageMemC<m3dAnnotationC> found = view.findAnnotationsByClassName(k("SYS_FaceAttributeColor"));
+  const pageMemC<m3dAnnotationC> found = view.findAnnotationsByClassName(s("SYS_FaceAttributeColor"));
   EXPECT_EQ(nodesOf(found), (std::vector<metaTreePtrT>{child(edge, 0), child(edge, 2), child(point, 0)}));
   for (int32_t i = 0; i < found.count(); ++i) EXPECT_FALSE(found[i].isOwned());
   // The annotation without a text now has an empty one.
   ASSERT_NE(childByKey(child(face, 1), "FACD"), nullptr);
   EXPECT_EQ(str(m3dAnnotationC(child(face, 1), 0).getFacd()), "");
 
-  EXPECT_EQ(m3dAnnotationSetC(child(sets, 3), 0).findAnnotationsByClassName(k("SYS_FaceAttributeColor")).count(), 0);
-  EXPECT_EQ(nodesOf(view.findAnnotationsByClassName(k("OtherClass"))), (std::vector<metaTreePtrT>{child(face, 0)}));
-  EXPECT_EQ(m3dAnnotationSetsC().findAnnotationsByClassName(k("OtherClass")).count(), 0);
+  EXPECT_EQ(m3dAnnotationSetC(child(sets, 3), 0).findAnnotationsByClassName(s("SYS_FaceAttributeColor")).count(), 0);
+  EXPECT_EQ(nodesOf(view.findAnnotationsByClassName(s("OtherClass"))), (std::vector<metaTreePtrT>{child(face, 0)}));
+  EXPECT_EQ(m3dAnnotationSetsC().findAnnotationsByClassName(s("OtherClass")).count(), 0);
 }
 
 TEST_F(Annotations, ClassNamesCompareWholeAndCaseSensitively) {
@@ -78,10 +77,10 @@ TEST_F(Annotations, ClassNamesCompareWholeAndCaseSensitively) {
                                 "SYS_FaceAttribute", " SYS_FaceAttributeColor"};
   for (const char* name : others) {
     setFacd(child(set, 0), instanceText(name));
-    EXPECT_EQ(m3dAnnotationSetC(set, 0).findAnnotationsByClassName(k("SYS_FaceAttributeColor")).count(), 0) << name;
+    EXPECT_EQ(m3dAnnotationSetC(set, 0).findAnnotationsByClassName(s("SYS_FaceAttributeColor")).count(), 0) << name;
   }
   setFacd(child(set, 0), instanceText("SYS_FaceAttributeColor"));
-  EXPECT_EQ(m3dAnnotationSetC(set, 0).findAnnotationsByClassName(k("SYS_FaceAttributeColor")).count(), 1);
+  EXPECT_EQ(m3dAnnotationSetC(set, 0).findAnnotationsByClassName(s("SYS_FaceAttributeColor")).count(), 1);
 }
 
 TEST_F(Annotations, IndexedAccessCreatesNothing) {
@@ -108,10 +107,10 @@ TEST_F(Annotations, UnreadableTextsMatchNoClass) {
       "{ { unbalanced",
       "\"X\"",  // a value without a name: no instance
   };
-  for (const std::string& text : texts) setFacd(metaObjectC(set, 0).createChild(k("ANNOTATIONFACE")), text);
+  for (const std::string& text : texts) setFacd(metaObjectC(set, 0).createChild(s("ANNOTATIONFACE")), text);
   m3dAnnotationSetC view(set, 0);
   for (const char* name : {"X", "RCCINS", "NAME"})
-    EXPECT_EQ(view.findAnnotationsByClassName(k(name)).count(), 0) << name;
+    EXPECT_EQ(view.findAnnotationsByClassName(s(name)).count(), 0) << name;
   // The parsed trees are released after every annotation; the fixture checks that nothing is left.
 }
 
@@ -148,13 +147,13 @@ TEST_F(Annotations, ClassReferenceSearchMatchesNameClassAndInstanceIds) {
   };
   std::vector<metaTreePtrT> expected;
   for (const Case& c : cases) {
-    const metaTreePtrT annotation = metaObjectC(set, 0).createChild(k("ANNOTATIONFACE"));
+    const metaTreePtrT annotation = metaObjectC(set, 0).createChild(s("ANNOTATIONFACE"));
     setFacd(annotation, c.text);
     if (c.matches) expected.push_back(annotation);
   }
   metaTreePtrT record = parse("DOCCLASSIFYIDINFO { CLASSID { \"C-7\" } INSTID { \"I-1\" } }");
   const pageMemC<m3dAnnotationC> found =
-      m3dAnnotationSetC(set, 0).findAnnotationsByClassReference(k("Screw"), mDocClassifyIdInfoC(record, 0));
+      m3dAnnotationSetC(set, 0).findAnnotationsByClassReference(s("Screw"), mDocClassifyIdInfoC(record, 0));
   EXPECT_EQ(nodesOf(found), expected);
   for (size_t i = 0; i < cases.size(); ++i) {
     const bool listed = std::find(expected.begin(), expected.end(), child(set, static_cast<int>(i))) != expected.end();
@@ -168,7 +167,7 @@ TEST_F(Annotations, ClassReferenceMissingValuesReadAsEmpty) {
                                                        stringProperty("CLASSID", "C-7")));
   metaTreePtrT record = parse("DOCCLASSIFYIDINFO { CLASSID { \"C-7\" } }");
   mDocClassifyIdInfoC info(record, 0);
-  EXPECT_EQ(m3dAnnotationSetC(set, 0).findAnnotationsByClassReference(k("Screw"), info).count(), 1);
+  EXPECT_EQ(m3dAnnotationSetC(set, 0).findAnnotationsByClassReference(s("Screw"), info).count(), 1);
   bool found = true;
   EXPECT_EQ(str(info.getInstId(&found)), "");  // created by the search, still without a value
   EXPECT_FALSE(found);
@@ -176,8 +175,8 @@ TEST_F(Annotations, ClassReferenceMissingValuesReadAsEmpty) {
   EXPECT_EQ(str(info.getClassId(&found)), "C-7");
   EXPECT_TRUE(found);
 
-  info.setInstId(k("I-1"));
-  EXPECT_EQ(m3dAnnotationSetC(set, 0).findAnnotationsByClassReference(k("Screw"), info).count(), 0);
+  info.setInstId(s("I-1"));
+  EXPECT_EQ(m3dAnnotationSetC(set, 0).findAnnotationsByClassReference(s("Screw"), info).count(), 0);
 }
 
 TEST_F(Annotations, PropertyLookupOwnFirstThenBasesWithOptionalCase) {
@@ -191,12 +190,12 @@ TEST_F(Annotations, PropertyLookupOwnFirstThenBasesWithOptionalCase) {
   mRCClassInstanceC bolt(parsed.getNode(), 1);
   ASSERT_TRUE(bolt.isValid());
   EXPECT_TRUE(bolt.hasBaseClasses());
-  EXPECT_FALSE(bolt.findProperty(k("DIAMETER"), true).isValid());
-  EXPECT_EQ(mRCClassInstanceDoublePropertyC(bolt.findProperty(k("DIAMETER"), false), 0).getValue(), 8);
-  EXPECT_EQ(mRCClassInstanceDoublePropertyC(bolt.findProperty(k("L"), true), 0).getValue(), 40);  // own wins
-  EXPECT_EQ(str(mRCClassInstanceStringPropertyC(bolt.findProperty(k("maker"), false), 0).getValue()), "M");
-  EXPECT_FALSE(bolt.findProperty(k("Part"), true).isValid());
-  EXPECT_FALSE(mRCClassInstanceC().findProperty(k("L"), true).isValid());
+  EXPECT_FALSE(bolt.findProperty(s("DIAMETER"), true).isValid());
+  EXPECT_EQ(mRCClassInstanceDoublePropertyC(bolt.findProperty(s("DIAMETER"), false), 0).getValue(), 8);
+  EXPECT_EQ(mRCClassInstanceDoublePropertyC(bolt.findProperty(s("L"), true), 0).getValue(), 40);  // own wins
+  EXPECT_EQ(str(mRCClassInstanceStringPropertyC(bolt.findProperty(s("maker"), false), 0).getValue()), "M");
+  EXPECT_FALSE(bolt.findProperty(s("Part"), true).isValid());
+  EXPECT_FALSE(mRCClassInstanceC().findProperty(s("L"), true).isValid());
   EXPECT_TRUE(mRCClassInstanceC::isClassInstance(bolt));
   EXPECT_FALSE(mRCClassInstanceC::isClassInstance(mRCClassInstanceC()));
 }

@@ -5,15 +5,15 @@
 #include "../../metaread/tests/metatest.h"
 #include "KorvMetaApi/model3d/m3dasm.h"
 #include "KorvMetaApi/model3d/m3dconnpoint.h"
+#include "m3dtest.h"
 
 using namespace metatest;
 
 namespace {
 
-using V = vectorC3d<double>;
+using namespace m3dtest;
 
-mzComStringC s(const char* text) { return mzComStringC(text, -1); }
-metaTreePtrT childByKey(metaTreePtrT node, const char* key) { return metaObjectC(node, 0).findChild(s(key)); }
+using V = vectorC3d<double>;
 
 matrixC4x4<double> diag(double x, double y, double z) {
   matrixC4x4<double> m;

@@ -7,16 +7,15 @@
 #include "KorvMetaApi/model3d/m3dfacecolor.h"
 #include "KorvMetaApi/model3d/m3dfeatannot.h"
 #include "KorvMetaApi/model3d/mrcclass.h"
+#include "m3dtest.h"
 
 using namespace metatest;
 
 namespace {
 
-class FaceColor : public MetaTest {};
+using namespace m3dtest;
 
-metaTreePtrT childByKey(metaTreePtrT parent, const char* key) {
-  return metaObjectC(parent, 0).findChild(mzComStringC(key));
-}
+class FaceColor : public MetaTest {};
 
 int colourAnnotations(metaTreePtrT set) {
   int n = 0;

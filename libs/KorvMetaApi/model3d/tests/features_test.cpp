@@ -16,10 +16,13 @@
 #include "KorvMetaApi/model3d/m3dpart.h"
 #include "KorvMetaApi/model3d/m3dpartitems.h"
 #include "KorvMetaApi/model3d/m3dplane.h"
+#include "m3dtest.h"
 
 using namespace metatest;
 
 namespace {
+
+using namespace m3dtest;
 
 // ---- test-only feature classes -----------------------------------------------------------------
 
@@ -99,8 +102,6 @@ std::vector<double> values(metaTreePtrT list) {
     out.push_back(metaTreeReadNumber(n));
   return out;
 }
-
-metaTreePtrT childByKey(metaTreePtrT node, const char* key) { return metaObjectC(node, 0).findChild(mzComStringC(key)); }
 
 pageMemC<mzComStringC> keyList(std::initializer_list<const char*> keys) {
   pageMemC<mzComStringC> list;

@@ -26,10 +26,13 @@
 #include "KorvMetaApi/model3d/m3dplane.h"
 #include "KorvMetaApi/model3d/m3dsketch.h"
 #include "KorvMetaApi/model3d/m3dthreadspec.h"
+#include "m3dtest.h"
 
 using namespace metatest;
 
 namespace {
+
+using namespace m3dtest;
 
 // ---- the class tree --------------------------------------------------------------------------------
 
@@ -97,8 +100,6 @@ static_assert(derivesFrom<m3dAnnotationThreadFeatureDiameterStartPointC, metaObj
 static_assert(derivesFrom<m3dAnnotationThreadFeatureDiameterEndPointC, metaObjPoint3dC>);
 
 // ---- registrations -----------------------------------------------------------------------------------
-
-mzComStringC s(const char* text) { return mzComStringC(text, -1); }
 
 template <class X, class Found>
 bool isExactly(Found* p) {
@@ -195,8 +196,6 @@ TEST_F(GeomOp, DocumentKeysShareOnePrototypeBetweenBothInterfaces) {
 }
 
 // ---- forwarding to registered classes ------------------------------------------------------------------
-
-metaTreePtrT childByKey(metaTreePtrT node, const char* key) { return metaObjectC(node, 0).findChild(s(key)); }
 
 matrixC4x4<double> shift(double x, double y, double z) {
   matrixC4x4<double> m;

@@ -10,10 +10,13 @@
 #include "KorvMetaApi/model3d/m3ddrilling.h"
 #include "KorvMetaApi/model3d/m3dholerecog.h"
 #include "KorvMetaApi/model3d/m3dpart.h"
+#include "m3dtest.h"
 
 using namespace metatest;
 
 namespace {
+
+using namespace m3dtest;
 
 class HoleRecog : public MetaTest {
  protected:
@@ -21,8 +24,6 @@ class HoleRecog : public MetaTest {
 };
 
 using vec = vectorC3d<double>;
-
-metaTreePtrT childByKey(metaTreePtrT node, const char* key) { return metaObjectC(node, 0).findChild(mzComStringC(key)); }
 
 double number(metaTreePtrT node, const char* key) {
   const metaTreePtrT c = childByKey(node, key);

@@ -17,6 +17,8 @@ inline std::vector<double> values(metaTreePtrT node) {
   metaObjListValContainerT<double>(node, 0).getValues(buffer);
   return std::vector<double>(buffer.data, buffer.data + buffer.count());
 }
+// The numbers of node's keyed child (empty when it has none).
+inline std::vector<double> numbers(metaTreePtrT node, const char* key) { return values(childByKey(node, key)); }
 // Elements 12 to 14 of the holder's "MAT"; empty when it does not hold 16 values.
 inline std::vector<double> translation(metaTreePtrT holder) {
   const std::vector<double> m = values(childByKey(holder, "MAT"));

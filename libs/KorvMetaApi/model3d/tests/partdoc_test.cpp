@@ -9,24 +9,13 @@
 #include "KorvMetaApi/metaread/metaleaf.h"
 #include "KorvMetaApi/model3d/m3dconnpoint.h"
 #include "KorvMetaApi/model3d/m3dpart.h"
+#include "m3dtest.h"
 
 using namespace metatest;
 
 namespace {
 
-mzComStringC s(const char* text) { return mzComStringC(text, -1); }
-metaTreePtrT childByKey(metaTreePtrT node, const char* key) { return metaObjectC(node, 0).findChild(s(key)); }
-
-// The numbers of a value-list node / of node's keyed child (empty when missing).
-std::vector<double> values(metaTreePtrT list) {
-  std::vector<double> out;
-  if (!list) return out;
-  metaObjValueBufferC buf;
-  metaObjListValContainerT<double>(list, 0).getValues(buf);
-  out.assign(buf.data, buf.data + buf.count());
-  return out;
-}
-std::vector<double> numbers(metaTreePtrT node, const char* key) { return values(childByKey(node, key)); }
+using namespace m3dtest;
 
 // A representation that records the unit it is told; registered for the mesh content key, which
 // this test binary has no other class for.

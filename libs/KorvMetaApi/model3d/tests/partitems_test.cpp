@@ -13,29 +13,18 @@
 #include "KorvMetaApi/model3d/m3dpart.h"
 #include "KorvMetaApi/model3d/m3dpartitems.h"
 #include "KorvMetaApi/model3d/m3dplane.h"
+#include "m3dtest.h"
 
 using namespace metatest;
 
 namespace {
 
-mzComStringC s(const char* text) { return mzComStringC(text, -1); }
-
-metaTreePtrT childByKey(metaTreePtrT node, const char* key) { return metaObjectC(node, 0).findChild(s(key)); }
+using namespace m3dtest;
 
 // The string value of node's keyed child ("" when missing; creates nothing).
 std::string value(metaTreePtrT node, const char* key) {
   metaTreePtrT c = childByKey(node, key);
   return c ? str(metaObjStrC(c, 0).get()) : std::string();
-}
-
-std::vector<double> numbers(metaTreePtrT node, const char* key) {
-  std::vector<double> out;
-  metaTreePtrT c = childByKey(node, key);
-  if (!c) return out;
-  metaObjValueBufferC buf;
-  metaObjListValContainerT<double>(c, 0).getValues(buf);
-  out.assign(buf.data, buf.data + buf.count());
-  return out;
 }
 
 std::vector<std::string> strings(metaTreePtrT list) {

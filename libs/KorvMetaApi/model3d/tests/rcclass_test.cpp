@@ -6,18 +6,16 @@
 #include "../../metaread/tests/metatest.h"
 #include "KorvMetaApi/metaread/metaleaf.h"
 #include "KorvMetaApi/model3d/mrcclass.h"
+#include "m3dtest.h"
 
 using namespace metatest;
 
 namespace {
 
+using namespace m3dtest;
+
 class RCClass : public MetaTest {};
 
-mzComStringC k(const char* text) { return mzComStringC(text); }
-
-metaTreePtrT childByKey(metaTreePtrT parent, const char* key) {
-  return metaObjectC(parent, 0).findChild(mzComStringC(key));
-}
 bool hasChild(metaTreePtrT parent, const char* key) { return childByKey(parent, key) != nullptr; }
 // The keys of the node's children, separated by spaces.
 std::string childKeys(metaTreePtrT node) { return chainNames(metaTreeGetFirstChild(node)); }
@@ -55,7 +53,7 @@ std::vector<std::string> names(pageMemC<mRCClassInstancePropertyC>& properties) 
 TEST_F(RCClass, InstanceMirrorsDefinitionKindForKindWithBases) {
   const mRCClassDefinitionsC defs(parse(kDefinitions), 0);
   mRCClassInstanceC instance;
-  ASSERT_TRUE(createRCClassInstance(defs, k("Derived"), instance));
+  ASSERT_TRUE(createRCClassInstance(defs, s("Derived"), instance));
   EXPECT_TRUE(instance.isOwned());
   EXPECT_EQ(metaTreeGetParent(instance.getNode()), nullptr);
   EXPECT_EQ(str(instance.getName()), "Derived");
@@ -71,7 +69,7 @@ TEST_F(RCClass, InstanceMirrorsDefinitionKindForKindWithBases) {
   EXPECT_EQ(str(point.getName()), "C");
   mRCClassInstanceC pointValue = point.getInstance();
   EXPECT_EQ(str(pointValue.getName()), "Pt");
-  EXPECT_EQ(mRCClassInstanceDoublePropertyC(pointValue.findProperty(k("X"), true), 0).getValue(), 1.5);
+  EXPECT_EQ(mRCClassInstanceDoublePropertyC(pointValue.findProperty(s("X"), true), 0).getValue(), 1.5);
 
   mRCClassInstanceArrayPropertyC array(values.getProperty(3), 0);
   EXPECT_EQ(str(array.getType()), "RCIPD");
@@ -88,7 +86,7 @@ TEST_F(RCClass, InstanceMirrorsDefinitionKindForKindWithBases) {
   EXPECT_FALSE(bases.get(0).hasBaseClasses());
 
   // Instantiating again appends: nothing is removed first.
-  mRCClassDefinitionC derived = mRCClassDefinitionC::findByName(defs, k("Derived"));
+  mRCClassDefinitionC derived = mRCClassDefinitionC::findByName(defs, s("Derived"));
   instance.instantiate(derived, defs);
   EXPECT_EQ(values.count(), 8);
   EXPECT_EQ(instance.getBaseClasses().count(), 2);
@@ -97,7 +95,7 @@ TEST_F(RCClass, InstanceMirrorsDefinitionKindForKindWithBases) {
 TEST_F(RCClass, ArraysOfClassValuesAndUnknownElementKinds) {
   const mRCClassDefinitionsC defs(parse(kDefinitions), 0);
   mRCClassInstanceC instance;
-  ASSERT_TRUE(createRCClassInstance(defs, k("Arr"), instance));
+  ASSERT_TRUE(createRCClassInstance(defs, s("Arr"), instance));
   mRCClassInstancePropertiesC values = instance.getProperties();
   ASSERT_EQ(values.count(), 2);
 
@@ -108,8 +106,8 @@ TEST_F(RCClass, ArraysOfClassValuesAndUnknownElementKinds) {
   ASSERT_EQ(childKeys(elements.getNode()), "RCIPCLASS RCIPCLASS");
   mRCClassInstanceC second = mRCClassInstanceClassPropertyC(elements.getProperty(1), 0).getInstance();
   EXPECT_EQ(str(second.getName()), "Pt");
-  EXPECT_TRUE(second.findProperty(k("X"), true).isValid());  // the first "Pt" definition wins
-  EXPECT_FALSE(second.findProperty(k("Shadowed"), true).isValid());
+  EXPECT_TRUE(second.findProperty(s("X"), true).isValid());  // the first "Pt" definition wins
+  EXPECT_FALSE(second.findProperty(s("Shadowed"), true).isValid());
 
   mRCClassInstanceArrayPropertyC odd(values.getProperty(1), 0);
   EXPECT_EQ(str(odd.peekName()), "Odd");
@@ -121,14 +119,14 @@ TEST_F(RCClass, CreateFailsForUnknownClassAndReplacesAnOwnedNode) {
   const mRCClassDefinitionsC defs(parse(kDefinitions), 0);
   metaTreePtrT held = parse("RCCINS { NAME { \"Kept\" } }");
   mRCClassInstanceC out(held, 0);
-  EXPECT_FALSE(createRCClassInstance(defs, k("Nope"), out));
-  EXPECT_FALSE(createRCClassInstance(mRCClassDefinitionsC(), k("Pt"), out));
+  EXPECT_FALSE(createRCClassInstance(defs, s("Nope"), out));
+  EXPECT_FALSE(createRCClassInstance(mRCClassDefinitionsC(), s("Pt"), out));
   EXPECT_EQ(out.getNode(), held);
   EXPECT_FALSE(out.isOwned());
 
   mRCClassInstanceC owner = newRCClassInstance(1);
   const metaTreePtrT before = owner.getNode();
-  ASSERT_TRUE(createRCClassInstance(defs, k("Pt"), owner));  // the old node is released (leak check)
+  ASSERT_TRUE(createRCClassInstance(defs, s("Pt"), owner));  // the old node is released (leak check)
   EXPECT_NE(owner.getNode(), before);
   EXPECT_EQ(str(owner.getName()), "Pt");
 }
@@ -136,24 +134,24 @@ TEST_F(RCClass, CreateFailsForUnknownClassAndReplacesAnOwnedNode) {
 TEST_F(RCClass, FindPropertyCollectAndFindBaseThroughTheHierarchy) {
   const mRCClassDefinitionsC defs(parse(kDefinitions), 0);
   mRCClassInstanceC top;
-  ASSERT_TRUE(createRCClassInstance(defs, k("Top"), top));
-  mRCClassInstanceC derived = top.findBaseInstance(k("Derived"));
+  ASSERT_TRUE(createRCClassInstance(defs, s("Top"), top));
+  mRCClassInstanceC derived = top.findBaseInstance(s("Derived"));
   ASSERT_TRUE(derived.isValid());
   EXPECT_FALSE(derived.isOwned());
 
   // Own properties win over the base's; the case flag decides about "l".
-  EXPECT_EQ(mRCClassInstanceDoublePropertyC(derived.findProperty(k("l"), false), 0).getValue(), 2);
-  EXPECT_FALSE(derived.findProperty(k("l"), true).isValid());
-  EXPECT_EQ(str(mRCClassInstanceStringPropertyC(top.findProperty(k("MAKER"), false), 0).getValue()), "M");
-  EXPECT_FALSE(top.findProperty(k("Derived"), false).isValid());
+  EXPECT_EQ(mRCClassInstanceDoublePropertyC(derived.findProperty(s("l"), false), 0).getValue(), 2);
+  EXPECT_FALSE(derived.findProperty(s("l"), true).isValid());
+  EXPECT_EQ(str(mRCClassInstanceStringPropertyC(top.findProperty(s("MAKER"), false), 0).getValue()), "M");
+  EXPECT_FALSE(top.findProperty(s("Derived"), false).isValid());
 
   // findBaseInstance: itself, a base of a base inside the base's "RCCIBC", or nothing.
-  EXPECT_EQ(top.findBaseInstance(k("Top")).getNode(), top.getNode());
-  mRCClassInstanceC base = top.findBaseInstance(k("Base"));
+  EXPECT_EQ(top.findBaseInstance(s("Top")).getNode(), top.getNode());
+  mRCClassInstanceC base = top.findBaseInstance(s("Base"));
   ASSERT_TRUE(base.isValid());
   EXPECT_EQ(metaTreeGetParent(metaTreeGetParent(base.getNode())), derived.getNode());
-  EXPECT_FALSE(top.findBaseInstance(k("Pt")).isValid());
-  EXPECT_FALSE(mRCClassInstanceC().findBaseInstance(k("")).isValid());
+  EXPECT_FALSE(top.findBaseInstance(s("Pt")).isValid());
+  EXPECT_FALSE(mRCClassInstanceC().findBaseInstance(s("")).isValid());
 
   struct Case {
     const char* stop;
@@ -170,7 +168,7 @@ TEST_F(RCClass, FindPropertyCollectAndFindBaseThroughTheHierarchy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.stop) + (c.includeStop ? " included" : " excluded"));
     pageMemC<mRCClassInstancePropertyC> collected;
-    top.collectProperties(collected, k(c.stop), c.includeStop);
+    top.collectProperties(collected, s(c.stop), c.includeStop);
     EXPECT_EQ(names(collected), c.expected);
   }
   pageMemC<mRCClassInstancePropertyC> collected;
@@ -199,9 +197,9 @@ TEST_F(RCClass, IsDerivedFromFollowsDefinedEntriesOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.cls) + " : " + c.base);
-    EXPECT_EQ(mRCClassDefinitionC::findByName(defs, k(c.cls)).isDerivedFrom(defs, k(c.base)), c.derived);
+    EXPECT_EQ(mRCClassDefinitionC::findByName(defs, s(c.cls)).isDerivedFrom(defs, s(c.base)), c.derived);
   }
-  EXPECT_FALSE(mRCClassDefinitionC().isDerivedFrom(defs, k("Base")));
+  EXPECT_FALSE(mRCClassDefinitionC().isDerivedFrom(defs, s("Base")));
 }
 
 TEST_F(RCClass, CyclicDefinitionsEnd) {
@@ -217,7 +215,7 @@ TEST_F(RCClass, CyclicDefinitionsEnd) {
       "}"),
                                   0);
   mRCClassInstanceC a;
-  ASSERT_TRUE(createRCClassInstance(defs, k("A"), a));
+  ASSERT_TRUE(createRCClassInstance(defs, s("A"), a));
   // Where a class recurs on its own path it is left out: a class value with its name only, no
   // base-class instance.
   metaTreePtrT next = a.getProperties().getProperty(0).getNode();
@@ -230,13 +228,13 @@ TEST_F(RCClass, CyclicDefinitionsEnd) {
   EXPECT_EQ(childKeys(items.getArrayData().getProperty(0).getNode()), "NAME");
 
   mRCClassInstanceC self;
-  ASSERT_TRUE(createRCClassInstance(defs, k("Self"), self));
+  ASSERT_TRUE(createRCClassInstance(defs, s("Self"), self));
   EXPECT_FALSE(self.hasBaseClasses());
 
-  EXPECT_TRUE(mRCClassDefinitionC::findByName(defs, k("A")).isDerivedFrom(defs, k("A")));
-  EXPECT_FALSE(mRCClassDefinitionC::findByName(defs, k("A")).isDerivedFrom(defs, k("Z")));
-  EXPECT_TRUE(mRCClassDefinitionC::findByName(defs, k("Self")).isDerivedFrom(defs, k("Self")));
-  EXPECT_FALSE(mRCClassDefinitionC::findByName(defs, k("Self")).isDerivedFrom(defs, k("Z")));
+  EXPECT_TRUE(mRCClassDefinitionC::findByName(defs, s("A")).isDerivedFrom(defs, s("A")));
+  EXPECT_FALSE(mRCClassDefinitionC::findByName(defs, s("A")).isDerivedFrom(defs, s("Z")));
+  EXPECT_TRUE(mRCClassDefinitionC::findByName(defs, s("Self")).isDerivedFrom(defs, s("Self")));
+  EXPECT_FALSE(mRCClassDefinitionC::findByName(defs, s("Self")).isDerivedFrom(defs, s("Z")));
 }
 
 TEST_F(RCClass, AccessorsTestsAndListOperations) {
@@ -267,10 +265,10 @@ TEST_F(RCClass, AccessorsTestsAndListOperations) {
   // appendPropertyWithKey always appends; appendInstance adds a nested instance.
   mRCClassInstanceC instance = newRCClassInstance(1);
   mRCClassInstancePropertiesC values = instance.getProperties();
-  values.appendPropertyWithKey(k("RCIPS"));
-  values.appendPropertyWithKey(k("RCIPS"));
+  values.appendPropertyWithKey(s("RCIPS"));
+  values.appendPropertyWithKey(s("RCIPS"));
   EXPECT_EQ(childKeys(values.getNode()), "RCIPS RCIPS");
-  EXPECT_FALSE(mRCClassInstancePropertiesC().appendPropertyWithKey(k("RCIPS")).isValid());
+  EXPECT_FALSE(mRCClassInstancePropertiesC().appendPropertyWithKey(s("RCIPS")).isValid());
   EXPECT_TRUE(mRCClassInstanceC::isClassInstance(instance.getBaseClasses().appendInstance()));
   EXPECT_EQ(instance.getBaseClasses().count(), 1);
 }
@@ -278,11 +276,11 @@ TEST_F(RCClass, AccessorsTestsAndListOperations) {
 TEST_F(RCClass, SetInstanceAndSetBaseClassesReplaceWithCopies) {
   metaTreePtrT source = parse("RCCINS { NAME { \"Src\" } RCIPL { RCIPD { NAME { \"V\" } VALUE { 4 } } } }");
   mRCClassInstanceC instance = newRCClassInstance(1);
-  mRCClassInstanceClassPropertyC value(instance.getProperties().appendPropertyWithKey(k("RCIPCLASS")), 0);
+  mRCClassInstanceClassPropertyC value(instance.getProperties().appendPropertyWithKey(s("RCIPCLASS")), 0);
 
   value.setInstance(mRCClassInstanceC());  // nothing, not even the child
   EXPECT_FALSE(hasChild(value.getNode(), "RCCINS"));
-  value.getInstance().setName(k("Old"));
+  value.getInstance().setName(s("Old"));
   value.setInstance(mRCClassInstanceC(source, 0));
   EXPECT_EQ(textOf(value.getInstance().getNode()), textOf(source));
   EXPECT_NE(value.getInstance().getNode(), source);  // the source stays the caller's

@@ -9,15 +9,16 @@
 #include "KorvMetaApi/model3d/m3dconnpoint.h"
 #include "KorvMetaApi/model3d/m3dshape.h"
 #include "KorvMetaApi/model3d/m3dsketch.h"
+#include "m3dtest.h"
 
 using namespace metatest;
 using namespace sketch2d;
 
 namespace {
 
-class Sketch3d : public MetaTest {};
+using namespace m3dtest;
 
-mzComStringC k(const char* s) { return mzComStringC(s, -1); }
+class Sketch3d : public MetaTest {};
 
 matrixC4x4<double> diag(double a, double b, double c) {
   matrixC4x4<double> m;
@@ -83,7 +84,7 @@ TEST_F(Sketch3d, MirrorKeepsTheSketchRightHandedAndEveryPointWhereTheMirrorTakes
     EXPECT_NEAR(after[i].y, want.y, 1e-12) << i;
     EXPECT_NEAR(after[i].z, want.z, 1e-12) << i;
   }
-  const vectorC3d<double> face = m3dSketchOnC(metaObjectC(sketch, 0).findChild(k("SKETCHON")), 0).getFacePoint();
+  const vectorC3d<double> face = m3dSketchOnC(metaObjectC(sketch, 0).findChild(s("SKETCHON")), 0).getFacePoint();
   EXPECT_EQ(face, (vectorC3d<double>{-1, 2, 3}));
 }
 
@@ -98,7 +99,7 @@ TEST_F(Sketch3d, ScaleDoublesPositionsButNotDirections) {
     EXPECT_NEAR(after[i].y, 2 * before[i].y, 1e-12);
     EXPECT_NEAR(after[i].z, 2 * before[i].z, 1e-12);
   }
-  m3dSketchOnC on(metaObjectC(sketch, 0).findChild(k("SKETCHON")), 0);
+  m3dSketchOnC on(metaObjectC(sketch, 0).findChild(s("SKETCHON")), 0);
   EXPECT_EQ(on.getFacePoint(), (vectorC3d<double>{2, 4, 6}));
   EXPECT_EQ(on.getFaceDirection(), (vectorC3d<double>{0, 0, 1}));
   const matrixC4x4<double> mat = m3dSketchC(sketch, 0).m3dSketchBaseC::getMatrix();
@@ -242,7 +243,7 @@ TEST_F(Sketch3d, SnapLinesToCenterLineIsStrict) {
                                line(0.1, 4, -0.0999, 5) + "} }")
                                   .c_str());
   EXPECT_EQ(m3dSketchC(sketch, 0).snapLinesToCenterLine(0.1), 1);
-  EXPECT_EQ(shapeList(metaObjectC(sketch, 0).findChild(k("LOOP"))), "0,1>0.2,3 0.1,4>0,5");
+  EXPECT_EQ(shapeList(metaObjectC(sketch, 0).findChild(s("LOOP"))), "0,1>0.2,3 0.1,4>0,5");
 }
 
 TEST_F(Sketch3d, BoundingBox2dIgnoresLoopsWithoutABox) {
@@ -302,10 +303,10 @@ TEST_F(Sketch3d, SketchOnPlaneAndNames) {
   m3dSketchOnC on = view.getSketchOn();
   EXPECT_EQ(str(on.getPlaneName()), "");
   EXPECT_EQ(on.hasPlane(), 0);
-  on.setPlaneName(k("XY"));
+  on.setPlaneName(s("XY"));
   EXPECT_EQ(on.hasFace(), 0);
-  EXPECT_EQ(view.renameReference(k("XY"), k("Top")), 1);
-  EXPECT_EQ(view.renameReference(k("XY"), k("Top")), 0);
+  EXPECT_EQ(view.renameReference(s("XY"), s("Top")), 1);
+  EXPECT_EQ(view.renameReference(s("XY"), s("Top")), 0);
   EXPECT_EQ(str(on.getPlaneName()), "Top");
 }
 
@@ -319,7 +320,7 @@ TEST_F(Sketch3d, FeatureAndGeometryInterfacesBothReachTheSketch) {
   m3dFeatGenC(sketch, 0).collectUsedNames(names);
   ASSERT_EQ(names.count(), 1);
   EXPECT_EQ(str(names[0]), "XY");
-  EXPECT_EQ(m3dFeatGenC(sketch, 0).renameReference(k("XY"), k("Top")), 1);
+  EXPECT_EQ(m3dFeatGenC(sketch, 0).renameReference(s("XY"), s("Top")), 1);
   EXPECT_EQ(str(m3dSketchC(sketch, 0).getSketchOn().getPlaneName()), "Top");
 }
 

@@ -60,7 +60,7 @@ TEST_F(MeshOps, PartUnitConversionScalesByOldOverNew) {
 }
 
 // Members 0 and 1 share pool entry 0; pool entry 2 is named by nobody.
-constexpr const char* kAssembly =
+constexpr const char* kSharedPoolAssembly =
     "MESHASM { MESHASMPREFS { UNITBASE { 1 } } MESHMEMS {"
     " MESHMEM { POOLID { 0 } MAT { 1 0 0 0 0 1 0 0 0 0 1 0 10 20 30 1 } EXPMAT { 1 0 0 0 0 1 0 0 0 0 1 0 5 0 0 1 } }"
     " MESHMEM { POOLID { 0 } }"
@@ -71,7 +71,7 @@ constexpr const char* kAssembly =
     " MESHSIZE { MINPK { 0 0 0 } MAXPK { 40 20 30 } } }";
 
 TEST_F(MeshOps, AssemblyUnitConversionConvertsSharedPoolDocumentsOnce) {
-  metaTreePtrT root = parse(kAssembly);
+  metaTreePtrT root = parse(kSharedPoolAssembly);
   mMeshDocC(root, 0).convertUnitBase(10.0, true);
   EXPECT_EQ(mMeshAsmC(root, 0).getAsmPrefs().getUnitBase(), 10.0);
   mMeshMemberC first = mMeshAsmC(root, 0).getMembers().getMember(0);
@@ -92,7 +92,7 @@ TEST_F(MeshOps, AssemblyUnitConversionConvertsSharedPoolDocumentsOnce) {
 }
 
 TEST_F(MeshOps, AssemblyUnitConversionWithoutRecurseLeavesThePool) {
-  metaTreePtrT root = parse(kAssembly);
+  metaTreePtrT root = parse(kSharedPoolAssembly);
   mMeshDocC(root, 0).convertUnitBase(10.0, false);
   expectNear(vec(mMeshAsmC(root, 0).getMembers().getMember(0).getMatrix().getTranslation()), {1, 2, 3});
   expectNear(point(child(childByKey(root, "MESHDOCPOOL"), 0), "MESH3DPKS", 0), {10, 0, 0});
@@ -153,7 +153,7 @@ TEST_F(MeshOps, NormalsStayPerpendicularUnderNonUniformScaling) {
 // ---- assemblies ---------------------------------------------------------------------------------
 
 TEST_F(MeshOps, TransformingAnAssemblyPlacesItsMembers) {
-  metaTreePtrT root = parse(kAssembly);
+  metaTreePtrT root = parse(kSharedPoolAssembly);
   mMeshDocC(root, 0).transform(quarterTurnZ());
   mMeshMemberC first = mMeshAsmC(root, 0).getMembers().getMember(0);
   expectNear(vec(first.getMatrix().getTranslation()), {-20, 10, 30});
@@ -169,7 +169,7 @@ TEST_F(MeshOps, TransformingAnAssemblyPlacesItsMembers) {
 // The scale goes through nested assemblies: every prototype is pointed back at its node afterwards,
 // so every pool document is scaled exactly once.
 TEST_F(MeshOps, ScalingAnAssemblyScalesEveryPoolDocumentOnce) {
-  metaTreePtrT root = parse(kAssembly);
+  metaTreePtrT root = parse(kSharedPoolAssembly);
   mMeshDocC(root, 0).scale(3.0);
   metaTreePtrT pool = childByKey(root, "MESHDOCPOOL");
   expectNear(point(child(pool, 0), "MESH3DPKS", 0), {30, 0, 0});

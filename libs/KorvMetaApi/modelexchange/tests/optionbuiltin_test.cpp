@@ -21,8 +21,6 @@ class BatchPage : public MetaTest {
   }
 };
 
-mzComStringC S(const char* t) { return mzComStringC(t); }
-
 TEST_F(BatchPage, FreshPageHoldsTheDefaults) {
   metaTreePtrT root = parse("OPTPAGE");
   mDllBatchExportPageC page(root, 0);
@@ -38,12 +36,12 @@ TEST_F(BatchPage, FreshPageHoldsTheDefaults) {
   EXPECT_EQ(textOf(child(child(root, 4), 3)),
             "OPTITEM { ID { \"batchallcadformats\" } DESC { \"Auf alle CAD-Formate anwenden\" } TYP { \"bool\" } "
             "GROUP { \"\" } DEFVAL { 1 } HIG { 1 } }");
-  EXPECT_EQ(str(page.findItem(S("batchtimeout")).getValueString()), "180");
+  EXPECT_EQ(str(page.findItem(K("batchtimeout")).getValueString()), "180");
   // The page has no groups: every item is in the empty group.
   pageMemC<mzComStringC> groups = page.groupNames();
   ASSERT_EQ(groups.count(), 1);
   EXPECT_EQ(str(groups[0]), "");
-  EXPECT_FALSE(page.hasChild(S("OPTGROUPS")));
+  EXPECT_FALSE(page.hasChild(K("OPTGROUPS")));
 }
 
 TEST_F(BatchPage, PageWithAnIdIsLeftAlone) {
@@ -63,31 +61,31 @@ TEST_F(BatchPage, ReadersOfTheSettings) {
   metaTreePtrT root = parse("MODULE");
   mBaseDllC dll(root, 0);
   EXPECT_EQ(mDllBatchExportPageC::getBatchTimeout(dll.getOptions()), 0);
-  EXPECT_TRUE(dll.getOptions().hasChild(S("TRANSFEROPTPAGES")));  // the list is created, empty
+  EXPECT_TRUE(dll.getOptions().hasChild(K("TRANSFEROPTPAGES")));  // the list is created, empty
   dll.addBatchExportPage();
   dll.addBatchExportPage();
   mDllIfaceOptionsC options = dll.getOptions();
   mDllIfaceLocalOptionPagesC pages = options.getTransferOptPages();
   ASSERT_EQ(pages.count(), 2);
-  EXPECT_EQ(pages.findPage(S("optpagebatchexport")).getNode(), pages.getPage(0).getNode());
+  EXPECT_EQ(pages.findPage(K("optpagebatchexport")).getNode(), pages.getPage(0).getNode());
   EXPECT_EQ(mDllBatchExportPageC::getBatchMode(options), 0);
   EXPECT_EQ(mDllBatchExportPageC::getBatchRestartLimit(options), 100);
   EXPECT_EQ(mDllBatchExportPageC::getBatchTimeout(options), 180);
-  pages.getPage(0).findItem(S("batchtimeout")).setValue(42.9);
+  pages.getPage(0).findItem(K("batchtimeout")).setValue(42.9);
   EXPECT_EQ(mDllBatchExportPageC::getBatchTimeout(options), 42);
-  pages.getPage(0).findItem(S("BATCHMODE")).setValue(S("1"));
+  pages.getPage(0).findItem(K("BATCHMODE")).setValue(K("1"));
   EXPECT_EQ(mDllBatchExportPageC::getBatchMode(options), 1);
   EXPECT_EQ(mDllBatchExportPageC::getBatchMode(mDllIfaceOptionsC()), 0);
 }
 
 TEST_F(BatchPage, BuiltInListFindsTheBatchPage) {
-  mDllIfaceOptionPageC found = mDllIfaceOptionPageBuildInListS::findPage(S("OPTPAGEBATCHEXPORT"));
+  mDllIfaceOptionPageC found = mDllIfaceOptionPageBuildInListS::findPage(K("OPTPAGEBATCHEXPORT"));
   ASSERT_TRUE(found.isValid());
   EXPECT_TRUE(found.isOwned());  // a copy: changing it leaves the list alone
-  found.findItem(S("batchtimeout")).setValue(1.0);
-  EXPECT_EQ(mDllIfaceOptionPageBuildInListS::findPage(S("OPTPAGEBATCHEXPORT")).findItem(S("batchtimeout")).getValueInt(),
+  found.findItem(K("batchtimeout")).setValue(1.0);
+  EXPECT_EQ(mDllIfaceOptionPageBuildInListS::findPage(K("OPTPAGEBATCHEXPORT")).findItem(K("batchtimeout")).getValueInt(),
             180);
-  EXPECT_FALSE(mDllIfaceOptionPageBuildInListS::findPage(S("optpagebatchexport")).isValid());
+  EXPECT_FALSE(mDllIfaceOptionPageBuildInListS::findPage(K("optpagebatchexport")).isValid());
 }
 
 TEST_F(BatchPage, RegisteredPagesAndRecreation) {
@@ -97,16 +95,16 @@ TEST_F(BatchPage, RegisteredPagesAndRecreation) {
   mDllIfaceOptionPageC inTree(metaTreeGetFirstChild(tree), 0);
   mDllIfaceOptionPageBuildInListS::registerPage(inTree);  // creates the list again, with its batch page
   {
-    mDllIfaceOptionPageC free(metaTreeNewElementNode(S("OPTPAGE")), 1);
+    mDllIfaceOptionPageC free(metaTreeNewElementNode(K("OPTPAGE")), 1);
     free.setId("free");
     mDllIfaceOptionPageBuildInListS::registerPage(free);
   }
   for (int i = 0; i < 9; ++i) mDllIfaceOptionPageBuildInListS::registerPage(inTree);  // past one page of entries
   EXPECT_EQ(mDllIfaceOptionPageBuildInListS::instance().count(), 12);
-  EXPECT_TRUE(mDllIfaceOptionPageBuildInListS::findPage(S("OPTPAGEBATCHEXPORT")).isValid());
-  EXPECT_TRUE(mDllIfaceOptionPageBuildInListS::findPage(S("free")).isValid());
+  EXPECT_TRUE(mDllIfaceOptionPageBuildInListS::findPage(K("OPTPAGEBATCHEXPORT")).isValid());
+  EXPECT_TRUE(mDllIfaceOptionPageBuildInListS::findPage(K("free")).isValid());
   // A page inside a tree is referenced: the lookup sees the tree's node.
-  EXPECT_EQ(mDllIfaceOptionPageBuildInListS::findPage(S("inTree")).getNode(), inTree.getNode());
+  EXPECT_EQ(mDllIfaceOptionPageBuildInListS::findPage(K("inTree")).getNode(), inTree.getNode());
   // The list's entries referencing the tree go with the list; it is reset to a fresh one.
   mDllIfaceOptionPageBuildInListS::SingletonT::destroy();
   EXPECT_EQ(mDllIfaceOptionPageBuildInListS::instance().count(), 1);

@@ -13,8 +13,6 @@ namespace {
 
 class OptionPage : public MetaTest {};
 
-mzComStringC S(const char* t) { return mzComStringC(t); }
-
 std::vector<std::string> texts(const pageMemC<mzComStringC>& list) {
   std::vector<std::string> out;
   for (int32_t i = 0; i < list.count(); ++i) out.push_back(str(list[i]));
@@ -27,54 +25,54 @@ TEST_F(OptionPage, LookupsIgnoreCaseAndTakeTheFirst) {
   metaTreePtrT root = parse("OPTPAGE { OPTITEMS { OPTITEM { DESC { \"no id\" } } " ITEM("batchmode", "bool", "")
                             " " ITEM("BatchMode", "int", "") " } OPTGROUPS { OPTGROUP { ID { \"G1\" } } } }");
   mDllIfaceOptionPageC page(root, 0);
-  mDllIfaceOptItemC item = page.findItem(S("BATCHMODE"));
+  mDllIfaceOptItemC item = page.findItem(K("BATCHMODE"));
   ASSERT_TRUE(item.isValid());
   EXPECT_EQ(str(item.getTyp()), "bool");
   // The item without "ID" that the lookup visited gained an empty one.
   EXPECT_EQ(textOf(child(child(root, 0), 0)), "OPTITEM { DESC { \"no id\" } ID }");
-  EXPECT_TRUE(page.hasGroup(S("g1")));
-  EXPECT_FALSE(page.hasType(S("x")));
-  EXPECT_FALSE(page.hasChild(S("OPTTYPES")));  // a lookup does not create the list
-  EXPECT_FALSE(page.findItem(S("none")).isValid());
+  EXPECT_TRUE(page.hasGroup(K("g1")));
+  EXPECT_FALSE(page.hasType(K("x")));
+  EXPECT_FALSE(page.hasChild(K("OPTTYPES")));  // a lookup does not create the list
+  EXPECT_FALSE(page.findItem(K("none")).isValid());
 
   metaTreePtrT deps = parse("DEPS { DEP { ID { \"Abc\" } } }");
   metaObjectC depList(deps, 0);
-  EXPECT_TRUE(hasDepInfo(depList, S("Abc")));
-  EXPECT_FALSE(hasDepInfo(depList, S("abc")));
-  mDllIfaceOptDepInfoC added = getOrAddDepInfo(depList, S("abc"));
+  EXPECT_TRUE(hasDepInfo(depList, K("Abc")));
+  EXPECT_FALSE(hasDepInfo(depList, K("abc")));
+  mDllIfaceOptDepInfoC added = getOrAddDepInfo(depList, K("abc"));
   EXPECT_EQ(str(added.getId()), "abc");
-  EXPECT_EQ(getOrAddDepInfo(depList, S("Abc")).getNode(), getDepInfo(depList, 0).getNode());
+  EXPECT_EQ(getOrAddDepInfo(depList, K("Abc")).getNode(), getDepInfo(depList, 0).getNode());
   EXPECT_EQ(depList.getChildCount(), 2);
 }
 
 TEST_F(OptionPage, CreationOnDemandAndRemoval) {
   metaTreePtrT root = parse("OPTPAGE");
   mDllIfaceOptionPageC page(root, 0);
-  mDllIfaceOptItemC a = page.getItem(S("a"));
-  EXPECT_EQ(page.getItem(S("A")).getNode(), a.getNode());
-  EXPECT_NE(page.getOrAddItem(S("a"), false).getNode(), a.getNode());  // without lookup: a new one
-  mDllIfaceOptGroupC g = page.getGroup(S("g"));
-  EXPECT_EQ(page.getGroup(S("G")).getNode(), g.getNode());
-  mDllIfaceOptTypeC t = page.getOrAddType(S("mytype"));
-  EXPECT_EQ(page.getOrAddType(S("MYTYPE")).getNode(), t.getNode());
+  mDllIfaceOptItemC a = page.getItem(K("a"));
+  EXPECT_EQ(page.getItem(K("A")).getNode(), a.getNode());
+  EXPECT_NE(page.getOrAddItem(K("a"), false).getNode(), a.getNode());  // without lookup: a new one
+  mDllIfaceOptGroupC g = page.getGroup(K("g"));
+  EXPECT_EQ(page.getGroup(K("G")).getNode(), g.getNode());
+  mDllIfaceOptTypeC t = page.getOrAddType(K("mytype"));
+  EXPECT_EQ(page.getOrAddType(K("MYTYPE")).getNode(), t.getNode());
   EXPECT_EQ(textOf(root), textOf(parse("OPTPAGE { OPTITEMS { OPTITEM { ID { \"a\" } } OPTITEM { ID { \"a\" } } } "
                                        "OPTGROUPS { OPTGROUP { ID { \"g\" } } } OPTTYPES { OPTTYPE { ID { \"mytype\" } } } }")));
 
-  EXPECT_TRUE(page.removeItem(S("A")));
+  EXPECT_TRUE(page.removeItem(K("A")));
   EXPECT_EQ(page.getItems().count(), 1);
-  EXPECT_TRUE(page.removeGroup(S("G")));
-  EXPECT_FALSE(page.removeGroup(S("G")));
-  EXPECT_TRUE(page.removeType(S("mytype")));
-  EXPECT_FALSE(page.removeType(S("mytype")));
+  EXPECT_TRUE(page.removeGroup(K("G")));
+  EXPECT_FALSE(page.removeGroup(K("G")));
+  EXPECT_TRUE(page.removeType(K("mytype")));
+  EXPECT_FALSE(page.removeType(K("mytype")));
   EXPECT_FALSE(page.getItems().removeAt(5));
   EXPECT_FALSE(page.getItems().removeAt(-1));
 
   // A page view without node: every operation is a no-op.
   mDllIfaceOptionPageC none;
-  EXPECT_FALSE(none.getItem(S("x")).isValid());
-  EXPECT_FALSE(none.getOrAddType(S("x")).isValid());
-  EXPECT_FALSE(none.removeItem(S("x")));
-  EXPECT_FALSE(none.isTextItem(S("x")));
+  EXPECT_FALSE(none.getItem(K("x")).isValid());
+  EXPECT_FALSE(none.getOrAddType(K("x")).isValid());
+  EXPECT_FALSE(none.removeItem(K("x")));
+  EXPECT_FALSE(none.isTextItem(K("x")));
   EXPECT_EQ(none.itemIds().count(), 0);
 }
 
@@ -83,24 +81,24 @@ TEST_F(OptionPage, ValuesFallBackToTheDefault) {
                             " " ITEM("s", "str", "VAL { \"3.75\" }") " " ITEM("sel", "intsel", "VAL DEFVAL { 9 }")
                             " } }");
   mDllIfaceOptionPageC page(root, 0);
-  mDllIfaceOptItemC i = page.findItem(S("i"));
+  mDllIfaceOptItemC i = page.findItem(K("i"));
   EXPECT_EQ(i.getValueInt(), 5);
   EXPECT_FALSE(i.hasValue());
   EXPECT_EQ(i.getValueInt(7), 7);
   EXPECT_EQ(str(i.getValueString()), "5");
 
-  mDllIfaceOptItemC none = page.findItem(S("none"));
+  mDllIfaceOptItemC none = page.findItem(K("none"));
   EXPECT_EQ(str(none.getValueString()), "");
   EXPECT_EQ(none.getValueDouble(), 0.0);
   EXPECT_EQ(str(none.getValueString("dflt")), "dflt");
 
-  mDllIfaceOptItemC s = page.findItem(S("s"));
+  mDllIfaceOptItemC s = page.findItem(K("s"));
   EXPECT_TRUE(s.hasValue());
   EXPECT_DOUBLE_EQ(s.getValueDouble(), 3.75);
   EXPECT_EQ(s.getValueInt(1), 3);
 
   // A selection item whose "VAL" is empty has a value, but reads its default.
-  mDllIfaceOptItemC sel = page.findItem(S("sel"));
+  mDllIfaceOptItemC sel = page.findItem(K("sel"));
   EXPECT_TRUE(sel.hasValue());
   EXPECT_EQ(sel.getValueInt(), 9);
   EXPECT_EQ(sel.getValueInt(1), 9);
@@ -121,7 +119,7 @@ TEST_F(OptionPage, ValuesFallBackToTheDefault) {
   EXPECT_EQ(str(i.getValueString()), "1000000000000");
   i.setValue(1.0 / 3.0);
   EXPECT_EQ(str(i.getValueString()), "0.33333333333333");
-  i.setValue(S("text"));
+  i.setValue(K("text"));
   EXPECT_EQ(str(i.getValueString()), "text");
   // "VAL" is replaced, not duplicated, and moves to the end.
   EXPECT_EQ(textOf(i.getNode()), "OPTITEM { ID { \"i\" } TYP { \"int\" } DEFVAL { 5 } VAL { \"text\" } }");
@@ -130,7 +128,7 @@ TEST_F(OptionPage, ValuesFallBackToTheDefault) {
 TEST_F(OptionPage, TextFormOfValuesRoundTrips) {
   metaTreePtrT root = parse("OPTPAGE { OPTITEMS { " ITEM("d", "dbl", "VAL { 2.5 }") " " ITEM("sel", "strsel", "") " } }");
   mDllIfaceOptionPageC page(root, 0);
-  mDllIfaceOptItemC d = page.findItem(S("d"));
+  mDllIfaceOptItemC d = page.findItem(K("d"));
   const mzComStringC text = d.getValueText();
   d.setValue(7.0);
   d.setValueFromText(text);
@@ -140,13 +138,13 @@ TEST_F(OptionPage, TextFormOfValuesRoundTrips) {
   // Empty, unreadable and value-less texts leave a plain item without "VAL".
   for (const char* t : {"", "VAL {", "VAL"}) {
     d.setValue(1.0);
-    d.setValueFromText(S(t));
-    EXPECT_FALSE(d.hasChild(S("VAL"))) << t;
+    d.setValueFromText(K(t));
+    EXPECT_FALSE(d.hasChild(K("VAL"))) << t;
     EXPECT_EQ(str(d.getValueText()), "") << t;
   }
   // A selection item keeps an empty "VAL" from its text.
-  mDllIfaceOptItemC sel = page.findItem(S("sel"));
-  sel.setValueFromText(S("VAL"));
+  mDllIfaceOptItemC sel = page.findItem(K("sel"));
+  sel.setValueFromText(K("VAL"));
   EXPECT_TRUE(sel.hasValue());
   EXPECT_FALSE(sel.getValueText().isEmpty());
 }
@@ -156,14 +154,14 @@ TEST_F(OptionPage, TypesResolveThroughTheTypeList) {
                             " " ITEM("d", "unknown", "") " " ITEM("e", "Str", "") " } OPTTYPES { OPTTYPE { ID { \"PATH\" } "
                             "TYP { \"dir\" } } OPTTYPE { ID { \"str\" } TYP { \"int\" } } } }");
   mDllIfaceOptionPageC page(root, 0);
-  EXPECT_TRUE(page.isTextItem(S("a")));   // base types do not look at the list
-  EXPECT_FALSE(page.isTextItem(S("b")));
-  EXPECT_TRUE(page.isTextItem(S("c")));   // user type, found ignoring case
-  EXPECT_FALSE(page.isTextItem(S("d")));
-  EXPECT_FALSE(page.isTextItem(S("e")));  // "Str" is no base type; its type "str" is an int
-  EXPECT_FALSE(page.isTextItem(S("missing")));
-  EXPECT_TRUE(page.findItem(S("a")).isKnownType());
-  EXPECT_FALSE(page.findItem(S("c")).isKnownType());
+  EXPECT_TRUE(page.isTextItem(K("a")));   // base types do not look at the list
+  EXPECT_FALSE(page.isTextItem(K("b")));
+  EXPECT_TRUE(page.isTextItem(K("c")));   // user type, found ignoring case
+  EXPECT_FALSE(page.isTextItem(K("d")));
+  EXPECT_FALSE(page.isTextItem(K("e")));  // "Str" is no base type; its type "str" is an int
+  EXPECT_FALSE(page.isTextItem(K("missing")));
+  EXPECT_TRUE(page.findItem(K("a")).isKnownType());
+  EXPECT_FALSE(page.findItem(K("c")).isKnownType());
   EXPECT_FALSE(mDllIfaceOptItemC().isTextType());
 }
 
@@ -173,11 +171,11 @@ TEST_F(OptionPage, GroupAndIdentifierLists) {
   mDllIfaceOptionPageC page(root, 0);
   EXPECT_EQ(texts(page.itemIds()), (std::vector<std::string>{"a", "B", "b"}));
   EXPECT_EQ(texts(page.groupNames()), (std::vector<std::string>{"G", "", "g"}));
-  EXPECT_EQ(texts(page.itemIdsOfGroup(S("G"))), (std::vector<std::string>{"a", "b"}));
-  pageMemC<mDllIfaceOptItemC> items = page.itemsOfGroup(S(""));
+  EXPECT_EQ(texts(page.itemIdsOfGroup(K("G"))), (std::vector<std::string>{"a", "b"}));
+  pageMemC<mDllIfaceOptItemC> items = page.itemsOfGroup(K(""));
   ASSERT_EQ(items.count(), 1);
   EXPECT_EQ(str(items[0].getId()), "B");
-  EXPECT_TRUE(items[0].hasChild(S("GROUP")));  // read through the getter, which created it
+  EXPECT_TRUE(items[0].hasChild(K("GROUP")));  // read through the getter, which created it
 }
 
 TEST_F(OptionPage, MergeAddsWhatIsMissingAndKeepsValues) {
@@ -208,15 +206,15 @@ TEST_F(OptionPage, CopyValuesNeedsEqualIdAndType) {
                               " } }");
   mDllIfaceOptionPageC page(target, 0);
   page.copyValuesFrom(mDllIfaceOptionPageC(source, 0));
-  EXPECT_EQ(page.findItem(S("n")).getValueInt(), 2);
-  EXPECT_EQ(textOf(page.findItem(S("n")).getNode()), "OPTITEM { ID { \"n\" } TYP { \"int\" } VAL { 2 } DEFVAL { 3 } }");
-  EXPECT_EQ(page.findItem(S("d")).getValueInt(), 1);  // "int" and "dbl" differ
-  EXPECT_EQ(page.findItem(S("u")).getValueInt(), 2);  // both without "TYP"
+  EXPECT_EQ(page.findItem(K("n")).getValueInt(), 2);
+  EXPECT_EQ(textOf(page.findItem(K("n")).getNode()), "OPTITEM { ID { \"n\" } TYP { \"int\" } VAL { 2 } DEFVAL { 3 } }");
+  EXPECT_EQ(page.findItem(K("d")).getValueInt(), 1);  // "int" and "dbl" differ
+  EXPECT_EQ(page.findItem(K("u")).getValueInt(), 2);  // both without "TYP"
   // A source without value leaves "VAL" and only brings its default.
-  EXPECT_EQ(textOf(page.findItem(S("k")).getNode()), "OPTITEM { ID { \"k\" } TYP { \"int\" } VAL { 1 } DEFVAL { 6 } }");
-  EXPECT_FALSE(page.hasItem(S("only")));
+  EXPECT_EQ(textOf(page.findItem(K("k")).getNode()), "OPTITEM { ID { \"k\" } TYP { \"int\" } VAL { 1 } DEFVAL { 6 } }");
+  EXPECT_FALSE(page.hasItem(K("only")));
   // An item copying from itself keeps its values.
-  mDllIfaceOptItemC n = page.findItem(S("n"));
+  mDllIfaceOptItemC n = page.findItem(K("n"));
   n.copyValueFrom(n);
   EXPECT_EQ(n.getValueInt(), 2);
 }
@@ -225,12 +223,12 @@ TEST_F(OptionPage, PageLists) {
   metaTreePtrT root = parse("OPTIONS");
   mDllIfaceOptionsC options(root, 0);
   mDllIfaceLocalOptionPagesC pages = options.getTransferOptPages();
-  ASSERT_TRUE(pages.isKey(S("TRANSFEROPTPAGES")));
-  mDllIfaceOptionPageC p1 = pages.getOrAddPage(S("P1"), S("first"));
-  EXPECT_EQ(pages.getOrAddPage(S("p1"), S("other desc")).getNode(), p1.getNode());
+  ASSERT_TRUE(pages.isKey(K("TRANSFEROPTPAGES")));
+  mDllIfaceOptionPageC p1 = pages.getOrAddPage(K("P1"), K("first"));
+  EXPECT_EQ(pages.getOrAddPage(K("p1"), K("other desc")).getNode(), p1.getNode());
   EXPECT_EQ(textOf(p1.getNode()), "OPTPAGE { ID { \"P1\" } DESC { \"first\" } }");
-  pages.addPage(S("OTHERKEY")).setId(S("P2"));  // every child counts as a page
-  EXPECT_TRUE(pages.hasPage(S("p2")));
+  pages.addPage(K("OTHERKEY")).setId(K("P2"));  // every child counts as a page
+  EXPECT_TRUE(pages.hasPage(K("p2")));
   EXPECT_FALSE(pages.getPage(2).isValid());
 
   metaTreePtrT incoming = parse("TRANSFEROPTPAGES { OPTPAGE { ID { \"p1\" } OPTITEMS { " ITEM("a", "int", "VAL { 5 }")
@@ -243,30 +241,30 @@ TEST_F(OptionPage, PageLists) {
   EXPECT_FALSE(pages.mergePage(mDllIfaceOptionPageC()));
   EXPECT_TRUE(pages.addMissingPages(in));
   EXPECT_EQ(pages.count(), 3);
-  EXPECT_EQ(pages.findPage(S("P3")).findItem(S("b")).getValueInt(), 6);
+  EXPECT_EQ(pages.findPage(K("P3")).findItem(K("b")).getValueInt(), 6);
 
   EXPECT_TRUE(pages.mergePages(in));
   EXPECT_EQ(pages.count(), 3);
-  EXPECT_EQ(pages.findPage(S("P1")).findItem(S("a")).getValueInt(), 5);
+  EXPECT_EQ(pages.findPage(K("P1")).findItem(K("a")).getValueInt(), 5);
 
   // Values travel both ways between pages of the same "ID".
-  in.getPage(0).findItem(S("a")).setValue(8.0);
+  in.getPage(0).findItem(K("a")).setValue(8.0);
   EXPECT_TRUE(pages.takeValues(in.getPage(0)));
-  EXPECT_EQ(pages.findPage(S("P1")).findItem(S("a")).getValueInt(), 8);
-  pages.findPage(S("P3")).findItem(S("b")).setValue(9.0);
+  EXPECT_EQ(pages.findPage(K("P1")).findItem(K("a")).getValueInt(), 8);
+  pages.findPage(K("P3")).findItem(K("b")).setValue(9.0);
   EXPECT_TRUE(pages.giveValuesToAll(in));
-  EXPECT_EQ(in.getPage(1).findItem(S("b")).getValueInt(), 9);
+  EXPECT_EQ(in.getPage(1).findItem(K("b")).getValueInt(), 9);
   EXPECT_FALSE(pages.giveValues(in.getPage(2)));
   EXPECT_FALSE(pages.giveValuesToAll(mDllIfaceOptionPageListBaseC()));
 
   // Giving values to a free page it owns writes into that page.
   mDllIfaceOptionPageC owned(metaTreeCopyNode(in.getPage(1).getNode()), 1);
-  pages.findPage(S("P3")).findItem(S("b")).setValue(10.0);
+  pages.findPage(K("P3")).findItem(K("b")).setValue(10.0);
   EXPECT_TRUE(pages.giveValues(owned));
-  EXPECT_EQ(owned.findItem(S("b")).getValueInt(), 10);
+  EXPECT_EQ(owned.findItem(K("b")).getValueInt(), 10);
 
-  EXPECT_TRUE(pages.removePage(S("p2")));
-  EXPECT_FALSE(pages.removePage(S("p2")));
+  EXPECT_TRUE(pages.removePage(K("p2")));
+  EXPECT_FALSE(pages.removePage(K("p2")));
   EXPECT_EQ(pages.count(), 2);
 }
 
@@ -274,8 +272,8 @@ TEST_F(OptionPage, SetListReplacesTheEntries) {
   metaTreePtrT root = parse("SHOWINAPP { \"old\" 1 }");
   mDllIfaceOptShowInAppC list(root, 0);
   pageMemC<mzComStringC> names;
-  names.add(S("x"));
-  names.add(S("y"));
+  names.add(K("x"));
+  names.add(K("y"));
   list.setList(names);
   EXPECT_EQ(textOf(root), "SHOWINAPP { \"x\" \"y\" }");
   pageMemC<int32_t> ints;

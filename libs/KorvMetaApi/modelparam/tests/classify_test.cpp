@@ -23,13 +23,6 @@ class ParamClassify : public MetaTest {
   m3dParamDocumentC doc;
 };
 
-template <class T>
-std::vector<metaTreePtrT> nodesOf(const pageMemC<T>& views) {
-  std::vector<metaTreePtrT> nodes;
-  for (int32_t i = 0; i < views.count(); ++i) nodes.push_back(views[i].getNode());
-  return nodes;
-}
-
 TEST_F(ParamClassify, ListsResolveThroughTheDocument) {
   m3dParamClassificationC din = doc.getClassification(0);
   EXPECT_EQ(din.getEntryCount(), 2);

@@ -2,6 +2,7 @@
 // placement of every kind, positions and angles read back, scale and transform in the location's
 // own kind, and the feature instances placed by a location.
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,9 @@ namespace {
 using V = vectorC3d<double>;
 using M = matrixC4x4<double>;
 
-constexpr double kPi = 3.141592653589793;
-
 // The elementary rotations about x, y and z (column vectors), built from their definition.
 M rotX(double deg) {
-  const double a = deg * kPi / 180, c = std::cos(a), s = std::sin(a);
+  const double a = deg * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
   M m;
   m[5] = c;
   m[6] = s;
@@ -28,7 +27,7 @@ M rotX(double deg) {
   return m;
 }
 M rotY(double deg) {
-  const double a = deg * kPi / 180, c = std::cos(a), s = std::sin(a);
+  const double a = deg * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
   M m;
   m[0] = c;
   m[2] = -s;
@@ -37,7 +36,7 @@ M rotY(double deg) {
   return m;
 }
 M rotZ(double deg) {
-  const double a = deg * kPi / 180, c = std::cos(a), s = std::sin(a);
+  const double a = deg * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
   M m;
   m[0] = c;
   m[1] = s;

@@ -56,13 +56,6 @@ const char* const kFrameDocument = R"(PDOC {
   }
 })";
 
-template <class T>
-std::vector<metaTreePtrT> nodesOf(const pageMemC<T>& views) {
-  std::vector<metaTreePtrT> nodes;
-  for (int32_t i = 0; i < views.count(); ++i) nodes.push_back(views[i].getNode());
-  return nodes;
-}
-
 metaTreePtrT keyed(metaTreePtrT node, const char* key) { return metaObjectC(node, 0).findChild(s(key)); }
 
 TEST_F(ParamModel, ReferenceListsResolveThroughTheDocument) {

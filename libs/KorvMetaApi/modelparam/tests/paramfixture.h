@@ -57,6 +57,14 @@ inline metaTreePtrT element(metaTreePtrT doc, const char* key, int position) {
 
 namespace paramtest {
 
+// The nodes of a list of views, in order.
+template <class T>
+std::vector<metaTreePtrT> nodesOf(const pageMemC<T>& views) {
+  std::vector<metaTreePtrT> nodes;
+  for (int32_t i = 0; i < views.count(); ++i) nodes.push_back(views[i].getNode());
+  return nodes;
+}
+
 // A classified document. Model "Bolt" lists entries 0, 1, 0 and 4; "Nut" lists entry 2 and a
 // position past the end. Classification "DIN" has the entries C1 (values D, L) and C2 (value M),
 // "ISO" two entries of class id C1, "din" one entry without class id. Instance "M8x20" uses the

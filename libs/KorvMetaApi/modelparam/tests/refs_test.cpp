@@ -15,13 +15,6 @@ namespace {
 
 class ParamRefs : public MetaTest {};
 
-template <class T>
-std::vector<metaTreePtrT> nodesOf(const pageMemC<T>& views) {
-  std::vector<metaTreePtrT> nodes;
-  for (int32_t i = 0; i < views.count(); ++i) nodes.push_back(views[i].getNode());
-  return nodes;
-}
-
 TEST_F(ParamRefs, ReferenceValuesAreTruncatedAndAbsentOnesReported) {
   struct CaseS {
     const char* node;

@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <numbers>
 
 #include "platform/inventor/geom/tests/geomfixture.h"
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 // What the tests compare between the two ways of evaluating.
 struct evaluationS {
@@ -81,7 +80,7 @@ struct plateS {
   // distance 1) and one of radius 1.5.
   static double analytic() {
     const double lens = 2 * std::acos(0.5) - 0.5 * std::sqrt(3.0);
-    return 40 * 30 * 2 + 100 + 4 * kPi - 2 * (7 * kPi + (2 * kPi - lens) + 2.25 * kPi);
+    return 40 * 30 * 2 + 100 + 4 * std::numbers::pi - 2 * (7 * std::numbers::pi + (2 * std::numbers::pi - lens) + 2.25 * std::numbers::pi);
   }
 };
 
@@ -111,7 +110,7 @@ TEST(GeomBatch, BatchedAndOneByOneGiveTheSameFacesKeysHealthAndVolume) {
   EXPECT_EQ(brokenBatched.facesByFeature.at(p.cuts[2]), batched.facesByFeature.at(p.cuts[2]));
   EXPECT_EQ(brokenBatched.health, brokenSingle.health);
   EXPECT_EQ(brokenBatched.facesByFeature, brokenSingle.facesByFeature);
-  EXPECT_TRUE(std::fabs(brokenBatched.volume - (plateS::analytic() + 2 * kPi)) <= 1e-9 * brokenBatched.volume);
+  EXPECT_TRUE(std::fabs(brokenBatched.volume - (plateS::analytic() + 2 * std::numbers::pi)) <= 1e-9 * brokenBatched.volume);
 }
 
 TEST(GeomBatch, CreationChecksOfDeferredCutsAndPatterns) {

@@ -4,12 +4,11 @@
 // distance with inference, mass, and the features' faces.
 #include <algorithm>
 #include <map>
+#include <numbers>
 
 #include "platform/inventor/geom/tests/geomfixture.h"
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 class GeomBRep : public ::testing::Test {
  protected:
@@ -248,10 +247,10 @@ TEST_F(GeomBRep, BoxesMassAndFeatures) {
   geomExpectNear(box.min, {0, 0, 0});
   geomExpectNear(box.max, {10, 6, 2});
   const auto m = k().massProperties(7.85).value;
-  const double v = 120 - 2 * kPi;
+  const double v = 120 - 2 * std::numbers::pi;
   EXPECT_NEAR(m.volume, v, v * 1e-9);
   EXPECT_NEAR(m.mass, v * 7.85 / 1000, 1e-9);
-  EXPECT_NEAR(m.area, 2 * (60 - kPi) + 2 * (20 + 12) + 2 * kPi * 2, 1e-6);
+  EXPECT_NEAR(m.area, 2 * (60 - std::numbers::pi) + 2 * (20 + 12) + 2 * std::numbers::pi * 2, 1e-6);
   geomExpectNear(m.centre, {5, 3, 1}, 1e-9);
   EXPECT_EQ(k().massProperties(-1).status, hostStatusE::invalidArgument);
 

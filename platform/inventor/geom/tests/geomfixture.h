@@ -10,6 +10,9 @@
 #include "platform/inventor/kernel/kernel.h"
 
 // A part and its kernel; not copyable (the kernel holds the part's address).
+// The relative tolerance of measured volumes and areas.
+inline constexpr double kRel = 1e-9;
+
 struct geomPartS {
   hostPartModelC part;
   std::unique_ptr<hostKernelC> kernel = hostMakeOcctKernel(part);

@@ -1,14 +1,12 @@
 // Holes on the kernel: the tool of each hole kind cuts its analytic volume, tapped holes record
 // their thread on the drill's cylinder, a hole that misses the body is refused at creation, and a
 // cosmetic thread changes no geometry.
+#include <numbers>
 #include "platform/inventor/geom/tests/geomfixture.h"
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kRel = 1e-9;
-
-double deg(double d) { return d * kPi / 180; }
+double deg(double d) { return d * std::numbers::pi / 180; }
 
 // A 10 × 6 × 2 plate on the XY plane; holes start on its top face and go down.
 hostHoleSpecS holeAt(std::vector<hostVec3> points, const char* diameter, const char* depth) {
@@ -28,8 +26,8 @@ hostThreadS m6() {
   return t;
 }
 
-struct plateS : geomPartS {
-  plateS() { extrude(rectangle({0, 0}, {10, 6}), "2 cm"); }
+struct holePlateS : geomPartS {
+  holePlateS() { extrude(rectangle({0, 0}, {10, 6}), "2 cm"); }
   // Adds the hole and asks the kernel to accept it, as the host does.
   hostStatusT hole(const hostHoleSpecS& spec) {
     const auto id = part.addHole(spec);
@@ -63,21 +61,21 @@ TEST(GeomHoles, EachKindCutsItsAnalyticVolume) {
   hostHoleSpecS two = holeAt({{2, 3, 2}, {8, 3, 2}}, "1 cm", "1 cm");
   const caseS cases[] = {
       // A through hole takes the plate's thickness, whatever its depth beyond.
-      {"through", through, kPi * r * r * 2},
-      {"flat bottom", flat, kPi * r * r * 1},
+      {"through", through, std::numbers::pi * r * r * 2},
+      {"flat bottom", flat, std::numbers::pi * r * r * 1},
       // The point's cone beyond the depth: height r / tan(59°), volume π r² h / 3.
-      {"118 deg point", pointed, kPi * r * r * 1 + kPi * r * r * (r / std::tan(deg(59))) / 3},
-      {"90 deg point", wide, kPi * r * r * 1 + kPi * r * r * r / 3},
+      {"118 deg point", pointed, std::numbers::pi * r * r * 1 + std::numbers::pi * r * r * (r / std::tan(deg(59))) / 3},
+      {"90 deg point", wide, std::numbers::pi * r * r * 1 + std::numbers::pi * r * r * r / 3},
       // Counterbore r 1 down 0.5, then the drill from 0.5 to the whole depth 1.5.
-      {"counterbore", bore, kPi * 1 * 1 * 0.5 + kPi * r * r * 1.0},
+      {"counterbore", bore, std::numbers::pi * 1 * 1 * 0.5 + std::numbers::pi * r * r * 1.0},
       // 90° countersink from r 1 at the face to r 0.5 at depth 0.5: a frustum πh/3 (R² + Rr + r²);
       // then the drill to the whole depth.
-      {"countersink", sink, kPi * 0.5 / 3 * (1 + 0.5 + 0.25) + kPi * r * r * 1.0},
-      {"two points", two, 2 * kPi * r * r * 1},
+      {"countersink", sink, std::numbers::pi * 0.5 / 3 * (1 + 0.5 + 0.25) + std::numbers::pi * r * r * 1.0},
+      {"two points", two, 2 * std::numbers::pi * r * r * 1},
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.name);
-    plateS g;
+    holePlateS g;
     const auto checked = g.hole(c.spec);
     ASSERT_TRUE(checked.ok()) << checked.message;
     const double expected = plate - c.removed;
@@ -87,7 +85,7 @@ TEST(GeomHoles, EachKindCutsItsAnalyticVolume) {
 }
 
 TEST(GeomHoles, TappedHoleRecordsItsThreadOnTheDrillCylinder) {
-  plateS g;
+  holePlateS g;
   hostHoleSpecS spec = holeAt({{2, 3, 2}, {8, 3, 2}}, "0.5 cm", "3 cm");
   spec.kind = hostHoleKindE::counterbore;
   spec.boreDiameter = "1.1 cm";
@@ -142,7 +140,7 @@ TEST(GeomHoles, AHoleThatMissesTheBodyIsRefusedAtCreation) {
                          {"out of the face", outward}};
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.name);
-    plateS g;
+    holePlateS g;
     const auto checked = g.hole(c.spec);
     EXPECT_EQ(checked.status, hostStatusE::failed);
     EXPECT_EQ(checked.message, "The hole does not meet the part");
@@ -190,7 +188,7 @@ TEST(GeomHoles, DimensionsThatMakeNoHoleAreInvalid) {
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.name);
-    plateS g;
+    holePlateS g;
     hostHoleSpecS spec = holeAt({{5, 3, 2}}, "1 cm", "1 cm");
     c.edit(spec);
     const size_t parameters = g.part.parameters().size();

@@ -1,12 +1,10 @@
 // Feature evaluation on parts with analytic volumes: the tapered block, the quarter ball and the
 // loft frustum; extrusion directions and operations; profiles with holes; revolutions; features
 // in error leave the body as it was; suppression and deletion re-evaluate.
+#include <numbers>
 #include "platform/inventor/geom/tests/geomfixture.h"
 
 namespace {
-
-constexpr double kRel = 1e-9;
-constexpr double kPi = std::numbers::pi;
 
 TEST(GeomParts, AcceptanceVolumesAreAnalytic) {
   struct caseS {
@@ -107,21 +105,21 @@ TEST(GeomParts, ProfilesWithHolesAndRevolutions) {
   g.part.addSketchCircle(s, {5, 5}, 2);
   g.part.addSketchCircle(s, {5, 5}, 1);  // an island inside the hole: solid again
   g.extrude(g.part.addProfile(s).value, "1 cm");
-  EXPECT_NEAR(g.volume(), 100 - kPi * 4 + kPi, 100 * kRel);
+  EXPECT_NEAR(g.volume(), 100 - std::numbers::pi * 4 + std::numbers::pi, 100 * kRel);
 
   geomPartS r;
   const hostIdT rs = r.sketchXY();
   const auto lines = r.part.addSketchRectangle(rs, {0, 0}, {2, 5});
   const hostIdT profile = r.part.addProfile(rs).value;
   ASSERT_TRUE(r.part.addRevolveFull(profile, {rs, lines.value[3], 0}, hostOperationJoin).ok());  // about x = 0
-  EXPECT_NEAR(r.volume(), kPi * 4 * 5, kPi * 20 * kRel);
+  EXPECT_NEAR(r.volume(), std::numbers::pi * 4 * 5, std::numbers::pi * 20 * kRel);
   const hostIdT yAxis = r.part.originAxis(1);
   geomPartS h;
   const hostIdT hs = h.sketchXY();
   h.part.addSketchRectangle(hs, {1, 0}, {2, 5});
   ASSERT_TRUE(h.part.addRevolveAngle(h.part.addProfile(hs).value, {0, 0, yAxis}, "180 deg", hostDirectionSymmetric,
                                      hostOperationJoin).ok());
-  EXPECT_NEAR(h.volume(), kPi * (4 - 1) * 5 / 2, kRel * 30);
+  EXPECT_NEAR(h.volume(), std::numbers::pi * (4 - 1) * 5 / 2, kRel * 30);
   const auto box = h.kernel->rangeBox();
   EXPECT_NEAR(box.value.min.z, -2, 1e-9);  // symmetric about the sketch plane
   EXPECT_NEAR(box.value.max.z, 2, 1e-9);
@@ -134,7 +132,7 @@ TEST(GeomParts, LoftToAnApexPoint) {
   const auto loft = g.part.addLoft({{base, 0}, {0, apex}}, hostOperationJoin);
   ASSERT_TRUE(loft.ok());
   EXPECT_EQ(g.kernel->featureHealth(loft.value), hostHealthOk);
-  EXPECT_NEAR(g.volume(), kPi * 9 * 6 / 3, kPi * 18 * 1e-6);
+  EXPECT_NEAR(g.volume(), std::numbers::pi * 9 * 6 / 3, std::numbers::pi * 18 * 1e-6);
   EXPECT_NEAR(g.kernel->rangeBox().value.max.z, 6, 1e-6);
 }
 
@@ -166,7 +164,7 @@ TEST(GeomParts, FeatureInErrorChangesNothing) {
 TEST(GeomParts, SuppressAndDeleteReevaluate) {
   geomPartS g;
   auto [block, hole] = geomDrilledBlock(g);
-  const double drilled = 120 - 2 * kPi;
+  const double drilled = 120 - 2 * std::numbers::pi;
   EXPECT_NEAR(g.volume(), drilled, drilled * kRel);
   const uint32_t rev = g.kernel->revision();
   EXPECT_EQ(g.kernel->revision(), rev);  // nothing changed: nothing rebuilt

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180.0;
+constexpr double kDegree = std::numbers::pi / 180.0;
 
 struct caseS {
   const char* text;
@@ -28,14 +28,14 @@ const caseS kCases[] = {
     {"width * 2 + 10", hostUnitKindE::length, true, 9.0},  // bare 10 in a sum with a length: mm
     {"(width + 1 cm) / 5 ul", hostUnitKindE::length, true, 1.0},
     {"2 * (3 + 4) mm", hostUnitKindE::length, true, 1.4},
-    {"-5 deg", hostUnitKindE::angle, true, -5 * kDeg},
-    {"90", hostUnitKindE::angle, true, 90 * kDeg},
-    {"0.5 rad + 10 deg", hostUnitKindE::angle, true, 0.5 + 10 * kDeg},
+    {"-5 deg", hostUnitKindE::angle, true, -5 * kDegree},
+    {"90", hostUnitKindE::angle, true, 90 * kDegree},
+    {"0.5 rad + 10 deg", hostUnitKindE::angle, true, 0.5 + 10 * kDegree},
     {"3", hostUnitKindE::unitless, true, 3.0},
     {"width / 1 cm", hostUnitKindE::unitless, true, 4.0},
     {"1e2 MM", hostUnitKindE::length, true, 10.0},
     {"0.5 inch", hostUnitKindE::length, true, 1.27},    // as constraint offsets are written
-    {"-10 grd", hostUnitKindE::angle, true, -10 * kDeg},  // as constraint limits are written
+    {"-10 grd", hostUnitKindE::angle, true, -10 * kDegree},  // as constraint limits are written
     // errors
     {"10 deg", hostUnitKindE::length, false, 0},
     {"1 cm + 1 deg", hostUnitKindE::length, false, 0},

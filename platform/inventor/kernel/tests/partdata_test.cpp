@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 void expectNear(const hostVec3& a, const hostVec3& b, double tol = 1e-12) {
   EXPECT_NEAR(a.x, b.x, tol);
   EXPECT_NEAR(a.y, b.y, tol);
@@ -25,12 +23,12 @@ TEST(PartData, PlacementValuesRoundTrip) {
   };
   const caseS cases[] = {
       {"identity", {1, 2, 3, 0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
-      {"quarter turn about z", {0, 0, 0, 0, 0, kPi / 2}, {0, 1, 0}, {-1, 0, 0}},
-      {"quarter turn about x", {0, 0, 0, kPi / 2, 0, 0}, {1, 0, 0}, {0, 0, 1}},
+      {"quarter turn about z", {0, 0, 0, 0, 0, std::numbers::pi / 2}, {0, 1, 0}, {-1, 0, 0}},
+      {"quarter turn about x", {0, 0, 0, std::numbers::pi / 2, 0, 0}, {1, 0, 0}, {0, 0, 1}},
       // Ry(pi/2): x goes to -z; with x first, z last the gimbal case gives its angle to z.
-      {"quarter turn about y", {0, 0, 0, 0, kPi / 2, 0}, {0, 0, -1}, {0, 1, 0}},
+      {"quarter turn about y", {0, 0, 0, 0, std::numbers::pi / 2, 0}, {0, 0, -1}, {0, 1, 0}},
       // x about z by 90° after x by 90°: x axis (0,1,0), y axis Rz·(0,0,1) = (0,0,1).
-      {"x then z", {0, 0, 0, kPi / 2, 0, kPi / 2}, {0, 1, 0}, {0, 0, 1}},
+      {"x then z", {0, 0, 0, std::numbers::pi / 2, 0, std::numbers::pi / 2}, {0, 1, 0}, {0, 0, 1}},
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.what);
@@ -71,7 +69,7 @@ TEST(PartData, MatrixIsMadeOrthonormalOrRefused) {
 TEST(PartData, CoordinateSystemGeometryFollowsItsParameters) {
   hostPartModelC part;
   const size_t planesBefore = part.workFeatures(hostWorkKindE::plane).size();
-  const double values[6] = {1, 2, 3, 0, 0, kPi / 2};
+  const double values[6] = {1, 2, 3, 0, 0, std::numbers::pi / 2};
   const hostIdT id = part.addUcs(hostPlacementOf(values)).value;
   const hostUcsS u = *part.ucs(id);
   EXPECT_EQ(u.name, "UCS1");
@@ -89,7 +87,7 @@ TEST(PartData, CoordinateSystemGeometryFollowsItsParameters) {
 
   // The x offset is a model parameter: changing it moves every element.
   EXPECT_NEAR(part.parameterValue(u.parameters[0]).value, 1.0, 1e-12);
-  EXPECT_NEAR(part.parameterValue(u.parameters[5]).value, kPi / 2, 1e-12);
+  EXPECT_NEAR(part.parameterValue(u.parameters[5]).value, std::numbers::pi / 2, 1e-12);
   ASSERT_TRUE(part.setParameterExpression(u.parameters[0], "50 mm").ok());
   expectNear(part.workPlaneFrame(u.planes[0]).value.origin, {5, 2, 3});
   expectNear(part.workPoint(u.point).value, {5, 2, 3});

@@ -16,13 +16,8 @@ using namespace inventor;
 namespace {
 
 using namespace hostPartKit;
-
-constexpr int32_t kAssembly = 12291;
-constexpr double kPi = std::numbers::pi;
 // The block: 4 × 3 × 2 with a through hole of radius 0.5 at (1, 1): 24 − π·0.5²·2 cm³.
-const double kBlockVolume = 24.0 - kPi * 0.25 * 2.0;
-
-std::u16string str(const _bstr_t& b) { return std::u16string(b.view()); }
+const double kBlockVolume = 24.0 - std::numbers::pi * 0.25 * 2.0;
 
 MatrixPtr matrix(const partS& p, const hostMatrixT& m) {
   MatrixPtr out = p.tg.CreateMatrix();

@@ -15,7 +15,6 @@ namespace {
 
 using namespace hostPartKit;
 
-constexpr double kPi = std::numbers::pi;
 constexpr int32_t kPlanar = 5890, kCylinder = 5891;
 
 // The block every case starts from: 10 × 6 × 2 cm on the XY plane, corner at the origin.
@@ -76,7 +75,7 @@ TEST(Blends, FilletOfFourVerticalEdgesIsAnalyticAndOwnsItsCylinders) {
   EXPECT_EQ(fillet.Name().view(), u"Fillet1");
   EXPECT_EQ(static_cast<double>(ParameterPtr(fillet.Parameters().Item(1)).Value()), r);
   // Each corner loses a square of r² less a quarter disc, over the height.
-  const double analytic = kA * kB * kH - 4 * (1 - kPi / 4) * r * r * kH;
+  const double analytic = kA * kB * kH - 4 * (1 - std::numbers::pi / 4) * r * r * kH;
   EXPECT_TRUE(nearRel(p.volume(), analytic, 1e-9)) << p.volume() << " vs " << analytic;
 
   FacesPtr own = fillet.Faces();
@@ -112,7 +111,7 @@ TEST(Blends, FilletOfAllEdgesOfAFaceMeetsAtTheCorners) {
   // Each edge loses (1 − π/4) r² along its length. In a corner cube r³ two rounds overlap: the
   // material kept there is {(r − v)² + s² ≤ r², (r − u)² + s² ≤ r²}, of cross-section r² − s² at
   // depth s, so 2r³/3 is kept and r³/3 removed, where the two strips counted 2 (1 − π/4) r³.
-  const double perEdge = (1 - kPi / 4) * r * r;
+  const double perEdge = (1 - std::numbers::pi / 4) * r * r;
   const double analytic = kA * kB * kH - perEdge * 2 * (kA + kB) + 4 * (2 * perEdge * r - r * r * r / 3);
   EXPECT_TRUE(nearRel(p.volume(), analytic, 1e-9)) << p.volume() << " vs " << analytic;
   EXPECT_EQ(fillet.Faces().Count(), 4);
@@ -338,8 +337,8 @@ TEST(Blends, ABlendWhoseEdgesGoStaysInErrorAndThePartStillEvaluates) {
   PartFeaturePtr fillet = p.def.Features().FilletFeatures().AddSimple(
       edgesWhere(p, [](const vecS& m) { return near(m.z, kH + 0.5); }), r);
   p.extrude(p.circle(p.plane(3), 7, 3, hole), 10.0, kCut, kSymmetric);
-  const double blockAndHole = kA * kB * kH - kPi * hole * hole * kH;
-  EXPECT_TRUE(nearRel(p.volume(), blockAndHole + 4 - 4 * (1 - kPi / 4) * r * r, 1e-9)) << p.volume();
+  const double blockAndHole = kA * kB * kH - std::numbers::pi * hole * hole * kH;
+  EXPECT_TRUE(nearRel(p.volume(), blockAndHole + 4 - 4 * (1 - std::numbers::pi / 4) * r * r, 1e-9)) << p.volume();
 
   boss.Delete();
   EXPECT_EQ(fillet.HealthStatus(), 0x2E06);
@@ -356,7 +355,7 @@ TEST(Blends, ABlendTheFacesNoLongerTakeRecoversWhenTheyDoAgain) {
   FacePtr top = p.faceBelow(5, 3, 10);
   PartFeaturePtr fillet = p.def.Features().FilletFeatures().AddSimple(edgesWhere(p, frontTopEdge), r);
   // A quarter-round along the front top edge: (1 − π/4) r² over the length.
-  const double filleted = kA * kB * kH - (1 - kPi / 4) * r * r * kA;
+  const double filleted = kA * kB * kH - (1 - std::numbers::pi / 4) * r * r * kA;
   EXPECT_TRUE(nearRel(p.volume(), filleted, 1e-9)) << p.volume();
   FacePtr round(fillet.Faces().Item(1));
 

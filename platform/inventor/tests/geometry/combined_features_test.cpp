@@ -14,8 +14,6 @@ namespace {
 
 using namespace hostPartKit;
 
-constexpr double kPi = std::numbers::pi;
-
 ObjectCollectionPtr collectionOf(const partS& p, const PartFeaturePtr& f) {
   ObjectCollectionPtr c = p.app.TransientObjects().CreateObjectCollection();
   c.Add(f);
@@ -50,7 +48,7 @@ TEST(CombinedFeatures, PatternedTappedHolesAndFilletsGiveTheAnalyticVolumeAndTwe
 
   // The tap drill of M6x1 is 5 mm: twelve cylinders r 0.25 through 2 cm; each rounded corner
   // removes (1 - π/4)·r²·h.
-  const double expected = 10.0 * 8 * 2 - 12 * kPi * 0.25 * 0.25 * 2 - 4 * (1 - kPi / 4) * 1 * 1 * 2;
+  const double expected = 10.0 * 8 * 2 - 12 * std::numbers::pi * 0.25 * 0.25 * 2 - 4 * (1 - std::numbers::pi / 4) * 1 * 1 * 2;
   EXPECT_TRUE(nearRel(p.volume(), expected, 1e-9)) << p.volume() << " vs " << expected;
   for (const PartFeaturePtr& f : {hole, PartFeaturePtr(grid), fillet}) EXPECT_EQ(f.HealthStatus(), 0x2E02);
   // Each grid position is a through hole: the ray down its axis meets nothing.
@@ -82,9 +80,9 @@ TEST(CombinedFeatures, FacesOfACircularPatternOfACounterboredHoleAnswerTheirFeat
       p.def.Features().HoleFeatures().AddCBoreByDistanceExtent(at.points, 1.0, 1.5, kPositive, 1.6, 0.4, true, hostMissing());
   at.sketch.Delete();
   CircularPatternFeaturePtr ring = p.def.Features().CircularPatternFeatures().Add(
-      collectionOf(p, hole), WorkAxisPtr(p.def.WorkAxes().Item(3)), true, 4, kPi / 2, false, kComputeOptimized);
+      collectionOf(p, hole), WorkAxisPtr(p.def.WorkAxes().Item(3)), true, 4, std::numbers::pi / 2, false, kComputeOptimized);
   // Each hole: the counterbore (r 0.8, 0.4 deep) and the drill below it (r 0.5, 1.1 more).
-  const double removed = kPi * 0.8 * 0.8 * 0.4 + kPi * 0.5 * 0.5 * 1.1;
+  const double removed = std::numbers::pi * 0.8 * 0.8 * 0.4 + std::numbers::pi * 0.5 * 0.5 * 1.1;
   EXPECT_TRUE(nearRel(p.volume(), 200 - 4 * removed, 1e-9)) << p.volume();
 
   // Down onto the counterbore's step of the seed, of each instance, and onto the block's top.

@@ -18,12 +18,8 @@ using namespace inventor;
 namespace {
 
 using namespace hostPartKit;
-
-constexpr int32_t kAssembly = 12291;
 constexpr int32_t kHealthOk = 0x2E02;
 constexpr double kDeg = std::numbers::pi / 180.0;
-
-std::u16string str(const _bstr_t& b) { return std::u16string(b.view()); }
 
 constexpr hostMatrixT up(double z) { return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, z}, {0, 0, 0, 1}}}; }
 

@@ -23,8 +23,6 @@ namespace {
 
 using namespace hostPartKit;
 
-constexpr int32_t kAssembly = 12291;
-
 std::string u8(const _bstr_t& b) { return hostUtf8(b.view()); }
 
 // One event a sink received: the sink's tag, the member id and the arguments first to last

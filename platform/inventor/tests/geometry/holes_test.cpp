@@ -17,7 +17,6 @@ namespace {
 
 using namespace hostPartKit;
 
-constexpr double kPi = std::numbers::pi;
 constexpr const char16_t* kMetric = u"ISO Metric profile";
 
 // A 4 × 3 × 2 box on the XY plane (24 cm³).
@@ -41,7 +40,7 @@ TEST(PartHoles, TappedThroughHoleCutsItsTapDrillAndSavesItsThread) {
   PartFeaturePtr hole = p.holes().AddDrilledByDistanceExtent(p.placementAt(2, 1.5), tap, 2.5, kPositive, true, hostMissing());
 
   // The table's tap drill for M6x1 is 5 mm: the box less a cylinder r 0.25 through its 2 cm.
-  const double expected = 24 - kPi * 0.25 * 0.25 * 2;
+  const double expected = 24 - std::numbers::pi * 0.25 * 0.25 * 2;
   EXPECT_TRUE(nearRel(p.volume(), expected, 1e-9)) << p.volume();
   EXPECT_EQ(hole.HealthStatus(), 0x2E02);
   EXPECT_EQ(std::u16string(hole.Name()), u"Hole1");
@@ -98,25 +97,25 @@ TEST(PartHoles, KindsTakeTheirArgumentsInTheCallersOrder) {
   };
   // The caller's drill point: depth to the tip 1.2, tip 118°; it passes the cylinder's depth
   // 1.2 − r·cot(59°) and the host adds the cone of height r·cot(59°) back.
-  const double cone = r / std::tan(59 * kPi / 180);
+  const double cone = r / std::tan(59 * std::numbers::pi / 180);
   const caseS cases[] = {
       {"counterbore 1.6 wide, 0.4 deep, hole 1.5 deep",
        [](const boxS& p, const ObjectCollectionPtr& at) {
          return p.holes().AddCBoreByDistanceExtent(at, 1.0, 1.5, kPositive, 1.6, 0.4, true, hostMissing());
        },
-       kPi * 0.8 * 0.8 * 0.4 + kPi * r * r * (1.5 - 0.4)},
+       std::numbers::pi * 0.8 * 0.8 * 0.4 + std::numbers::pi * r * r * (1.5 - 0.4)},
       // Countersink: the caller's diameter d + 2·t·tan(a/2) for t 0.3, a 90°: 1.6. The cone runs
       // from r 0.8 at the face to r 0.5 at 0.3: a frustum π·h/3·(R² + R·r + r²).
       {"countersink 1.6 wide, 90 deg, hole 1.5 deep",
        [](const boxS& p, const ObjectCollectionPtr& at) {
-         return p.holes().AddCSinkByDistanceExtent(at, 1.0, 1.5, kPositive, 1.6, kPi / 2, true, hostMissing());
+         return p.holes().AddCSinkByDistanceExtent(at, 1.0, 1.5, kPositive, 1.6, std::numbers::pi / 2, true, hostMissing());
        },
-       kPi * 0.3 / 3 * (0.64 + 0.4 + 0.25) + kPi * r * r * (1.5 - 0.3)},
+       std::numbers::pi * 0.3 / 3 * (0.64 + 0.4 + 0.25) + std::numbers::pi * r * r * (1.5 - 0.3)},
       {"drill point 118 deg",
        [cone](const boxS& p, const ObjectCollectionPtr& at) {
-         return p.holes().AddDrilledByDistanceExtent(at, 1.0, 1.2 - cone, kPositive, false, 118 * kPi / 180);
+         return p.holes().AddDrilledByDistanceExtent(at, 1.0, 1.2 - cone, kPositive, false, 118 * std::numbers::pi / 180);
        },
-       kPi * r * r * (1.2 - cone) + kPi * r * r * cone / 3},
+       std::numbers::pi * r * r * (1.2 - cone) + std::numbers::pi * r * r * cone / 3},
   };
   hostFixtureC fx;
   for (const caseS& c : cases) {

@@ -63,12 +63,12 @@ PartFeaturePtr addBase(const partS& p, const SurfaceBodiesPtr& bodies) {
   return bases.AddByDefinition(d);
 }
 
-struct errorS {
+struct importErrorS {
   HRESULT hr = S_OK;
   std::string text;
 };
 template <class F>
-errorS errorOf(F f) {
+importErrorS importErrorOf(F f) {
   try {
     f();
   } catch (const _com_error& e) {
@@ -269,8 +269,8 @@ TEST(Imports, UnreadableFilesAndBadInputFailAndChangeNothing) {
   for (const auto& file : files) {
     SCOPED_TRACE(file.filename().string());
     const int32_t documents = p.app.Documents().Count();
-    for (const errorS& e : {errorOf([&] { brep.ReadFromFile(file.u16string()); }),
-                            errorOf([&] { p.app.Documents().Open(file.u16string(), true); })}) {
+    for (const importErrorS& e : {importErrorOf([&] { brep.ReadFromFile(file.u16string()); }),
+                            importErrorOf([&] { p.app.Documents().Open(file.u16string(), true); })}) {
       EXPECT_EQ(e.hr, E_FAIL);
       EXPECT_NE(e.text.find("cannot read " + file.filename().string()), std::string::npos) << e.text;
     }
@@ -283,7 +283,7 @@ TEST(Imports, UnreadableFilesAndBadInputFailAndChangeNothing) {
   VARIANT out;
   VariantInit(&out);
   TranslatorAddInPtr translator(p.app.ApplicationAddIns().ItemById(u"{90AF7F40-0C01-11D5-8E83-0010B541CD80}"));
-  const errorS notStep = errorOf([&] {
+  const importErrorS notStep = importErrorOf([&] {
     translator.Open(medium, p.app.TransientObjects().CreateTranslationContext(), p.app.TransientObjects().CreateNameValueMap(), &out);
   });
   EXPECT_EQ(notStep.hr, E_FAIL);
@@ -295,7 +295,7 @@ TEST(Imports, UnreadableFilesAndBadInputFailAndChangeNothing) {
   TransientBodyPtr body(bodies.Item(1));
   MatrixPtr stretch = p.tg.CreateMatrix();
   stretch.SetCell(1, 1, 2.0);
-  EXPECT_EQ(errorOf([&] { brep.Transform(body, stretch); }).hr, E_INVALIDARG);
+  EXPECT_EQ(importErrorOf([&] { brep.Transform(body, stretch); }).hr, E_INVALIDARG);
   expectBox(body.RangeBox(), {0, 0, 0}, {4, 3, 4});
 
   p.extrude(p.rectangle(p.plane(3), 0, 0, 1, 1), 1.0);
@@ -307,14 +307,14 @@ TEST(Imports, UnreadableFilesAndBadInputFailAndChangeNothing) {
   notBodies.Add(p.def.SurfaceBodies().Item(1));
   faces.putBRepEntities(notBodies);
   for (const NonParametricBaseFeatureDefinitionPtr& d : {bases.CreateDefinition(), empty, faces})
-    EXPECT_EQ(errorOf([&] { bases.AddByDefinition(d); }).hr, E_INVALIDARG);
+    EXPECT_EQ(importErrorOf([&] { bases.AddByDefinition(d); }).hr, E_INVALIDARG);
   // A definition of another part is refused as well.
   partS other(fx);
   NonParametricBaseFeatureDefinitionPtr foreign = other.def.Features().NonParametricBaseFeatures().CreateDefinition();
   ObjectCollectionPtr list = p.app.TransientObjects().CreateObjectCollection();
   list.Add(body);
   foreign.putBRepEntities(list);
-  EXPECT_EQ(errorOf([&] { bases.AddByDefinition(foreign); }).hr, E_INVALIDARG);
+  EXPECT_EQ(importErrorOf([&] { bases.AddByDefinition(foreign); }).hr, E_INVALIDARG);
   EXPECT_EQ(p.def.Features().Count(), 1);
   EXPECT_TRUE(nearRel(p.volume(), 1.0, 1e-9));
 }

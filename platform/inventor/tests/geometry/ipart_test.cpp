@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/inventor/testing/excel_kit.h"
 #include "platform/inventor/testing/part_kit.h"
@@ -12,10 +13,6 @@ using namespace hostPartKit;
 using namespace excelKit;
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
-
-std::u16string str(const _bstr_t& b) { return std::u16string(b.view()); }
 
 // A cylinder of radius 0.5 cm on the XY plane extruded 2 cm, with a diameter dimension on its circle.
 struct cylinderS {
@@ -111,12 +108,12 @@ TEST(TablePart, ThreeVariantsOfACylinderFromTheWorksheet) {
       savedDocC made(file);
       ASSERT_TRUE(made.ok()) << m.what << ": " << made.error();
       ASSERT_TRUE(made.geometry()) << m.what;
-      EXPECT_TRUE(nearRel(made.geometry()->volume, kPi * m.radius * m.radius * m.height, 1e-9))
+      EXPECT_TRUE(nearRel(made.geometry()->volume, std::numbers::pi * m.radius * m.radius * m.height, 1e-9))
           << m.what << ": " << made.geometry()->volume;
       EXPECT_EQ(std::u16string(_bstr_t(made.property(u"Design Tracking Properties", u"Part Number"))), m.member) << m.what;
       EXPECT_EQ(std::u16string(_bstr_t(made.property(u"User Defined Properties", u"Material"))), m.material) << m.what;
     }
-    EXPECT_TRUE(nearRel(cyl.p.volume(), kPi * 0.25 * 2.0, 1e-9)) << "the factory part keeps its own values";
+    EXPECT_TRUE(nearRel(cyl.p.volume(), std::numbers::pi * 0.25 * 2.0, 1e-9)) << "the factory part keeps its own values";
     cyl.p.doc.Close();
   }
   // The instance the factory started goes with the part.
@@ -179,7 +176,7 @@ TEST(TablePart, BadRowsFailTheMemberAndWriteNothing) {
     EXPECT_EQ(fx.host().lastErrorHr(), c.scode) << c.what << ": " << hostUtf8(description.view());
     EXPECT_FALSE(fs::exists(fs::path(str(factory.MemberCacheDir())) / "M.ipt")) << c.what;
   }
-  EXPECT_TRUE(nearRel(cyl.p.volume(), kPi * 0.25 * 2.0, 1e-9));
+  EXPECT_TRUE(nearRel(cyl.p.volume(), std::numbers::pi * 0.25 * 2.0, 1e-9));
 }
 
 TEST(TablePart, SpreadsheetCallsFollowTheHostsFaultRules) {

@@ -2,14 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/inventor/testing/part_kit.h"
 
 using namespace hostPartKit;
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 TEST(LoftSketchPoint, TheApexFollowsTheOffsetOfItsPlane) {
   hostFixtureC fx;
@@ -22,11 +21,11 @@ TEST(LoftSketchPoint, TheApexFollowsTheOffsetOfItsPlane) {
   LoftFeaturesPtr lofts = p.def.Features().LoftFeatures();
   lofts.Add(lofts.CreateLoftDefinition(sections, kJoin));
   // A cone: pi r^2 h / 3 = pi 1 3 / 3.
-  EXPECT_TRUE(nearRel(p.volume(), kPi, 1e-9)) << p.volume();
+  EXPECT_TRUE(nearRel(p.volume(), std::numbers::pi, 1e-9)) << p.volume();
 
   ParameterPtr(top.Parameters().Item(1)).putExpression(u"6 cm");
   p.doc.Update();
-  EXPECT_TRUE(nearRel(p.volume(), 2 * kPi, 1e-9)) << p.volume();
+  EXPECT_TRUE(nearRel(p.volume(), 2 * std::numbers::pi, 1e-9)) << p.volume();
 
   // A point section between two profiles is refused.
   ObjectCollectionPtr middle = p.app.TransientObjects().CreateObjectCollection();

@@ -15,10 +15,6 @@ namespace {
 
 using namespace hostPartKit;
 
-constexpr int32_t kAssembly = 12291;
-
-std::u16string str(const _bstr_t& b) { return std::u16string(b.view()); }
-
 hostMatrixT matrixOf(const MatrixPtr& m) {
   hostMatrixT out{};
   for (int r = 0; r < 4; ++r)

@@ -15,8 +15,6 @@ namespace {
 
 using namespace hostPartKit;
 
-constexpr double kPi = std::numbers::pi;
-
 // A 40 × 30 × 10 block on the XY plane with a round cut of radius 1 through it at (5, 5).
 struct holedBlockS {
   partS p;
@@ -51,7 +49,7 @@ struct holedBlockS {
 };
 
 // Each hole: π r² h = 10π removed.
-constexpr double kHole = kPi * 10.0;
+constexpr double kHole = std::numbers::pi * 10.0;
 
 TEST(FeaturePatterns, RectangularGridCutsEveryElementAndSavesTheVolume) {
   hostFixtureC fx;
@@ -103,30 +101,30 @@ TEST(FeaturePatterns, CircularPatternRotatesAboutItsAxis) {
   // A 40 × 40 block centred on the Z axis, the hole at (10, 0): six holes 60° apart on radius 10.
   holedBlockS b(fx, 10, 0, -20, -20, 20, 20);
   CircularPatternFeaturePtr ring =
-      b.p.def.Features().CircularPatternFeatures().Add(b.parents(), b.axis(3), true, 6, kPi / 3, false, kComputeOptimized);
+      b.p.def.Features().CircularPatternFeatures().Add(b.parents(), b.axis(3), true, 6, std::numbers::pi / 3, false, kComputeOptimized);
   EXPECT_EQ(ring.Type(), 0x05005C00);
   EXPECT_EQ(ring.HealthStatus(), 0x2E02);
   EXPECT_EQ(ring.PatternElements().Count(), 6);
   EXPECT_TRUE(nearRel(b.p.volume(), 40.0 * 40 * 10 - 6 * kHole, 1e-9)) << b.p.volume();
   // The element at 120°: the ray down its centre passes through the hole and meets no face.
-  EXPECT_FALSE(b.p.faceBelow(10 * std::cos(2 * kPi / 3), 10 * std::sin(2 * kPi / 3), 20));
-  EXPECT_TRUE(b.p.faceBelow(10 * std::cos(kPi / 6), 10 * std::sin(kPi / 6), 20));  // between holes: the top
+  EXPECT_FALSE(b.p.faceBelow(10 * std::cos(2 * std::numbers::pi / 3), 10 * std::sin(2 * std::numbers::pi / 3), 20));
+  EXPECT_TRUE(b.p.faceBelow(10 * std::cos(std::numbers::pi / 6), 10 * std::sin(std::numbers::pi / 6), 20));  // between holes: the top
 
   // Fit within 360°: the angle is the whole turn, four holes 90° apart.
   holedBlockS fit(fx, 10, 0, -20, -20, 20, 20);
-  fit.p.def.Features().CircularPatternFeatures().Add(fit.parents(), fit.axis(3), false, 4, 2 * kPi, true, 47362);
+  fit.p.def.Features().CircularPatternFeatures().Add(fit.parents(), fit.axis(3), false, 4, 2 * std::numbers::pi, true, 47362);
   EXPECT_TRUE(nearRel(fit.p.volume(), 40.0 * 40 * 10 - 4 * kHole, 1e-9));
   EXPECT_FALSE(fit.p.faceBelow(0, -10, 20));
-  EXPECT_TRUE(fit.p.faceBelow(10 * std::cos(kPi / 3), 10 * std::sin(kPi / 3), 20));
+  EXPECT_TRUE(fit.p.faceBelow(10 * std::cos(std::numbers::pi / 3), 10 * std::sin(std::numbers::pi / 3), 20));
 
   // About the cylindrical face of a central hole of radius 2: three holes 120° apart.
   holedBlockS about(fx, 10, 0, -20, -20, 20, 20);
   PartFeaturePtr central = about.p.extrude(about.p.circle(about.p.plane(3), 0, 0, 2), 30.0, kCut, kSymmetric);
   FacePtr bore(central.Faces().Item(1));
   ASSERT_EQ(bore.SurfaceType(), 5891);
-  about.p.def.Features().CircularPatternFeatures().Add(about.parents(), bore, true, 3, 2 * kPi / 3);
+  about.p.def.Features().CircularPatternFeatures().Add(about.parents(), bore, true, 3, 2 * std::numbers::pi / 3);
   EXPECT_TRUE(nearRel(about.p.volume(), 40.0 * 40 * 10 - 3 * kHole - 4 * kHole, 1e-9)) << about.p.volume();
-  EXPECT_FALSE(about.p.faceBelow(-5, 10 * std::sin(2 * kPi / 3), 20));
+  EXPECT_FALSE(about.p.faceBelow(-5, 10 * std::sin(2 * std::numbers::pi / 3), 20));
 }
 
 TEST(FeaturePatterns, TheNaturalFlagChoosesTheWayRound) {
@@ -147,7 +145,7 @@ TEST(FeaturePatterns, TheNaturalFlagChoosesTheWayRound) {
     SCOPED_TRACE(c.what);
     holedBlockS b(fx, 10, 0, -20, -20, 20, 20);
     if (c.circular)
-      b.p.def.Features().CircularPatternFeatures().Add(b.parents(), b.axis(3), c.natural, 2, kPi / 2);
+      b.p.def.Features().CircularPatternFeatures().Add(b.parents(), b.axis(3), c.natural, 2, std::numbers::pi / 2);
     else
       b.p.def.Features().RectangularPatternFeatures().Add(b.parents(), b.axis(1), c.natural, 2, 8.0);
     EXPECT_TRUE(nearRel(b.p.volume(), 40.0 * 40 * 10 - 2 * kHole, 1e-9));

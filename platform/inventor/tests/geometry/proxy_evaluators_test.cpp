@@ -12,8 +12,6 @@ namespace {
 
 using namespace hostPartKit;
 
-constexpr int32_t kAssembly = 12291;
-
 // Turned 90° about z, then moved by (0, 20, 5): a local (x, y, z) lands at (−y, x + 20, z + 5).
 constexpr hostMatrixT kTurn{{{0, -1, 0, 0}, {1, 0, 0, 20}, {0, 0, 1, 5}, {0, 0, 0, 1}}};
 constexpr hostMatrixT kShift{{{1, 0, 0, 10}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};

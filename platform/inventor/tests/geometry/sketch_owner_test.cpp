@@ -10,7 +10,7 @@ namespace {
 
 using namespace hostPartKit;
 
-HRESULT errorOf(const PlanarSketchesPtr& sketches, const hostPtrC& on) {
+HRESULT sketchAddError(const PlanarSketchesPtr& sketches, const hostPtrC& on) {
   try {
     sketches.Add(on);
   } catch (const _com_error& e) {
@@ -27,12 +27,12 @@ TEST(SketchOwner, APlaneOrFaceOfAnotherPartIsRefused) {
   const hostPtrC otherFace = SurfaceBodyPtr(other.def.SurfaceBodies().Item(1)).Faces().Item(1);
   partS part(fx);
   const PlanarSketchesPtr sketches = part.def.Sketches();
-  EXPECT_EQ(errorOf(sketches, otherPlane), E_INVALIDARG);
-  EXPECT_EQ(errorOf(sketches, otherFace), E_INVALIDARG);
+  EXPECT_EQ(sketchAddError(sketches, otherPlane), E_INVALIDARG);
+  EXPECT_EQ(sketchAddError(sketches, otherFace), E_INVALIDARG);
   other.doc.Close(false);
-  EXPECT_EQ(errorOf(sketches, otherPlane), E_INVALIDARG);
+  EXPECT_EQ(sketchAddError(sketches, otherPlane), E_INVALIDARG);
   EXPECT_EQ(sketches.Count(), 0);
-  EXPECT_EQ(errorOf(sketches, part.plane(3)), S_OK);  // its own XY plane
+  EXPECT_EQ(sketchAddError(sketches, part.plane(3)), S_OK);  // its own XY plane
 }
 
 }  // namespace

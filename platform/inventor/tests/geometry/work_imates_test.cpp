@@ -14,8 +14,6 @@ namespace {
 
 using namespace hostPartKit;
 
-constexpr int32_t kAssembly = 12291;
-
 TEST(WorkGeometry, IsSavedInCreationOrderWithNameVisibilityAndFrame) {
   hostFixtureC fx;
   partS p(fx);

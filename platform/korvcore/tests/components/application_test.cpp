@@ -1,7 +1,5 @@
 // The application manager: registration and termination of the application object, the signals
 // of the application start, the framework's loops and quit request, and the message display.
-#include <dlfcn.h>
-
 #include <thread>
 
 #include "component_fixture.h"
@@ -10,17 +8,9 @@
 
 namespace {
 
-using namespace script_fixture;
+using component_fixture::app;
 
-const korvApplicationApiS& app() {
-  static const korvApplicationApiS* const table = [] {
-    void* module = dlopen(KORV_TEST_BRELLIX_DIR "/bin/x86/64/KorvCore.so", RTLD_NOW | RTLD_LOCAL);
-    const korvApplicationApiS* t = nullptr;
-    if (auto fn = reinterpret_cast<korvApplicationApiF>(dlsym(module, "korvApplicationApi"))) fn(&t);
-    return t;
-  }();
-  return *table;
-}
+using namespace script_fixture;
 
 class ApplicationManager : public component_fixture::ComponentTest {
  protected:

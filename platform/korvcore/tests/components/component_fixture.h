@@ -1,6 +1,7 @@
 #pragma once
 // The engine library bound from the build's install tree, its components created by class name as
 // dispatch handles of the add-in's client, and the catalogue-side scriptable objects.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -8,8 +9,20 @@
 #include "KorvCore/loader/mzengine.h"
 #include "KorvCore/loader/mzlasterror.h"
 #include "KorvCore/loader/tests/scriptable_fixture.h"
+#include "korvcore/application.h"
 
 namespace component_fixture {
+
+// The engine's application manager record, from the install tree's engine library.
+inline const korvApplicationApiS& app() {
+  static const korvApplicationApiS* const table = [] {
+    void* module = dlopen(KORV_TEST_BRELLIX_DIR "/bin/x86/64/KorvCore.so", RTLD_NOW | RTLD_LOCAL);
+    const korvApplicationApiS* t = nullptr;
+    if (auto fn = reinterpret_cast<korvApplicationApiF>(dlsym(module, "korvApplicationApi"))) fn(&t);
+    return t;
+  }();
+  return *table;
+}
 
 class ComponentTest : public ::testing::Test {
  protected:

@@ -1,21 +1,11 @@
 // The engine's own comm service and dialog manager: default answers, the answer queue and what a
 // dialog shows.
-#include <dlfcn.h>
-
 #include "component_fixture.h"
 #include "korvcore/application.h"
 
 namespace {
 
-const korvApplicationApiS& app() {
-  static const korvApplicationApiS* const table = [] {
-    void* module = dlopen(KORV_TEST_BRELLIX_DIR "/bin/x86/64/KorvCore.so", RTLD_NOW | RTLD_LOCAL);
-    const korvApplicationApiS* t = nullptr;
-    if (auto fn = reinterpret_cast<korvApplicationApiF>(dlsym(module, "korvApplicationApi"))) fn(&t);
-    return t;
-  }();
-  return *table;
-}
+using component_fixture::app;
 
 class Dialogs : public component_fixture::ComponentTest {
  protected:

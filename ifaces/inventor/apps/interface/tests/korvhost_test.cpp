@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& file) {
+std::string fileText(const fs::path& file) {
   std::ifstream in(file);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -70,7 +70,7 @@ TEST_F(KorvhostAddin, EveryBuildActivatesDrivesAndDeactivates) {
 // A manifest that lets a host of the neighbouring releases load the 2021 build: the build's own
 // version check refuses them, and nothing stays loaded.
 TEST_F(KorvhostAddin, TheBuildRefusesAHostOfAnotherRelease) {
-  std::string text = readFile(fs::path(KORV_ADDIN_DIR) / "hostbridge2021_64.addin");
+  std::string text = fileText(fs::path(KORV_ADDIN_DIR) / "hostbridge2021_64.addin");
   const std::string from = "<SupportedSoftwareVersionEqualTo>25..</SupportedSoftwareVersionEqualTo>";
   const size_t at = text.find(from);
   ASSERT_NE(at, std::string::npos) << text;

@@ -4,6 +4,7 @@
 // cannot build.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,6 @@ using namespace inventor;
 using hostTools::treeC;
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 struct blendReaderS : itemsKit::itemReaderS {
   blendReaderS() {
@@ -60,7 +59,7 @@ std::string blend(const std::string& size, const std::string& entries) {
 }
 
 // The block is built first and its faces' keys read; then the blends, from a part text of their own.
-struct buildS {
+struct blendBuildS {
   hostPartKit::partS p;
   treeC blockTree, blendTree;
   invPartC blockPart, blendPart;
@@ -70,7 +69,7 @@ struct buildS {
     uint32_t face = 0;
     std::vector<uint32_t> edges;  // sorted
   } top, bottom;
-  buildS(const hostFixtureC& fx, const std::string& items)
+  blendBuildS(const hostFixtureC& fx, const std::string& items)
       : p(fx),
         blockTree("PART { PARTPREFS { UNITBASE { 1 } } ITEMS { " + kBlock + " } }"),
         blendTree("PART { PARTPREFS { UNITBASE { 1 } } ITEMS { " + items + " } }"),
@@ -133,7 +132,7 @@ int countEntries(const commtest::LogCapture& log, const std::u16string& text) {
 // its centroid, which runs c inside the face's rim: 2 (a + b) - 8 c.
 // Fillet of radius r: the cross-section is the square r² less the quarter disc, r² (1 - π/4), its
 // centroid c = r (5/6 - π/4) / (1 - π/4) from either side.
-double filletRemoved(double r) { return r * r * (1 - kPi / 4) * 2 * (kA + kB) - 8 * r * r * r * (5.0 / 6 - kPi / 4); }
+double filletRemoved(double r) { return r * r * (1 - std::numbers::pi / 4) * 2 * (kA + kB) - 8 * r * r * r * (5.0 / 6 - std::numbers::pi / 4); }
 // Chamfer d1 along the face, d2 down the sides: the triangle d1 d2 / 2, its centroid d1 / 3 in:
 // d1 d2 (a + b) - 4 d1² d2 / 3.
 double chamferRemoved(double d1, double d2) { return d1 * d2 * (kA + kB) - 4 * d1 * d1 * d2 / 3; }
@@ -142,7 +141,7 @@ double chamferRemoved(double d1, double d2) { return d1 * d2 * (kA + kB) - 4 * d
 // edges, each once.
 TEST_F(Blend, TwoEntriesOnOneFaceGiveOneFilletOverEachOfItsEdgesOnce) {
   hostFixtureC fx;
-  buildS b(fx, blend(roundOf(1), faces(kTop) + " " + faces(kTopElsewhere)));
+  blendBuildS b(fx, blend(roundOf(1), faces(kTop) + " " + faces(kTopElsewhere)));
   b.run();
   EXPECT_EQ(std::u16string(b.p.app.StatusBarText()), u"Blend 1");
   EXPECT_EQ(b.fillets(), 1);
@@ -181,7 +180,7 @@ TEST_F(Blend, ChamfersTakeOneDistanceOrTwoAfterTheOffsets) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     hostFixtureC fx;
-    buildS b(fx, c.blend);
+    blendBuildS b(fx, c.blend);
     b.run();
     EXPECT_EQ(b.chamfers(), c.chamfers);
     EXPECT_EQ(b.fillets(), 0);
@@ -199,7 +198,7 @@ TEST_F(Blend, ChamfersTakeOneDistanceOrTwoAfterTheOffsets) {
 
 TEST_F(Blend, AnIntersectionFollowedByAFaceEntryOnItsSecondFaceIsTracedOnce) {
   hostFixtureC fx;
-  buildS b(fx, blend(chamfer("2.0", "2.1"), inter(kFront, kTop) + " " + faces(kTop)));
+  blendBuildS b(fx, blend(chamfer("2.0", "2.1"), inter(kFront, kTop) + " " + faces(kTop)));
   commtest::LogCapture log;
   b.run();
   EXPECT_EQ(countEntries(log, u"Chamferfeature warning: No edgecollection for face has been found. This should not happen"),
@@ -210,7 +209,7 @@ TEST_F(Blend, AnIntersectionFollowedByAFaceEntryOnItsSecondFaceIsTracedOnce) {
 // along the 10 long front edge removes 10 (1 - π/4); faces that share no edge add nothing.
 TEST_F(Blend, AnIntersectionBlendsTheSharedEdgesOnly) {
   hostFixtureC fx;
-  buildS b(fx, blend(roundOf(1), inter(kFront, kTop) + " " + inter(kTop, kBottom)));
+  blendBuildS b(fx, blend(roundOf(1), inter(kFront, kTop) + " " + inter(kTop, kBottom)));
   commtest::LogCapture log;
   b.run();
   EXPECT_EQ(b.fillets(), 1);
@@ -218,7 +217,7 @@ TEST_F(Blend, AnIntersectionBlendsTheSharedEdgesOnly) {
   ASSERT_EQ(made.size(), 1u);
   ASSERT_EQ(made[0]->edges.size(), 1u);
   EXPECT_TRUE(std::binary_search(b.top.edges.begin(), b.top.edges.end(), made[0]->edges[0]));
-  EXPECT_NEAR(b.savedVolume(fx) / (kA * kB * kH - kA * (1 - kPi / 4)), 1.0, 1e-6);
+  EXPECT_NEAR(b.savedVolume(fx) / (kA * kB * kH - kA * (1 - std::numbers::pi / 4)), 1.0, 1e-6);
   EXPECT_EQ(countEntries(log, u"Source=Create blend feature by intersecting faces"), 0);
 }
 
@@ -251,7 +250,7 @@ TEST_F(Blend, ABlendWithoutFacesOrEdgesIsLeftOutAndTheBuildGoesOn) {
     SCOPED_TRACE(c.what);
     hostFixtureC fx;
     // A second blend after the bad one is still built.
-    buildS b(fx, c.blend + " " + blend(chamfer("1", "1"), faces(kBottom)));
+    blendBuildS b(fx, c.blend + " " + blend(chamfer("1", "1"), faces(kBottom)));
     commtest::LogCapture log;
     EXPECT_NO_THROW(b.run());
     EXPECT_EQ(b.fillets(), 0);
@@ -270,14 +269,14 @@ TEST_F(Blend, ABlendWithoutFacesOrEdgesIsLeftOutAndTheBuildGoesOn) {
 TEST_F(Blend, AnImpossibleSizeOrAnEmptyBlendIsAnError) {
   {
     hostFixtureC fx;
-    buildS b(fx, blend(roundOf(5), faces(kTop)));
+    blendBuildS b(fx, blend(roundOf(5), faces(kTop)));
     EXPECT_THROW(b.run(), _com_error);
     EXPECT_EQ(b.fillets(), 0);
     EXPECT_NEAR(b.savedVolume(fx), kA * kB * kH, 1e-9);
   }
   {
     hostFixtureC fx;
-    buildS b(fx, "BLEND { }");
+    blendBuildS b(fx, "BLEND { }");
     EXPECT_THROW(b.run(), errorC);
   }
 }

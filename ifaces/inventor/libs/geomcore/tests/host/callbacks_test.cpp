@@ -27,16 +27,16 @@ namespace {
 const std::vector<std::string> kPoints = {"AppBeforeCreate", "DocOnOpen",   "DocBeforeCreate", "DocAfterCreate",
                                           "DocBeforeSave",   "DocOnSave",   "DocAfterSave",    "AppAfterCreate"};
 
-struct builderS {
+struct callbackBuilderS {
   const char* name;
   const char* file;     // the document the build saves
   const char* command;  // of the conversion entry
   int32_t type;         // of the host document
 };
-const builderS kPart{"part", "block.ipt", "META3DV2", 12290};
-const builderS kAssembly{"assembly", "top.iam", "META3DV2", 12291};
-const builderS kParametric{"parametric", "family.ipt", "M3DPARAM", 12290};
-const builderS kBuilders[] = {kPart, kAssembly, kParametric};
+const callbackBuilderS kPartBuild{"part", "block.ipt", "META3DV2", 12290};
+const callbackBuilderS kAssemblyBuild{"assembly", "top.iam", "META3DV2", 12291};
+const callbackBuilderS kParametricBuild{"parametric", "family.ipt", "M3DPARAM", 12290};
+const callbackBuilderS kBuilders[] = {kPartBuild, kAssemblyBuild, kParametricBuild};
 
 using optionsT = std::vector<std::pair<std::string, std::string>>;
 
@@ -98,7 +98,7 @@ class Callbacks : public hostTools::buildTestC {
   std::string templ(const char* name) const { return (m_fx->templatesDir() / name).string(); }
 
   // The meta document of the builder with its options and `more`.
-  std::string documentText(const builderS& b, const optionsT& more) const {
+  std::string documentText(const callbackBuilderS& b, const optionsT& more) const {
     if (std::string(b.name) == "parametric") {
       paramKit::docS d;
       d.variants = {"S", "M"};
@@ -129,7 +129,7 @@ class Callbacks : public hostTools::buildTestC {
   }
 
   // Builds through the builder's own entry.
-  void build(const builderS& b, const optionsT& more) {
+  void build(const callbackBuilderS& b, const optionsT& more) {
     m_tree = std::make_unique<hostTools::treeC>(documentText(b, more));
     if (std::string(b.name) == "parametric")
       InvParametric::InvParametricBuilder().build3d(m_tree->node(), m_context);
@@ -143,7 +143,7 @@ class Callbacks : public hostTools::buildTestC {
     std::optional<proxyExecuteExceptionC> stopped;
     std::optional<script_fixture::ExceptionParts> engine;
   };
-  outcomeS convert(const builderS& b, const optionsT& more) {
+  outcomeS convert(const callbackBuilderS& b, const optionsT& more) {
     const fs::path file = m_fx->targetDir().parent_path() / "request.meta";
     {
       hostTools::treeC tree(documentText(b, more));
@@ -201,7 +201,7 @@ class Callbacks : public hostTools::buildTestC {
 };
 
 TEST_F(Callbacks, EachIsCalledOnceInOrderWithTheSystemObjectOfItsPoint) {
-  for (const builderS& b : kBuilders) {
+  for (const callbackBuilderS& b : kBuilders) {
     SCOPED_TRACE(b.name);
     m_seen.clear();
     clearPool();
@@ -231,7 +231,7 @@ TEST_F(Callbacks, AFailedCallbackStopsWithItsTextOrItsOwnExceptionAndLeavesNothi
     if (raise) script_fixture::api().raise(&call, "Catalogue script", ("Division by zero in " + code).c_str(), 11);
     return 1;
   };
-  for (const builderS& b : kBuilders) {
+  for (const callbackBuilderS& b : kBuilders) {
     for (const std::string& point : kPoints) {
       for (const bool withException : {false, true}) {
         const std::string what = std::string(b.name) + " " + point + (withException ? " raising" : "");
@@ -271,7 +271,7 @@ TEST_F(Callbacks, ASaveTakenOverByDocOnSaveWritesNeitherDocumentNorDwf) {
     if (code == "DocOnSave") *call.result = mzComVariantC(onSave);
     return 0;
   };
-  for (const builderS& b : kBuilders) {
+  for (const callbackBuilderS& b : kBuilders) {
     for (const int answer : {1, 0}) {
       const std::string what = std::string(b.name) + " answering " + std::to_string(answer);
       SCOPED_TRACE(what);
@@ -301,7 +301,7 @@ TEST_F(Callbacks, TheParametricPartIsMadeFromItsTemplate) {
     t.SaveAs(m_fx->target("inch.tpl").u16string(), false);
     t.Close(true);
   }
-  build(kParametric, {{"TemplateFile", m_fx->target("inch.tpl").string()}});
+  build(kParametricBuild, {{"TemplateFile", m_fx->target("inch.tpl").string()}});
   savedDocC saved(m_fx->target("family.ipt"));
   ASSERT_TRUE(saved.ok()) << saved.error();
   EXPECT_EQ(saved.doc().lengthUnits, 11272);

@@ -6,6 +6,7 @@
 
 #include "ifaces/inventor/libs/geomcore/tests/host/items_kit.h"
 #include "platform/inventor/store/worksave.h"
+#include "platform/inventor/testing/part_kit.h"
 
 using namespace inventor;
 using hostPartKit::partS;
@@ -13,7 +14,7 @@ using hostTools::treeC;
 
 namespace {
 
-constexpr int32_t kAssembly = 12291;
+using hostPartKit::kAssembly;
 constexpr int32_t kDrawing = 12292;
 
 struct connectReaderS : itemsKit::itemReaderS {

@@ -29,16 +29,16 @@ std::string point(double x, double y, double z) {
   return "{ " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + " }";
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
 // One point-to-point dimension between (ax, ay, az) and (bx, by, bz).
 std::string dimension(const std::string& type, const std::vector<viewS>& views, double ax = 0, double ay = 0,
                       double az = 0, double bx = 4, double by = 0, double bz = 0) {
-  std::string t = "ANNOCUSTDIMP2P { ANNOCUSTDIMTYPE { " + quoted(type) + " } ANNOCUSTDIMREFPOINTS {" +
+  std::string t = "ANNOCUSTDIMP2P { ANNOCUSTDIMTYPE { " + inQuotes(type) + " } ANNOCUSTDIMREFPOINTS {" +
                   " ANNOCUSTDIMREFPOINT { POINT3D " + point(ax, ay, az) + " }" +
                   " ANNOCUSTDIMREFPOINT { POINT3D " + point(bx, by, bz) + " } } ANNOCUSTDIMVIEWLIST {";
   for (const viewS& v : views)
-    t += " ANNOCUSTDIMVIEW { VIEWNR { " + std::to_string(v.number) + " } VIEWTEXT { " + quoted(v.text) +
+    t += " ANNOCUSTDIMVIEW { VIEWNR { " + std::to_string(v.number) + " } VIEWTEXT { " + inQuotes(v.text) +
          " } ANNOCUSTOMDIMVIEWTEXTPOST " + point(v.tx, v.ty, v.tz) + " }";
   return t + " } }";
 }

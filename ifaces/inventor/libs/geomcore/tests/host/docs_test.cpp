@@ -9,8 +9,6 @@ namespace {
 
 using namespace hostPartKit;
 
-constexpr int32_t kAssembly = 12291;
-
 std::vector<std::string> namesOf(const occurrenceNameMapC& map) {
   std::vector<std::string> out;
   for (const auto& [name, occurrence] : map) {

@@ -2,6 +2,7 @@
 // (the saved volume against the hole worked out by hand), its alternate history where the host
 // cannot make the hole, the warning the user is given, and the document's drilling left unmoved
 // by a negative build.
+#include <numbers>
 #include <string>
 
 #include "KorvCadComm/korvcadcomm.h"
@@ -12,8 +13,6 @@ using namespace inventor;
 using hostTools::treeC;
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 struct drillReaderS : itemsKit::itemReaderS {
   drillReaderS() {
@@ -53,12 +52,12 @@ std::string drilling(double x, double y, const std::string& extra) {
          " 2 } DIRECTION { 0 0 -1 } DIAMETER { 0.6 } DEPTH { 1.5 } " + extra + " }";
 }
 
-struct buildS {
+struct drillBuildS {
   hostPartKit::partS p;
   treeC tree;
   invPartC part;
   drillReaderS reader;
-  buildS(const hostFixtureC& fx, const std::string& items)
+  drillBuildS(const hostFixtureC& fx, const std::string& items)
       : p(fx), tree("PART { PARTPREFS { UNITBASE { 1 } } ITEMS { " + items + " } }"), part(tree.node()) {
     part.partDocument = p.doc;
     part.componentDefinition = p.def;
@@ -93,11 +92,11 @@ bool hasEntry(const commtest::LogCapture& log, const std::u16string& text) {
 // tip, so the host hole is 1.5 - 0.3 deep to the cone.
 const char* kCounterbore = "COUNTERBOREDEPTH { 0.4 } COUNTERBOREDIAMETER { 1.2 } SINKANGLE { 90 }";
 // π (0.6² 0.4 + 0.3² (1.2 - 0.4) + 0.3² 0.3 / 3)
-const double kCounterboreVolume = kPi * (0.36 * 0.4 + 0.09 * 0.8 + 0.09 * 0.1);
+const double kCounterboreVolume = std::numbers::pi * (0.36 * 0.4 + 0.09 * 0.8 + 0.09 * 0.1);
 
 TEST_F(Drilling, AHoleTheHostCanMakeIsBuiltAndRememberedAloneAndItsHistoryIsLeft) {
   hostFixtureC fx;
-  buildS b(fx, kBlock + " " + drilling(2, 2, std::string(kCounterbore) + " " + history("Drilling 3")));
+  drillBuildS b(fx, kBlock + " " + drilling(2, 2, std::string(kCounterbore) + " " + history("Drilling 3")));
   commtest::LogCapture log;
   b.run();
   EXPECT_EQ(warningsOfHoles(log), 0);
@@ -128,7 +127,7 @@ TEST_F(Drilling, WithoutAHoleTheHistoryIsBuiltUnderTheDrillingsName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     hostFixtureC fx;
-    buildS b(fx, kBlock + " " + c.drilling);
+    drillBuildS b(fx, kBlock + " " + c.drilling);
     if (!c.partDocument) b.part.partDocument = PartDocumentPtr();
     commtest::LogCapture log;
     b.run();
@@ -154,7 +153,7 @@ TEST_F(Drilling, WithoutAHoleTheHistoryIsBuiltUnderTheDrillingsName) {
 // the build would set the sketch matrix.)
 TEST_F(Drilling, ANegativeBuildMovesOnlyTheCopyHandedToTheHoleBuilder) {
   hostFixtureC fx;
-  buildS b(fx, drilling(5, 5, kCounterbore));
+  drillBuildS b(fx, drilling(5, 5, kCounterbore));
   b.p.extrude(b.p.rectangle(b.p.plane(3), 0, 0, 4, 4), 2.0);
   b.part.sketchMatrixValid = 1;
   b.part.sketchMatrix[12] = -3;
@@ -172,7 +171,7 @@ TEST_F(Drilling, ANegativeBuildMovesOnlyTheCopyHandedToTheHoleBuilder) {
 // The same drilling in an ordinary build stays beside the block: warned, nothing cut.
 TEST_F(Drilling, AnOrdinaryBuildHandsTheDrillingOverInItsOwnCoordinates) {
   hostFixtureC fx;
-  buildS b(fx, kBlock + " " + drilling(5, 5, kCounterbore));
+  drillBuildS b(fx, kBlock + " " + drilling(5, 5, kCounterbore));
   b.part.sketchMatrix[12] = -3;  // not valid: not applied
   commtest::LogCapture log;
   b.run();
@@ -183,7 +182,7 @@ TEST_F(Drilling, AnOrdinaryBuildHandsTheDrillingOverInItsOwnCoordinates) {
 TEST_F(Drilling, ErrorsOfTheHistoryPassOutUnchanged) {
   hostFixtureC fx;
   // The history's cut names a sketch that is not built.
-  buildS b(fx, kBlock + " " +
+  drillBuildS b(fx, kBlock + " " +
                    drilling(2, 2,
                             "CONIC { 1 } HISTORY { CUT { NAME { \"Cut9\" } USED { \"Nowhere\" } TYP { EXTRUDE } "
                             "PARAM { 1 1 0 } } }"));

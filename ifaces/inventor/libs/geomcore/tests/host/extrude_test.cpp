@@ -3,6 +3,7 @@
 // choices, adjustable distances, face colours, the names features are remembered under, and the
 // errors of features that cannot be built.
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <string>
 
@@ -14,8 +15,6 @@ using namespace inventor;
 using hostTools::treeC;
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 struct bodyReaderS : itemsKit::itemReaderS {
   bodyReaderS() {
@@ -30,12 +29,12 @@ class Extrude : public ::testing::Test {
 };
 
 // A part of the given items (and whatever else the part node holds), built by the body reader.
-struct buildS {
+struct extrudeBuildS {
   hostPartKit::partS p;
   treeC tree;
   invPartC part;
   bodyReaderS reader;
-  buildS(const hostFixtureC& fx, const std::string& items, const std::string& rest = "")
+  extrudeBuildS(const hostFixtureC& fx, const std::string& items, const std::string& rest = "")
       : p(fx), tree("PART { ITEMS { " + items + " } " + rest + " }"), part(tree.node()) {
     part.partDocument = p.doc;
     part.componentDefinition = p.def;
@@ -60,8 +59,8 @@ struct buildS {
 };
 
 // A placement with first axis y, second axis z, normal x, at (1, 2, 3).
-const char* kTiltedMat = "MAT { 0 1 0 0  0 0 1 0  1 0 0 0  1 2 3 1 }";
-const char* kIdentity = "MAT { 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1 }";
+const char* kTurnedMat = "MAT { 0 1 0 0  0 0 1 0  1 0 0 0  1 2 3 1 }";
+const char* kIdentityMat = "MAT { 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1 }";
 
 // Line (0,0)-(4,0), the arc of radius 2 about (4,2) bulging out to (6,2) up to (4,4), line back to
 // (0,4) ... closed by a line to the start: a 4 × 4 square with a half disc of radius 2 on its
@@ -70,7 +69,7 @@ const char* kRoundedProfile =
     "LOOP { LINE { POINT { 0 0 } POINT { 4 0 } }"
     " ARC { POINT { 4 0 } POINT { 6 2 } POINT { 4 4 } }"
     " LINE { POINT { 4 4 } POINT { 0 4 } } LINE { POINT { 0 4 } POINT { 0 0 } } }";
-const double kRoundedArea = 16 + 2 * kPi;
+const double kRoundedArea = 16 + 2 * std::numbers::pi;
 
 std::string square(double x0, double y0, double x1, double y1) {
   const auto pt = [](double x, double y) { return "POINT { " + std::to_string(x) + " " + std::to_string(y) + " }"; };
@@ -78,7 +77,7 @@ std::string square(double x0, double y0, double x1, double y1) {
          " } LINE { " + pt(x1, y1) + " " + pt(x0, y1) + " } LINE { " + pt(x0, y1) + " " + pt(x0, y0) + " } }";
 }
 
-std::string sketch(const std::string& name, const std::string& on, const std::string& mat, const std::string& loop) {
+std::string extrudeSketch(const std::string& name, const std::string& on, const std::string& mat, const std::string& loop) {
   std::string t = "SKETCH { NAME { \"" + name + "\" } " + mat;
   if (!on.empty()) t += " SKETCHON { PLANE { \"" + on + "\" } }";
   return t + " " + loop + " }";
@@ -92,8 +91,8 @@ std::string body(const char* key, const std::string& name, const std::string& us
 
 TEST_F(Extrude, AProfileOfLinesAndAnArcOnAPlaneIsSavedWithItsAnalyticVolume) {
   hostFixtureC fx;
-  buildS b(fx, std::string("PLANE { NAME { \"Plane 1\" } TYP { ABS_PLANE } ") + kTiltedMat + " } " +
-                   sketch("Sk1", "PLANE 1", kTiltedMat, kRoundedProfile) + " " + body("BASE", "Base1", "Sk1", "3 0 0"));
+  extrudeBuildS b(fx, std::string("PLANE { NAME { \"Plane 1\" } TYP { ABS_PLANE } ") + kTurnedMat + " } " +
+                   extrudeSketch("Sk1", "PLANE 1", kTurnedMat, kRoundedProfile) + " " + body("BASE", "Base1", "Sk1", "3 0 0"));
   b.run();
   EXPECT_EQ(std::u16string(b.p.app.StatusBarText()), u"Base1");  // the progress text
   invNamedFeatureS entry;
@@ -132,13 +131,13 @@ TEST_F(Extrude, ExtentAndDirectionFollowTheParametersWhicheverWayTheSketchFaces)
       {"normal down, one way", down, "2 0 0", "EXTRUDE", 12, 3, 5},
       {"normal down, reversed", down, "2 1 0", "EXTRUDE", 12, 5, 7},
       // About the sketch's first line, the first axis: a half cylinder of radius 3, length 2.
-      {"a half revolution", up, "180 0 0", "ROTATE", kPi * 9 / 2 * 2, 5, 8},
-      {"a half revolution reversed", up, "180 1 0", "ROTATE", kPi * 9 / 2 * 2, 2, 5},
-      {"a revolution both ways, the angle to each side", up, "90 0 1", "ROTATE", kPi * 9 / 2 * 2, 2, 8},
+      {"a half revolution", up, "180 0 0", "ROTATE", std::numbers::pi * 9 / 2 * 2, 5, 8},
+      {"a half revolution reversed", up, "180 1 0", "ROTATE", std::numbers::pi * 9 / 2 * 2, 2, 5},
+      {"a revolution both ways, the angle to each side", up, "90 0 1", "ROTATE", std::numbers::pi * 9 / 2 * 2, 2, 8},
   };
   for (const auto& c : cases) {
     hostFixtureC fx;
-    buildS b(fx, sketch("S", "", c.mat, square(0, 0, 2, 3)) + " " + body("BASE", "B", "S", c.param, c.type));
+    extrudeBuildS b(fx, extrudeSketch("S", "", c.mat, square(0, 0, 2, 3)) + " " + body("BASE", "B", "S", c.param, c.type));
     b.run();
     const auto g = b.saved(fx, "Extent.ipt");
     ASSERT_TRUE(g) << c.what;
@@ -153,9 +152,9 @@ TEST_F(Extrude, ACutRemovesItsVolumeAndIsRememberedUnderItsDrillingWhenItStandsF
   // A 4 × 4 × 2 block; a 1 × 2 pocket 1 deep from the top (sketch at z = 2, cut reversed, into the
   // block), and a 1 × 1 hole through the block (sketch at z = 0, cut one way over 2).
   const char* top = "MAT { 1 0 0 0  0 1 0 0  0 0 1 0  0 0 2 1 }";
-  buildS b(fx, sketch("Block", "", kIdentity, square(0, 0, 4, 4)) + " " + body("BASE", "Base", "Block", "2 0 0") +
-                   " " + sketch("Pocket", "", top, square(1, 1, 2, 3)) + " " +
-                   body("CUT", "Cut1", "Pocket", "1 1 0") + " " + sketch("Hole", "", kIdentity, square(3, 3, 3.5, 3.5)) +
+  extrudeBuildS b(fx, extrudeSketch("Block", "", kIdentityMat, square(0, 0, 4, 4)) + " " + body("BASE", "Base", "Block", "2 0 0") +
+                   " " + extrudeSketch("Pocket", "", top, square(1, 1, 2, 3)) + " " +
+                   body("CUT", "Cut1", "Pocket", "1 1 0") + " " + extrudeSketch("Hole", "", kIdentityMat, square(3, 3, 3.5, 3.5)) +
                    " " +
                    body("CUT", "Cut2", "Hole", "2 0 0", "EXTRUDE",
                         "HISTORY { DRILLING { NAME { \"Drilling 3\" } } }"));
@@ -192,7 +191,7 @@ TEST_F(Extrude, AnAdjustableDistanceFollowsItsVariableAndAFailureIsAWarningOnly)
   } cases[] = {{"MM", 2.5, 0}, {"m", 1.0, 1}};  // 25 mm; a unit the host has no length of: as built
   for (const auto& c : cases) {
     hostFixtureC fx;
-    buildS b(fx, sketch("S", "", kIdentity, square(0, 0, 2, 3)) + " " + body("BASE", "B", "S", "1 0 0"),
+    extrudeBuildS b(fx, extrudeSketch("S", "", kIdentityMat, square(0, 0, 2, 3)) + " " + body("BASE", "B", "S", "1 0 0"),
              adjustableRest(c.unit));
     m3dFeatExtrudeC view(b.item("BASE", "B"), 0);
     b.part.getPartExpr().getRefs().getExprRef(0).getReference().setTarget(view.getParam().getFirstValue().getNode());
@@ -211,7 +210,7 @@ TEST_F(Extrude, AnAdjustableDistanceFollowsItsVariableAndAFailureIsAWarningOnly)
 
 TEST_F(Extrude, TheFeatureGetsItsFaceColour) {
   hostFixtureC fx;
-  buildS b(fx, sketch("S", "", kIdentity, square(0, 0, 2, 3)) + " " + body("BASE", "B", "S", "1 0 0"));
+  extrudeBuildS b(fx, extrudeSketch("S", "", kIdentityMat, square(0, 0, 2, 3)) + " " + body("BASE", "B", "S", "1 0 0"));
   const double rgb[3] = {1, 0.5, 0};
   m3dFeatGenC(b.item("BASE", "B"), 0).setFaceColor(rgb);
   b.run();
@@ -249,9 +248,9 @@ TEST_F(Extrude, ThreadsAreBuiltOnTheFeatureAndKeptInItsEntry) {
       "VAL { \"M[0-9]+x[0-9]+\" } } CREAOPTSET { KEY { \"ThreadGroupTable_m\" } VAL { \"ISO Metric profile\" } } } }";
   for (const bool negative : {false, true}) {
     hostFixtureC fx;
-    buildS b(fx,
-             sketch("Plate", "", kIdentity, square(0, 0, 4, 4)) + " " + body("BASE", "Plate", "Plate", "2 0 0") + " " +
-                 sketch("Bore", "", moved, "LOOP { CIRCLE { POINT { 1 2 } RAD { 0.25 } } }") + " " +
+    extrudeBuildS b(fx,
+             extrudeSketch("Plate", "", kIdentityMat, square(0, 0, 4, 4)) + " " + body("BASE", "Plate", "Plate", "2 0 0") + " " +
+                 extrudeSketch("Bore", "", moved, "LOOP { CIRCLE { POINT { 1 2 } RAD { 0.25 } } }") + " " +
                  body("CUT", "Bore", "Bore", "2 0 0", "EXTRUDE", boreThread(negative ? 1.25 : 2.25)),
              rest);
     if (negative) b.part.sketchMatrixValid = 1;
@@ -269,13 +268,13 @@ TEST_F(Extrude, ThreadsAreBuiltOnTheFeatureAndKeptInItsEntry) {
     ASSERT_EQ(saved.doc().threads.size(), 1u) << negative;
     EXPECT_EQ(saved.doc().threads[0].designation, "M6x1");
     // 32 - pi × 0.25² × 2.
-    EXPECT_NEAR(saved.geometry()->volume / (32 - kPi * 0.0625 * 2), 1.0, 1e-9);
+    EXPECT_NEAR(saved.geometry()->volume / (32 - std::numbers::pi * 0.0625 * 2), 1.0, 1e-9);
   }
 }
 
 TEST_F(Extrude, FeaturesThatCannotBeBuiltAreClearErrorsAndRememberNothing) {
   hostFixtureC fx;
-  const std::string s = sketch("S", "", kIdentity, square(0, 0, 2, 3));
+  const std::string s = extrudeSketch("S", "", kIdentityMat, square(0, 0, 2, 3));
   const struct {
     const char* what;
     std::string items;
@@ -293,12 +292,12 @@ TEST_F(Extrude, FeaturesThatCannotBeBuiltAreClearErrorsAndRememberNothing) {
        "ExtrudeFeatures.AddByDistanceExtent#1=E_FAIL", "", 0},
       {"no distance", s + " " + body("BASE", "B", "S", ""), "", "", 0, E_INVALIDARG},
       {"a revolution of an open chain",
-       sketch("Open", "", kIdentity, "LOOP { LINE { POINT { 0 0 } POINT { 1 0 } } LINE { POINT { 1 0 } POINT { 1 1 } } }") +
+       extrudeSketch("Open", "", kIdentityMat, "LOOP { LINE { POINT { 0 0 } POINT { 1 0 } } LINE { POINT { 1 0 } POINT { 1 1 } } }") +
            " " + body("BASE", "B", "Open", "90 0 0", "ROTATE"),
        "", "", 0},
   };
   for (const auto& c : cases) {
-    buildS b(fx, c.items);
+    extrudeBuildS b(fx, c.items);
     if (*c.fault) {
       ASSERT_TRUE(fx.host().faults().add(c.fault)) << c.what;
     }
@@ -316,7 +315,7 @@ TEST_F(Extrude, FeaturesThatCannotBeBuiltAreClearErrorsAndRememberNothing) {
     EXPECT_EQ(b.part.namedFeatures.count(), c.built) << c.what;
   }
   // A handler without its builder or without content.
-  buildS b(fx, "");
+  extrudeBuildS b(fx, "");
   treeC feature("BASE { NAME { \"B\" } USED { \"S\" } }");
   meta3dComFeatBaseC base;
   meta3dComFeatCutC cut;

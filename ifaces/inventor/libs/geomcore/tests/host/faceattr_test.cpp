@@ -63,7 +63,7 @@ struct readerS : itemsKit::itemReaderS {
   }
 };
 
-struct buildS {
+struct faceBuildS {
   hostPartKit::partS p;
   treeC tree;
   invPartC part;
@@ -71,7 +71,7 @@ struct buildS {
   invCreation3dS creation;
   invLocalData3dC local;
   invReaderDataS buildData;
-  buildS(const hostFixtureC& fx, const std::string& sets, bool faceTexts = true, bool fromProfile = false)
+  faceBuildS(const hostFixtureC& fx, const std::string& sets, bool faceTexts = true, bool fromProfile = false)
       : p(fx),
         tree("PART { PARTPREFS { UNITBASE { 1 } } ITEMS { " + kBlock + " } ANNOTATIONSETS { " + sets + " } }"),
         part(tree.node()),
@@ -105,7 +105,7 @@ struct buildS {
 
 TEST_F(FaceAttributes, AColourOnAFaceIsSavedWithThePart) {
   hostFixtureC fx;
-  buildS b(fx, faceSet(face(kOrange, kTopPoint, kUp)));
+  faceBuildS b(fx, faceSet(face(kOrange, kTopPoint, kUp)));
   commtest::LogCapture log;
   b.run();
   const hostSavedPartDataS saved = b.saved(fx);
@@ -147,7 +147,7 @@ TEST_F(FaceAttributes, OnlyColoursAndTextsOfFaceSetsAreBuilt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     hostFixtureC fx;
-    buildS b(fx, c.sets, c.faceTexts);
+    faceBuildS b(fx, c.sets, c.faceTexts);
     const int32_t pointsBefore = b.workPoints();
     EXPECT_NO_THROW(b.run());
     const hostSavedPartDataS saved = b.saved(fx);
@@ -166,7 +166,7 @@ TEST_F(FaceAttributes, EachTextIsALeaderNoteOnAPlaneThroughTheFaceNormal) {
     hostFixtureC fx;
     const std::string attribute = instance("SYS_FaceAttributeText", text("TEXT", "M8") + " " + number("text", 1) +
                                                                         " " + text("text", "Deburr"));
-    buildS b(fx, faceSet(face(attribute, kTopPoint, kUp)), true, fromProfile);
+    faceBuildS b(fx, faceSet(face(attribute, kTopPoint, kUp)), true, fromProfile);
     const int32_t pointsBefore = b.workPoints();
     b.run();
     ASSERT_EQ(b.workPoints() - pointsBefore, 6);
@@ -226,7 +226,7 @@ TEST_F(FaceAttributes, AColourThatCannotBeSetIsAWarningAndTheNextIsStillMade) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     hostFixtureC fx;
-    buildS b(fx, faceSet(face(c.first, kTopPoint, kUp) + " " + face(kOrange, "5 4 0", "0 0 -1")));
+    faceBuildS b(fx, faceSet(face(c.first, kTopPoint, kUp) + " " + face(kOrange, "5 4 0", "0 0 -1")));
     if (*c.fault) fx.host().faults().add(c.fault);
     commtest::LogCapture log;
     EXPECT_NO_THROW(b.run());
@@ -257,7 +257,7 @@ TEST_F(FaceAttributes, TheGlobalTransactionIsEndedOnlyByTheHandlerThatOpenedIt) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     hostFixtureC fx;
-    buildS b(fx, sets);
+    faceBuildS b(fx, sets);
     b.local.allowGlobalTransaction(DocumentPtr(b.p.doc));
     if (c.openBefore) b.local.startGlobalTransaction();
     const TransactionPtr before = b.local.transaction;
@@ -285,7 +285,7 @@ TEST_F(FaceAttributes, TheGlobalTransactionIsEndedOnlyByTheHandlerThatOpenedIt) 
 // Without a permitted global transaction the handler builds without one.
 TEST_F(FaceAttributes, WithoutAPermittedTransactionNoneIsOpened) {
   hostFixtureC fx;
-  buildS b(fx, faceSet(face(kOrange, kTopPoint, kUp)));
+  faceBuildS b(fx, faceSet(face(kOrange, kTopPoint, kUp)));
   b.run();
   EXPECT_FALSE(b.p.app.TransactionManager().CurrentTransaction());
   EXPECT_FALSE(b.local.transaction);

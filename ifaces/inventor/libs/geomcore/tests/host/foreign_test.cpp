@@ -39,8 +39,8 @@ std::string readBytes(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The text as a quoted text of the tree's text form.
-std::string quoted(const std::string& text) {
+// The text as a treeQuoted text of the tree's text form.
+std::string treeQuoted(const std::string& text) {
   std::string out = "\"";
   for (const char c : text) {
     if (c == '\\' || c == '"') out += '\\';
@@ -110,14 +110,14 @@ class Foreign : public ::testing::Test {
 };
 
 // A part whose items are the foreign feature (file name and bytes) and whatever follows it.
-struct buildS {
+struct foreignBuildS {
   hostPartKit::partS p;
   hostTools::treeC tree;
   invPartC part;
   foreignReaderS reader;
-  buildS(const hostFixtureC& fx, const std::string& fileName, const std::string& bytes, const std::string& after = "")
+  foreignBuildS(const hostFixtureC& fx, const std::string& fileName, const std::string& bytes, const std::string& after = "")
       : p(fx),
-        tree("PART { ITEMS { FOEFEAT { FEATINFO { FILENAME { " + quoted(fileName) + " } } } " + after + " } }"),
+        tree("PART { ITEMS { FOEFEAT { FEATINFO { FILENAME { " + treeQuoted(fileName) + " } } } " + after + " } }"),
         part(tree.node()) {
     part.partDocument = p.doc;
     part.componentDefinition = p.def;
@@ -189,7 +189,7 @@ TEST_F(Foreign, AStepOrIgesFileReplacesThePartAndTheBuildGoesOnInTheOpenedPart) 
     SCOPED_TRACE(c.name);
     if (c.translatorMissing) fx().host().faults().add("ApplicationAddIns.ItemById#*=E_INVALIDARG \"no such add-in\"");
     const size_t opensBefore = stepTranslator(fx()).opened.size();
-    buildS b(fx(), c.name, c.bytes, following);
+    foreignBuildS b(fx(), c.name, c.bytes, following);
     const PartDocumentPtr replaced = b.p.doc;
     const size_t documentsBefore = fx().host().documents().size();
     fx().host().callLog().clear();
@@ -239,7 +239,7 @@ TEST_F(Foreign, BodiesOfAnAcisNamedFileBecomeOneColouredBaseFeatureOfThePartItse
   // Three copies of the block 10 cm apart, as body text under an ACIS name (the host reads it by
   // its content): one base feature of three bodies, 3 x 24 cm³, x from 0 to 24.
   const std::string bytes = readBytes(rewritten("three.brep", hostShapeFormatE::brep, 3));
-  buildS b(fx(), "three.SAT", bytes);
+  foreignBuildS b(fx(), "three.SAT", bytes);
   const double red[3] = {1, 0, 0};
   m3dFeatGenC(b.foreignNode(), 0).setFaceColor(red);
   fx().host().callLog().clear();
@@ -264,7 +264,7 @@ TEST_F(Foreign, BodiesOfAnAcisNamedFileBecomeOneColouredBaseFeatureOfThePartItse
 }
 
 TEST_F(Foreign, AnUnknownExtensionIsAWarningOnlyAndItsFileIsRemoved) {
-  buildS b(fx(), "a.x_t", readBytes(stepFile));
+  foreignBuildS b(fx(), "a.x_t", readBytes(stepFile));
   commtest::LogCapture log;
   EXPECT_EQ(b.runForError(), "");
   const auto lines = hostTools::entries(log);
@@ -291,7 +291,7 @@ TEST_F(Foreign, AnImportTheHostRefusesIsAnExceptionAndItsFileIsRemoved) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.fault);
     if (*c.fault) fx().host().faults().add(c.fault);
-    buildS b(fx(), c.name, std::string(c.name).rfind("broken", 0) == 0 ? "ISO-10303-21; cut short" : step);
+    foreignBuildS b(fx(), c.name, std::string(c.name).rfind("broken", 0) == 0 ? "ISO-10303-21; cut short" : step);
     commtest::LogCapture log;
     EXPECT_EQ(b.runForError(), "Exception foreign feature export failed");
     fx().host().faults().clear();
@@ -313,7 +313,7 @@ TEST_F(Foreign, AStoredNameWritesNothingOutsideTheTemporaryFolderAndNoFileThere)
   const std::vector<std::string> tempBefore = namesIn(temp);
   for (const char* name : {"../x", "..\\x", "/etc/x", "C:\\x", "..\\..\\x", "temp/../../x"}) {
     SCOPED_TRACE(name);
-    buildS b(fx(), name, readBytes(stepFile));
+    foreignBuildS b(fx(), name, readBytes(stepFile));
     const std::vector<std::string> parentBefore = namesIn(fx().targetDir());
     commtest::LogCapture log;
     EXPECT_EQ(b.runForError(), "");
@@ -350,7 +350,7 @@ TEST_F(Foreign, NodesWithoutUsableDataAreAnErrorThatLeavesThePartAsItWas) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    buildS b(fx(), c.name, c.data ? step : std::string());
+    foreignBuildS b(fx(), c.name, c.data ? step : std::string());
     if (c.sizeChange) b.data().setSize(static_cast<int32_t>(step.size()) + c.sizeChange);
     if (c.empty) {
       const metaTreePtrT node = b.foreignNode();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "ifaces/inventor/libs/geomcore/invtools.h"
@@ -14,8 +15,6 @@ namespace {
 
 using namespace hostPartKit;
 using hostTools::treeC;
-
-constexpr double kPi = 3.141592653589793;
 
 // A plate 0..4 x 0..4 x 0..2 (cm), 32 cm^3.
 struct plateS : partS {
@@ -56,18 +55,18 @@ TEST_F(Holes, EachKindRemovesItsVolumeFromThePlateAsSaved) {
     double removed;
   } cases[] = {
       // flat drilled: pi 0.3^2 1.5
-      {"drilled", "", kPi * 0.09 * 1.5},
+      {"drilled", "", std::numbers::pi * 0.09 * 1.5},
       // counterbore 1.2 x 0.4; the host's depth is the whole hole's:
       // pi (0.3^2 (1.5 - 0.4) + 0.6^2 0.4) = pi 0.243
-      {"counterbore", "COUNTERBOREDEPTH { 0.4 } COUNTERBOREDIAMETER { 1.2 }", kPi * 0.243},
+      {"counterbore", "COUNTERBOREDEPTH { 0.4 } COUNTERBOREDIAMETER { 1.2 }", std::numbers::pi * 0.243},
       // pointed, 90 degrees: the catalogue's depth 1.5 reaches the tip, the cone is 0.3 high:
       // cylinder pi 0.09 1.2 plus cone pi 0.09 0.3 / 3
-      {"pointed", "SINKANGLE { 90 }", kPi * 0.09 * (1.2 + 0.1)},
+      {"pointed", "SINKANGLE { 90 }", std::numbers::pi * 0.09 * (1.2 + 0.1)},
       // countersink 0.2 deep at 90 degrees: top diameter 0.6 + 2 0.2 tan 45 = 1.0; the cone frustum
       // from r 0.5 to 0.3 over 0.2 replaces that much of the bore:
       // pi 0.09 (1.5 - 0.2) + pi 0.2 (0.25 + 0.15 + 0.09) / 3
       {"countersink", "COUNTERSINKDEPTH { 0.2 } COUNTERSINKANGLE { 90 }",
-       kPi * 0.09 * 1.3 + kPi * 0.2 * 0.49 / 3},
+       std::numbers::pi * 0.09 * 1.3 + std::numbers::pi * 0.2 * 0.49 / 3},
   };
   for (const caseS& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,7 +155,7 @@ TEST_F(Holes, NegativeMembersCutTheirHolesAndWarnOnlyForThemselves) {
   mzComStringC failure;
   createHoleFeatures(p.app, DocumentPtr(p.doc), members, placement, failure);
   EXPECT_FALSE(failure.isEmpty());  // the member beside the plate
-  EXPECT_NEAR(p.volume(), 32.0 - kPi * 0.09 * 1.5, 1e-6);
+  EXPECT_NEAR(p.volume(), 32.0 - std::numbers::pi * 0.09 * 1.5, 1e-6);
 
   // Later members that succeed leave the caller's text as it was.
   treeC again(kNegativePart);
@@ -165,7 +164,7 @@ TEST_F(Holes, NegativeMembersCutTheirHolesAndWarnOnlyForThemselves) {
   mzComStringC untouched;
   createHoleFeatures(p.app, DocumentPtr(p.doc), good, matrixC4x4<double>(), untouched);
   EXPECT_TRUE(untouched.isEmpty());
-  EXPECT_NEAR(p.volume(), 32.0 - 2 * kPi * 0.09 * 1.5, 1e-6);
+  EXPECT_NEAR(p.volume(), 32.0 - 2 * std::numbers::pi * 0.09 * 1.5, 1e-6);
 }
 
 TEST_F(Holes, NegativePartWithoutDrillingEndsTheLoop) {

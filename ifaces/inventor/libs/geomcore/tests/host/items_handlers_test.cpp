@@ -16,8 +16,8 @@ class ItemHandlers : public ::testing::Test {
 };
 
 // A part of the given items.
-struct buildS : itemsKit::buildS {
-  buildS(const hostFixtureC& fx, const std::string& items) : itemsKit::buildS(fx, "PART { ITEMS { " + items + " } }") {}
+struct handlerBuildS : itemsKit::buildS {
+  handlerBuildS(const hostFixtureC& fx, const std::string& items) : itemsKit::buildS(fx, "PART { ITEMS { " + items + " } }") {}
 };
 
 const char* kIdentity = "MAT { 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1 }";
@@ -26,7 +26,7 @@ const char* kSquare =
     "LOOP { LINE { POINT { 0 0 } POINT { 2 0 } } LINE { POINT { 2 0 } POINT { 2 2 } }"
     " LINE { POINT { 2 2 } POINT { 0 2 } } LINE { POINT { 0 2 } POINT { 0 0 } } }";
 
-std::string sketch(const std::string& name, const std::string& on, const std::string& mat, const std::string& body) {
+std::string handlerSketch(const std::string& name, const std::string& on, const std::string& mat, const std::string& body) {
   std::string t = "SKETCH { NAME { \"" + name + "\" } " + mat;
   if (!on.empty()) t += " SKETCHON { PLANE { \"" + on + "\" } }";
   return t + " " + body + " }";
@@ -43,18 +43,18 @@ TEST_F(ItemHandlers, SketchPlaneIsTheNamedPlaneElseTheHostPlaneAtItsPlacementEls
     double z;            // height of the sketch origin
   } cases[] = {
       {"a basic plane is no new plane; the sketch finds the host's XY plane by its placement",
-       "PLANE { NAME { \"XY\" } TYP { XY } } " + sketch("S", "XY", kIdentity, kSquare), 3, 1, 0},
+       "PLANE { NAME { \"XY\" } TYP { XY } } " + handlerSketch("S", "XY", kIdentity, kSquare), 3, 1, 0},
       {"a plane that is not there: a work plane of the sketch's own placement",
-       sketch("S", "Missing", kShifted, kSquare), 4, 1, 4},
-      {"no placement: a work plane of the identity", sketch("S", "", "", kSquare), 4, 1, 0},
+       handlerSketch("S", "Missing", kShifted, kSquare), 4, 1, 4},
+      {"no placement: a work plane of the identity", handlerSketch("S", "", "", kSquare), 4, 1, 0},
       {"a named plane, looked up in any letter case",
        std::string("PLANE { NAME { \"Top\" } TYP { ABS_PLANE } ") + kShifted + " } " +
-           sketch("S", "TOP", kIdentity, kSquare),
+           handlerSketch("S", "TOP", kIdentity, kSquare),
        4, 1, 4},
   };
   for (const auto& c : cases) {
     hostFixtureC fx;
-    buildS b(fx, c.items);
+    handlerBuildS b(fx, c.items);
     b.run();
     EXPECT_EQ(b.workPlanes(), c.workPlanes) << c.what;
     ASSERT_EQ(b.p.def.Sketches().Count(), 1) << c.what;
@@ -70,8 +70,8 @@ TEST_F(ItemHandlers, SketchPlaneIsTheNamedPlaneElseTheHostPlaneAtItsPlacementEls
 
 TEST_F(ItemHandlers, ItemWalkSkipsLoopsAndOtherKindsAndKeepsDocumentOrder) {
   hostFixtureC fx;
-  buildS b(fx, std::string(kSquare) + " ANNOTATIONSETS { } " + sketch("First", "", kIdentity, kSquare) + " NOTE { } " +
-                   sketch("Second", "", kShifted, kSquare));
+  handlerBuildS b(fx, std::string(kSquare) + " ANNOTATIONSETS { } " + handlerSketch("First", "", kIdentity, kSquare) + " NOTE { } " +
+                   handlerSketch("Second", "", kShifted, kSquare));
   b.run();  // a loop at item level would draw into no sketch
   ASSERT_EQ(b.p.def.Sketches().Count(), 2);
   EXPECT_EQ(b.part.findSketchByName(mzComStringC("first")), b.sketch(1));
@@ -82,7 +82,7 @@ TEST_F(ItemHandlers, ItemWalkSkipsLoopsAndOtherKindsAndKeepsDocumentOrder) {
 TEST_F(ItemHandlers, FixedSketchesGroundEveryPointAndCircleAndNothingElse) {
   // A square and a circle; the constraints with the option minus those without it are the grounds.
   const std::string items =
-      sketch("S", "", kIdentity, std::string(kSquare) + " LOOP { CIRCLE { POINT { 5 5 } RAD { 1 } } }");
+      handlerSketch("S", "", kIdentity, std::string(kSquare) + " LOOP { CIRCLE { POINT { 5 5 } RAD { 1 } } }");
   int32_t constraints[2] = {0, 0};
   int32_t grounded = 0;
   for (int fixed : {0, 1}) {
@@ -147,7 +147,7 @@ TEST_F(ItemHandlers, BadItemsGiveClearErrorsAndChangeNothingRemembered) {
   hostFixtureC fx;
   {
     // A placement that spans no plane: the sketch's own error, nothing remembered.
-    buildS b(fx, sketch("Flat", "", "MAT { 0 0 0 0  0 0 0 0  0 0 0 0  0 0 0 1 }", kSquare));
+    handlerBuildS b(fx, handlerSketch("Flat", "", "MAT { 0 0 0 0  0 0 0 0  0 0 0 0  0 0 0 1 }", kSquare));
     try {
       b.run();
       ADD_FAILURE() << "no error";
@@ -160,7 +160,7 @@ TEST_F(ItemHandlers, BadItemsGiveClearErrorsAndChangeNothingRemembered) {
   }
   {
     // A loop handed on without a sketch before it, and a handler without its builder.
-    buildS b(fx, "");
+    handlerBuildS b(fx, "");
     treeC loop(kSquare);
     meta3dComLoopC handler;
     try {

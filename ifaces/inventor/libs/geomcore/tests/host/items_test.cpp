@@ -1,6 +1,7 @@
 // The part items against a host part: work planes and sketches built by the item handlers through
 // the 3D reader, loops drawn into sketches, and the extrusion of a meta feature from its sketch.
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "ifaces/inventor/libs/geomcore/tests/host/items_kit.h"
@@ -10,8 +11,6 @@ using hostTools::treeC;
 using V3 = vectorC3d<double>;
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 class Items : public ::testing::Test {
  protected:
@@ -85,7 +84,7 @@ TEST_F(Items, PlaneAndSketchOfALineArcLineLoopGiveOneProfileOfTheLoopsArea) {
   ASSERT_TRUE(saved.ok()) << saved.error();
   const auto geometry = saved.geometry();
   ASSERT_TRUE(geometry);
-  EXPECT_NEAR(geometry->volume / (4.5 * kPi), 1, 1e-9);
+  EXPECT_NEAR(geometry->volume / (4.5 * std::numbers::pi), 1, 1e-9);
   // The solid lies in x between the plane (x = 1) and x = 3 or x = -1, y in 2..5, z in 3..6.
   EXPECT_NEAR(geometry->box.min.y, 2, 1e-9);
   EXPECT_NEAR(geometry->box.max.y, 5, 1e-9);
@@ -185,7 +184,7 @@ TEST_F(Items, MetaRevolutionTurnsTheProfileAboutTheCentreLine) {
     ASSERT_EQ(b.part.currentSketch.SketchLines().Count(), 5);
     m3dFeatGenC feature(lastChild(metaTreeGetFirstChild(b.tree.node())), 0);
     ASSERT_TRUE(revolveMetaFeature(b.part.currentSketch, feature, b.p.def, 1));
-    EXPECT_NEAR(savedSolid(fx, b.p).volume / (3 * kPi * angle / 360), 1, 1e-9) << angle;
+    EXPECT_NEAR(savedSolid(fx, b.p).volume / (3 * std::numbers::pi * angle / 360), 1, 1e-9) << angle;
   }
 }
 

@@ -22,11 +22,11 @@ class Materials : public ::testing::Test {
 constexpr int32_t kAssetLibraries = 0x03000195;
 
 // A part builder over the part text, building into a new host part.
-struct builderS {
+struct materialBuilderS {
   hostPartKit::partS p;
   treeC tree;
   invPartC part;
-  builderS(const hostFixtureC& fx, const std::string& text = "PART { }") : p(fx), tree(text), part(tree.node()) {
+  materialBuilderS(const hostFixtureC& fx, const std::string& text = "PART { }") : p(fx), tree(text), part(tree.node()) {
     part.partDocument = p.doc;
     part.componentDefinition = p.def;
   }
@@ -54,7 +54,7 @@ std::string nameOf(const AssetPtr& a) { return hostUtf8(std::u16string(a.Name())
 
 TEST_F(Materials, AMaterialOfTheDocumentIsUsedAsItStands) {
   hostFixtureC fx;
-  builderS b(fx);
+  materialBuilderS b(fx);
   // An earlier build brought "Steel" from the second library (7.80 g/cm³, the first has 7.85).
   AssetLibraryPtr second(b.p.app.AssetLibraries().Item(2));
   AssetPtr(second.MaterialAssets().Item(u"Steel")).CopyTo(b.p.doc, true);
@@ -70,7 +70,7 @@ TEST_F(Materials, AMaterialOfTheDocumentIsUsedAsItStands) {
 
 TEST_F(Materials, AMaterialOfTwoLibrariesIsCopiedFromTheFirstWithItsAppearance) {
   hostFixtureC fx;
-  builderS b(fx, "PART { MATERIAL { RGBCOLOR { 1 0 0 } } }");
+  materialBuilderS b(fx, "PART { MATERIAL { RGBCOLOR { 1 0 0 } } }");
   EXPECT_EQ(b.part.setMaterial(mzComStringC("Steel"), 1.5, mzComStringC("")), 1);
 
   const hostSavedPartDataS data = b.saved(fx, "Steel.ipt");
@@ -88,7 +88,7 @@ TEST_F(Materials, AMaterialOfTwoLibrariesIsCopiedFromTheFirstWithItsAppearance) 
 
 TEST_F(Materials, ANewMaterialGetsTheDensityAndThePartsColourAndTheSavedMassFollows) {
   hostFixtureC fx;
-  builderS b(fx, "PART { MATERIAL { RGBCOLOR { 1 0 0.5 } MATTRANSPARENCY { 0.25 } } }");
+  materialBuilderS b(fx, "PART { MATERIAL { RGBCOLOR { 1 0 0.5 } MATTRANSPARENCY { 0.25 } } }");
   // A block of 2 x 3 x 4 cm.
   b.p.extrude(b.p.rectangle(b.p.plane(3), 0, 0, 2, 3), 4.0);
   EXPECT_EQ(b.part.setMaterial(mzComStringC("Korvium"), 2.5, mzComStringC("")), 1);
@@ -125,7 +125,7 @@ TEST_F(Materials, ANewMaterialGetsTheDensityAndThePartsColourAndTheSavedMassFoll
 
 TEST_F(Materials, AnAppearanceByNameComesFromTheFirstLibraryThatHasIt) {
   hostFixtureC fx;
-  builderS b(fx);
+  materialBuilderS b(fx);
   EXPECT_EQ(b.part.setMaterial(mzComStringC("Oak"), 0.9, mzComStringC("Red")), 1);
   const hostSavedPartDataS data = b.saved(fx, "Red.ipt");
   EXPECT_EQ(data.material, "Oak");
@@ -137,7 +137,7 @@ TEST_F(Materials, AnAppearanceByNameComesFromTheFirstLibraryThatHasIt) {
 
 TEST_F(Materials, AnUnknownAppearanceIsReportedAfterTheMaterialWasAssigned) {
   hostFixtureC fx;
-  builderS b(fx);
+  materialBuilderS b(fx);
   try {
     b.part.setMaterial(mzComStringC("Brass"), 8.0, mzComStringC("No Such Look"));
     ADD_FAILURE() << "no error";
@@ -151,7 +151,7 @@ TEST_F(Materials, AnUnknownAppearanceIsReportedAfterTheMaterialWasAssigned) {
 
 TEST_F(Materials, ARefusedDensityLeavesNoHalfMadeMaterialBehind) {
   hostFixtureC fx;
-  builderS b(fx);
+  materialBuilderS b(fx);
   const double refused[] = {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()};
   for (double density : refused) {
     bool created = true;

@@ -16,7 +16,7 @@ using hostTools::treeC;
 
 namespace {
 
-constexpr int32_t kAssembly = 12291;
+using hostPartKit::kAssembly;
 constexpr int32_t kHealthOk = 0x2E02;
 
 class Mates : public ::testing::Test {

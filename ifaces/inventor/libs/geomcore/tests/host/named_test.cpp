@@ -12,8 +12,6 @@ namespace {
 using namespace hostPartKit;
 using V = vectorC3d<double>;
 
-constexpr int32_t kAssembly = 12291;
-
 mzComStringC text(const _bstr_t& t) { return mzComStringC(t); }
 
 template <class Points, class Axes>

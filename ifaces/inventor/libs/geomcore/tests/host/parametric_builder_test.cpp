@@ -2,6 +2,7 @@
 // member names, the columns that differ, suppression of a feature a variant lacks, the default
 // row, a member's geometry), the callbacks around the build and the host's user interaction.
 #include <cmath>
+#include <numbers>
 
 #include "ifaces/inventor/libs/geomcore/builderror.h"
 #include "ifaces/inventor/libs/geomcore/tests/host/parametric_kit.h"
@@ -13,8 +14,6 @@ using hostPartKit::nearRel;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // A block whose width varies (40, 50, 60 mm; height 20, depth 10) with a pin on top (radius 5,
 // height 30 at z = 10) that variant B lacks.
@@ -37,7 +36,7 @@ TEST_F(ParametricBuilder, ThreeVariantsBecomeATableDrivenPartWithTheirOwnDimensi
   ASSERT_EQ(build(blockWithPin(), [&](PartDocumentPtr& p) {
               seen = true;
               // The part itself is variant A: 4 x 2 x 1 cm and the pin, pi 0.5^2 3.
-              EXPECT_TRUE(nearRel(p.ComponentDefinition().MassProperties().Volume(), 8 + kPi * 0.25 * 3, 1e-9));
+              EXPECT_TRUE(nearRel(p.ComponentDefinition().MassProperties().Volume(), 8 + std::numbers::pi * 0.25 * 3, 1e-9));
               iPartFactoryPtr factory = p.ComponentDefinition().iPartFactory();
               ASSERT_EQ(factory.TableRows().Count(), 3);
               EXPECT_EQ(str(factory.DefaultRow().MemberName()), u"B");
@@ -47,7 +46,7 @@ TEST_F(ParametricBuilder, ThreeVariantsBecomeATableDrivenPartWithTheirOwnDimensi
                 long row;
                 const char16_t* member;
                 double volume;
-              } members[] = {{2, u"B", 10.0}, {3, u"C", 12 + kPi * 0.25 * 3}};
+              } members[] = {{2, u"B", 10.0}, {3, u"C", 12 + std::numbers::pi * 0.25 * 3}};
               for (const auto& m : members) {
                 PartDocumentPtr made(factory.CreateMember(_variant_t(m.row)));
                 savedDocC member(fs::path(str(made.FullFileName())));

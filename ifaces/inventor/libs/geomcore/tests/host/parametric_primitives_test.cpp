@@ -2,6 +2,7 @@
 // the part (variant A) and the member of variant B against their analytic volumes, so each column
 // must drive the host parameter of its dimension; the document unit in the geometry and columns.
 #include <cmath>
+#include <numbers>
 #include <optional>
 
 #include "ifaces/inventor/libs/geomcore/tests/host/parametric_kit.h"
@@ -13,20 +14,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 using ParametricPrimitives = ParametricTest;
 
 // Volumes in cm³ of document values in mm (one document mm is 0.1 cm).
 double cm(double mm) { return mm / 10; }
-double cylinder(double r, double h) { return kPi * cm(r) * cm(r) * cm(h); }
+double cylinder(double r, double h) { return std::numbers::pi * cm(r) * cm(r) * cm(h); }
 double frustum(double r1, double r2, double h) {
-  return kPi * cm(h) / 3 * (cm(r1) * cm(r1) + cm(r1) * cm(r2) + cm(r2) * cm(r2));
+  return std::numbers::pi * cm(h) / 3 * (cm(r1) * cm(r1) + cm(r1) * cm(r2) + cm(r2) * cm(r2));
 }
 // Pappus: the section's area times the path of its centroid, for the share a / 360 of a turn.
-double torus(double e, double r, double a) { return kPi * cm(r) * cm(r) * 2 * kPi * cm(e) * a / 360; }
+double torus(double e, double r, double a) { return std::numbers::pi * cm(r) * cm(r) * 2 * std::numbers::pi * cm(e) * a / 360; }
 double rectTorus(double e, double s, double b, double a) {
-  return kPi * (std::pow(cm(e + s), 2) - std::pow(cm(e), 2)) * cm(b) * a / 360;
+  return std::numbers::pi * (std::pow(cm(e + s), 2) - std::pow(cm(e), 2)) * cm(b) * a / 360;
 }
 
 struct caseS {
@@ -42,7 +41,7 @@ TEST_F(ParametricPrimitives, EachPrimitiveHasItsVolumeAndItsColumnsDriveTheMembe
       {"Cylinder", {"Radius", "Height"}, {5, 20}, {8, 30}, cylinder(5, 20), cylinder(8, 30), 2},
       {"Cuboid", {"Width", "Height", "Depth"}, {40, 20, 10}, {30, 10, 20}, 4 * 2 * 1, 3 * 1 * 2, 3},
       {"cube", {"SideLength"}, {10}, {20}, 1, 8, 3},  // the type compares in lower case
-      {"Sphere", {"Radius"}, {10}, {15}, 4.0 / 3 * kPi, 4.0 / 3 * kPi * 1.5 * 1.5 * 1.5, 1},
+      {"Sphere", {"Radius"}, {10}, {15}, 4.0 / 3 * std::numbers::pi, 4.0 / 3 * std::numbers::pi * 1.5 * 1.5 * 1.5, 1},
       {"Cone", {"Radius", "Height"}, {10, 30}, {15, 20}, frustum(10, 0, 30), frustum(15, 0, 20), 2},
       // A truncated cone's vector with "Radius" makes a pointed cone.
       {"TruncatedCone", {"Radius", "Height"}, {10, 30}, {15, 20}, frustum(10, 0, 30), frustum(15, 0, 20), 2},
@@ -149,7 +148,7 @@ TEST_F(ParametricPrimitives, ANegativeFeatureRemovesMaterial) {
   savedDocC saved(fx().target("block.ipt"));
   ASSERT_TRUE(saved.ok()) << saved.error();
   // 4 x 2 x 1 less pi 0.5^2 1.
-  EXPECT_TRUE(nearRel(saved.geometry()->volume, 8 - kPi * 0.25, 1e-9)) << saved.geometry()->volume;
+  EXPECT_TRUE(nearRel(saved.geometry()->volume, 8 - std::numbers::pi * 0.25, 1e-9)) << saved.geometry()->volume;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // item walk builds, with a warning. Volumes are checked against the holes worked out by hand.
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,8 +16,6 @@ using namespace inventor;
 using hostTools::treeC;
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 struct patternReaderS : itemsKit::itemReaderS {
   patternReaderS() {
@@ -58,7 +57,7 @@ std::string drilling(double x, double y) {
          " 2 } DIRECTION { 0 0 -1 } DIAMETER { 0.6 } DEPTH { 1.5 } COUNTERBOREDEPTH { 0.4 } "
          "COUNTERBOREDIAMETER { 1.2 } SINKANGLE { 90 } }";
 }
-const double kHole = kPi * (0.36 * 0.4 + 0.09 * 0.8 + 0.09 * 0.1);
+const double kHole = std::numbers::pi * (0.36 * 0.4 + 0.09 * 0.8 + 0.09 * 0.1);
 
 // A 1 × 1 pocket "Pocket" 1 deep into the top at (x, y) .. (x + 1, y + 1): removes 1.
 std::string pocket(double x, double y) {
@@ -86,17 +85,17 @@ const pointsT kGridWithoutMiddle = {{4, 2}, {6, 2}, {2, 4}, {6, 4}};
 // The pentagon about (4, 3) of radius 2, from the base position (6, 3), counter-clockwise.
 pointsT pentagon() {
   pointsT out;
-  for (int k = 1; k < 5; ++k) out.push_back({4 + 2 * std::cos(k * 2 * kPi / 5), 3 + 2 * std::sin(k * 2 * kPi / 5)});
+  for (int k = 1; k < 5; ++k) out.push_back({4 + 2 * std::cos(k * 2 * std::numbers::pi / 5), 3 + 2 * std::sin(k * 2 * std::numbers::pi / 5)});
   return out;
 }
 
-struct buildS {
+struct patternBuildS {
   hostPartKit::partS p;
   treeC tree;
   invPartC part;
   patternReaderS reader;
   int32_t axesBefore;
-  buildS(const hostFixtureC& fx, const std::string& items, const std::string& rest = "")
+  patternBuildS(const hostFixtureC& fx, const std::string& items, const std::string& rest = "")
       : p(fx),
         tree("PART { NAME { \"Plate\" } PARTPREFS { UNITBASE { 1 } } " + rest + " ITEMS { " + items + " } }"),
         part(tree.node()) {
@@ -160,7 +159,7 @@ TEST_F(Pattern, AGridBecomesOneRectangularPatternWithTheMissingPositionsSuppress
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     hostFixtureC fx;
-    buildS b(fx, kBlock + " " + drilling(2, 2) + " " + pattern("Drilling 3", {2, 2}, c.points));
+    patternBuildS b(fx, kBlock + " " + drilling(2, 2) + " " + pattern("Drilling 3", {2, 2}, c.points));
     commtest::LogCapture log;
     b.run();
     EXPECT_EQ(rollbacks(log), 0);
@@ -183,7 +182,7 @@ TEST_F(Pattern, ACircleBecomesOneCircularPattern) {
   for (const char* centre : {"", "FPSKETCHROTCP { 4 3 }"}) {
     SCOPED_TRACE(centre);
     hostFixtureC fx;
-    buildS b(fx, kBlock + " " + drilling(6, 3) + " " + pattern("Drilling 3", {6, 3}, pentagon(), centre));
+    patternBuildS b(fx, kBlock + " " + drilling(6, 3) + " " + pattern("Drilling 3", {6, 3}, pentagon(), centre));
     commtest::LogCapture log;
     b.run();
     EXPECT_EQ(rollbacks(log), 0);
@@ -211,7 +210,7 @@ TEST_F(Pattern, AFirstComputeTypeRefusedMeansTheSecondIsUsed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
     hostFixtureC fx;
-    buildS b(fx, kBlock + " " + (c.circular ? drilling(6, 3) + " " + pattern("Drilling 3", {6, 3}, pentagon())
+    patternBuildS b(fx, kBlock + " " + (c.circular ? drilling(6, 3) + " " + pattern("Drilling 3", {6, 3}, pentagon())
                                             : drilling(2, 2) + " " + pattern("Drilling 3", {2, 2}, kGrid)));
     ASSERT_TRUE(fx.host().faults().add(c.fault));
     commtest::LogCapture log;
@@ -258,7 +257,7 @@ TEST_F(Pattern, WhatTheHostCannotPatternIsRolledBackIntoCopiesTheWalkBuilds) {
     SCOPED_TRACE(c.what);
     hostFixtureC fx;
     const bool circleBase = c.pattern == circle || std::string(c.what) == "off-centre";
-    buildS b(fx, kBlock + " " + (circleBase ? drilling(6, 3) : drilling(2, 2)) + " " + c.pattern);
+    patternBuildS b(fx, kBlock + " " + (circleBase ? drilling(6, 3) : drilling(2, 2)) + " " + c.pattern);
     if (*c.fault) {
       ASSERT_TRUE(fx.host().faults().add(c.fault));
     }
@@ -287,7 +286,7 @@ TEST_F(Pattern, WhatTheHostCannotPatternIsRolledBackIntoCopiesTheWalkBuilds) {
 TEST_F(Pattern, APatternWhoseBaseWasNotBuiltIsReported) {
   {
     hostFixtureC fx;
-    buildS b(fx, kBlock + " " + pattern("Pocket", {2, 2}, kGridWithoutMiddle) + " " + pocket(2, 2));
+    patternBuildS b(fx, kBlock + " " + pattern("Pocket", {2, 2}, kGridWithoutMiddle) + " " + pocket(2, 2));
     commtest::LogCapture log;
     b.run();
     EXPECT_EQ(hostTools::countOf(hostTools::entries(log),
@@ -298,7 +297,7 @@ TEST_F(Pattern, APatternWhoseBaseWasNotBuiltIsReported) {
   }
   {
     hostFixtureC fx;
-    buildS b(fx, kBlock + " " + pattern("Nowhere", {2, 2}, kGrid));
+    patternBuildS b(fx, kBlock + " " + pattern("Nowhere", {2, 2}, kGrid));
     try {
       b.run();
       FAIL() << "no error";
@@ -313,7 +312,7 @@ TEST_F(Pattern, APatternWhoseBaseWasNotBuiltIsReported) {
 // pattern removing five pockets.
 TEST_F(Pattern, ACutIsPatternedWithItsSketch) {
   hostFixtureC fx;
-  buildS b(fx, kBlock + " " + pocket(1.5, 1.5) + " " + pattern("Pocket", {2, 2}, kGridWithoutMiddle));
+  patternBuildS b(fx, kBlock + " " + pocket(1.5, 1.5) + " " + pattern("Pocket", {2, 2}, kGridWithoutMiddle));
   commtest::LogCapture log;
   b.run();
   EXPECT_EQ(rollbacks(log), 0);
@@ -327,7 +326,7 @@ TEST_F(Pattern, ANegativeBuildPlacesThePatternByThePlacement) {
   pointsT beside;
   for (const auto& [x, y] : pentagon()) beside.push_back({x + 3, y + 3});
   hostFixtureC fx;
-  buildS b(fx, drilling(9, 6) + " " + pattern("Drilling 3", {9, 6}, beside));
+  patternBuildS b(fx, drilling(9, 6) + " " + pattern("Drilling 3", {9, 6}, beside));
   b.p.extrude(b.p.rectangle(b.p.plane(3), 0, 0, 8, 6), 2.0);
   b.part.sketchMatrixValid = 1;
   b.part.sketchMatrix[12] = -3;
@@ -356,7 +355,7 @@ TEST_F(Pattern, TheThreadsOfTheBaseArePatternedWithIt) {
       "CREAOPTS { CREAOPTSETS { CREAOPTSET { KEY { \"threadgrouprx_m\" } VAL { \"M[0-9]+x[0-9]+\" } } "
       "CREAOPTSET { KEY { \"ThreadGroupTable_m\" } VAL { \"ISO Metric profile\" } } } }";
   hostFixtureC fx;
-  buildS b(fx, kBlock + " " + bore + " " + pattern("Bore", {2, 2}, kGridWithoutMiddle), options);
+  patternBuildS b(fx, kBlock + " " + bore + " " + pattern("Bore", {2, 2}, kGridWithoutMiddle), options);
   commtest::LogCapture log;
   b.run();
   EXPECT_EQ(rollbacks(log), 0);
@@ -366,7 +365,7 @@ TEST_F(Pattern, TheThreadsOfTheBaseArePatternedWithIt) {
   EXPECT_EQ(PartFeaturePtr(made.ParentFeatures().Item(1)), b.part.namedFeatures[1].feature);
   EXPECT_EQ(PartFeaturePtr(made.ParentFeatures().Item(2)), b.part.namedFeatures[1].threads[0]);
   // 96 - 5 π 0.25² 2.
-  EXPECT_NEAR(b.savedVolume(fx, "Threaded.ipt"), kBlockVolume - 5 * kPi * 0.0625 * 2, 1e-9);
+  EXPECT_NEAR(b.savedVolume(fx, "Threaded.ipt"), kBlockVolume - 5 * std::numbers::pi * 0.0625 * 2, 1e-9);
 }
 
 // Malformed patterns: clear errors or a rollback, never a crash.
@@ -388,7 +387,7 @@ TEST_F(Pattern, MalformedPatternsAreErrorsOrRollbacks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     hostFixtureC fx;
-    buildS b(fx, kBlock + " " + c.items);
+    patternBuildS b(fx, kBlock + " " + c.items);
     commtest::LogCapture log;
     bool threw = false;
     try {

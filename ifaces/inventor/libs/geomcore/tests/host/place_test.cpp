@@ -7,12 +7,13 @@
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/model/uistate.h"
 #include "platform/inventor/testing/host_fixture.h"
+#include "platform/inventor/testing/part_kit.h"
 
 namespace {
 
-constexpr int32_t kPart = 12290;
-constexpr int32_t kAssembly = 12291;
-const std::u16string kFailed = u"Creation Warning: PlaceComponent failed";
+using hostPartKit::kAssembly;
+
+constexpr int32_t kPart = 12290;const std::u16string kFailed = u"Creation Warning: PlaceComponent failed";
 
 TEST(HostPlaceComponent, TheFilesExtensionChoosesTheCommandExactly) {
   struct caseS {

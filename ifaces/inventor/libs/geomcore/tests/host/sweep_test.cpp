@@ -18,9 +18,9 @@ struct sweepReaderS : itemsKit::itemReaderS {
   sweepReaderS() { registerHandler(new meta3dComFeatSweepC); }
 };
 
-struct buildS : itemsKit::buildS {
+struct sweepBuildS : itemsKit::buildS {
   sweepReaderS sweepReader;
-  buildS(const hostFixtureC& fx, const std::string& items) : itemsKit::buildS(fx, "PART { ITEMS { " + items + " } }") {}
+  sweepBuildS(const hostFixtureC& fx, const std::string& items) : itemsKit::buildS(fx, "PART { ITEMS { " + items + " } }") {}
   void run() { sweepReader.execute(metaTreeGetFirstChild(tree.node()), &part); }
   savedDocC save(const hostFixtureC& fx) const {
     const auto file = fx.target("Sweep.ipt");
@@ -40,7 +40,7 @@ std::string square(double x0, double y0, double x1, double y1) {
   auto line = [&](double ax, double ay, double bx, double by) { return "LINE { " + pt(ax, ay) + " " + pt(bx, by) + " } "; };
   return "LOOP { " + line(x0, y0, x1, y0) + line(x1, y0, x1, y1) + line(x1, y1, x0, y1) + line(x0, y1, x0, y0) + "}";
 }
-std::string sketch(const std::string& name, const std::string& mat, const std::string& loop) {
+std::string sweepSketch(const std::string& name, const std::string& mat, const std::string& loop) {
   return "SKETCH { NAME { \"" + name + "\" } " + mat + " " + loop + " }";
 }
 std::string sweep(const std::string& names, int op = 0) {
@@ -52,7 +52,7 @@ std::string sweep(const std::string& names, int op = 0) {
 // other way round, so its vertices are mapped in the order 0, 3, 2, 1.
 TEST_F(Sweep, FlippedSectionIsMappedInReverseAfterItsFirstVertex) {
   hostFixtureC fx;
-  buildS b(fx, sketch("Bottom", kBottom, square(0, 0, 2, 2)) + sketch("Top", kTopFlipped, square(0.5, -0.5, 1.5, -1.5)) +
+  sweepBuildS b(fx, sweepSketch("Bottom", kBottom, square(0, 0, 2, 2)) + sweepSketch("Top", kTopFlipped, square(0.5, -0.5, 1.5, -1.5)) +
                    sweep("\"Bottom\" \"Top\""));
   b.run();
   invNamedFeatureS entry;
@@ -90,8 +90,8 @@ TEST_F(Sweep, FlippedSectionIsMappedInReverseAfterItsFirstVertex) {
 // Join and cut: a 2 x 2 x 5 prism, then the same sections cut out of a 2 x 2 x 5 prism again.
 TEST_F(Sweep, SolidOperationJoinsOrCuts) {
   hostFixtureC fx;
-  const std::string sections = sketch("A", kBottom, square(0, 0, 2, 2)) + sketch("B", kTop, square(0, 0, 2, 2));
-  buildS b(fx, sections + sweep("\"A\" \"B\"") + "SWEEP { NAME { \"Cut\" } SWEEPSKLIST { \"A\" \"B\" } SOLIDOP { 1 } }");
+  const std::string sections = sweepSketch("A", kBottom, square(0, 0, 2, 2)) + sweepSketch("B", kTop, square(0, 0, 2, 2));
+  sweepBuildS b(fx, sections + sweep("\"A\" \"B\"") + "SWEEP { NAME { \"Cut\" } SWEEPSKLIST { \"A\" \"B\" } SOLIDOP { 1 } }");
   b.run();
   EXPECT_EQ(b.p.def.Features().LoftFeatures().Count(), 2);
   const savedDocC saved = b.save(fx);
@@ -119,15 +119,15 @@ TEST_F(Sweep, SectionsWithoutHostSketchOrVerticesKeepTheMappingOnTheirSections) 
     int warnings;  // of the missing sketch
   } cases[] = {
       {"no host sketch",
-       sketch("A", kBottom, square(0, 0, 2, 2)) + sketch("B", kTop, square(0, 0, 2, 2)) +
-           sweep("\"A\" \"Later\" \"B\"") + sketch("Later", kMiddle, square(0, 0, 2, 2)),
+       sweepSketch("A", kBottom, square(0, 0, 2, 2)) + sweepSketch("B", kTop, square(0, 0, 2, 2)) +
+           sweep("\"A\" \"Later\" \"B\"") + sweepSketch("Later", kMiddle, square(0, 0, 2, 2)),
        4, 1},
-      {"no vertices", sketch("A", kBottom, square(0, 0, 2, 2)) + sketch("Ring", kTop, ring) + sweep("\"A\" \"Ring\""), 0, 0},
+      {"no vertices", sweepSketch("A", kBottom, square(0, 0, 2, 2)) + sweepSketch("Ring", kTop, ring) + sweep("\"A\" \"Ring\""), 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     hostFixtureC fx;
-    buildS b(fx, c.items);
+    sweepBuildS b(fx, c.items);
     commtest::LogCapture log;
     b.run();
     int warned = 0;
@@ -150,7 +150,7 @@ TEST_F(Sweep, SectionsWithoutHostSketchOrVerticesKeepTheMappingOnTheirSections) 
 
 // Sweeps that cannot be built raise a clear error and add no feature.
 TEST_F(Sweep, BadSweepsFailClearlyAndAddNothing) {
-  const std::string a = sketch("A", kBottom, square(0, 0, 2, 2));
+  const std::string a = sweepSketch("A", kBottom, square(0, 0, 2, 2));
   const struct {
     const char* what;
     std::string items;
@@ -165,7 +165,7 @@ TEST_F(Sweep, BadSweepsFailClearlyAndAddNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     hostFixtureC fx;
-    buildS b(fx, c.items);
+    sweepBuildS b(fx, c.items);
     if (c.userError) {
       EXPECT_THROW(b.run(), errorC);
     } else {

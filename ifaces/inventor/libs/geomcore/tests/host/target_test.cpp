@@ -14,8 +14,6 @@ namespace {
 
 using namespace hostPartKit;
 
-constexpr int32_t kAssembly = 12291;
-
 // The first face of the part's first body with the surface type (and, for planes, the normal).
 FacePtr faceOf(const PartComponentDefinitionPtr& def, int32_t surface, vectorC3d<double> normal = {0, 0, 0}) {
   const FacesPtr faces = SurfaceBodyPtr(def.SurfaceBodies().Item(1)).Faces();
