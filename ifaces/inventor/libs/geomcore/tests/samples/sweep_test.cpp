@@ -154,8 +154,9 @@ class FaultSweep : public commtest::CommTest {
     return r;
   }
 
-  // The sweep: every `stride`-th host call of the clean run fails in turn, then each save step.
-  void sweep(const std::string& sample, size_t stride) {
+  // The sweep: every `stride`-th host call of the clean run fails in turn, then each save step. A
+  // shard runs every `shards`-th of these faults, starting at the `shard`-th.
+  void sweep(const std::string& sample, size_t stride, size_t shard, size_t shards) {
     std::vector<std::string> broken;
     int leftOpen = 0, absorbed = 0, degraded = 0;
     const runS clean = run(sample, nullptr, nullptr, broken, leftOpen, absorbed, degraded);
@@ -175,13 +176,15 @@ class FaultSweep : public commtest::CommTest {
       for (const char* step : {"step", "write", "rename"})
         faults.push_back({std::string("Save:") + step + "#" + std::to_string(i), i, std::string("save ") + step});
 
-    for (const faultS& f : faults) run(sample, &f, &clean, broken, leftOpen, absorbed, degraded);
-    const int failed = static_cast<int>(faults.size()) - absorbed - degraded;
-    std::printf("sweep %s: %zu host calls, %zu faults injected (stride %zu, and the save steps): %d failed, "
-                "%d built the same by another way, %d built less with a warning, %d left documents open, "
-                "%zu broken invariants\n",
-                sample.c_str(), clean.calls.size(), faults.size(), stride, failed, absorbed, degraded, leftOpen,
-                broken.size());
+    size_t injected = 0;
+    for (size_t i = shard; i < faults.size(); i += shards, ++injected)
+      run(sample, &faults[i], &clean, broken, leftOpen, absorbed, degraded);
+    const int failed = static_cast<int>(injected) - absorbed - degraded;
+    std::printf("sweep %s, shard %zu of %zu: %zu host calls, %zu of %zu faults injected (stride %zu, and the save "
+                "steps): %d failed, %d built the same by another way, %d built less with a warning, %d left "
+                "documents open, %zu broken invariants\n",
+                sample.c_str(), shard + 1, shards, clean.calls.size(), injected, faults.size(), stride, failed,
+                absorbed, degraded, leftOpen, broken.size());
     for (const std::string& b : broken) ADD_FAILURE() << sample << ": " << b;
   }
 };
@@ -194,8 +197,16 @@ constexpr size_t kPartStride = 17, kAssemblyStride = 31;
 constexpr size_t kPartStride = 1, kAssemblyStride = 5;
 #endif
 
-TEST_F(FaultSweep, ThePartSampleFailsCleanlyAtEachHostCall) { sweep("flange", kPartStride); }
+// Each sweep runs as eight shards, so that its conversions spread over the cores.
+constexpr size_t kShards = 8;
+class FaultSweepShard : public FaultSweep, public ::testing::WithParamInterface<size_t> {};
 
-TEST_F(FaultSweep, TheAssemblySampleFailsCleanlyAtEachFifthHostCall) { sweep("rack", kAssemblyStride); }
+TEST_P(FaultSweepShard, ThePartSampleFailsCleanlyAtEachHostCall) { sweep("flange", kPartStride, GetParam(), kShards); }
+
+TEST_P(FaultSweepShard, TheAssemblySampleFailsCleanlyAtEachFifthHostCall) {
+  sweep("rack", kAssemblyStride, GetParam(), kShards);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, FaultSweepShard, ::testing::Range<size_t>(0, kShards));
 
 }  // namespace
