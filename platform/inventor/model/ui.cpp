@@ -75,6 +75,16 @@ void takeOut(std::vector<hostRefT<T>>& list, const T* item) {
   list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& x) { return x.get() == item; }), list.end());
 }
 
+// Takes out of the list the items an add-in made, each detached; the host's own stay.
+template <class T>
+void takeOutAddInItems(std::vector<hostRefT<T>>& list) {
+  std::erase_if(list, [](const hostRefT<T>& item) {
+    if (item->clientId() == kHostOwnClientId) return false;
+    item->detach();
+    return true;
+  });
+}
+
 }  // namespace
 
 // ---- the user-interface manager's tree ----
@@ -393,29 +403,8 @@ hostUserInterfaceEventsC::hostUserInterfaceEventsC(hostApplicationC& app)
 
 void hostResetUserInterface(hostApplicationC& app) {
   hostUiStateC& ui = app.ui();
-  for (const auto& ribbon : ui.ribbons) {
-    std::vector<hostRefT<hostRibbonTabC>>& tabs = ribbon->tabs();
-    for (size_t i = 0; i < tabs.size();) {
-      if (tabs[i]->clientId() == kHostOwnClientId) {
-        ++i;
-        continue;
-      }
-      hostRefT<hostRibbonTabC> tab = tabs[i];
-      tabs.erase(tabs.begin() + static_cast<std::ptrdiff_t>(i));
-      tab->detach();
-    }
-  }
-  for (const auto& bar : ui.bars) {
-    std::vector<hostRefT<hostCommandBarControlC>>& controls = bar->controls();
-    for (size_t i = 0; i < controls.size();) {
-      if (controls[i]->clientId() == kHostOwnClientId) {
-        ++i;
-        continue;
-      }
-      controls[i]->detach();
-      controls.erase(controls.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-  }
+  for (const auto& ribbon : ui.ribbons) takeOutAddInItems(ribbon->tabs());
+  for (const auto& bar : ui.bars) takeOutAddInItems(bar->controls());
 }
 
 int hostFireUserInterfaceReset(hostApplicationC& app) {

@@ -156,11 +156,11 @@ struct hostSavedDocS {
 // target. With KORV_HOST_HOLD_SAVE=<step> (step, write or rename) a save stops before that step,
 // says so on standard error ("save held before the <step> step") and waits for a signal, so a
 // test can interrupt a real save at a known point.
-// Removes the temporary files of the saves under way; safe to call from a signal handler.
-void hostRemovePendingSaveFiles() noexcept;
-
 void hostSaveDocument(hostApplicationC& app, hostDocumentC& doc, const std::filesystem::path& target,
                       const char* kind = nullptr);
+
+// Removes the temporary files of the saves under way; safe to call from a signal handler.
+void hostRemovePendingSaveFiles() noexcept;
 
 // Reads a saved document; none (with `error`) for a missing or malformed file, a file without its
 // <end> element, or a STEP file whose size or CRC-32 does not match.

@@ -19,35 +19,31 @@
 
 namespace script_fixture {
 
-inline const korvScriptableApiS& api() {
-  static const korvScriptableApiS* const table = [] {
+// The table the engine library's export `symbol` gives (of type void (const T**)); the test fails
+// and stops when there is none.
+template <class T>
+const T& engineTable(const char* symbol, const char* what) {
+  static const T* const table = [symbol] {
     void* module = dlopen(KORV_TEST_ENGINE_DIR "/KorvCore.so", RTLD_NOW | RTLD_LOCAL);
-    auto fn = module ? reinterpret_cast<korvScriptableApiF>(dlsym(module, "korvScriptableApi")) : nullptr;
-    const korvScriptableApiS* t = nullptr;
+    auto fn = module ? reinterpret_cast<void (*)(const T**)>(dlsym(module, symbol)) : nullptr;
+    const T* t = nullptr;
     if (fn) fn(&t);
     return t;
   }();
   if (!table) {
-    ADD_FAILURE() << "the engine library offers no scriptable objects";
+    ADD_FAILURE() << "the engine library offers no " << what;
     std::abort();
   }
   return *table;
 }
 
+inline const korvScriptableApiS& api() {
+  return engineTable<korvScriptableApiS>("korvScriptableApi", "scriptable objects");
+}
+
 // The engine library's component table (packages, creatable classes), as the catalogue defines them.
 inline const korvComponentApiS& components() {
-  static const korvComponentApiS* const table = [] {
-    void* module = dlopen(KORV_TEST_ENGINE_DIR "/KorvCore.so", RTLD_NOW | RTLD_LOCAL);
-    auto fn = module ? reinterpret_cast<korvComponentApiF>(dlsym(module, "korvComponentApi")) : nullptr;
-    const korvComponentApiS* t = nullptr;
-    if (fn) fn(&t);
-    return t;
-  }();
-  if (!table) {
-    ADD_FAILURE() << "the engine library offers no components";
-    std::abort();
-  }
-  return *table;
+  return engineTable<korvComponentApiS>("korvComponentApi", "components");
 }
 
 // The engine's objects are this library's interfaces (same operations in the same order).
