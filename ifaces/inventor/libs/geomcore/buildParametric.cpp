@@ -116,6 +116,12 @@ int InvParametricBuilder::build3d(metaTreePtrT node, invCreation3dS& context) {
 }
 
 int InvParametricBuilderImpl::build3d(metaTreePtrT node, invCreation3dS& context) {
+  // The model's classes know the parametric document by its exact key only (its entities find it so,
+  // and the conversion gives it its pool folder so): any other root would be half read.
+  const mzComStringC key = metaObjectC(node, 0).getKeyName();
+  if (!(key == m3dParamDocumentC::keyName()))
+    throw errorC(mzComStringC("The parametric part is refused: its root is \"") + key + "\", not " +
+                 m3dParamDocumentC::keyName());
   prepareCreationOptions(node);
   context.document = m3dDocumentC(node, 0);
   mDocumentCreationOptionsC options(metaObjectC(node, 0).getOrCreateChild(mDocumentCreationOptionsC::keyName()), 0);
