@@ -208,8 +208,8 @@ mzComStringC refusedRoot(const mzComStringC& sourceFile, const char* command, ro
     if (key == mzComStringC(k)) return mzComStringC();
     taken = taken.isEmpty() ? mzComStringC(k) : taken + ", " + k;
   }
-  return mzComStringC("The meta file \"") + sourceFile + "\" is refused: its root is \"" + key + "\", and the command " +
-         command + " takes only the roots " + taken;
+  return mzComStringC("The meta file \"") + sourceFile + "\" is refused: its root is \"" + key +
+         "\", and the command " + command + " takes only the roots " + taken;
 }
 
 using builderF = int (*)(metaTreePtrT, invCreation3dS&);

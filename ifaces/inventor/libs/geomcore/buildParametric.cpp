@@ -116,8 +116,8 @@ int InvParametricBuilder::build3d(metaTreePtrT node, invCreation3dS& context) {
 }
 
 int InvParametricBuilderImpl::build3d(metaTreePtrT node, invCreation3dS& context) {
-  // The model's classes know the parametric document by its exact key only (its entities find it so,
-  // and the conversion gives it its pool folder so): any other root would be half read.
+  // The model knows the parametric document by its exact key only (its entities look it up so, and
+  // the conversion's pool-folder set-up finds it so): a root under another key would be half read.
   const mzComStringC key = metaObjectC(node, 0).getKeyName();
   if (!(key == m3dParamDocumentC::keyName()))
     throw errorC(mzComStringC("The parametric part is refused: its root is \"") + key + "\", not " +

@@ -269,7 +269,8 @@ bool InvParametricTorusSegment::createTorusGeometry(const PartComponentDefinitio
 namespace {
 
 template <class P>
-std::unique_ptr<InvParametricFeature> makePrimitive(const m3dParamFeatureC& feature, const TransientGeometryPtr& geometry,
+std::unique_ptr<InvParametricFeature> makePrimitive(const m3dParamFeatureC& feature,
+                                                    const TransientGeometryPtr& geometry,
                                                     const TransientObjectsPtr& transientObjects,
                                                     variantIndexC* variants) {
   return std::make_unique<P>(feature, geometry, transientObjects, variants);

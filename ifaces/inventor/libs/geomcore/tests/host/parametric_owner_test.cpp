@@ -16,9 +16,8 @@ using ParametricOwner = ParametricTest;
 
 docS ownerTestBlock() {
   docS d;
-  d.features = {{"Body", "Cuboid", {"Width", "Height", "Depth"}, {std::vector<double>{40, 20, 10},
-                                                                   std::vector<double>{40, 20, 10},
-                                                                   std::vector<double>{40, 20, 10}}, {{}}}};
+  const std::vector<double> size{40, 20, 10};
+  d.features = {{"Body", "Cuboid", {"Width", "Height", "Depth"}, {size, size, size}, {{}}}};
   return d;
 }
 
