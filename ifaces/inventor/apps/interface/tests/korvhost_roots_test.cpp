@@ -1,6 +1,6 @@
 // The samples converted by each command with their root keys, pool folder and file name changed:
 // a conversion saves only inside its target folder, and a document it does not build is refused
-// with a text that names its root (or member document) and the roots the command takes.
+// with a text that names its root and the roots the command takes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,7 +44,7 @@ rootsEditF editSetting(const char* key, const char* value) {
   };
 }
 
-// The assembly without its members: nothing else makes the target folder.
+// The assembly without its members: no part build makes the target folder for it.
 void dropMembers(metaObjectC& root) {
   while (root.removeChild(mzComStringC("MEMBER"))) {
   }
