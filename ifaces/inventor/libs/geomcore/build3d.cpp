@@ -179,6 +179,10 @@ void checkDocumentPath(const mzComStringC& poolFolder, const mzComStringC& fileN
   if (absolute || name.find(u':') != std::u16string::npos || climbs(name))
     throw errorC(mzComStringC("The file name \"") + fileName + "\" of the " + what +
                  " is refused: it must name a file inside the pool folder (no drive, no absolute path, no \"..\")");
+  if (poolFolder.trimmed().isEmpty())
+    throw errorC(mzComStringC("The pool folder of the ") + what +
+                 " is refused: the creation option \"poolPath\" is empty, and a document is not saved into the "
+                 "working folder");
   if (climbs(poolFolder.toStdWString()))
     throw errorC(mzComStringC("The pool folder \"") + poolFolder + "\" of the " + what +
                  " is refused: it must not climb out of a folder with \"..\"");

@@ -101,7 +101,8 @@ int IsDocLoaded(const inventor::DocumentsPtr& docs, const mzComStringC& fullName
 bool saveAsDWF(const mzComStringC& fileName, const inventor::DocumentPtr& doc, const inventor::ApplicationPtr& app);
 
 // Refuses (errorC) a document's file name that is empty, absolute, names a drive (any ":") or climbs
-// with "..", and a pool folder that climbs with "..": the saved file would leave its pool folder.
+// with "..", and a pool folder that is empty or climbs with "..": the saved file would leave its pool
+// folder, or land in whatever the working folder is.
 // `what` names the document ("part", "assembly").
 void checkDocumentPath(const mzComStringC& poolFolder, const mzComStringC& fileName, const mzComStringC& what);
 

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <system_error>
 
@@ -194,15 +195,34 @@ mzComStringC unreadableText(const mzComStringC& sourceFile) {
   return mzComStringC("The meta file \"") + sourceFile + "\" could not be read" + (why.isEmpty() ? mzComStringC() : ": " + why);
 }
 
+// The root keys a command builds. They are compared exactly, as the model's class registry and the
+// build's handlers compare them: a document under any other spelling would be read by one step and
+// passed over by the next.
+using rootKeysT = std::initializer_list<const char*>;
+
+// Why the command does not build the document of this root; empty when it does.
+mzComStringC refusedRoot(const mzComStringC& sourceFile, const char* command, rootKeysT keys, metaTreePtrT root) {
+  const mzComStringC key = metaObjectC(root, 0).getKeyName();
+  mzComStringC taken;
+  for (const char* k : keys) {
+    if (key == mzComStringC(k)) return mzComStringC();
+    taken = taken.isEmpty() ? mzComStringC(k) : taken + ", " + k;
+  }
+  return mzComStringC("The meta file \"") + sourceFile + "\" is refused: its root is \"" + key +
+         "\", and the command " + command + " takes only the roots " + taken;
+}
+
 using builderF = int (*)(metaTreePtrT, invCreation3dS&);
 
 int runParametric(metaTreePtrT root, invCreation3dS& ctx) {
   return InvParametric::InvParametricBuilder().build3d(root, ctx);
 }
 
-// The common road of the 3D conversions.
-int convert3d(builderF builder, const mzComStringC& sourceFile, const mzComStringC& targetDir,
-              PWatchDogPollObj& watchdog, mzComVariantC& args, mzComStringC& argErrorMsg) {
+// The common road of the 3D conversions: a document of one of the command's roots, whose documents
+// all get the target folder as their pool folder.
+int convert3d(builderF builder, const char* command, rootKeysT roots, const mzComStringC& sourceFile,
+              const mzComStringC& targetDir, PWatchDogPollObj& watchdog, mzComVariantC& args,
+              mzComStringC& argErrorMsg) {
   invCreation3dS ctx = invCreation3dS::createForLocal(kWaitForHost);
   ctx.watchdog = watchdog;
   loadedTreeC tree(sourceFile);
@@ -210,9 +230,10 @@ int convert3d(builderF builder, const mzComStringC& sourceFile, const mzComStrin
     argErrorMsg = unreadableText(sourceFile);
     return 0;
   }
+  argErrorMsg = refusedRoot(sourceFile, command, roots, tree.root());
+  if (!argErrorMsg.isEmpty()) return 0;
   if (!targetDir.isEmpty()) {
-    m3dDocumentC document(tree.root(), 0);
-    const pageMemC<metaTreePtrT> nodes = document.collectDocumentNodes();
+    const pageMemC<metaTreePtrT> nodes = m3dDocumentC(tree.root(), 0).collectDocumentNodes();
     for (int32_t i = 0; i < nodes.count(); ++i) {
       mDocumentCreationOptionsC options(metaObjectC(nodes[i], 0).getOrCreateChild(mDocumentCreationOptionsC::keyName()),
                                         0);
@@ -246,13 +267,13 @@ conversionEventsI* conversionEvents() { return g_events.load(); }
 int BuildStarter::ConvertMeta(mzComStringC sourceFile, mzComStringC targetDir, int, PWatchDogPollObj& watchdog,
                               mzComVariantC& args, mzComStringC& argErrorMsg) {
   MZ_LOG(mzComLogLevel, 5000, "ConvertMeta");
-  return convert3d(&build3d, sourceFile, targetDir, watchdog, args, argErrorMsg);
+  return convert3d(&build3d, "META3DV2", {"PART", "ASSEMBLY"}, sourceFile, targetDir, watchdog, args, argErrorMsg);
 }
 
 int BuildStarter::ConvertParametric(mzComStringC sourceFile, mzComStringC targetDir, int, PWatchDogPollObj& watchdog,
                                     mzComVariantC& args, mzComStringC& argErrorMsg) {
   MZ_LOG(mzComLogLevel, 5000, "ConvertParametric");
-  return convert3d(&runParametric, sourceFile, targetDir, watchdog, args, argErrorMsg);
+  return convert3d(&runParametric, "M3DPARAM", {"PDOC"}, sourceFile, targetDir, watchdog, args, argErrorMsg);
 }
 
 int BuildStarter::ConvertDrawing(mzComStringC sourceFile, mzComStringC, int, PWatchDogPollObj& watchdog,
@@ -267,13 +288,10 @@ int BuildStarter::ConvertDrawing(mzComStringC sourceFile, mzComStringC, int, PWa
     argErrorMsg = unreadableText(sourceFile);
     return 0;
   }
+  argErrorMsg = refusedRoot(sourceFile, "META2DV2", {"FIGURE", "DRAWING"}, tree.root());
+  if (!argErrorMsg.isEmpty()) return 0;
   if (!active || active.DocumentType() != kDrawingDocument) {
     argErrorMsg = mzComStringC("The drawing could not be inserted: no drawing document is active");
-    return 0;
-  }
-  const mzComStringC key = metaObjectC(tree.root(), 0).getKeyName();
-  if (!(key == mzComStringC("FIGURE")) && !(key == mzComStringC("DRAWING"))) {
-    argErrorMsg = mzComStringC("The meta file \"") + sourceFile + "\" holds no drawing";
     return 0;
   }
   invCreation2dS drawing = invCreation2dS::createForLocal(kWaitForHost);

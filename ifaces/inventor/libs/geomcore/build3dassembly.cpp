@@ -358,6 +358,8 @@ void meta3dComAssC::execute(metaReaderC* reader, metaTreePtrT node, void* data) 
   mzComStringC pool = poolFolderOf(options);
   checkDocumentPath(pool, fileName, what);
   m_poolFolder = mzComPathC(pool);
+  // Made here as the part builder makes it: an assembly whose members made no folder is saved too.
+  m_poolFolder.prepareFolder();
   mzComStringC fullFileName = m_poolFolder.join(fileName).toString();
   const DocumentsPtr documents = app.Documents();
 

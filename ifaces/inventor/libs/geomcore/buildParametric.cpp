@@ -116,6 +116,12 @@ int InvParametricBuilder::build3d(metaTreePtrT node, invCreation3dS& context) {
 }
 
 int InvParametricBuilderImpl::build3d(metaTreePtrT node, invCreation3dS& context) {
+  // The model knows the parametric document by its exact key only (its entities look it up so, and
+  // the conversion's pool-folder set-up finds it so): a root under another key would be half read.
+  const mzComStringC key = metaObjectC(node, 0).getKeyName();
+  if (!(key == m3dParamDocumentC::keyName()))
+    throw errorC(mzComStringC("The parametric part is refused: its root is \"") + key + "\", not " +
+                 m3dParamDocumentC::keyName());
   prepareCreationOptions(node);
   context.document = m3dDocumentC(node, 0);
   mDocumentCreationOptionsC options(metaObjectC(node, 0).getOrCreateChild(mDocumentCreationOptionsC::keyName()), 0);

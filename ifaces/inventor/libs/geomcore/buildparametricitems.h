@@ -196,7 +196,11 @@ class InvParametricRectangularTorus : public InvParametricRectangularTorusSegmen
   bool create(const inventor::PartComponentDefinitionPtr& def, excelWrapperC& table) override;
 };
 
-// The primitive for a feature type (compared in lower case), or null for any other type.
+// The feature types that have a primitive, in lower case.
+std::vector<mzComStringC> parametricPrimitiveTypes();
+// The primitive for a feature type (compared in lower case), or null for any other type. A feature
+// of such a type outside a model of a parametric document is refused (errorC naming the item and
+// the owner it needs).
 std::unique_ptr<InvParametricFeature> makeParametricPrimitive(const m3dParamFeatureC& feature,
                                                               const inventor::TransientGeometryPtr& geometry,
                                                               const inventor::TransientObjectsPtr& transientObjects,

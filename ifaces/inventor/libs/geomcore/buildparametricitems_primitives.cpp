@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "ifaces/inventor/libs/geomcore/build3ditems.h"
+#include "ifaces/inventor/libs/geomcore/builderror.h"
 #include "ifaces/inventor/libs/geomcore/buildparametricitems.h"
 #include "ifaces/inventor/libs/geomcore/invtools.h"
 
@@ -265,27 +266,58 @@ bool InvParametricTorusSegment::createTorusGeometry(const PartComponentDefinitio
 
 // ---- the choice by type ----
 
+namespace {
+
+template <class P>
+std::unique_ptr<InvParametricFeature> makePrimitive(const m3dParamFeatureC& feature,
+                                                    const TransientGeometryPtr& geometry,
+                                                    const TransientObjectsPtr& transientObjects,
+                                                    variantIndexC* variants) {
+  return std::make_unique<P>(feature, geometry, transientObjects, variants);
+}
+
+using makePrimitiveF = std::unique_ptr<InvParametricFeature> (*)(const m3dParamFeatureC&, const TransientGeometryPtr&,
+                                                                 const TransientObjectsPtr&, variantIndexC*);
+
+const struct {
+  const char* type;  // lower case
+  makePrimitiveF make;
+} kPrimitives[] = {
+    {"sphere", &makePrimitive<InvParametricSphere>},
+    {"cylinder", &makePrimitive<InvParametricCylinder>},
+    {"cone", &makePrimitive<InvParametricCone>},
+    {"truncatedcone", &makePrimitive<InvParametricTruncatedCone>},
+    {"cuboid", &makePrimitive<InvParametricCuboid>},
+    {"cube", &makePrimitive<InvParametricCube>},
+    {"torus", &makePrimitive<InvParametricTorus>},
+    {"torussegment", &makePrimitive<InvParametricTorusSegment>},
+    {"rectangulartorus", &makePrimitive<InvParametricRectangularTorus>},
+    {"rectangulartorussegment", &makePrimitive<InvParametricRectangularTorusSegment>},
+};
+
+}  // namespace
+
+std::vector<mzComStringC> parametricPrimitiveTypes() {
+  std::vector<mzComStringC> types;
+  for (const auto& p : kPrimitives) types.emplace_back(p.type);
+  return types;
+}
+
 std::unique_ptr<InvParametricFeature> makeParametricPrimitive(const m3dParamFeatureC& feature,
                                                               const TransientGeometryPtr& geometry,
                                                               const TransientObjectsPtr& transientObjects,
                                                               variantIndexC* variants) {
   m3dParamFeatureC f(feature.getNode(), 0);
   const mzComStringC type = f.getType().toLower();
-  auto is = [&](const char* name) { return type == mzComStringC(name); };
-  if (is("sphere")) return std::make_unique<InvParametricSphere>(feature, geometry, transientObjects, variants);
-  if (is("cylinder")) return std::make_unique<InvParametricCylinder>(feature, geometry, transientObjects, variants);
-  if (is("cone")) return std::make_unique<InvParametricCone>(feature, geometry, transientObjects, variants);
-  if (is("truncatedcone"))
-    return std::make_unique<InvParametricTruncatedCone>(feature, geometry, transientObjects, variants);
-  if (is("cuboid")) return std::make_unique<InvParametricCuboid>(feature, geometry, transientObjects, variants);
-  if (is("cube")) return std::make_unique<InvParametricCube>(feature, geometry, transientObjects, variants);
-  if (is("torus")) return std::make_unique<InvParametricTorus>(feature, geometry, transientObjects, variants);
-  if (is("torussegment"))
-    return std::make_unique<InvParametricTorusSegment>(feature, geometry, transientObjects, variants);
-  if (is("rectangulartorus"))
-    return std::make_unique<InvParametricRectangularTorus>(feature, geometry, transientObjects, variants);
-  if (is("rectangulartorussegment"))
-    return std::make_unique<InvParametricRectangularTorusSegment>(feature, geometry, transientObjects, variants);
+  for (const auto& p : kPrimitives) {
+    if (!(type == mzComStringC(p.type))) continue;
+    // Its values, positions and variants are the document's and its model's: without them the
+    // primitive would be built of nothing.
+    if (!f.getModelByRef().getNode())
+      throw errorC(mzComStringC("The item ") + f.getType() + " \"" + f.getName() +
+                   "\" is built only inside a model of a parametric document");
+    return p.make(feature, geometry, transientObjects, variants);
+  }
   return nullptr;
 }
 

@@ -10,25 +10,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "KorvMetaApi/metaread/metaobject.h"
+#include "ifaces/inventor/apps/interface/tests/korvhost_kit.h"
 #include "ifaces/inventor/libs/geomcore/tests/host/hosttools.h"
 #include "platform/inventor/testing/host_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+using namespace korvhostKit;
 
 const std::string kSquare =
     "LINE { POINT { 0 0 } POINT { 4 0 } } LINE { POINT { 4 0 } POINT { 4 2 } } "
@@ -50,22 +43,6 @@ void writeMeta(const fs::path& file, const std::string& text) {
   metaObjectC(tree.node(), 0).saveToFile(mzComStringC(file.string().c_str()));
 }
 
-// The names in a folder, hidden ones included.
-std::vector<std::string> entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    names.push_back(it->path().filename().string());
-  return names;
-}
-
-const std::string kAddin = (fs::path(KORV_ADDIN_DIR) / "hostbridge2021_64.addin").string();
-
-struct runS {
-  int code = -1;
-  std::string out, err;
-};
-
 class KorvhostConversion : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,18 +56,7 @@ class KorvhostConversion : public ::testing::Test {
     fs::remove_all(dir, ec);
   }
   // korvhost run in the test's folder, as a user types it (`prefix` goes before the program).
-  runS run(const std::string& args, const std::string& prefix = "") {
-    const std::string command = "cd '" + dir.string() + "' && " + prefix + " '" + KORV_TEST_KORVHOST + "' --addin '" +
-                                kAddin + "' " + args + " > stdout.txt 2> stderr.txt";
-    const int status = std::system(command.c_str());
-    runS r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = readFile(dir / "stdout.txt");
-    r.err = readFile(dir / "stderr.txt");
-    fs::remove(dir / "stdout.txt");
-    fs::remove(dir / "stderr.txt");
-    return r;
-  }
+  runS run(const std::string& args, const std::string& prefix = "") { return runKorvhost(dir, args, dir, prefix); }
   fs::path dir;
 };
 
