@@ -1,3 +1,4 @@
+// The kernel's bound on one operation (a progress indicator past its deadline) and the bounded boolean.
 #include "platform/inventor/geom/bound.h"
 
 #include <BRepAlgoAPI_Common.hxx>
@@ -12,6 +13,7 @@
 #include <sstream>
 
 #include "platform/inventor/kernel/codes.h"
+#include "platform/inventor/kernel/kernel.h"
 
 namespace {
 

@@ -1,22 +1,16 @@
 #pragma once
-// The kernel's bound on one geometry operation. OCCT's booleans, lofts, offsets and blends poll a
-// progress indicator's user break; the bound's indicator answers true once the operation has run
-// longer than the kernel's time limit, so that no input can keep the host busy without end. OCCT
-// polls from its worker threads too: the answer is computed from the clock and an atomic flag.
+// The kernel's bound on one geometry operation (hostKernelTimeLimit). OCCT's booleans, lofts,
+// blends and sewing poll a progress indicator's user break; the bound's indicator answers true once
+// the operation has run longer than the limit, so that no input can keep the host busy without
+// end. OCCT polls from its worker threads too: the answer comes from the clock and an atomic flag.
 #include <BRepAlgoAPI_BooleanOperation.hxx>
 #include <Message_ProgressIndicator.hxx>
 #include <Message_ProgressRange.hxx>
 #include <TopTools_ListOfShape.hxx>
 
 #include <memory>
-
 #include <string>
 
-// Seconds one operation may take: the setting KORV_KERNEL_SECONDS (a positive number) when the
-// process started with it, else 10 s, far above the slowest boolean of any sample part.
-double hostKernelTimeLimit();
-// For tests: a limit in force until the next call (0 or less: back to the setting).
-void hostSetKernelTimeLimit(double seconds);
 // Why an operation that hit the bound failed: "the kernel gave up on <what> after <limit> s".
 std::string hostKernelGaveUp(const std::string& what);
 
