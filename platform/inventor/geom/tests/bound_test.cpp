@@ -1,7 +1,8 @@
 // The kernel's bound on its operations: a pattern whose boolean runs past the time limit fails with
-// the reason and leaves the body before it; patterns of elements on one another or of more
-// elements than a boolean takes are refused at creation.
+// the reason and leaves the body before it, a batched run so fails each of its features; patterns
+// of elements on one another or of more elements than a boolean takes are refused at creation.
 #include <string>
+#include <vector>
 
 #include "platform/inventor/geom/tests/geomfixture.h"
 
@@ -59,6 +60,23 @@ TEST(GeomBound, APatternPastTheTimeLimitFailsWithTheReasonAndKeepsTheBodyBefore)
     EXPECT_EQ(g.kernel->featureHealth(grid), hostHealthError);
     EXPECT_NEAR(g.volume(), before, kRel * before);
   }
+}
+
+// The same dense grid as separate cuts, batched into one boolean: past the limit each cut fails (done
+// one by one they would take as long again), and the block stays whole.
+TEST(GeomBound, ABatchedRunPastTheTimeLimitFailsEachOfItsFeatures) {
+  const boundLimitS limit(0.5);
+  geomPartS g;
+  g.extrude(g.rectangle({0, 0}, {12, 8}), "4 cm");
+  std::vector<hostIdT> cuts;
+  for (int i = 0; i < 11; ++i)
+    for (int j = 0; j < 11; ++j) {
+      const hostVec2 c{2 + 0.3808 * (0.919145 * i + 0.393919 * j), 1.5 + 0.3808 * (0.393919 * i + 0.919145 * j)};
+      cuts.push_back(g.extrude(g.circle(c, 1.5), "10 cm", hostOperationCut, hostDirectionSymmetric));
+      ASSERT_TRUE(g.kernel->checkNewFeature(cuts.back()).ok());
+    }
+  for (hostIdT cut : cuts) EXPECT_EQ(g.kernel->featureHealth(cut), hostHealthError);
+  EXPECT_NEAR(g.volume(), 12 * 8 * 4, kRel * 12 * 8 * 4);
 }
 
 TEST(GeomBound, PatternsOfElementsOnOneAnotherOrOfTooManyAreRefused) {
