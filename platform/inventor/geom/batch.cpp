@@ -267,7 +267,7 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::buildPattern(const hostFeature
       // A copy, not a located share of the parent's tool: the boolean is faster on shapes of their
       // own and cannot touch the parent's tool.
       try {
-        inst->shape = hostMade(BRepBuilderAPI_Transform(ps->tool, placement(r, e), true), "no element");
+        inst->shape = hostMade(BRepBuilderAPI_Transform(ps->tool, placement(r, e), true), "an element cannot be placed");
       } catch (const Standard_Failure&) {
         return fail("an element cannot be placed");
       }

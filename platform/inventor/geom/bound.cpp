@@ -1,4 +1,4 @@
-// The kernel's bound on one operation (a progress indicator past its deadline) and the bounded boolean.
+// The kernel's bound on one operation (a progress indicator past its deadline), the bounded boolean.
 #include "platform/inventor/geom/bound.h"
 
 #include <BRepAlgoAPI_Common.hxx>
@@ -18,7 +18,8 @@
 namespace {
 
 constexpr double kDefaultSeconds = 10.0;
-constexpr double kLongestSeconds = 1e7;  // a longer limit is no limit; it also keeps the clock's arithmetic in range
+// A longer limit is as good as none; the cap keeps the deadline's arithmetic in range.
+constexpr double kLongestSeconds = 1e7;
 
 double settingSeconds() {
   static const double seconds = [] {
@@ -44,8 +45,9 @@ void hostSetKernelTimeLimit(double seconds) { g_testSeconds.store(seconds); }
 class hostKernelBoundC::indicatorC : public Message_ProgressIndicator {
  public:
   explicit indicatorC(double seconds)
-      : m_deadline(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                           std::chrono::duration<double>(std::min(seconds, kLongestSeconds)))) {}
+      : m_deadline(std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(std::min(seconds, kLongestSeconds)))) {}
   Standard_Boolean UserBreak() override {
     if (m_expired.load(std::memory_order_relaxed)) return Standard_True;
     if (std::chrono::steady_clock::now() < m_deadline) return Standard_False;

@@ -190,7 +190,7 @@ hostStatusT hostCheckToolMeetsBody(const TopoDS_Shape& tool, const TopoDS_Shape&
       if (toolBox.IsOut(bodyBox)) return hostFail(hostStatusE::failed, kMissText);
       hostKernelBoundC bound;
       BRepExtrema_DistShapeShape distance(s.Current(), body, Extrema_ExtFlag_MINMAX, Extrema_ExtAlgo_Grad, bound.range());
-      if (bound.expired()) return hostFail(hostStatusE::failed, hostKernelGaveUp("whether the hole meets the part"));
+      if (bound.expired()) return hostFail(hostStatusE::failed, hostKernelGaveUp("the hole's distance to the part"));
       if (!distance.IsDone() || distance.Value() > kMeetTolerance) return hostFail(hostStatusE::failed, kMissText);
     }
   } catch (const Standard_Failure&) {

@@ -164,7 +164,6 @@ void resolvePattern(const hostPartModelC& part, const hostFeatureS& f, hostResol
     for (int32_t i = 2; i <= static_cast<int32_t>(count[0]); ++i) {
       const double turns = step * (i - 1) / (2 * std::numbers::pi);
       if (!(std::fabs(turns - std::round(turns)) > kCoincident)) {
-        r.elements.clear();
         e = "its elements lie on one another";
         return;
       }
