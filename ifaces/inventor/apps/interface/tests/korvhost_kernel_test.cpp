@@ -15,7 +15,7 @@ class KorvhostKernel : public KorvhostConversion {};
 // The flange sample as a fuzz run left it: its pattern's base feature renamed away and its boss
 // unnamed, which once made a pattern of 121 overlapping bosses whose join never ended.
 TEST_F(KorvhostKernel, ThePatternWithoutABaseFeatureFailsAtOnceWithItsReason) {
-  std::filesystem::copy_file(std::filesystem::path(__FILE__).parent_path() / "fixtures" / "flange-pattern-hang.meta",
+  std::filesystem::copy_file(std::filesystem::path(KORV_TEST_SOURCE_DIR) / "tests/fixtures/flange-pattern-hang.meta",
                              dir / "flange.meta");
   const korvhostRun::runS r = run("--command META3DV2 --target out convert flange.meta", "timeout 60");
   EXPECT_EQ(r.code, 1) << r.err;
