@@ -8,10 +8,8 @@
 // Creation checks of features that may be batched stop short of the boolean: a valid tool that
 // meets the body the run starts from (boxes, then distance); the boolean itself stays deferred.
 #include <BRepAdaptor_Curve.hxx>
-#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRep_Tool.hxx>
-#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
@@ -26,6 +24,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "platform/inventor/geom/bound.h"
 #include "platform/inventor/geom/occtkernel.h"
 
 namespace {
@@ -71,7 +70,9 @@ bool meets(const hostBodyIndexS& body, const Bnd_Box& bodyBox, const TopoDS_Shap
         if (classifier.State() == TopAbs_IN || classifier.State() == TopAbs_ON) return true;
       }
     }
-    BRepExtrema_DistShapeShape d(body.shape, tool);
+    hostKernelBoundC bound;
+    BRepExtrema_DistShapeShape d(body.shape, tool, Extrema_ExtFlag_MINMAX, Extrema_ExtAlgo_Grad, bound.range());
+    if (bound.expired()) return true;  // undecided
     return d.IsDone() && d.Value() <= kMeetTolerance;
   } catch (const Standard_Failure&) {
     return true;  // undecided: let the boolean tell
@@ -193,26 +194,27 @@ void hostOcctKernelC::buildRun(size_t from, size_t to, hostCacheS& cache) {
     operands.push_back({&p.toolFaces, &p.toolKeys});
   }
   if (!tools.IsEmpty()) {
-    std::shared_ptr<const hostBodyIndexS> body;
-    try {
-      std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
-      if (features[from]->operation == hostOperationCut)
-        op = std::make_unique<BRepAlgoAPI_Cut>();
-      else
-        op = std::make_unique<BRepAlgoAPI_Fuse>();
-      TopTools_ListOfShape arguments;
-      arguments.Append(base->shape);
-      op->SetArguments(arguments);
-      op->SetTools(tools);
-      op->Build();
-      if (op->IsDone() && !op->HasErrors()) {
-        const TopoDS_Shape result = op->Shape();
-        const std::vector<uint32_t> keys =
-            hostNameResultFaces(*op, result, operands, m_names, features[to - 1]->id);
-        body = hostIndexBody(result, keys, m_names);
+    TopTools_ListOfShape arguments;
+    arguments.Append(base->shape);
+    const hostBooleanS b = hostBoolean(features[from]->operation, arguments, tools, "the features");
+    // A run that ran out of time would take as long again one by one: each feature fails with it.
+    if (b.gaveUp) {
+      for (size_t i = from; i < to; ++i) {
+        auto& s = steps[i - from];
+        if (prepared[i - from].ready) hostFailStep(s, hostKernelGaveUp(hostFeatureText(*features[i])));
+        cache.steps.push_back(s);
       }
-    } catch (const Standard_Failure&) {
-      body.reset();
+      return;
+    }
+    std::shared_ptr<const hostBodyIndexS> body;
+    if (b) {
+      try {
+        const TopoDS_Shape result = b.op->Shape();
+        const std::vector<uint32_t> keys = hostNameResultFaces(*b.op, result, operands, m_names, features[to - 1]->id);
+        body = hostIndexBody(result, keys, m_names);
+      } catch (const Standard_Failure&) {
+        body.reset();
+      }
     }
     // A failed batch is done again one by one, so the health of each feature is its own.
     if (!body) return oneByOne();
@@ -264,7 +266,11 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::buildPattern(const hostFeature
       auto inst = std::make_unique<instanceS>();
       // A copy, not a located share of the parent's tool: the boolean is faster on shapes of their
       // own and cannot touch the parent's tool.
-      inst->shape = BRepBuilderAPI_Transform(ps->tool, placement(r, e), true).Shape();
+      try {
+        inst->shape = hostMade(BRepBuilderAPI_Transform(ps->tool, placement(r, e), true), "an element cannot be placed");
+      } catch (const Standard_Failure&) {
+        return fail("an element cannot be placed");
+      }
       if (pf->operation == hostOperationCut) {
         anyCut = true;
         // An element off the body cuts nothing: left out of the boolean.
@@ -296,25 +302,18 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::buildPattern(const hostFeature
   std::shared_ptr<const hostBodyIndexS> body = step->body;
   for (const groupS& g : groups) {
     if (g.instances.empty()) continue;
+    TopTools_ListOfShape arguments, tools;
+    arguments.Append(body->shape);
+    std::vector<hostNamedFacesS> operands{{&body->faces, &body->faceKeys}};
+    for (const auto& inst : g.instances) {
+      tools.Append(inst->shape);
+      operands.push_back({&inst->faces, &inst->keys});
+    }
+    const hostBooleanS b = hostBoolean(g.operation, arguments, tools, hostFeatureText(feature));
+    if (!b) return fail(b.why);
     try {
-      std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
-      if (g.operation == hostOperationCut)
-        op = std::make_unique<BRepAlgoAPI_Cut>();
-      else
-        op = std::make_unique<BRepAlgoAPI_Fuse>();
-      TopTools_ListOfShape arguments, tools;
-      arguments.Append(body->shape);
-      std::vector<hostNamedFacesS> operands{{&body->faces, &body->faceKeys}};
-      for (const auto& inst : g.instances) {
-        tools.Append(inst->shape);
-        operands.push_back({&inst->faces, &inst->keys});
-      }
-      op->SetArguments(arguments);
-      op->SetTools(tools);
-      op->Build();
-      if (!op->IsDone() || op->HasErrors()) return fail("the boolean operation failed");
-      const TopoDS_Shape result = op->Shape();
-      const std::vector<uint32_t> keys = hostNameResultFaces(*op, result, operands, m_names, feature.id);
+      const TopoDS_Shape result = b.op->Shape();
+      const std::vector<uint32_t> keys = hostNameResultFaces(*b.op, result, operands, m_names, feature.id);
       body = hostIndexBody(result, keys, m_names);
     } catch (const Standard_Failure& e) {
       return fail(std::string("the boolean operation failed: ") + e.GetMessageString());

@@ -97,7 +97,9 @@ bodyResultT hostBuildBlend(const hostResolvedFeatureS& f, const hostBodyIndexS* 
       }
       op = std::move(mk);
     }
-    op->Build();
+    hostKernelBoundC bound;
+    op->Build(bound.range());
+    if (bound.expired()) return failure("The " + what + " cannot be made: " + hostKernelGaveUp("it"));
     if (!op->IsDone()) return failure(impossible);
     const TopoDS_Shape result = op->Shape();
     if (!hasSolid(result) || !BRepCheck_Analyzer(result).IsValid()) return failure(impossible);

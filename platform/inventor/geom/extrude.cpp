@@ -1,7 +1,5 @@
 // Extrusion by a distance: a prism along the sketch normal, or with a taper a ruled loft from each
 // loop to its offset at the far end.
-#include <BRepAlgoAPI_Cut.hxx>
-#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepOffsetAPI_MakeOffset.hxx>
@@ -18,6 +16,7 @@
 
 #include <cmath>
 
+#include "platform/inventor/geom/bound.h"
 #include "platform/inventor/geom/occt.h"
 #include "platform/inventor/geom/sweepnames.h"
 
@@ -26,20 +25,30 @@ namespace {
 TopoDS_Shape moved(const TopoDS_Shape& s, const gp_Vec& v) {
   gp_Trsf t;
   t.SetTranslation(v);
-  return BRepBuilderAPI_Transform(s, t, true).Shape();
+  return hostMade(BRepBuilderAPI_Transform(s, t, true), "the profile cannot be moved");
 }
 
 // The wire offset in its plane by `distance` (positive: outward for an outer loop) and moved by
 // `shift`; null when the offset vanishes.
 TopoDS_Wire offsetWire(const TopoDS_Wire& wire, double distance, const gp_Vec& shift) {
   if (std::fabs(distance) < 1e-12) return TopoDS::Wire(moved(wire, shift));
-  const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire, true).Face();
+  const TopoDS_Face face = TopoDS::Face(hostMade(BRepBuilderAPI_MakeFace(wire, true), "a loop is not a face"));
   BRepOffsetAPI_MakeOffset off(face, GeomAbs_Intersection);
   off.Perform(distance);
-  if (!off.IsDone()) return {};
+  if (!off.IsDone() || off.Shape().IsNull()) return {};
   for (TopExp_Explorer ex(off.Shape(), TopAbs_WIRE); ex.More(); ex.Next())
     return TopoDS::Wire(moved(ex.Current(), shift));
   return {};
+}
+
+// The tapered solid's pieces cut or joined, under the kernel's bound.
+hostResultT<TopoDS_Shape> combined(int32_t operation, const TopoDS_Shape& a, const TopoDS_Shape& b) {
+  TopTools_ListOfShape arguments, tools;
+  arguments.Append(a);
+  tools.Append(b);
+  const hostBooleanS op = hostBoolean(operation, arguments, tools, "the tapered extrusion");
+  if (!op) return hostResultT<TopoDS_Shape>::failure(hostStatusE::failed, op.why);
+  return hostResultT<TopoDS_Shape>::success(op.op->Shape());
 }
 
 // A loop tapered over `length` along `dir` (unit): a ruled loft from the counter-clockwise wire to
@@ -51,8 +60,11 @@ hostResultT<TopoDS_Shape> taperedLoop(const TopoDS_Wire& wire, const gp_Vec& dir
   BRepOffsetAPI_ThruSections loft(true, true);
   loft.AddWire(wire);
   loft.AddWire(far);
-  loft.Build();
-  if (!loft.IsDone()) return resultT::failure(hostStatusE::failed, "the tapered side could not be built");
+  hostKernelBoundC bound;
+  loft.Build(bound.range());
+  if (bound.expired()) return resultT::failure(hostStatusE::failed, hostKernelGaveUp("the tapered side"));
+  if (!loft.IsDone() || loft.Shape().IsNull())
+    return resultT::failure(hostStatusE::failed, "the tapered side could not be built");
   return resultT::success(loft.Shape());
 }
 
@@ -70,9 +82,17 @@ hostResultT<TopoDS_Shape> tapered(const TopoDS_Shape& faces, const gp_Vec& dir, 
       // A hole shrinks where the material grows.
       auto cutter = taperedLoop(TopoDS::Wire(w.Current().Reversed()), dir, length, -taper);
       if (!cutter) return cutter;
-      solid = BRepAlgoAPI_Cut(solid, cutter.value).Shape();
+      auto cut = combined(hostOperationCut, solid, cutter.value);
+      if (!cut) return cut;
+      solid = cut.value;
     }
-    result = result.IsNull() ? solid : BRepAlgoAPI_Fuse(result, solid).Shape();
+    if (result.IsNull()) {
+      result = solid;
+      continue;
+    }
+    auto joined = combined(hostOperationJoin, result, solid);
+    if (!joined) return joined;
+    result = joined.value;
   }
   if (result.IsNull()) return resultT::failure(hostStatusE::invalidArgument, "the profile has no face");
   return resultT::success(result);
@@ -94,7 +114,7 @@ hostResultT<hostToolS> hostBuildExtrudeTool(const hostResolvedFeatureS& f) {
       if (f.direction == hostDirectionNegative) sweep = normal * -d;
       if (f.direction == hostDirectionSymmetric) section = moved(section, normal * (-d / 2));
       BRepPrimAPI_MakePrism prism(section, sweep);
-      if (!prism.IsDone()) return resultT::failure(hostStatusE::failed, "the extrusion failed");
+      if (!prism.IsDone() || prism.Shape().IsNull()) return resultT::failure(hostStatusE::failed, "the extrusion failed");
       tool.shape = prism.Shape();
       hostNameSweepFaces(prism, section, true, tool);
       return resultT::success(std::move(tool));
@@ -108,7 +128,7 @@ hostResultT<hostToolS> hostBuildExtrudeTool(const hostResolvedFeatureS& f) {
         auto down = tapered(faces.value, -normal, d / 2, f.taper);
         if (!up) return resultT::failure(up.status, up.message);
         if (!down) return resultT::failure(down.status, down.message);
-        solid = hostResultT<TopoDS_Shape>::success(BRepAlgoAPI_Fuse(up.value, down.value).Shape());
+        solid = combined(hostOperationJoin, up.value, down.value);
         break;
       }
       default: solid = tapered(faces.value, normal, d, f.taper); break;

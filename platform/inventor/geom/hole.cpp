@@ -152,13 +152,14 @@ hostResultT<hostToolS> hostBuildHoleTool(const hostResolvedFeatureS& f) {
       std::vector<TopoDS_Vertex> vertices;
       for (const sectionEdgeS& e : section) vertices.push_back(BRepBuilderAPI_MakeVertex(at(e.r0, e.z0)).Vertex());
       BRepBuilderAPI_MakeWire wire;
-      for (size_t i = 0; i < section.size(); ++i) {
-        wire.Add(BRepBuilderAPI_MakeEdge(vertices[i], vertices[(i + 1) % vertices.size()]).Edge());
-      }
+      for (size_t i = 0; i < section.size(); ++i)
+        wire.Add(TopoDS::Edge(hostMade(BRepBuilderAPI_MakeEdge(vertices[i], vertices[(i + 1) % vertices.size()]),
+                                       "an edge of its section has no length")));
       if (!wire.IsDone()) return resultT::failure(hostStatusE::failed, "the hole's section does not close");
-      const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), true).Face();
+      const TopoDS_Shape face = hostMade(BRepBuilderAPI_MakeFace(wire.Wire(), true), "its section is not a face");
       BRepPrimAPI_MakeRevol revol(face, gp_Ax1(p, dir), 2 * std::numbers::pi);
-      if (!revol.IsDone()) return resultT::failure(hostStatusE::failed, "the hole's solid could not be made");
+      if (!revol.IsDone() || revol.Shape().IsNull())
+        return resultT::failure(hostStatusE::failed, "the hole's solid could not be made");
       // Each face is swept by one section edge: named after it (the sweep's history leaves out the
       // faces swept by edges that touch the axis).
       const std::string prefix = "p" + std::to_string(k + 1) + ".";
@@ -187,7 +188,9 @@ hostStatusT hostCheckToolMeetsBody(const TopoDS_Shape& tool, const TopoDS_Shape&
       Bnd_Box toolBox;
       BRepBndLib::Add(s.Current(), toolBox, false);
       if (toolBox.IsOut(bodyBox)) return hostFail(hostStatusE::failed, kMissText);
-      BRepExtrema_DistShapeShape distance(s.Current(), body);
+      hostKernelBoundC bound;
+      BRepExtrema_DistShapeShape distance(s.Current(), body, Extrema_ExtFlag_MINMAX, Extrema_ExtAlgo_Grad, bound.range());
+      if (bound.expired()) return hostFail(hostStatusE::failed, hostKernelGaveUp("the hole's distance to the part"));
       if (!distance.IsDone() || distance.Value() > kMeetTolerance) return hostFail(hostStatusE::failed, kMissText);
     }
   } catch (const Standard_Failure&) {

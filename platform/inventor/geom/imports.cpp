@@ -1,6 +1,5 @@
 // Shapes outside a part: STEP, IGES and BRep files read into solids, rigid motions, summaries,
 // writers, and the base feature's tool.
-#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
@@ -79,7 +78,9 @@ std::vector<TopoDS_Shape> solidsOf(const TopoDS_Shape& shape) {
     any = true;
   }
   if (!any) return solids;
-  sewing.Perform();
+  hostKernelBoundC bound;
+  sewing.Perform(bound.range());
+  if (bound.expired()) return solids;
   for (TopExp_Explorer ex(sewing.SewedShape(), TopAbs_SHELL); ex.More(); ex.Next()) {
     const TopoDS_Shell& shell = TopoDS::Shell(ex.Current());
     if (!BRep_Tool::IsClosed(shell)) continue;
@@ -229,9 +230,12 @@ hostResultT<hostToolS> hostBuildBaseTool(const hostResolvedFeatureS& f) {
         result = copy;
         continue;
       }
-      BRepAlgoAPI_Fuse fuse(result, copy);
-      if (!fuse.IsDone() || fuse.HasErrors()) return resultT::failure(hostStatusE::failed, "its bodies cannot be joined");
-      result = fuse.Shape();
+      TopTools_ListOfShape arguments, tools;
+      arguments.Append(result);
+      tools.Append(copy);
+      const hostBooleanS fuse = hostBoolean(hostOperationJoin, arguments, tools, "joining the bodies");
+      if (!fuse) return resultT::failure(hostStatusE::failed, fuse.gaveUp ? fuse.why : "its bodies cannot be joined");
+      result = fuse.op->Shape();
     }
     hostToolS tool;
     tool.shape = result;

@@ -6,6 +6,7 @@
 #include <Standard_Failure.hxx>
 #include <TopoDS.hxx>
 
+#include "platform/inventor/geom/bound.h"
 #include "platform/inventor/geom/occt.h"
 
 hostResultT<hostToolS> hostBuildLoftTool(const hostResolvedFeatureS& f) {
@@ -22,8 +23,10 @@ hostResultT<hostToolS> hostBuildLoftTool(const hostResolvedFeatureS& f) {
       if (!wire) return resultT::failure(wire.status, wire.message);
       loft.AddWire(TopoDS::Wire(wire.value));
     }
-    loft.Build();
-    if (!loft.IsDone()) return resultT::failure(hostStatusE::failed, "the loft failed");
+    hostKernelBoundC bound;
+    loft.Build(bound.range());
+    if (bound.expired()) return resultT::failure(hostStatusE::failed, hostKernelGaveUp("the loft"));
+    if (!loft.IsDone() || loft.Shape().IsNull()) return resultT::failure(hostStatusE::failed, "the loft failed");
     hostToolS tool;
     tool.shape = loft.Shape();
     return resultT::success(std::move(tool));

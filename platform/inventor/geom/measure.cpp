@@ -13,6 +13,7 @@
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <Poly_Triangulation.hxx>
+#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -152,17 +153,22 @@ hostResultT<std::vector<hostRayHitS>> hostOcctKernelC::findUsingRay(const hostVe
   hostBoxS box;
   hostExactBox(body->shape, box);
   const double reach = (box.max - box.min).length() + (origin - box.min).length() + (origin - box.max).length();
-  const TopoDS_Edge segment = BRepBuilderAPI_MakeEdge(hostToPnt(origin), hostToPnt(origin + dir * reach)).Edge();
   std::vector<hostRayHitS> edges;
-  for (int j = 1; j <= body->edges.Extent(); ++j) {
-    BRepExtrema_DistShapeShape d(body->edges(j), segment);
-    if (!d.IsDone() || d.NbSolution() < 1 || d.Value() > radius) continue;
-    hostRayHitS r;
-    r.kind = hostHitKindE::edge;
-    r.edge = {body->edgeKeys[static_cast<size_t>(j - 1)], rev};
-    r.point = hostFromPnt(d.PointOnShape1(1));
-    r.distance = (hostFromPnt(d.PointOnShape2(1)) - origin).dot(dir);
-    edges.push_back(r);
+  try {
+    const TopoDS_Shape segment =
+        hostMade(BRepBuilderAPI_MakeEdge(hostToPnt(origin), hostToPnt(origin + dir * reach)), "no segment");
+    for (int j = 1; j <= body->edges.Extent(); ++j) {
+      BRepExtrema_DistShapeShape d(body->edges(j), segment);
+      if (!d.IsDone() || d.NbSolution() < 1 || d.Value() > radius) continue;
+      hostRayHitS r;
+      r.kind = hostHitKindE::edge;
+      r.edge = {body->edgeKeys[static_cast<size_t>(j - 1)], rev};
+      r.point = hostFromPnt(d.PointOnShape1(1));
+      r.distance = (hostFromPnt(d.PointOnShape2(1)) - origin).dot(dir);
+      edges.push_back(r);
+    }
+  } catch (const Standard_Failure&) {
+    return resultT::failure(hostStatusE::failed, "the ray cannot be followed along the part's edges");
   }
   std::stable_sort(edges.begin(), edges.end(), [](const hostRayHitS& a, const hostRayHitS& b) { return a.distance < b.distance; });
   out.insert(out.end(), edges.begin(), edges.end());
@@ -183,13 +189,13 @@ hostResultT<hostDistanceS> hostOcctKernelC::minimumDistance(const hostGeomRefS& 
       case hostGeomRefS::kindE::plane: {
         if (r.direction.length() < 1e-12) return hostStatusE::invalidArgument;
         const gp_Pln pln(hostToPnt(r.point), gp_Dir(hostToVec(r.direction)));
-        out = BRepBuilderAPI_MakeFace(pln, -size, size, -size, size).Face();
+        out = hostMade(BRepBuilderAPI_MakeFace(pln, -size, size, -size, size), "no plane");
         return hostStatusE::ok;
       }
       case hostGeomRefS::kindE::axis: {
         if (r.direction.length() < 1e-12) return hostStatusE::invalidArgument;
         const hostVec3 d = r.direction.normalized() * size;
-        out = BRepBuilderAPI_MakeEdge(hostToPnt(r.point - d), hostToPnt(r.point + d)).Edge();
+        out = hostMade(BRepBuilderAPI_MakeEdge(hostToPnt(r.point - d), hostToPnt(r.point + d)), "no axis");
         return hostStatusE::ok;
       }
       case hostGeomRefS::kindE::body:
@@ -205,11 +211,11 @@ hostResultT<hostDistanceS> hostOcctKernelC::minimumDistance(const hostGeomRefS& 
         if (inference == hostInferenceLine && s.GetType() == GeomAbs_Cylinder) {
           const gp_Ax1 ax = s.Cylinder().Axis();
           const gp_Vec d = gp_Vec(ax.Direction()) * size;
-          out = BRepBuilderAPI_MakeEdge(ax.Location().Translated(-d), ax.Location().Translated(d)).Edge();
+          out = hostMade(BRepBuilderAPI_MakeEdge(ax.Location().Translated(-d), ax.Location().Translated(d)), "no axis");
         } else if (inference == hostInferenceLine && s.GetType() == GeomAbs_Cone) {
           const gp_Ax1 ax = s.Cone().Axis();
           const gp_Vec d = gp_Vec(ax.Direction()) * size;
-          out = BRepBuilderAPI_MakeEdge(ax.Location().Translated(-d), ax.Location().Translated(d)).Edge();
+          out = hostMade(BRepBuilderAPI_MakeEdge(ax.Location().Translated(-d), ax.Location().Translated(d)), "no axis");
         } else if (inference == hostInferencePoint && s.GetType() == GeomAbs_Sphere) {
           out = BRepBuilderAPI_MakeVertex(s.Sphere().Location()).Vertex();
         }
@@ -226,19 +232,23 @@ hostResultT<hostDistanceS> hostOcctKernelC::minimumDistance(const hostGeomRefS& 
           out = BRepBuilderAPI_MakeVertex(circ.Location()).Vertex();
         } else if (inference == hostInferenceLine) {
           const gp_Vec d = gp_Vec(circ.Axis().Direction()) * size;
-          out = BRepBuilderAPI_MakeEdge(circ.Location().Translated(-d), circ.Location().Translated(d)).Edge();
+          out = hostMade(BRepBuilderAPI_MakeEdge(circ.Location().Translated(-d), circ.Location().Translated(d)), "no axis");
         }
         return hostStatusE::ok;
       }
     }
     return hostStatusE::invalidArgument;
   };
-  TopoDS_Shape sa, sb;
-  if (const hostStatusE s = shapeOf(a, inferenceA, sa); s != hostStatusE::ok) return resultT::failure(s, "the first operand cannot be measured");
-  if (const hostStatusE s = shapeOf(b, inferenceB, sb); s != hostStatusE::ok) return resultT::failure(s, "the second operand cannot be measured");
-  BRepExtrema_DistShapeShape d(sa, sb);
-  if (!d.IsDone() || d.NbSolution() < 1) return resultT::failure(hostStatusE::failed, "the distance cannot be measured");
-  return resultT::success({d.Value(), hostFromPnt(d.PointOnShape1(1)), hostFromPnt(d.PointOnShape2(1))});
+  try {
+    TopoDS_Shape sa, sb;
+    if (const hostStatusE s = shapeOf(a, inferenceA, sa); s != hostStatusE::ok) return resultT::failure(s, "the first operand cannot be measured");
+    if (const hostStatusE s = shapeOf(b, inferenceB, sb); s != hostStatusE::ok) return resultT::failure(s, "the second operand cannot be measured");
+    BRepExtrema_DistShapeShape d(sa, sb);
+    if (!d.IsDone() || d.NbSolution() < 1) return resultT::failure(hostStatusE::failed, "the distance cannot be measured");
+    return resultT::success({d.Value(), hostFromPnt(d.PointOnShape1(1)), hostFromPnt(d.PointOnShape2(1))});
+  } catch (const Standard_Failure&) {
+    return resultT::failure(hostStatusE::failed, "the distance cannot be measured");
+  }
 }
 
 hostResultT<hostMassS> hostOcctKernelC::massProperties(double density) {

@@ -6,6 +6,7 @@
 #include <gp_Pnt.hxx>
 #include <gp_Trsf.hxx>
 #include <gp_Vec.hxx>
+#include <StdFail_NotDone.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include <optional>
@@ -21,6 +22,18 @@ inline gp_Vec hostToVec(const hostVec3& v) { return gp_Vec(v.x, v.y, v.z); }
 inline hostVec3 hostFromPnt(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
 inline hostVec3 hostFromXyz(const gp_XYZ& p) { return {p.X(), p.Y(), p.Z()}; }
 inline hostVec3 hostFromDir(const gp_Dir& d) { return {d.X(), d.Y(), d.Z()}; }
+
+// What a maker (BRepBuilderAPI_*, BRepPrimAPI_*, BRepOffsetAPI_*) built. The geometry library's
+// release build leaves out its own checks, so a maker that failed hands out a null shape, which
+// the next algorithm dereferences: every result is taken through here, which raises
+// StdFail_NotDone with `what` instead.
+template <class MakerT>
+TopoDS_Shape hostMade(MakerT&& maker, const char* what) {
+  if (!maker.IsDone()) throw StdFail_NotDone(what);
+  TopoDS_Shape s = maker.Shape();
+  if (s.IsNull()) throw StdFail_NotDone(what);
+  return s;
+}
 
 // A sketch curve with its points in sketch coordinates: line (start, end), arc (centre, start,
 // end), circle (centre), spline (fit points).

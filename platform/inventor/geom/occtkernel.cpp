@@ -1,8 +1,5 @@
 // The OCCT kernel: lazy evaluation of the feature journal, cached per feature prefix, and the
 // topology answers (bodies, faces, edges, features' faces).
-#include <BRepAlgoAPI_Common.hxx>
-#include <BRepAlgoAPI_Cut.hxx>
-#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRep_Builder.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS_Compound.hxx>
@@ -132,18 +129,15 @@ std::shared_ptr<const hostStepS> hostOcctKernelC::build(const hostFeatureS& feat
   const TopoDS_Shape& tool = step->tool;
   auto fail = [&](std::string why) { return hostFailStep(step, std::move(why)); };
   const hostBodyIndexS* base = previous->body.get();
+  TopTools_ListOfShape arguments, tools;
+  arguments.Append(base->shape);
+  tools.Append(tool);
+  const hostBooleanS b = hostBoolean(r.operation, arguments, tools, hostFeatureText(feature));
+  if (!b) return fail(b.why);
   try {
-    std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
-    if (r.operation == hostOperationCut)
-      op = std::make_unique<BRepAlgoAPI_Cut>(base->shape, tool);
-    else if (r.operation == hostOperationIntersect)
-      op = std::make_unique<BRepAlgoAPI_Common>(base->shape, tool);
-    else
-      op = std::make_unique<BRepAlgoAPI_Fuse>(base->shape, tool);
-    if (!op->IsDone() || op->HasErrors()) return fail("the boolean operation failed");
-    const TopoDS_Shape result = op->Shape();
+    const TopoDS_Shape result = b.op->Shape();
     const std::vector<uint32_t> keys = hostNameResultFaces(
-        *op, result, {{&base->faces, &base->faceKeys}, {&prepared.toolFaces, &prepared.toolKeys}}, m_names, feature.id);
+        *b.op, result, {{&base->faces, &base->faceKeys}, {&prepared.toolFaces, &prepared.toolKeys}}, m_names, feature.id);
     step->body = hostIndexBody(result, keys, m_names);
   } catch (const Standard_Failure& e) {
     return fail(std::string("the boolean operation failed: ") + e.GetMessageString());

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/inventor/geom/bound.h"
 #include "platform/inventor/geom/occt.h"
 #include "platform/inventor/kernel/kernel.h"
 
@@ -217,6 +218,11 @@ class hostOcctKernelC final : public hostKernelC {
   // Tools built by creation checks and evaluations, by feature: reused while the signature holds.
   std::unordered_map<hostIdT, std::pair<std::string, hostToolS>> m_tools;
 };
+
+// "the feature "<name>"" (or "the feature" without a name), for the reasons of its errors.
+inline std::string hostFeatureText(const hostFeatureS& f) {
+  return f.name.empty() ? std::string("the feature") : "the feature \"" + f.name + "\"";
+}
 
 // Puts `step` in error with `why`; gives it back.
 inline std::shared_ptr<hostStepS> hostFailStep(const std::shared_ptr<hostStepS>& step, std::string why) {

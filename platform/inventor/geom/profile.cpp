@@ -51,21 +51,24 @@ bool makeCurve(const hostFrameS& f, const hostResolvedCurveS& c, curveS& out) {
   switch (c.kind) {
     case hostSketchEntityKindE::line:
       if (c.points.size() != 2) return false;
-      out.edge = BRepBuilderAPI_MakeEdge(place(f, c.points[0]), place(f, c.points[1])).Edge();
+      out.edge = TopoDS::Edge(hostMade(BRepBuilderAPI_MakeEdge(place(f, c.points[0]), place(f, c.points[1])), "line"));
       out.start = c.points[0];
       out.end = c.points[1];
       return true;
     case hostSketchEntityKindE::circle:
       if (c.points.size() != 1) return false;
-      out.edge = BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(place(f, c.points[0]), normal, gp_Dir(hostToVec(f.xAxis))), c.radius)).Edge();
+      out.edge = TopoDS::Edge(hostMade(
+          BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(place(f, c.points[0]), normal, gp_Dir(hostToVec(f.xAxis))), c.radius)),
+          "circle"));
       out.closed = true;
       return true;
     case hostSketchEntityKindE::arc: {
       if (c.points.size() != 3) return false;
       const double r = dist(c.points[0], c.points[1]);
       const gp_Ax2 ax(place(f, c.points[0]), c.clockwise ? normal.Reversed() : normal);
-      Handle(Geom_TrimmedCurve) arc = GC_MakeArcOfCircle(gp_Circ(ax, r), place(f, c.points[1]), place(f, c.points[2]), true).Value();
-      out.edge = BRepBuilderAPI_MakeEdge(arc).Edge();
+      const GC_MakeArcOfCircle arc(gp_Circ(ax, r), place(f, c.points[1]), place(f, c.points[2]), true);
+      if (!arc.IsDone()) return false;
+      out.edge = TopoDS::Edge(hostMade(BRepBuilderAPI_MakeEdge(arc.Value()), "arc"));
       out.start = c.points[1];
       out.end = c.points[2];
       return true;
@@ -79,7 +82,7 @@ bool makeCurve(const hostFrameS& f, const hostResolvedCurveS& c, curveS& out) {
       GeomAPI_Interpolate interp(pts, periodic, kJoinTolerance);
       interp.Perform();
       if (!interp.IsDone()) return false;
-      out.edge = BRepBuilderAPI_MakeEdge(interp.Curve()).Edge();
+      out.edge = TopoDS::Edge(hostMade(BRepBuilderAPI_MakeEdge(interp.Curve()), "spline"));
       out.start = c.points.front();
       out.end = c.points.back();
       out.closed = periodic;
@@ -178,7 +181,9 @@ hostResultT<std::vector<loopS>> buildLoops(const hostResolvedProfileS& profile) 
     // The face of a clockwise wire has a negative area: turn it round.
     if (g.Mass() < 0) {
       wire.Reverse();
-      face = BRepBuilderAPI_MakeFace(plane, wire, true).Face();
+      BRepBuilderAPI_MakeFace turned(plane, wire, true);
+      if (!turned.IsDone()) continue;
+      face = turned.Face();
     }
     loops.push_back(loopS{wire, face, std::fabs(g.Mass())});
   }
@@ -205,36 +210,44 @@ hostResultT<std::vector<loopS>> buildLoops(const hostResolvedProfileS& profile) 
 
 hostResultT<TopoDS_Shape> hostBuildProfileFaces(const hostResolvedProfileS& profile) {
   using resultT = hostResultT<TopoDS_Shape>;
-  auto loops = buildLoops(profile);
-  if (!loops) return resultT::failure(loops.status, loops.message);
-  const gp_Pln plane(hostToPnt(profile.frame.origin), gp_Dir(hostToVec(profile.frame.normal())));
-  BRep_Builder b;
-  TopoDS_Compound faces;
-  b.MakeCompound(faces);
-  int count = 0;
-  // Even depth: a region's outer loop; its children (odd depth) are its holes.
-  for (size_t i = 0; i < loops.value.size(); ++i) {
-    const loopS& outer = loops.value[i];
-    if (outer.depth % 2 != 0) continue;
-    BRepBuilderAPI_MakeFace mf(plane, outer.wire, true);
-    for (const loopS& inner : loops.value)
-      if (inner.parent == static_cast<int>(i)) mf.Add(TopoDS::Wire(inner.wire.Reversed()));
-    if (!mf.IsDone()) return resultT::failure(hostStatusE::failed, "a region of the profile is not a face");
-    b.Add(faces, mf.Face());
-    ++count;
+  try {
+    auto loops = buildLoops(profile);
+    if (!loops) return resultT::failure(loops.status, loops.message);
+    const gp_Pln plane(hostToPnt(profile.frame.origin), gp_Dir(hostToVec(profile.frame.normal())));
+    BRep_Builder b;
+    TopoDS_Compound faces;
+    b.MakeCompound(faces);
+    int count = 0;
+    // Even depth: a region's outer loop; its children (odd depth) are its holes.
+    for (size_t i = 0; i < loops.value.size(); ++i) {
+      const loopS& outer = loops.value[i];
+      if (outer.depth % 2 != 0) continue;
+      BRepBuilderAPI_MakeFace mf(plane, outer.wire, true);
+      for (const loopS& inner : loops.value)
+        if (inner.parent == static_cast<int>(i)) mf.Add(TopoDS::Wire(inner.wire.Reversed()));
+      if (!mf.IsDone()) return resultT::failure(hostStatusE::failed, "a region of the profile is not a face");
+      b.Add(faces, mf.Face());
+      ++count;
+    }
+    if (count == 1) {
+      TopExp_Explorer ex(faces, TopAbs_FACE);
+      return resultT::success(ex.Current());
+    }
+    return resultT::success(faces);
+  } catch (const Standard_Failure& e) {
+    return resultT::failure(hostStatusE::failed, std::string("the profile cannot be made: ") + e.GetMessageString());
   }
-  if (count == 1) {
-    TopExp_Explorer ex(faces, TopAbs_FACE);
-    return resultT::success(ex.Current());
-  }
-  return resultT::success(faces);
 }
 
 hostResultT<TopoDS_Shape> hostBuildProfileWire(const hostResolvedProfileS& profile) {
   using resultT = hostResultT<TopoDS_Shape>;
-  auto loops = buildLoops(profile);
-  if (!loops) return resultT::failure(loops.status, loops.message);
-  const auto outer = std::max_element(loops.value.begin(), loops.value.end(),
-                                      [](const loopS& a, const loopS& b) { return a.area < b.area; });
-  return resultT::success(outer->wire);
+  try {
+    auto loops = buildLoops(profile);
+    if (!loops) return resultT::failure(loops.status, loops.message);
+    const auto outer = std::max_element(loops.value.begin(), loops.value.end(),
+                                        [](const loopS& a, const loopS& b) { return a.area < b.area; });
+    return resultT::success(outer->wire);
+  } catch (const Standard_Failure& e) {
+    return resultT::failure(hostStatusE::failed, std::string("the profile cannot be made: ") + e.GetMessageString());
+  }
 }

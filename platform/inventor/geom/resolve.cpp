@@ -9,6 +9,11 @@
 
 namespace {
 
+// Patterns: elements closer than this (cm, or turns of a circular pattern) lie on one another; the
+// most elements one pattern may have.
+constexpr double kCoincident = 1e-9;
+constexpr double kMostElements = 10000;
+
 void put(std::string& s, double v) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%a,", v);
@@ -131,11 +136,21 @@ void resolvePattern(const hostPartModelC& part, const hostFeatureS& f, hostResol
     if (!resolveParameter(part, f.count[d], count[d], e) || !resolveParameter(part, f.spacing[d], spacing[d], e)) return;
     if (!resolvePatternAxis(part, f.patternAxes[d], f.natural[d], origin[d], direction[d], e)) return;
     count[d] = std::round(count[d]);
-    if (count[d] < 1) {
+    if (!(count[d] >= 1)) {
       e = "its count is below 1";
       return;
     }
     if (f.spacingKind[d] == hostPatternSpacingFitted && count[d] > 1) spacing[d] /= count[d] - 1;
+    // Elements one on another would make a boolean of coincident tools.
+    if (!circular && count[d] > 1 && !(std::fabs(spacing[d]) > kCoincident)) {
+      e = "its elements lie on one another";
+      return;
+    }
+  }
+  // Each element is an operand of the pattern's boolean.
+  if (!(count[0] * count[1] <= kMostElements)) {
+    e = "it has more than " + std::to_string(static_cast<int>(kMostElements)) + " elements";
+    return;
   }
   auto suppressed = [&](int32_t i) {
     return std::binary_search(f.suppressedElements.begin(), f.suppressedElements.end(), i);
@@ -146,8 +161,14 @@ void resolvePattern(const hostPartModelC& part, const hostFeatureS& f, hostResol
     double step = spacing[0];
     if (f.fitWithin && count[0] > 1)
       step = std::fabs(spacing[0] - 2 * std::numbers::pi) < 1e-9 ? spacing[0] / count[0] : spacing[0] / (count[0] - 1);
-    for (int32_t i = 2; i <= static_cast<int32_t>(count[0]); ++i)
+    for (int32_t i = 2; i <= static_cast<int32_t>(count[0]); ++i) {
+      const double turns = step * (i - 1) / (2 * std::numbers::pi);
+      if (!(std::fabs(turns - std::round(turns)) > kCoincident)) {
+        e = "its elements lie on one another";
+        return;
+      }
       if (!suppressed(i)) r.elements.push_back({i, {}, step * (i - 1)});
+    }
     return;
   }
   const int32_t n1 = static_cast<int32_t>(count[0]), n2 = static_cast<int32_t>(count[1]);

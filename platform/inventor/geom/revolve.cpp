@@ -24,11 +24,11 @@ hostResultT<hostToolS> hostBuildRevolveTool(const hostResolvedFeatureS& f) {
       if (f.direction == hostDirectionSymmetric) {
         gp_Trsf back;
         back.SetRotation(axis, -angle / 2);
-        section = BRepBuilderAPI_Transform(section, back, true).Shape();
+        section = hostMade(BRepBuilderAPI_Transform(section, back, true), "the profile cannot be turned");
       }
     }
     BRepPrimAPI_MakeRevol revol(section, axis, angle);
-    if (!revol.IsDone()) return resultT::failure(hostStatusE::failed, "the revolution failed");
+    if (!revol.IsDone() || revol.Shape().IsNull()) return resultT::failure(hostStatusE::failed, "the revolution failed");
     hostToolS tool;
     tool.shape = revol.Shape();
     hostNameSweepFaces(revol, section, !f.fullRevolution, tool);

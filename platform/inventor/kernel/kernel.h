@@ -308,5 +308,11 @@ class hostKernelC {
 
 // The kernel on the geometry library (platform_inventor_geom).
 std::unique_ptr<hostKernelC> hostMakeOcctKernel(const hostPartModelC& part);
+// That kernel's bound on one operation (a boolean, loft, blend or sewing), in seconds: past it the
+// kernel gives up and the feature fails with the reason. The setting KORV_KERNEL_SECONDS (a
+// positive number) read once per process, else 10 s, far above the slowest boolean of any sample.
+double hostKernelTimeLimit();
+// For tests: a limit in force until the next call (0 or less: back to the setting).
+void hostSetKernelTimeLimit(double seconds);
 // The geometry-less kernel (platform_inventor_geomnull).
 std::unique_ptr<hostKernelC> hostMakeNullKernel(const hostPartModelC& part);

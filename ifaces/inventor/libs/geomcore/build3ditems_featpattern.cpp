@@ -107,6 +107,11 @@ void meta3dComFeatPatC::execute(metaReaderC*, metaTreePtrT node, void* data) {
   const TransientGeometryPtr tg = app.TransientGeometry();
 
   const mzComStringC baseName = pattern.getBaseFeature().getName();
+  // Without the base feature's name the pattern repeats nothing it can name: neither the host
+  // pattern nor its copies would repeat what the catalogue meant (an unnamed feature of the part
+  // answers an empty name).
+  if (baseName.isEmpty())
+    throw errorC(mzComStringC("Could not create feature pattern: ") + name + mzComStringC(": it names no base feature"));
   invNamedFeatureS base;
   // A base feature that was not built (not yet, or not by a builder that remembers it) cannot be
   // patterned by the host; its copies can still be built, so it is rolled back like a refusal.

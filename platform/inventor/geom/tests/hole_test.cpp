@@ -229,3 +229,40 @@ TEST(GeomHoles, CosmeticThreadIsRecordedOnItsFaceAndChangesNoGeometry) {
 }
 
 }  // namespace
+
+// Sizes past the geometry library's precision (a document's unit base of 1e12 puts the drillings
+// of a small plate 1e11 cm apart): each hole kind is made or refused with a reason, the part as it
+// was, never a crash.
+TEST(GeomHoles, HolesOfHugeSizesAreMadeOrRefusedWithAReason) {
+  for (const double scale : {1e9, 1e11, 1e14}) {
+    hostHoleSpecS blind = holeAt({{2 * scale, 2 * scale, 2 * scale}}, "", "");
+    blind.flatBottom = false;
+    hostHoleSpecS bore = blind;
+    bore.kind = hostHoleKindE::counterbore;
+    bore.boreDiameter = std::to_string(1.2 * scale) + " cm";
+    bore.boreDepth = std::to_string(0.5 * scale) + " cm";
+    hostHoleSpecS sink = blind;
+    sink.kind = hostHoleKindE::countersink;
+    sink.sinkDiameter = std::to_string(1.0 * scale) + " cm";
+    sink.sinkAngle = "90 deg";
+    for (hostHoleSpecS* spec : {&blind, &bore, &sink}) {
+      SCOPED_TRACE(std::to_string(scale) + " kind " + std::to_string(static_cast<int>(spec->kind)));
+      spec->diameter = std::to_string(0.6 * scale) + " cm";
+      spec->depth = std::to_string(1.5 * scale) + " cm";
+      geomPartS g;
+      g.extrude(g.rectangle({0, 0}, {8 * scale, 6 * scale}), (std::to_string(2 * scale) + " cm").c_str());
+      const double plate = g.volume();
+      const auto id = g.part.addHole(*spec);
+      ASSERT_TRUE(id.ok()) << id.message;
+      const hostStatusT checked = g.kernel->checkNewFeature(id.value);
+      if (checked.ok()) {
+        EXPECT_EQ(g.kernel->featureHealth(id.value), hostHealthOk);
+        EXPECT_LT(g.volume(), plate);
+        continue;
+      }
+      EXPECT_EQ(checked.status, hostStatusE::failed);
+      EXPECT_NE(checked.message.find("the hole's solid could not be made: "), std::string::npos) << checked.message;
+      EXPECT_NEAR(g.volume(), plate, kRel * plate);
+    }
+  }
+}

@@ -14,10 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "KorvMetaApi/metaread/metaobject.h"
 #include "ifaces/inventor/apps/interface/tests/korvhost_kit.h"
-#include "ifaces/inventor/libs/geomcore/tests/host/hosttools.h"
-#include "platform/inventor/testing/host_fixture.h"
 
 namespace {
 
@@ -36,29 +33,6 @@ std::string sketch(const std::string& loop) {
   return "SKETCH { NAME { \"S\" } MAT { 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1 } LOOP { " + loop + " } }";
 }
 const std::string kBoxItems = sketch(kSquare) + " BASE { NAME { \"B\" } USED { \"S\" } TYP { EXTRUDE } PARAM { 3 0 0 } }";
-
-void writeMeta(const fs::path& file, const std::string& text) {
-  hostTools::treeC tree(text);
-  ASSERT_NE(tree.node(), nullptr) << text;
-  metaObjectC(tree.node(), 0).saveToFile(mzComStringC(file.string().c_str()));
-}
-
-class KorvhostConversion : public ::testing::Test {
- protected:
-  void SetUp() override {
-    hostTools::useEngine();
-    dir = hostMakeTempDir("korvhost-failures-");
-    fs::create_directories(dir / "out");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir / "out", fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir, ec);
-  }
-  // korvhost run in the test's folder, as a user types it (`prefix` goes before the program).
-  runS run(const std::string& args, const std::string& prefix = "") { return runKorvhost(dir, args, dir, prefix); }
-  fs::path dir;
-};
 
 TEST_F(KorvhostConversion, EveryFailureSaysWhyOnStandardErrorAndWritesNothing) {
   writeMeta(dir / "good.m3d", partText(kBoxItems));

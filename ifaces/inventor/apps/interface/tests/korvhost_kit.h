@@ -1,5 +1,7 @@
 #pragma once
-// korvhost run as a child process the way a user types it, with the files it reads and writes.
+// korvhost run as a child process the way a user types it, with the files it reads and writes, and
+// a test fixture with a folder of its own (removed after the test) holding the target folder "out".
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -7,6 +9,10 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "KorvMetaApi/metaread/metaobject.h"
+#include "ifaces/inventor/libs/geomcore/tests/host/hosttools.h"
+#include "platform/inventor/testing/host_fixture.h"
 
 namespace korvhostKit {
 
@@ -54,4 +60,31 @@ inline runS runKorvhost(const fs::path& cwd, const std::string& args, const fs::
   return r;
 }
 
+// A tree in its text form written as a meta file.
+inline void writeMeta(const fs::path& file, const std::string& text) {
+  hostTools::treeC tree(text);
+  ASSERT_NE(tree.node(), nullptr) << text;
+  metaObjectC(tree.node(), 0).saveToFile(mzComStringC(file.string().c_str()));
+}
+
 }  // namespace korvhostKit
+
+class KorvhostConversion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hostTools::useEngine();
+    dir = hostMakeTempDir("korvhost-run-");
+    std::filesystem::create_directories(dir / "out");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::permissions(dir / "out", std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ec);
+    std::filesystem::remove_all(dir, ec);
+  }
+  // korvhost run in the test's folder, as a user types it (`prefix` goes before the program).
+  korvhostKit::runS run(const std::string& args, const std::string& prefix = "") {
+    return korvhostKit::runKorvhost(dir, args, dir, prefix);
+  }
+  std::filesystem::path dir;
+};
