@@ -3,7 +3,7 @@
 # from its seed corpus and with its time limit per input (<build>/fuzz/<target>.fuzz). New inputs go
 # to <build>/fuzz-corpus/<target>, a failing input (a crash, a broken check, a timeout) to
 # <build>/fuzz-findings/; the log of a failing target is printed. Each target runs with a temporary
-# folder of its own, removed at the end even when a target was killed.
+# folder of its own, removed at the end even when the target was killed.
 # Usage: scripts/fuzz.sh <build dir> [seconds, default 30] [targets at once, default: the cores]
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +14,8 @@ targets=("$build"/bin/fuzz_*)
 [ -x "${targets[0]}" ] || { echo "no fuzz targets in $build/bin"; exit 1; }
 mkdir -p "$build/fuzz-findings" "$build/fuzz-logs"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/korv-fuzz-XXXXXX") || exit 1
-trap 'rm -rf "$scratch"' EXIT
+# Interrupted, the script stops its targets first.
+trap 'kill $(jobs -p) 2>/dev/null; wait; rm -rf "$scratch"' EXIT
 
 running=0
 for t in "${targets[@]}"; do
