@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "KorvCore/loader/mzstartenv.h"
@@ -13,6 +14,11 @@
 namespace {
 
 std::string g_dir;
+
+void removeFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(g_dir, ec);
+}
 
 bool allNameChars(const std::u16string& name) {
   if (name.empty()) return false;
@@ -28,9 +34,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   unsetenv("ENABLE_BASELOG");
   unsetenv("KORV_REGISTRY_FILE");
   setenv("USERDOMAIN", "CORP", 1);
-  char dir[] = "/tmp/korv_fuzz_startenv_XXXXXX";
-  if (!mkdtemp(dir)) abort();
+  std::string dir = (std::filesystem::temp_directory_path() / "korv_fuzz_startenv_XXXXXX").string();
+  if (!mkdtemp(dir.data())) abort();
   g_dir = dir;
+  atexit(removeFolder);
   return 0;
 }
 

@@ -19,7 +19,7 @@ class GlobalOptions : public commtest::CommTest {
  protected:
   void SetUp() override {
     CommTest::SetUp();
-    folder.write("options.ini",
+    folder.write("options/options.ini",
                  "; catalogue options\n"
                  "[Placement]\n"
                  "PL_StrategyHoleIcon = \"hole.png\"\n"
@@ -28,8 +28,8 @@ class GlobalOptions : public commtest::CommTest {
                  "PL_Single = word\n"
                  "[Other]\n"
                  "PL_Elsewhere = 1\n");
-    folder.write("hostbridge.ini", "[Placement]\nPL_Count = 13\n");
-    configDir.emplace("KORV_CONFIG_DIR", folder.path().c_str());
+    folder.write("options/hostbridge.ini", "[Placement]\nPL_Count = 13\n");
+    configDir.emplace("KORV_CONFIG_DIR", (folder / "options").c_str());
   }
   void TearDown() override {
     applicationObjectPointer().reset();
@@ -145,7 +145,7 @@ TEST_F(GlobalOptions, ArraysKeysAndTheDefaultConfiguration) {
   EXPECT_TRUE(commtest::shownMessages().empty());
 
   // A configuration name never reaches outside the options folder.
-  folder.write("../outside.ini", "[Placement]\nPL_Count = 99\n");
+  folder.write("outside.ini", "[Placement]\nPL_Count = 99\n");
   const globalOptionsC outside = getGlobalOptions(mzComStringC("../outside"));
   EXPECT_EQ(commtest::shownMessages().size(), 1u);
   EXPECT_EQ(variantIntValue(outside.getOption(mzComStringC("Placement"), mzComStringC("PL_Count"), mzComVariantC(1))),

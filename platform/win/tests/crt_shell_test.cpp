@@ -116,29 +116,29 @@ TEST(Shell, FoldersComeFromSettingsWithDefaults) {
 
 TEST(Shell, RoamingApplicationData) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  TempDir dir;
-  const std::string folder = dir.path + "/cfg/new";
-  EXPECT_EXIT(
-      {
-        char16_t path[MAX_PATH];
-        auto is = [&](const std::string& expected) {
-          return std::u16string(path) == std::u16string(expected.begin(), expected.end());
-        };
-        setenv("XDG_CONFIG_HOME", "/x/cfg", 1);
-        if (SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path) != 0 || !is("/x/cfg"))
-          std::exit(1);
-        setenv("XDG_CONFIG_HOME", "relative", 1);  // ignored
-        setenv("HOME", "/home/h", 1);
-        if (SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, path) != 0 || !is("/home/h/.config")) std::exit(2);
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("HOME");
-        if (SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, path) >= 0) std::exit(3);
-        if (SHGetFolderPathW(nullptr, 0x0005, nullptr, 0, path) >= 0) std::exit(4);  // unknown folder
-        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-        if (SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path) != 0 || !is(folder) ||
-            !fs::is_directory(folder))
-          std::exit(5);
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  // The fresh process makes its folder and removes it before it exits (exit runs no destructors).
+  EXPECT_EXIT(std::exit([] {
+                TempDir dir;
+                const std::string folder = dir.path + "/cfg/new";
+                char16_t path[MAX_PATH];
+                auto is = [&](const std::string& expected) {
+                  return std::u16string(path) == std::u16string(expected.begin(), expected.end());
+                };
+                setenv("XDG_CONFIG_HOME", "/x/cfg", 1);
+                if (SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path) != 0 || !is("/x/cfg"))
+                  return 1;
+                setenv("XDG_CONFIG_HOME", "relative", 1);  // ignored
+                setenv("HOME", "/home/h", 1);
+                if (SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, path) != 0 || !is("/home/h/.config")) return 2;
+                unsetenv("XDG_CONFIG_HOME");
+                unsetenv("HOME");
+                if (SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, path) >= 0) return 3;
+                if (SHGetFolderPathW(nullptr, 0x0005, nullptr, 0, path) >= 0) return 4;  // unknown folder
+                setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+                if (SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path) != 0 || !is(folder) ||
+                    !fs::is_directory(folder))
+                  return 5;
+                return 0;
+              }()),
+              ::testing::ExitedWithCode(0), "");
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -62,30 +63,31 @@ std::string readFile(const std::string& path) {
 
 TEST(ShellFolders, ProgramFilesComeFromSettingsAndMustExist) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  TempDir dir;
-  fs::create_directories(dir.path + "/pf");
-  EXPECT_EXIT(
-      {
-        const std::string pf = dir.path + "/pf";
-        auto check = [](bool ok) {
-          if (!ok) std::exit(1);
-        };
-        unsetenv("KORV_PROGRAM_FILES_X86");
-        setenv("KORV_PROGRAM_FILES", (pf + "/").c_str(), 1);
-        check(folderOf(CSIDL_PROGRAM_FILESX86).rfind("<error", 0) == 0);  // no default
-        check(folderOf(CSIDL_PROGRAM_FILES) == pf);                      // without the trailing '/'
-        setenv("KORV_PROGRAM_FILES_X86", pf.c_str(), 1);
-        check(folderOf(CSIDL_PROGRAM_FILESX86) == pf);
-        setenv("KORV_PROGRAM_FILES", (pf + "/missing").c_str(), 1);
-        check(folderOf(CSIDL_PROGRAM_FILES) == "<error " + std::to_string(static_cast<HRESULT>(0x80004005u)) + ">");
-        setenv("KORV_PROGRAM_FILES", "relative", 1);
-        check(folderOf(CSIDL_PROGRAM_FILES).rfind("<error", 0) == 0);
-        char16_t path[MAX_PATH];
-        check(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILESX86, nullptr, 0, path) == 0 && korvUtf16ToUtf8(path) == pf);
-        check(folderOf(0x7777) == "<error " + std::to_string(static_cast<HRESULT>(0x80070057u)) + ">");
-        std::exit(0);
-      },
-      testing::ExitedWithCode(0), "");
+  // The fresh process makes its folder and removes it before it exits (exit runs no destructors).
+  EXPECT_EXIT(std::exit([] {
+                TempDir dir;
+                const std::string pf = dir.path + "/pf";
+                fs::create_directories(pf);
+                bool ok = true;
+                auto check = [&](bool holds) { ok = ok && holds; };
+                unsetenv("KORV_PROGRAM_FILES_X86");
+                setenv("KORV_PROGRAM_FILES", (pf + "/").c_str(), 1);
+                check(folderOf(CSIDL_PROGRAM_FILESX86).rfind("<error", 0) == 0);  // no default
+                check(folderOf(CSIDL_PROGRAM_FILES) == pf);                      // without the trailing '/'
+                setenv("KORV_PROGRAM_FILES_X86", pf.c_str(), 1);
+                check(folderOf(CSIDL_PROGRAM_FILESX86) == pf);
+                setenv("KORV_PROGRAM_FILES", (pf + "/missing").c_str(), 1);
+                check(folderOf(CSIDL_PROGRAM_FILES) ==
+                      "<error " + std::to_string(static_cast<HRESULT>(0x80004005u)) + ">");
+                setenv("KORV_PROGRAM_FILES", "relative", 1);
+                check(folderOf(CSIDL_PROGRAM_FILES).rfind("<error", 0) == 0);
+                char16_t path[MAX_PATH];
+                check(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILESX86, nullptr, 0, path) == 0 &&
+                      korvUtf16ToUtf8(path) == pf);
+                check(folderOf(0x7777) == "<error " + std::to_string(static_cast<HRESULT>(0x80070057u)) + ">");
+                return ok ? 0 : 1;
+              }()),
+              testing::ExitedWithCode(0), "");
 }
 
 TEST(ShellFolders, PathsOfItemListsMustFit) {
@@ -146,12 +148,13 @@ TEST(FolderDialog, AnswersFromTheQueueAndRecordsTheSelection) {
 TEST(FolderDialog, AProgramOfItsOwnReadsAnswersFromAFileAndLogsItsDialogs) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The fresh process runs this body again from the start, in the environment set here: the
-  // settings it inherits name the parent's files.
-  TempDir dir;
+  // settings it inherits name the parent's files, and it makes no folder (exit runs no destructors).
+  std::optional<TempDir> dir;
   if (!getenv("KORV_DIALOG_LOG")) {
-    std::ofstream(dir.path + "/answers") << "# answers\n\nbox 4\nfolder /x/y z\nfolder-cancel\nbogus\nbox 99\nbox 2\n";
-    setenv("KORV_DIALOG_ANSWERS", (dir.path + "/answers").c_str(), 1);
-    setenv("KORV_DIALOG_LOG", (dir.path + "/log").c_str(), 1);
+    dir.emplace();
+    std::ofstream(dir->path + "/answers") << "# answers\n\nbox 4\nfolder /x/y z\nfolder-cancel\nbogus\nbox 99\nbox 2\n";
+    setenv("KORV_DIALOG_ANSWERS", (dir->path + "/answers").c_str(), 1);
+    setenv("KORV_DIALOG_LOG", (dir->path + "/log").c_str(), 1);
   }
   const std::string log = getenv("KORV_DIALOG_LOG");
   EXPECT_EXIT(
