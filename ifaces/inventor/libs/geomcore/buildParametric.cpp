@@ -116,6 +116,7 @@ int InvParametricBuilder::build3d(metaTreePtrT node, invCreation3dS& context) {
 }
 
 int InvParametricBuilderImpl::build3d(metaTreePtrT node, invCreation3dS& context) {
+  checkDocumentNumbers(node);
   prepareCreationOptions(node);
   context.document = m3dDocumentC(node, 0);
   mDocumentCreationOptionsC options(metaObjectC(node, 0).getOrCreateChild(mDocumentCreationOptionsC::keyName()), 0);
