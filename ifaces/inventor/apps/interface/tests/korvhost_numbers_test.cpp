@@ -1,0 +1,147 @@
+// Conversions of documents whose numbers are not finite, or whose sizes lie beyond the kernel's
+// precision: refused with the item and the reason before anything is built, within a bounded run,
+// and nothing is left in the target folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ifaces/inventor/apps/interface/tests/korvhost_run.h"
+
+namespace {
+
+using namespace korvhostRun;
+
+class KorvhostNumbers : public KorvhostConversion {
+ protected:
+  // Converts doc.m3d into an empty "out" (a run still going after a minute is killed and fails);
+  // the failure line of standard error, which the log repeats.
+  std::string refusal(const std::string& args = "--target out convert doc.m3d") {
+    fs::remove_all(dir / "out");
+    fs::create_directories(dir / "out");
+    const runS r = run(args, "timeout -s KILL 60");
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    const size_t line = r.err.find("conversion failed: ");
+    if (line == std::string::npos) {
+      ADD_FAILURE() << "no failure line\n" << r.err << r.out;
+      return {};
+    }
+    const std::string said = r.err.substr(line, r.err.find('\n', line) - line);
+    EXPECT_NE(r.out.find(said), std::string::npos) << r.out;
+    const std::vector<std::string> left = entries(dir / "out");
+    EXPECT_TRUE(left.empty()) << left.front();
+    return said;
+  }
+};
+
+// `text` with its first `from` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The box with a countersunk drilling into its top.
+const std::string kDrilledBox =
+    kBoxItems +
+    " DRILLING { NAME { \"D\" } STARTPOINT { 2 1 3 } DIRECTION { 0 0 -1 } DIAMETER { 0.6 } DEPTH { 1 }"
+    " COUNTERSINKDEPTH { 0.2 } COUNTERSINKANGLE { 90 } SINKANGLE { 118 } }";
+
+// A part named "Box" of these items, and an assembly of it placed by `matrix`.
+std::string namedPart(const std::string& items) { return replaced(partText(items), "PART { ", "PART { NAME { \"Box\" } "); }
+std::string assemblyOf(const std::string& part, const std::string& matrix = "1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1") {
+  return "ASSEMBLY { NAME { \"Pair\" } CREAOPTS { CREAOPTSETS { CREAOPTSET { KEY { \"FileName\" } VAL { \"Pair.iam\" } } } } "
+         "ASMPREFS { UNITBASE { 10 } } MEMBER { MAT { " + matrix + " } " + part + " } }";
+}
+
+TEST_F(KorvhostNumbers, ANumberThatIsNotFiniteIsRefusedWithItsItem) {
+  const struct {
+    const char* name;
+    std::string document;  // "@" is where the value goes
+    std::string says;
+  } cases[] = {
+      {"part: a sketch point", namedPart(replaced(kDrilledBox, "POINT { 4 0 }", "POINT { @ 0 }")),
+       "The sketch \"S\" has a coordinate of POINT"},
+      {"part: a sketch matrix", namedPart(replaced(kDrilledBox, "MAT { 1 0 0 0", "MAT { 1 @ 0 0")),
+       "The sketch \"S\" has a matrix entry"},
+      {"part: an extrusion length", namedPart(replaced(kDrilledBox, "PARAM { 3 0 0 }", "PARAM { @ 0 0 }")),
+       "The feature \"B\" has a value of PARAM"},
+      {"part: a sink angle", namedPart(replaced(kDrilledBox, "SINKANGLE { 118 }", "SINKANGLE { @ }")),
+       "The drilling \"D\" has a value of SINKANGLE"},
+      {"part: its unit base", replaced(namedPart(kDrilledBox), "UNITBASE { 10 }", "UNITBASE { @ }"),
+       "The part \"Box\" has a unit base"},
+      {"member: its placement", assemblyOf(namedPart(kDrilledBox), "1 0 0 0  0 1 0 0  0 0 1 0  @ 0 0 1"),
+       "The member \"Box\" has a matrix entry"},
+      {"member: a sketch point", assemblyOf(namedPart(replaced(kDrilledBox, "POINT { 4 2 }", "POINT { 4 @ }"))),
+       "The sketch \"S\" has a coordinate of POINT"},
+      {"member: a drilling diameter", assemblyOf(namedPart(replaced(kDrilledBox, "DIAMETER { 0.6 }", "DIAMETER { @ }"))),
+       "The drilling \"D\" has a value of DIAMETER"},
+      {"member: a countersink angle",
+       assemblyOf(namedPart(replaced(kDrilledBox, "COUNTERSINKANGLE { 90 }", "COUNTERSINKANGLE { @ }"))),
+       "The drilling \"D\" has a value of COUNTERSINKANGLE"},
+  };
+  const struct {
+    const char* text;
+    const char* says;
+  } values[] = {{"+nan", " that is not a number (line "}, {"+inf", " that is infinite (+inf) (line "},
+                {"-inf", " that is infinite (-inf) (line "}};
+  for (const auto& c : cases) {
+    for (const auto& v : values) {
+      SCOPED_TRACE(std::string(c.name) + ", " + v.text);
+      writeMeta(dir / "doc.m3d", replaced(c.document, "@", v.text));
+      const std::string said = refusal();
+      EXPECT_NE(said.find(c.says + v.says), std::string::npos) << said;
+    }
+  }
+}
+
+// Sizes and positions beyond what the kernel resolves, made so by a value or by the unit base,
+// are refused with the bound; a unit base that shrinks the part below the kernel's precision is
+// refused by the kernel with its reason.
+TEST_F(KorvhostNumbers, SizesBeyondTheKernelsPrecisionAreRefusedWithTheBound) {
+  const std::string bound = " cm (10 km), beyond which a double's 16 digits no longer hold the kernel's precision";
+  const struct {
+    const char* name;
+    std::string document;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"a unit base of 1e12", replaced(namedPart(kDrilledBox), "UNITBASE { 10 }", "UNITBASE { 1e12 }"),
+       {"The sketch \"S\" has a coordinate of POINT of 4e+11 cm (line ", "sizes and positions are built up to 1e+06", bound}},
+      {"a unit base of 1e15 in a member", assemblyOf(replaced(namedPart(kDrilledBox), "UNITBASE { 10 }", "UNITBASE { 1e15 }")),
+       {"The sketch \"S\" has a coordinate of POINT of 4e+14 cm (line ", bound}},
+      {"a member placed 1e7 cm away", assemblyOf(namedPart(kDrilledBox), "1 0 0 0  0 1 0 0  0 0 1 0  1e7 0 0 1"),
+       {"The member \"Box\" has a matrix entry of 1e+07 cm (line ", bound}},
+      {"an extrusion of 2e6 cm", namedPart(replaced(kDrilledBox, "PARAM { 3 0 0 }", "PARAM { 2e6 0 0 }")),
+       {"The feature \"B\" has a value of PARAM of 2e+06 cm (line ", bound}},
+      {"a unit base of 1e-7", replaced(namedPart(kDrilledBox), "UNITBASE { 10 }", "UNITBASE { 1e-7 }"),
+       {"The CAD system could not create the geometry of the part: "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeMeta(dir / "doc.m3d", c.document);
+    const std::string said = refusal();
+    for (const std::string& text : c.says) EXPECT_NE(said.find(text), std::string::npos) << text << "\n" << said;
+  }
+  // Within the bound the same part converts.
+  writeMeta(dir / "doc.m3d", replaced(namedPart(kDrilledBox), "UNITBASE { 10 }", "UNITBASE { 1e5 }"));
+  const runS r = run("--target out convert doc.m3d", "timeout -s KILL 60");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+}
+
+// The flange sample with one entry of its hole pattern's sketch matrix not a number: the hole
+// builder's ray search would never end; the conversion is refused before anything is built.
+TEST_F(KorvhostNumbers, TheFlangeWithANanInItsPatternMatrixIsRefused) {
+  std::string flange = readFile(fs::path(KORV_SAMPLES_DIR) / "flange.meta");
+  const size_t matrix = flange.find("MAT {", flange.find("FPSKETCH {"));
+  ASSERT_NE(matrix, std::string::npos);
+  const size_t entry = flange.find_first_not_of(" \n", matrix + 5);
+  ASSERT_EQ(flange.compare(entry, 2, "1\n"), 0);
+  flange.replace(entry, 1, "+nan");
+  writeFile(dir / "doc.m3d", flange);
+  const std::string said = refusal();
+  EXPECT_NE(said.find("The pattern \"Drill grid\" has a matrix entry that is not a number (line "), std::string::npos)
+      << said;
+}
+
+}  // namespace
