@@ -60,7 +60,7 @@ mzComStringC itemWord(const mzComStringC& key) {
 }
 
 // The nearest item of the node that the user can find: one with a name, or a member by the name of
-// its document; the document's root without either.
+// its document; else the nearest document or member, or the root.
 mzComStringC itemOf(metaTreePtrT node, metaTreePtrT root) {
   for (metaTreePtrT n = node; n; n = n == root ? nullptr : metaTreeGetParent(n)) {
     const mzComStringC key = keyOf(n);
@@ -70,7 +70,7 @@ mzComStringC itemOf(metaTreePtrT node, metaTreePtrT root) {
       for (metaTreePtrT c = metaTreeGetFirstChild(n); c && name.isEmpty(); c = metaTreeGetNextSibling(c))
         if (is(keyOf(c), "PART") || is(keyOf(c), "ASSEMBLY")) name = nameOf(c);
     if (!name.isEmpty()) return itemWord(key) + " \"" + name + "\"";
-    if (n == root || is(key, "MEMBER")) return itemWord(key);
+    if (n == root || is(key, "MEMBER") || is(key, "PART") || is(key, "ASSEMBLY")) return itemWord(key);
   }
   return mzComStringC("document");
 }
@@ -84,9 +84,10 @@ mzComStringC valueWord(const mzComStringC& key) {
   return mzComStringC("a value of ") + key;
 }
 
-// "The pattern "Grid" has a matrix entry", for the number node `value`.
+// "The pattern "Grid" has a matrix entry", for the number node `value` (the key's own value, or an
+// unnamed value under it).
 mzComStringC whatText(metaTreePtrT value, metaTreePtrT root) {
-  const metaTreePtrT holder = metaTreeGetParent(value);
+  const metaTreePtrT holder = metaTreeHasName(value) || value == root ? value : metaTreeGetParent(value);
   return mzComStringC("The ") + itemOf(holder, root) + " has " + valueWord(keyOf(holder));
 }
 
