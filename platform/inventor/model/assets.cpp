@@ -4,7 +4,6 @@
 
 #include "platform/inventor/model/assembly.h"
 
-
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/model/brep.h"
 
