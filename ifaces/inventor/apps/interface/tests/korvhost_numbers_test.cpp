@@ -129,19 +129,38 @@ TEST_F(KorvhostNumbers, SizesBeyondTheKernelsPrecisionAreRefusedWithTheBound) {
   EXPECT_EQ(r.code, 0) << r.out << r.err;
 }
 
-// The flange sample with one entry of its hole pattern's sketch matrix not a number: the hole
-// builder's ray search would never end; the conversion is refused before anything is built.
-TEST_F(KorvhostNumbers, TheFlangeWithANanInItsPatternMatrixIsRefused) {
-  std::string flange = readFile(fs::path(KORV_SAMPLES_DIR) / "flange.meta");
-  const size_t matrix = flange.find("MAT {", flange.find("FPSKETCH {"));
-  ASSERT_NE(matrix, std::string::npos);
-  const size_t entry = flange.find_first_not_of(" \n", matrix + 5);
-  ASSERT_EQ(flange.compare(entry, 2, "1\n"), 0);
-  flange.replace(entry, 1, "+nan");
-  writeFile(dir / "doc.m3d", flange);
-  const std::string said = refusal();
-  EXPECT_NE(said.find("The pattern \"Drill grid\" has a matrix entry that is not a number (line "), std::string::npos)
-      << said;
+// Samples with one number made not a number, changing nothing else: the flange's hole pattern
+// sketch matrix (the hole builder's ray search from it would never end) and a location value of
+// the parametric pin block. Each is refused before anything is built.
+TEST_F(KorvhostNumbers, SamplesWithANanAreRefused) {
+  const struct {
+    const char* sample;
+    const char* command;
+    std::vector<std::string> keys;  // found in turn; the first number after the last is made NaN
+    const char* says;
+  } cases[] = {
+      {"flange.meta", "META3DV2", {"FPSKETCH {", "MAT {"},
+       "The pattern \"Drill grid\" has a matrix entry that is not a number (line "},
+      {"pinblock.meta", "M3DPARAM", {"PLOCVALS {"},
+       "The parametric document has a value of PLOCVALS that is not a number (line "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sample);
+    std::string text = readFile(fs::path(KORV_SAMPLES_DIR) / c.sample);
+    size_t at = 0;
+    for (const std::string& key : c.keys) {
+      at = text.find(key, at);
+      ASSERT_NE(at, std::string::npos) << key;
+      at += key.size();
+    }
+    at = text.find_first_not_of(" \n", at);
+    const size_t end = text.find_first_of(" \n}", at);
+    ASSERT_EQ(text.find_first_not_of("0123456789.-", at), end) << text.substr(at, 20);
+    text.replace(at, end - at, "+nan");
+    writeFile(dir / "doc.m3d", text);
+    const std::string said = refusal(std::string("--target out --command ") + c.command + " convert doc.m3d");
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+  }
 }
 
 }  // namespace
