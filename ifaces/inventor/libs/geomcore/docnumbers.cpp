@@ -121,22 +121,21 @@ void checkDocumentSizes(metaTreePtrT root) {
   walkTree(
       root,
       [&](metaTreePtrT node) {
-        if (metaTreeHoldsNumber(node)) {
-          const double v = metaTreeReadNumber(node);
-          if (geometry && !(std::fabs(v) <= kMaxModelCoordinate))
-            throw errorC(whatText(node, root) + " of " + mzComStringC::number(v) + " cm" + lineText(node) +
-                         " once its unit base is applied: sizes and positions are built up to " +
-                         mzComStringC::number(kMaxModelCoordinate) +
-                         " cm (10 km), beyond which a double's 16 digits no longer hold the kernel's precision of 1e-07 cm");
-          return true;
+        if (metaTreeHasName(node)) {
+          metaTreeReadNameInto(node, key);
+          if (is(key, "CRCVALUE") || is(key, "DOCNR") || is(key, "COSSKETCHOWNERPARTNR") || is(key, "CREAOPTS"))
+            return false;
+          if (!geometry && (is(key, "ITEMS") || is(key, "MATES") || is(key, "CONNECT") ||
+                            (is(key, "MAT") && is(keyOf(metaTreeGetParent(node)), "MEMBER"))))
+            geometry = node;
         }
-        if (!metaTreeHasName(node)) return true;
-        metaTreeReadNameInto(node, key);
-        if (is(key, "CRCVALUE") || is(key, "DOCNR") || is(key, "COSSKETCHOWNERPARTNR") || is(key, "CREAOPTS"))
-          return false;
-        if (!geometry && (is(key, "ITEMS") || is(key, "MATES") || is(key, "CONNECT") ||
-                          (is(key, "MAT") && is(keyOf(metaTreeGetParent(node)), "MEMBER"))))
-          geometry = node;
+        if (!geometry || !metaTreeHoldsNumber(node)) return true;
+        const double v = metaTreeReadNumber(node);
+        if (!(std::fabs(v) <= kMaxModelCoordinate))
+          throw errorC(whatText(node, root) + " of " + mzComStringC::number(v) + " cm" + lineText(node) +
+                       " once its unit base is applied: sizes and positions are built up to " +
+                       mzComStringC::number(kMaxModelCoordinate) +
+                       " cm (10 km), beyond which a double's 16 digits no longer hold the kernel's precision of 1e-07 cm");
         return true;
       },
       [&](metaTreePtrT node) {
