@@ -9,15 +9,30 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "ifaces/inventor/apps/interface/tests/korvhost_run.h"
+#include "ifaces/inventor/apps/interface/tests/korvhost_kit.h"
 
 namespace {
 
-using namespace korvhostRun;
+using namespace korvhostKit;
+
+const std::string kSquare =
+    "LINE { POINT { 0 0 } POINT { 4 0 } } LINE { POINT { 4 0 } POINT { 4 2 } } "
+    "LINE { POINT { 4 2 } POINT { 0 2 } } LINE { POINT { 0 2 } POINT { 0 0 } }";
+
+// A part "Box.ipt" in the file form with the items given.
+std::string partText(const std::string& items) {
+  return "PART { CREAOPTS { CREAOPTSETS { CREAOPTSET { KEY { \"FileName\" } VAL { \"Box.ipt\" } } } } "
+         "PARTPREFS { UNITBASE { 10 } } ITEMS { " + items + " } }";
+}
+std::string sketch(const std::string& loop) {
+  return "SKETCH { NAME { \"S\" } MAT { 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1 } LOOP { " + loop + " } }";
+}
+const std::string kBoxItems = sketch(kSquare) + " BASE { NAME { \"B\" } USED { \"S\" } TYP { EXTRUDE } PARAM { 3 0 0 } }";
 
 TEST_F(KorvhostConversion, EveryFailureSaysWhyOnStandardErrorAndWritesNothing) {
   writeMeta(dir / "good.m3d", partText(kBoxItems));

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "ifaces/inventor/apps/interface/tests/korvhost_run.h"
+#include "ifaces/inventor/apps/interface/tests/korvhost_kit.h"
 
 namespace {
 
-using namespace korvhostRun;
+using namespace korvhostKit;
 
 class KorvhostNumbers : public KorvhostConversion {
  protected:
@@ -35,21 +35,28 @@ class KorvhostNumbers : public KorvhostConversion {
 };
 
 // `text` with its first `from` replaced by `to`.
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
+std::string withText(std::string text, const std::string& from, const std::string& to) {
   const size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
 }
 
-// The box with a countersunk drilling into its top.
-const std::string kDrilledBox =
-    kBoxItems +
-    " DRILLING { NAME { \"D\" } STARTPOINT { 2 1 3 } DIRECTION { 0 0 -1 } DIAMETER { 0.6 } DEPTH { 1 }"
-    " COUNTERSINKDEPTH { 0.2 } COUNTERSINKANGLE { 90 } SINKANGLE { 118 } }";
+// The part "Box": a 4 x 2 x 3 box (sketch "S", extrusion "B") with a countersunk drilling "D" into
+// its top.
+const std::string kNumbersBox =
+    "PART { NAME { \"Box\" } CREAOPTS { CREAOPTSETS { CREAOPTSET { KEY { \"FileName\" } VAL { \"Box.ipt\" } } } } "
+    "PARTPREFS { UNITBASE { 10 } } ITEMS { SKETCH { NAME { \"S\" } MAT { 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1 } LOOP { "
+    "LINE { POINT { 0 0 } POINT { 4 0 } } LINE { POINT { 4 0 } POINT { 4 2 } } "
+    "LINE { POINT { 4 2 } POINT { 0 2 } } LINE { POINT { 0 2 } POINT { 0 0 } } } } "
+    "BASE { NAME { \"B\" } USED { \"S\" } TYP { EXTRUDE } PARAM { 3 0 0 } } "
+    "DRILLING { NAME { \"D\" } STARTPOINT { 2 1 3 } DIRECTION { 0 0 -1 } DIAMETER { 0.6 } DEPTH { 1 } "
+    "COUNTERSINKDEPTH { 0.2 } COUNTERSINKANGLE { 90 } SINKANGLE { 118 } } } }";
 
-// A part named "Box" of these items, and an assembly of it placed by `matrix`.
-std::string namedPart(const std::string& items) { return replaced(partText(items), "PART { ", "PART { NAME { \"Box\" } "); }
+// The box with `from` replaced by `to`.
+std::string box(const std::string& from, const std::string& to) { return withText(kNumbersBox, from, to); }
+
+// An assembly of the part placed by `matrix`.
 std::string assemblyOf(const std::string& part, const std::string& matrix = "1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1") {
   return "ASSEMBLY { NAME { \"Pair\" } CREAOPTS { CREAOPTSETS { CREAOPTSET { KEY { \"FileName\" } VAL { \"Pair.iam\" } } } } "
          "ASMPREFS { UNITBASE { 10 } } MEMBER { MAT { " + matrix + " } " + part + " } }";
@@ -61,24 +68,24 @@ TEST_F(KorvhostNumbers, ANumberThatIsNotFiniteIsRefusedWithItsItem) {
     std::string document;  // "@" is where the value goes
     std::string says;
   } cases[] = {
-      {"part: a sketch point", namedPart(replaced(kDrilledBox, "POINT { 4 0 }", "POINT { @ 0 }")),
+      {"part: a sketch point", box("POINT { 4 0 }", "POINT { @ 0 }"),
        "The sketch \"S\" has a coordinate of POINT"},
-      {"part: a sketch matrix", namedPart(replaced(kDrilledBox, "MAT { 1 0 0 0", "MAT { 1 @ 0 0")),
+      {"part: a sketch matrix", box("MAT { 1 0 0 0", "MAT { 1 @ 0 0"),
        "The sketch \"S\" has a matrix entry"},
-      {"part: an extrusion length", namedPart(replaced(kDrilledBox, "PARAM { 3 0 0 }", "PARAM { @ 0 0 }")),
+      {"part: an extrusion length", box("PARAM { 3 0 0 }", "PARAM { @ 0 0 }"),
        "The feature \"B\" has a value of PARAM"},
-      {"part: a sink angle", namedPart(replaced(kDrilledBox, "SINKANGLE { 118 }", "SINKANGLE { @ }")),
+      {"part: a sink angle", box("SINKANGLE { 118 }", "SINKANGLE { @ }"),
        "The drilling \"D\" has a value of SINKANGLE"},
-      {"part: its unit base", replaced(namedPart(kDrilledBox), "UNITBASE { 10 }", "UNITBASE { @ }"),
+      {"part: its unit base", box("UNITBASE { 10 }", "UNITBASE { @ }"),
        "The part \"Box\" has a unit base"},
-      {"member: its placement", assemblyOf(namedPart(kDrilledBox), "1 0 0 0  0 1 0 0  0 0 1 0  @ 0 0 1"),
+      {"member: its placement", assemblyOf(kNumbersBox, "1 0 0 0  0 1 0 0  0 0 1 0  @ 0 0 1"),
        "The member \"Box\" has a matrix entry"},
-      {"member: a sketch point", assemblyOf(namedPart(replaced(kDrilledBox, "POINT { 4 2 }", "POINT { 4 @ }"))),
+      {"member: a sketch point", assemblyOf(box("POINT { 4 2 }", "POINT { 4 @ }")),
        "The sketch \"S\" has a coordinate of POINT"},
-      {"member: a drilling diameter", assemblyOf(namedPart(replaced(kDrilledBox, "DIAMETER { 0.6 }", "DIAMETER { @ }"))),
+      {"member: a drilling diameter", assemblyOf(box("DIAMETER { 0.6 }", "DIAMETER { @ }")),
        "The drilling \"D\" has a value of DIAMETER"},
       {"member: a countersink angle",
-       assemblyOf(namedPart(replaced(kDrilledBox, "COUNTERSINKANGLE { 90 }", "COUNTERSINKANGLE { @ }"))),
+       assemblyOf(box("COUNTERSINKANGLE { 90 }", "COUNTERSINKANGLE { @ }")),
        "The drilling \"D\" has a value of COUNTERSINKANGLE"},
   };
   const struct {
@@ -89,7 +96,7 @@ TEST_F(KorvhostNumbers, ANumberThatIsNotFiniteIsRefusedWithItsItem) {
   for (const auto& c : cases) {
     for (const auto& v : values) {
       SCOPED_TRACE(std::string(c.name) + ", " + v.text);
-      writeMeta(dir / "doc.m3d", replaced(c.document, "@", v.text));
+      writeMeta(dir / "doc.m3d", withText(c.document, "@", v.text));
       const std::string said = refusal();
       EXPECT_NE(said.find(c.says + v.says), std::string::npos) << said;
     }
@@ -106,15 +113,15 @@ TEST_F(KorvhostNumbers, SizesBeyondTheKernelsPrecisionAreRefusedWithTheBound) {
     std::string document;
     std::vector<std::string> says;
   } cases[] = {
-      {"a unit base of 1e12", replaced(namedPart(kDrilledBox), "UNITBASE { 10 }", "UNITBASE { 1e12 }"),
+      {"a unit base of 1e12", box("UNITBASE { 10 }", "UNITBASE { 1e12 }"),
        {"The sketch \"S\" has a coordinate of POINT of 4e+11 cm (line ", "sizes and positions are built up to 1e+06", bound}},
-      {"a unit base of 1e15 in a member", assemblyOf(replaced(namedPart(kDrilledBox), "UNITBASE { 10 }", "UNITBASE { 1e15 }")),
+      {"a unit base of 1e15 in a member", assemblyOf(box("UNITBASE { 10 }", "UNITBASE { 1e15 }")),
        {"The sketch \"S\" has a coordinate of POINT of 4e+14 cm (line ", bound}},
-      {"a member placed 1e7 cm away", assemblyOf(namedPart(kDrilledBox), "1 0 0 0  0 1 0 0  0 0 1 0  1e7 0 0 1"),
+      {"a member placed 1e7 cm away", assemblyOf(kNumbersBox, "1 0 0 0  0 1 0 0  0 0 1 0  1e7 0 0 1"),
        {"The member \"Box\" has a matrix entry of 1e+07 cm (line ", bound}},
-      {"an extrusion of 2e6 cm", namedPart(replaced(kDrilledBox, "PARAM { 3 0 0 }", "PARAM { 2e6 0 0 }")),
+      {"an extrusion of 2e6 cm", box("PARAM { 3 0 0 }", "PARAM { 2e6 0 0 }"),
        {"The feature \"B\" has a value of PARAM of 2e+06 cm (line ", bound}},
-      {"a unit base of 1e-7", replaced(namedPart(kDrilledBox), "UNITBASE { 10 }", "UNITBASE { 1e-7 }"),
+      {"a unit base of 1e-7", box("UNITBASE { 10 }", "UNITBASE { 1e-7 }"),
        {"The CAD system could not create the geometry of the part: "}},
   };
   for (const auto& c : cases) {
@@ -124,7 +131,7 @@ TEST_F(KorvhostNumbers, SizesBeyondTheKernelsPrecisionAreRefusedWithTheBound) {
     for (const std::string& text : c.says) EXPECT_NE(said.find(text), std::string::npos) << text << "\n" << said;
   }
   // Within the bound the same part converts.
-  writeMeta(dir / "doc.m3d", replaced(namedPart(kDrilledBox), "UNITBASE { 10 }", "UNITBASE { 1e5 }"));
+  writeMeta(dir / "doc.m3d", box("UNITBASE { 10 }", "UNITBASE { 1e5 }"));
   const runS r = run("--target out convert doc.m3d", "timeout -s KILL 60");
   EXPECT_EQ(r.code, 0) << r.out << r.err;
 }
