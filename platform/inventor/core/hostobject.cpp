@@ -1,6 +1,7 @@
 // The host's IDispatch: QueryInterface, names, type information and Invoke by the member tables.
 #include "platform/inventor/core/hostobject.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -123,6 +124,28 @@ HRESULT coerce(const VARIANT& in, const hostParamS& p, _variant_t& out) {
       const HRESULT hr = VariantChangeType(&out, &in, 0, vtOf(p.type));
       return FAILED(hr) ? DISP_E_TYPEMISMATCH : S_OK;
     }
+  }
+}
+
+// False when a number argument, or an element of a number array, is NaN or infinite: the kernel
+// would compute with it (a ray from such a point never ends its search).
+bool finiteArgument(const VARIANT& v) {
+  switch (v.vt) {
+    case VT_R8: return std::isfinite(v.dblVal);
+    case VT_R4: return std::isfinite(v.fltVal);
+    case VT_ARRAY | VT_R8: {
+      if (!v.parray) return true;
+      LONG lo = 0, hi = -1;
+      SafeArrayGetLBound(v.parray, 1, &lo);
+      SafeArrayGetUBound(v.parray, 1, &hi);
+      for (LONG k = lo; k <= hi; ++k) {
+        double d = 0;
+        SafeArrayGetElement(v.parray, &k, &d);
+        if (!std::isfinite(d)) return false;
+      }
+      return true;
+    }
+    default: return true;
   }
 }
 
@@ -467,6 +490,10 @@ HRESULT hostObjectC::invokeMember(const hostMemberS& member, WORD flags, DISPPAR
     if (!handler)
       throw hostErrorC(E_NOTIMPL, std::string(m_class->name) + "." + member.name + " is not implemented");
     checkAlive();
+    for (size_t i = 0; i < args.size(); ++i)
+      if (!finiteArgument(args[i]))
+        throw hostErrorC(E_INVALIDARG, std::string(m_class->name) + "." + member.name + ": argument " +
+                                           std::to_string(i + 1) + " is not a finite number");
     handler(*this, call);
   } catch (const hostErrorC& e) {
     errorText = e.what();
@@ -516,6 +543,7 @@ int32_t hostCallC::i4(size_t i) const {
 double hostCallC::r8(size_t i) const {
   _variant_t v;
   if (FAILED(VariantChangeType(&v, &arg(i), 0, VT_R8))) throw hostErrorC(E_INVALIDARG, "number expected");
+  if (!std::isfinite(v.dblVal)) throw hostErrorC(E_INVALIDARG, "a finite number expected");
   return v.dblVal;
 }
 

@@ -4,8 +4,6 @@
 
 #include "platform/inventor/model/assembly.h"
 
-#include <cmath>
-
 #include "platform/inventor/model/application.h"
 #include "platform/inventor/model/brep.h"
 
@@ -447,7 +445,6 @@ void hostFloatAssetValueC::getValue(hostCallC& call) {
 
 void hostFloatAssetValueC::putValue(hostCallC& call) {
   const double x = call.r8(0);
-  if (!std::isfinite(x)) throw hostErrorC(E_INVALIDARG, "The value is not a finite number");
   if (m_name == kDensity) {
     if (!(x > 0)) throw hostErrorC(E_INVALIDARG, "A density must be greater than 0 (g/cm³)");
     m_asset->change([&](hostAssetS& a) { a.density = x; });

@@ -73,6 +73,20 @@ hostVec3S apply(const matrixT& m, hostVec3S p, double w) {
           m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3] * w};
 }
 
+// A transformed value beyond the range of doubles is refused, so that no geometry value the kernel
+// reads is NaN or infinite (the arguments that make them are checked where calls are dispatched).
+hostVec3S finiteResult(hostVec3S v) {
+  if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+    throw hostErrorC(E_INVALIDARG, "The result is not a finite number");
+  return v;
+}
+const matrixT& finiteResult(const matrixT& m) {
+  for (const auto& row : m)
+    for (double x : row)
+      if (!std::isfinite(x)) throw hostErrorC(E_INVALIDARG, "The result is not a finite number");
+  return m;
+}
+
 // The x, y, z of a Point, Vector or UnitVector argument.
 hostVec3S vec3Of(hostCallC& call, size_t i) {
   hostObjectC* o = call.object<hostObjectC>(i);
@@ -148,11 +162,11 @@ void hostMatrixC::SetToIdentity(hostCallC&) { m = identity(); }
 void hostMatrixC::Invert(hostCallC&) {
   matrixT out;
   if (!invert(m, out)) throw hostErrorC(E_FAIL, "The matrix cannot be inverted");
-  m = out;
+  m = finiteResult(out);
 }
 
 // This matrix becomes other * this (the transformation `other` applied after this one).
-void hostMatrixC::TransformBy(hostCallC& call) { m = multiply(matrixArg(call, 0).m, m); }
+void hostMatrixC::TransformBy(hostCallC& call) { m = finiteResult(multiply(matrixArg(call, 0).m, m)); }
 
 void hostMatrixC::getCell(hostCallC& call) {
   const int32_t r = call.i4(0), c = call.i4(1);
@@ -189,13 +203,13 @@ void hostPointC::DistanceTo(hostCallC& call) {
   const hostVec3S q = vec3Of(call, 0);
   call.setResult(std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z)));
 }
-void hostPointC::TransformBy(hostCallC& call) { p = apply(matrixArg(call, 0).m, p, 1); }
+void hostPointC::TransformBy(hostCallC& call) { p = finiteResult(apply(matrixArg(call, 0).m, p, 1)); }
 
 hostPoint2dC::hostPoint2dC(hostApplicationC& app, double px, double py) : hostXyT(kHostClass_Point2d, &app), x(px), y(py) {}
 
 hostVectorC::hostVectorC(hostApplicationC& app, hostVec3S value) : hostDirectionT(kHostClass_Vector, &app), v(value) {}
 void hostVectorC::getLength(hostCallC& call) { call.setResult(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z)); }
-void hostVectorC::TransformBy(hostCallC& call) { v = apply(matrixArg(call, 0).m, v, 0); }
+void hostVectorC::TransformBy(hostCallC& call) { v = finiteResult(apply(matrixArg(call, 0).m, v, 0)); }
 
 hostUnitVectorC::hostUnitVectorC(hostApplicationC& app, hostVec3S value)
     : hostDirectionT(kHostClass_UnitVector, &app), v(value) {}

@@ -368,6 +368,7 @@ void executeReader2d(metaTreePtrT root, invCreation2dS& context) {
 
 int build2d(metaTreePtrT root, invCreation2dS& context) {
   const numericLocaleC locale;
+  checkDocumentNumbers(root);
   executeReader2d(root, context);
   const ApplicationPtr app = applicationOf(context);
   const DrawingDocumentPtr drawing = activeDrawing(app);

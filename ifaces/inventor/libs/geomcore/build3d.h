@@ -9,6 +9,7 @@
 #include "KorvMetaApi/metaread/metadocument.h"
 #include "KorvMetaApi/metaread/pagemem.h"
 #include "ifaces/inventor/libs/geomcore/builderror.h"
+#include "ifaces/inventor/libs/geomcore/docnumbers.h"
 #include "ifaces/inventor/libs/geomcore/invreader3d.h"
 #include "inventor/wrappers.h"
 

@@ -162,6 +162,7 @@ int build3d(metaTreePtrT root, invCreation3dS& ctx) {
   MZ_LOG(mzComLogLevel, 5000, "build3d()");
   if (!ctx.application) throw _com_error(E_POINTER);
   checkDocumentNesting(root);
+  checkDocumentNumbers(root);
   invLocalData3dC local(&ctx);
   invReaderDataS buildData;
   buildData.watchdog = ctx.watchdog.object();
@@ -174,6 +175,7 @@ int build3d(metaTreePtrT root, invCreation3dS& ctx) {
   prepareCreationOptions(root);
   ctx.document = m3dDocumentC(root, 0);
   ctx.document.convertUnitBase(10.0, true);
+  checkDocumentSizes(root);
 
   mDocumentCreationOptionsC options = creationOptionsOf(root);
   const mzComStringC fileName = setting(options, "FileName");

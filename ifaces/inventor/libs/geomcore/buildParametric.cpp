@@ -124,6 +124,7 @@ int InvParametricBuilderImpl::build3d(metaTreePtrT node, invCreation3dS& context
                  m3dParamDocumentC::keyName());
   prepareCreationOptions(node);
   context.document = m3dDocumentC(node, 0);
+  checkDocumentNumbers(node);
   mDocumentCreationOptionsC options(metaObjectC(node, 0).getOrCreateChild(mDocumentCreationOptionsC::keyName()), 0);
   const mzComStringC fileName = setting(options, "FileName");
   const mzComStringC poolPath = poolPathOf(options);
