@@ -1,6 +1,7 @@
 // The host's IDispatch: QueryInterface, names, type information and Invoke by the member tables.
 #include "platform/inventor/core/hostobject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -127,6 +128,21 @@ HRESULT coerce(const VARIANT& in, const hostParamS& p, _variant_t& out) {
   }
 }
 
+// The elements of a number array argument (ARR(R8)); none for any other value.
+std::vector<double> arrayDoubles(const VARIANT& v) {
+  std::vector<double> out;
+  if (v.vt != (VT_ARRAY | VT_R8) || !v.parray) return out;
+  LONG lo = 0, hi = -1;
+  SafeArrayGetLBound(v.parray, 1, &lo);
+  SafeArrayGetUBound(v.parray, 1, &hi);
+  for (LONG k = lo; k <= hi; ++k) {
+    double d = 0;
+    SafeArrayGetElement(v.parray, &k, &d);
+    out.push_back(d);
+  }
+  return out;
+}
+
 // False when a number argument, or an element of a number array, is NaN or infinite: the kernel
 // would compute with it (a ray from such a point never ends its search).
 bool finiteArgument(const VARIANT& v) {
@@ -134,16 +150,8 @@ bool finiteArgument(const VARIANT& v) {
     case VT_R8: return std::isfinite(v.dblVal);
     case VT_R4: return std::isfinite(v.fltVal);
     case VT_ARRAY | VT_R8: {
-      if (!v.parray) return true;
-      LONG lo = 0, hi = -1;
-      SafeArrayGetLBound(v.parray, 1, &lo);
-      SafeArrayGetUBound(v.parray, 1, &hi);
-      for (LONG k = lo; k <= hi; ++k) {
-        double d = 0;
-        SafeArrayGetElement(v.parray, &k, &d);
-        if (!std::isfinite(d)) return false;
-      }
-      return true;
+      const std::vector<double> values = arrayDoubles(v);
+      return std::all_of(values.begin(), values.end(), [](double d) { return std::isfinite(d); });
     }
     default: return true;
   }
@@ -560,20 +568,7 @@ std::u16string hostCallC::text(size_t i) const {
   return std::u16string(v.bstrVal ? v.bstrVal : u"", SysStringLen(v.bstrVal));
 }
 
-std::vector<double> hostCallC::doubles(size_t i) const {
-  std::vector<double> out;
-  const VARIANT& v = arg(i);
-  if (v.vt != (VT_ARRAY | VT_R8) || !v.parray) return out;
-  LONG lo = 0, hi = -1;
-  SafeArrayGetLBound(v.parray, 1, &lo);
-  SafeArrayGetUBound(v.parray, 1, &hi);
-  for (LONG k = lo; k <= hi; ++k) {
-    double d = 0;
-    SafeArrayGetElement(v.parray, &k, &d);
-    out.push_back(d);
-  }
-  return out;
-}
+std::vector<double> hostCallC::doubles(size_t i) const { return arrayDoubles(arg(i)); }
 
 void hostCallC::setOut(size_t i, _variant_t value) {
   if (i < m_args.size()) m_args[i] = std::move(value);
