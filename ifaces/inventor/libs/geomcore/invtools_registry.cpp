@@ -17,7 +17,10 @@ void indexFirst(std::unordered_map<std::u16string, int32_t>& index, std::u16stri
   index.emplace(std::move(key), at);
 }
 
+// An item without a name is found by none: an empty name (a reference the catalogue left out)
+// would otherwise find whichever unnamed item came first.
 int32_t lookup(const std::unordered_map<std::u16string, int32_t>& index, const mzComStringC& name) {
+  if (name.isEmpty()) return -1;
   const auto it = index.find(lowered(name));
   return it == index.end() ? -1 : it->second;
 }

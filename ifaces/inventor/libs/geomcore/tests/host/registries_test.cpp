@@ -52,6 +52,13 @@ TEST_F(Registries, NamesAreFoundInAnyLetterCaseAndTheFirstEntryOfANameWins) {
   ASSERT_EQ(found.threads.count(), 1);
   EXPECT_EQ(found.threads[0], second);
   EXPECT_FALSE(part.findFeatureByName(mzComStringC("Base"), found));
+  // Unnamed items are found by no name, the empty one included.
+  const PlanarSketchPtr unnamedSketch = p.sketch(p.plane(2));
+  part.addNamedSketch(unnamedSketch, mzComStringC(""));
+  part.addNamedFeature(second, mzComStringC(""));
+  EXPECT_FALSE(part.findSketchByName(mzComStringC("")));
+  EXPECT_FALSE(part.findFeatureByName(mzComStringC(""), found));
+  EXPECT_EQ(part.findFeatureEntry(mzComStringC("")), nullptr);
   // A named plane is never found by matrix.
   EXPECT_FALSE(part.findPlaneByMatrix(frame(1, 0, 0, 0, 0, 0)));
 }
