@@ -129,12 +129,13 @@ std::string entryText(const mzIDispatchC& dict, const char* key) {
 }  // namespace
 
 #if KORV_FUZZ_GEOMETRY
-// Under fast unwinding the stack of an allocation made by the geometry kernel's allocator ends in
-// that allocator (the kernel's libraries keep no frame pointers), so where a leak of the kernel's own
-// comes from cannot be told: OCCT 7.6 leaks part of a solid classifier's explorer in some booleans
-// (BRepClass3d_SolidExplorer::InitShape, lsan.supp). Those allocations are left to the sanitizer
-// suite's full stacks; every allocation of our own is still checked here.
-extern "C" const char* __lsan_default_suppressions() { return "leak:Standard_MMgrRaw::Allocate\n"; }
+// Under fast unwinding the stack of an allocation made inside the geometry kernel ends in the
+// kernel's library that made it (those libraries keep no frame pointers), so where a leak of the
+// kernel's own comes from cannot be told: OCCT 7.6 leaks part of a solid classifier's explorer in
+// some booleans (BRepClass3d_SolidExplorer::InitShape, lsan.supp), with the curves it holds. Leaks
+// allocated in the kernel's libraries are left to the sanitizer suite's full stacks; every
+// allocation of our own is still checked here.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libTK\n"; }
 #endif
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
